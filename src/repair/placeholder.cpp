@@ -1,0 +1,2 @@
+// Placeholder so the library exists before its first source; remove once real sources are here.
+namespace vorlane { [[maybe_unused]] static int repair_placeholder = 0; }
