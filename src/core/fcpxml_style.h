@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+
+namespace vorlane {
+
+// Only the value types shared by every subtitle writer for now; the generator's own members arrive with the export library.
+struct FCPXMLGenerator {
+  // A colour of four components, nominally 0...1 and stored unchanged.
+  struct FontColor {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double alpha = 0;
+
+    constexpr FontColor() = default;
+    constexpr FontColor(double red, double green, double blue, double alpha)
+        : red(red), green(green), blue(blue), alpha(alpha) {}
+
+    static const FontColor white;  // (1, 1, 1, 1)
+    static const FontColor black;  // (0, 0, 0, 1)
+    static const FontColor clear;  // (0, 0, 0, 0)
+
+    // The text FCPXML colour attributes take, e.g. "0.12 0.86 0.96 0.92".
+    QString fcpxmlString() const;
+
+    bool operator==(const FontColor&) const = default;
+  };
+
+  // Document mode of an export.
+  enum class Mode { bilingual, zh };
+
+  // The subtitle style; the member initialisers are the application's defaults.
+  struct Style {
+    QString zhFont = QStringLiteral("PingFangSC-Medium");
+    QString enFont = QStringLiteral("InaiMathi");
+    FontColor zhColor{1, 1, 1, 1};
+    FontColor enColor{1, 1, 1, 1};
+    bool zhFillEnabled = true;
+    bool enFillEnabled = true;
+    bool zhStrokeEnabled = false;
+    bool enStrokeEnabled = false;
+    FontColor zhStrokeColor{0, 0, 0, 1};
+    FontColor enStrokeColor{0, 0, 0, 1};
+    int strokeWidth = 3;
+    bool backgroundEnabled = false;
+    FontColor backgroundColor{0, 0, 0, 0.56};
+    bool glowEnabled = false;
+    FontColor glowColor{0.12, 0.86, 0.96, 0.92};
+    int glowRadius = 8;
+    int zhSize = 55;
+    int enSize = 40;
+    int fontSpacing = 0;
+    bool secondLanguageOnTop = false;
+    std::optional<int> posX;
+    std::optional<int> posY;
+    std::optional<int> maxW;
+
+    bool operator==(const Style&) const = default;
+  };
+
+  // A timeline frame rate: one frame lasts numerator / denominator seconds.
+  struct FrameRate {
+    std::int64_t numerator = 100;
+    std::int64_t denominator = 2500;
+    double fps = 25.0;
+    QString label = QStringLiteral("25");
+
+    FrameRate() = default;
+    FrameRate(std::int64_t numerator, std::int64_t denominator, double fps, QString label)
+        : numerator(numerator), denominator(denominator), fps(fps), label(std::move(label)) {}
+
+    // The drop-frame presets (functions, so they are safe to use during static initialisation).
+    static FrameRate ntsc23_976();
+    static FrameRate ntsc29_97();
+    static FrameRate ntsc59_94();
+
+    // n whole frames per second: 100 / (n * 100), label the decimal text of n.
+    static FrameRate integer(std::int64_t n);
+    // The preset within 0.01 of fps, else the reduced fraction of fps (at least 0.001).
+    static FrameRate exact(double fps);
+
+    bool operator==(const FrameRate&) const = default;
+  };
+
+  // The media an FCPXML export references.
+  struct SourceMedia {
+    QString url;  // absolute local path of the media file
+    double duration = 0;
+    bool hasVideo = false;
+    bool hasAudio = false;
+    int audioChannels = 0;
+    int audioRate = 0;
+    double timecodeStart = 0;
+    double timelineOffset = 0;
+
+    SourceMedia() = default;
+    SourceMedia(QString url, double duration, bool hasVideo, bool hasAudio, int audioChannels, int audioRate,
+                double timecodeStart, double timelineOffset)
+        : url(std::move(url)),
+          duration(duration),
+          hasVideo(hasVideo),
+          hasAudio(hasAudio),
+          audioChannels(audioChannels),
+          audioRate(audioRate),
+          timecodeStart(timecodeStart),
+          timelineOffset(timelineOffset) {}
+
+    bool operator==(const SourceMedia&) const = default;
+  };
+};
+
+inline constexpr FCPXMLGenerator::FontColor FCPXMLGenerator::FontColor::white{1, 1, 1, 1};
+inline constexpr FCPXMLGenerator::FontColor FCPXMLGenerator::FontColor::black{0, 0, 0, 1};
+inline constexpr FCPXMLGenerator::FontColor FCPXMLGenerator::FontColor::clear{0, 0, 0, 0};
+
+// "bilingual" / "zh".
+QString toString(FCPXMLGenerator::Mode mode);
+// The mode with exactly that raw text, or none.
+std::optional<FCPXMLGenerator::Mode> modeFromString(const QString& raw);
+
+// JSON: "red", "green", "blue", "alpha", all required when reading.
+void to_json(nlohmann::json& j, const FCPXMLGenerator::FontColor& color);
+void from_json(const nlohmann::json& j, FCPXMLGenerator::FontColor& color);
+
+// JSON: one key per field name; "posX", "posY", "maxW" only when set. Reading
+// keeps the default of every missing (or null) key, so a style stored by an
+// older version stays readable; a key of the wrong type fails.
+void to_json(nlohmann::json& j, const FCPXMLGenerator::Style& style);
+void from_json(const nlohmann::json& j, FCPXMLGenerator::Style& style);
+
+}  // namespace vorlane

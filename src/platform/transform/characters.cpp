@@ -1,0 +1,114 @@
+#include "platform/transform/characters.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace vorlane {
+
+namespace {
+
+// Creating a break iterator loads rules and costs far more than using one, so
+// each thread keeps its own (they are not thread-safe).
+icu::BreakIterator* characterIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) it.reset();
+    return it;
+  }();
+  return iterator.get();
+}
+
+// Text whose UTF-16 units are all below U+0300 and contain no CR has one
+// character per unit, so the iterator can be skipped.
+bool isOneUnitPerCharacter(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0300 || u == u'\r') return false;
+  }
+  return true;
+}
+
+template <class F>
+void forEachBoundary(const QString& text, F&& onBoundary) {
+  const int n = static_cast<int>(text.size());
+  if (n == 0) return;
+  if (isOneUnitPerCharacter(text)) {
+    for (int i = 1; i <= n; ++i) onBoundary(i);
+    return;
+  }
+  icu::BreakIterator* it = characterIterator();
+  if (it == nullptr) {
+    // Without ICU data fall back to scalars, which is still never worse than UTF-16 units.
+    int i = 0;
+    while (i < n) {
+      i += (QChar::isHighSurrogate(text.at(i).unicode()) && i + 1 < n &&
+            QChar::isLowSurrogate(text.at(i + 1).unicode()))
+               ? 2
+               : 1;
+      onBoundary(i);
+    }
+    return;
+  }
+  // Read-only alias: no copy of the text.
+  const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(text.constData()), n);
+  it->setText(alias);
+  it->first();
+  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) onBoundary(b);
+  // Drop the alias before the QString can go away.
+  it->setText(icu::UnicodeString());
+}
+
+}  // namespace
+
+QStringList graphemeClusters(const QString& text) {
+  QStringList out;
+  int previous = 0;
+  forEachBoundary(text, [&](int b) {
+    out.append(text.mid(previous, b - previous));
+    previous = b;
+  });
+  return out;
+}
+
+int characterCount(const QString& text) {
+  if (isOneUnitPerCharacter(text)) return static_cast<int>(text.size());
+  int count = 0;
+  forEachBoundary(text, [&](int) { ++count; });
+  return count;
+}
+
+std::vector<int> graphemeBoundaries(const QString& text) {
+  std::vector<int> out;
+  out.reserve(static_cast<size_t>(text.size()) + 1);
+  out.push_back(0);
+  forEachBoundary(text, [&](int b) { out.push_back(b); });
+  return out;
+}
+
+QString leadingCharacters(const QString& text, int n) {
+  if (n <= 0) return {};
+  int count = 0;
+  int end = static_cast<int>(text.size());
+  bool done = false;
+  forEachBoundary(text, [&](int b) {
+    if (done) return;
+    if (++count == n) {
+      end = b;
+      done = true;
+    }
+  });
+  return text.left(end);
+}
+
+std::vector<char32_t> unicodeScalars(const QString& text) {
+  std::vector<char32_t> out;
+  out.reserve(static_cast<size_t>(text.size()));
+  forEachScalar(text, [&](char32_t s) { out.push_back(s); });
+  return out;
+}
+
+}  // namespace vorlane

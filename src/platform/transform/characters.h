@@ -1,0 +1,59 @@
+#pragma once
+
+// Characters (extended grapheme clusters) and Unicode scalars of a QString.
+// Everything that counts or indexes characters goes through these helpers,
+// never through QString::size(), which counts UTF-16 units.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vorlane {
+
+// The characters of the text, in order.
+QStringList graphemeClusters(const QString& text);
+
+// The number of characters of the text.
+int characterCount(const QString& text);
+
+// UTF-16 positions of the character boundaries: 0, the end of the first
+// character, ..., text.size(); characterCount(text) + 1 entries.
+std::vector<int> graphemeBoundaries(const QString& text);
+
+// The first n characters of the text (all of it when shorter, none when n <= 0).
+QString leadingCharacters(const QString& text, int n);
+
+// The Unicode scalars of the text; an unpaired surrogate yields U+FFFD.
+std::vector<char32_t> unicodeScalars(const QString& text);
+
+// Calls f(char32_t) for every scalar of the text, in order; an unpaired
+// surrogate is passed as U+FFFD.
+template <class F>
+void forEachScalar(const QString& text, F&& f) {
+  const QChar* p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = p[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+      f(static_cast<char32_t>(QChar::surrogateToUcs4(u, p[i + 1].unicode())));
+      ++i;
+    } else if (QChar::isSurrogate(u)) {
+      f(U'\uFFFD');
+    } else {
+      f(static_cast<char32_t>(u));
+    }
+  }
+}
+
+// Appends one scalar to a QString.
+inline void appendScalar(QString& out, char32_t scalar) {
+  if (QChar::requiresSurrogates(scalar)) {
+    out.append(QChar(QChar::highSurrogate(scalar)));
+    out.append(QChar(QChar::lowSurrogate(scalar)));
+  } else {
+    out.append(QChar(static_cast<char16_t>(scalar)));
+  }
+}
+
+}  // namespace vorlane
