@@ -1,0 +1,302 @@
+#include "core/script_reader.h"
+
+#include "platform/transform/characters.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <optional>
+
+namespace vorlane {
+
+namespace {
+
+const QString kDocumentEntry = QStringLiteral("word/document.xml");
+
+bool isWordProcessorExtension(const QString& ext) {
+  return ext == QLatin1String("docx") || ext == QLatin1String("doc") || ext == QLatin1String("wps");
+}
+
+// Strict UTF-8: any malformed sequence makes the whole text unusable rather
+// than silently becoming U+FFFD. An initial byte-order mark is dropped.
+std::optional<QString> decodeUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+QString trimmed(const QString& s) {
+  // QString::trimmed removes exactly the Unicode White_Space scalars,
+  // line breaks included.
+  return s.trimmed();
+}
+
+struct ProgramRun {
+  enum class Outcome { exited, notStarted, timedOut, tooMuchOutput };
+  Outcome outcome = Outcome::notStarted;
+  bool succeeded = false;  // exited normally with status 0
+  QByteArray output;
+  QString startError;
+};
+
+// Runs a converter to completion with its standard output collected.
+// Standard input is empty and standard error goes to the null device, so a
+// chatty child can never block on a full pipe. The run is bounded in time and
+// in output size; either bound kills the child.
+ProgramRun runProgram(const QString& program, const QStringList& arguments, const ScriptReader::Options& options) {
+  ProgramRun run;
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start(QIODevice::ReadOnly);
+  if (!process.waitForStarted(-1)) {
+    run.outcome = ProgramRun::Outcome::notStarted;
+    run.startError = process.errorString();
+    return run;
+  }
+
+  const QDeadlineTimer deadline(options.timeout);
+  const qint64 cap = std::max<std::int64_t>(options.maxOutputBytes, 0);
+  auto stop = [&](ProgramRun::Outcome outcome) {
+    process.kill();
+    process.waitForFinished(-1);
+    run.outcome = outcome;
+    run.output.clear();
+    return run;
+  };
+
+  for (;;) {
+    run.output += process.readAllStandardOutput();
+    if (run.output.size() > cap) return stop(ProgramRun::Outcome::tooMuchOutput);
+    if (process.state() == QProcess::NotRunning) break;
+    if (deadline.hasExpired()) return stop(ProgramRun::Outcome::timedOut);
+    // Short slices so the deadline is honoured even while the child is silent.
+    const qint64 slice = std::clamp<qint64>(deadline.remainingTime(), 1, 100);
+    process.waitForReadyRead(static_cast<int>(slice));
+  }
+  run.output += process.readAllStandardOutput();
+  if (run.output.size() > cap) {
+    run.output.clear();
+    run.outcome = ProgramRun::Outcome::tooMuchOutput;
+    return run;
+  }
+  run.outcome = ProgramRun::Outcome::exited;
+  run.succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  return run;
+}
+
+QString decodeXmlEntities(QString text) {
+  text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+  text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+  text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+  text.replace(QLatin1String("&apos;"), QLatin1String("'"));
+  // Last, so "&amp;lt;" becomes the text "&lt;" and not "<".
+  text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+  return text;
+}
+
+const QRegularExpression& documentTextPattern() {
+  static const QRegularExpression pattern(QStringLiteral("<w:t[^>]*>([^<]*)</w:t>"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+  return pattern;
+}
+
+QString readZipContainer(const QString& path, const ScriptReader::Options& options) {
+  // unzip treats its archive argument as a wildcard pattern and tries
+  // "name.zip" when "name" is missing, so a user's file name could make it
+  // read a different file. It only ever sees a fixed name in a private folder
+  // that links to the real file.
+  QTemporaryDir folder;
+  if (!folder.isValid()) throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::unzipFailed, path);
+  const QString link = folder.filePath(QStringLiteral("document.zip"));
+  if (!QFile::link(QFileInfo(path).absoluteFilePath(), link))
+    throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::unzipFailed, path);
+
+  const ProgramRun run =
+      runProgram(options.unzipProgram, {QStringLiteral("-p"), link, kDocumentEntry}, options);
+  if (run.outcome == ProgramRun::Outcome::notStarted)
+    throw ScriptReader::FileError(ScriptReader::FileError::Case::launchFailed, options.unzipProgram, run.startError);
+  if (!run.succeeded) throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::unzipFailed, path);
+  const std::optional<QString> xml = decodeUtf8(run.output);
+  if (!xml) throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::unzipFailed, path);
+
+  QStringList paragraphs;
+  const QRegularExpression& pattern = documentTextPattern();
+  for (const QString& piece : xml->split(QStringLiteral("</w:p>"))) {
+    QString text;
+    for (auto it = pattern.globalMatch(piece); it.hasNext();) text += it.next().captured(1);
+    text = trimmed(text);
+    if (!text.isEmpty()) paragraphs << text;
+  }
+  return decodeXmlEntities(paragraphs.join(QLatin1Char('\n')));
+}
+
+// The converted text, or none when this converter refused the file (so the
+// next one may try). Time-outs and oversized output fail outright: a second
+// converter would only repeat the wait.
+std::optional<QString> convertWith(const QString& program, const QStringList& arguments, const QString& path,
+                                   const ScriptReader::Options& options, QString* startError) {
+  const ProgramRun run = runProgram(program, arguments, options);
+  switch (run.outcome) {
+    case ProgramRun::Outcome::notStarted:
+      *startError = run.startError;
+      return std::nullopt;
+    case ProgramRun::Outcome::timedOut:
+    case ProgramRun::Outcome::tooMuchOutput:
+      throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::convertFailed, path);
+    case ProgramRun::Outcome::exited:
+      break;
+  }
+  if (!run.succeeded) return std::nullopt;
+  std::optional<QString> text = decodeUtf8(run.output);
+  if (!text || trimmed(*text).isEmpty()) return std::nullopt;
+  text->replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  text->replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return text;
+}
+
+QString convertDocument(const QString& path, const ScriptReader::Options& options) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();  // never read as an option
+  QString antiwordError;
+  QString catdocError;
+  // Both converters wrap lines by default; "0" / "-w" keep one paragraph per line.
+  if (auto text = convertWith(options.antiwordProgram,
+                              {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-m"),
+                               QStringLiteral("UTF-8.txt"), absolute},
+                              path, options, &antiwordError))
+    return *text;
+  if (auto text = convertWith(options.catdocProgram,
+                              {QStringLiteral("-w"), QStringLiteral("-d"), QStringLiteral("utf-8"), absolute}, path,
+                              options, &catdocError))
+    return *text;
+  if (!antiwordError.isEmpty() && !catdocError.isEmpty())
+    throw ScriptReader::FileError(ScriptReader::FileError::Case::launchFailed, options.antiwordProgram,
+                                  antiwordError);
+  throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::convertFailed, path);
+}
+
+bool startsWithZipSignature(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  return file.read(2) == QByteArrayLiteral("PK");
+}
+
+QString readUtf8File(const QString& path) {
+  QFile file(path);
+  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+    throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, file.errorString());
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, file.errorString());
+  std::optional<QString> text = decodeUtf8(bytes);
+  if (!text) throw ScriptReader::FileError(ScriptReader::FileError::Case::notUTF8, path);
+  return *text;
+}
+
+bool isLineBreak(char16_t u) {
+  return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+}  // namespace
+
+const QStringList ScriptReader::supportedExtensions = {QStringLiteral("docx"), QStringLiteral("doc"),
+                                                       QStringLiteral("wps"), QStringLiteral("txt"),
+                                                       QStringLiteral("md")};
+
+QString toString(ScriptReader::ReaderError::Case errorCase) {
+  switch (errorCase) {
+    case ScriptReader::ReaderError::Case::unzipFailed: return QStringLiteral("unzipFailed");
+    case ScriptReader::ReaderError::Case::convertFailed: return QStringLiteral("convertFailed");
+  }
+  return {};
+}
+
+QString toString(ScriptReader::FileError::Case errorCase) {
+  switch (errorCase) {
+    case ScriptReader::FileError::Case::unreadable: return QStringLiteral("unreadable");
+    case ScriptReader::FileError::Case::notUTF8: return QStringLiteral("notUTF8");
+    case ScriptReader::FileError::Case::launchFailed: return QStringLiteral("launchFailed");
+  }
+  return {};
+}
+
+ScriptReader::ReaderError::ReaderError(Case errorCase, QString path)
+    : Error("ScriptReader.ReaderError", toString(errorCase).toStdString()), case_(errorCase), path_(std::move(path)) {}
+
+namespace {
+
+QString fileErrorMessage(ScriptReader::FileError::Case errorCase, const QString& path, const QString& detail) {
+  QString message;
+  switch (errorCase) {
+    case ScriptReader::FileError::Case::unreadable:
+      message = QStringLiteral("无法读取文件“%1”。").arg(path);
+      break;
+    case ScriptReader::FileError::Case::notUTF8:
+      message = QStringLiteral("文件“%1”不是 UTF-8 编码的文本。").arg(path);
+      break;
+    case ScriptReader::FileError::Case::launchFailed:
+      message = QStringLiteral("无法启动程序“%1”。").arg(path);
+      break;
+  }
+  if (!detail.isEmpty()) message += QStringLiteral("（%1）").arg(detail);
+  return message;
+}
+
+}  // namespace
+
+ScriptReader::FileError::FileError(Case errorCase, QString path, const QString& detail)
+    : Error("ScriptReader.FileError", toString(errorCase).toStdString(), fileErrorMessage(errorCase, path, detail)),
+      case_(errorCase),
+      path_(std::move(path)) {}
+
+QString ScriptReader::read(const QString& path) { return read(path, Options{}); }
+
+QString ScriptReader::read(const QString& path, const Options& options) { return clean(readRaw(path, options)); }
+
+QString ScriptReader::readRaw(const QString& path) { return readRaw(path, Options{}); }
+
+QString ScriptReader::readRaw(const QString& path, const Options& options) {
+  const QString ext = QFileInfo(path).suffix().toLower();
+  if (!isWordProcessorExtension(ext)) return readUtf8File(path);
+  if (ext == QLatin1String("docx") || startsWithZipSignature(path)) return readZipContainer(path, options);
+  return convertDocument(path, options);
+}
+
+QString ScriptReader::clean(const QString& text) {
+  static const QRegularExpression note(QStringLiteral("【[^】]*】"), QRegularExpression::UseUnicodePropertiesOption);
+  QString rest = text;
+  rest.remove(note);
+
+  QStringList lines;
+  qsizetype lineStart = 0;
+  auto takeLine = [&](qsizetype end) {
+    const QString line = trimmed(rest.mid(lineStart, end - lineStart));
+    if (!line.isEmpty()) lines << line;
+  };
+  for (qsizetype i = 0; i < rest.size(); ++i) {
+    if (isLineBreak(rest.at(i).unicode())) {
+      takeLine(i);
+      lineStart = i + 1;
+    }
+  }
+  takeLine(rest.size());
+
+  // A short opening question is a title ("今天讲什么？"), not spoken text.
+  if (!lines.isEmpty() && unicodeScalars(lines.first()).size() <= 19 &&
+      lines.first().contains(QStringLiteral("？")))
+    lines.removeFirst();
+  return lines.join(QLatin1Char('\n'));
+}
+
+}  // namespace vorlane
