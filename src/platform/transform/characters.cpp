@@ -104,6 +104,31 @@ QString leadingCharacters(const QString& text, int n) {
   return text.left(end);
 }
 
+bool isCharacterBoundary(const QString& text, int pos) {
+  const int n = static_cast<int>(text.size());
+  if (pos < 0 || pos > n) return false;
+  if (pos == 0 || pos == n) return true;
+  // Nothing joins onto or across a unit below U+0300 except CR LF.
+  const char16_t before = text.at(pos - 1).unicode();
+  const char16_t after = text.at(pos).unicode();
+  if (before < 0x0300 && after < 0x0300) return !(before == u'\r' && after == u'\n');
+  icu::BreakIterator* it = characterIterator();
+  if (it == nullptr) return !(QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after));
+  const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(text.constData()), n);
+  it->setText(alias);
+  const bool boundary = it->isBoundary(pos);
+  it->setText(icu::UnicodeString());
+  return boundary;
+}
+
+bool hasCharacterPrefix(const QString& text, const QString& prefix) {
+  return text.startsWith(prefix) && isCharacterBoundary(text, static_cast<int>(prefix.size()));
+}
+
+bool hasCharacterSuffix(const QString& text, const QString& suffix) {
+  return text.endsWith(suffix) && isCharacterBoundary(text, static_cast<int>(text.size() - suffix.size()));
+}
+
 std::vector<char32_t> unicodeScalars(const QString& text) {
   std::vector<char32_t> out;
   out.reserve(static_cast<size_t>(text.size()));

@@ -24,6 +24,16 @@ std::vector<int> graphemeBoundaries(const QString& text);
 // The first n characters of the text (all of it when shorter, none when n <= 0).
 QString leadingCharacters(const QString& text, int n);
 
+// Whether a character boundary lies at the UTF-16 position pos (0 and
+// text.size() always are; positions outside the text are not).
+bool isCharacterBoundary(const QString& text, int pos);
+
+// text starts with prefix and the prefix ends on a character boundary, so
+// "e" is not a prefix of "e\u0301" (é written with a combining accent).
+bool hasCharacterPrefix(const QString& text, const QString& prefix);
+// text ends with suffix and the suffix starts on a character boundary.
+bool hasCharacterSuffix(const QString& text, const QString& suffix);
+
 // The Unicode scalars of the text; an unpaired surrogate yields U+FFFD.
 std::vector<char32_t> unicodeScalars(const QString& text);
 

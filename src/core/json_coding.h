@@ -1,0 +1,112 @@
+#pragma once
+
+// Shared reading and writing helpers for the JSON forms of the records, and
+// the one error they throw. Include <nlohmann/json.hpp> where records are
+// converted; the record headers only forward-declare it.
+
+#include "core/error.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorlane {
+
+// A record could not be read from or written to JSON. path names the field,
+// e.g. "charStyles[1].color.alpha".
+class JSONCodingError : public Error {
+ public:
+  enum class Problem { keyNotFound, typeMismatch, nonFiniteNumber };
+
+  JSONCodingError(Problem problem, std::string path);
+
+  Problem problem() const noexcept { return problem_; }
+  const std::string& path() const noexcept { return path_; }
+
+  // The same error seen from the enclosing record: parent + "." + path.
+  JSONCodingError inside(const std::string& parent) const;
+
+ private:
+  Problem problem_;
+  std::string path_;
+};
+
+namespace json_coding {
+
+using nlohmann::json;
+
+// Throws typeMismatch when j is not an object.
+void requireObject(const json& j);
+
+// The value at key, or nullptr when the key is missing or null.
+const json* field(const json& object, const char* key);
+
+double requireNumber(const json& object, const char* key);
+std::optional<double> optionalNumber(const json& object, const char* key);
+// Whole numbers only; 3.0 reads as 3, 3.5 and values beyond int fail.
+int requireInt(const json& object, const char* key);
+std::optional<int> optionalInt(const json& object, const char* key);
+bool requireBool(const json& object, const char* key);
+std::optional<bool> optionalBool(const json& object, const char* key);
+QString requireString(const json& object, const char* key);
+std::optional<QString> optionalString(const json& object, const char* key);
+
+// A finite number for writing; throws nonFiniteNumber naming key otherwise,
+// because the JSON writer would silently turn it into null.
+double finite(double value, const char* key);
+
+inline json toJSON(const QString& s) { return s.toStdString(); }
+
+// A nested record; a failure inside it is reported with key in its path.
+template <class T>
+std::optional<T> optionalRecord(const json& object, const char* key) {
+  const json* value = field(object, key);
+  if (value == nullptr) return std::nullopt;
+  try {
+    return value->get<T>();
+  } catch (const JSONCodingError& e) {
+    throw e.inside(key);
+  }
+}
+
+template <class T>
+T requireRecord(const json& object, const char* key) {
+  std::optional<T> value = optionalRecord<T>(object, key);
+  if (!value) throw JSONCodingError(JSONCodingError::Problem::keyNotFound, key);
+  return *std::move(value);
+}
+
+// An array of records; missing or null gives an empty array.
+template <class T>
+std::vector<T> optionalRecordArray(const json& object, const char* key) {
+  std::vector<T> out;
+  const json* value = field(object, key);
+  if (value == nullptr) return out;
+  if (!value->is_array()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, key);
+  out.reserve(value->size());
+  for (size_t i = 0; i < value->size(); ++i) {
+    try {
+      out.push_back((*value)[i].get<T>());
+    } catch (const JSONCodingError& e) {
+      throw e.inside(std::string(key) + "[" + std::to_string(i) + "]");
+    }
+  }
+  return out;
+}
+
+// Writes a nested record, naming key in the path of a failure inside it.
+template <class T>
+json recordJSON(const T& record, const char* key) {
+  try {
+    return json(record);
+  } catch (const JSONCodingError& e) {
+    throw e.inside(key);
+  }
+}
+
+}  // namespace json_coding
+}  // namespace vorlane

@@ -1,0 +1,96 @@
+#pragma once
+
+// String functions shared by the whole application. Character positions and
+// counts are grapheme clusters (platform/transform/characters.h); functions
+// described as scalar-based work on Unicode scalars.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vorlane {
+namespace TextUtil {
+
+// --- character classes (Unicode scalars) ---
+
+// U+4E00...U+9FFF only; extension blocks and compatibility ideographs do not count.
+constexpr bool isCJK(char32_t scalar) { return scalar >= 0x4E00 && scalar <= 0x9FFF; }
+// General category L, M or N.
+bool isAlphanumericScalar(char32_t scalar);
+// General category Nd.
+bool isDecimalDigitScalar(char32_t scalar);
+// General category P.
+bool isPunctuationScalar(char32_t scalar);
+// The White_Space property; line breaks included.
+bool isWhitespaceScalar(char32_t scalar);
+// Counts 1 in the display width (CJK, Hangul, full-width forms, a few marks).
+bool isFullWidthScalar(char32_t scalar);
+// A non-empty character all of whose scalars are CJK ideographs.
+bool isCJKCharacter(const QString& character);
+// A character whose first scalar has a Unicode numeric type (Chinese numerals included).
+bool isNumericCharacter(const QString& character);
+// A character whose first scalar is whitespace.
+bool isWhitespaceCharacter(const QString& character);
+
+// --- word lists, in their order of use ---
+
+const QStringList& leadingFillers();
+const QStringList& trailingParticles();
+const QStringList& thirdPersonPronouns();
+const QStringList& pronounProtectingWords();
+const QStringList& displaySeparatorMarks();
+
+// The pronoun recognised 他/她/它 are unified to.
+inline const QString defaultThirdPersonPronoun = QStringLiteral("她");
+
+// --- counts and views ---
+
+bool containsCJK(const QString& text);
+// Number of CJK-ideograph scalars.
+int cnLen(const QString& text);
+// The CJK-ideograph scalars only, in order.
+QString onlyCN(const QString& text);
+// The alphanumeric scalars of the lower-cased text, in order.
+std::vector<char32_t> alignmentScalars(const QString& text);
+int alignmentLen(const QString& text);
+// The alignment scalars joined into a string ("Hello, 世界 2024!" gives "hello世界2024").
+QString alignmentText(const QString& text);
+// Whitespace and line breaks trimmed from both ends.
+QString strip(const QString& text);
+// Some scalar is alphanumeric.
+bool containsSubtitleContent(const QString& text);
+
+// --- display form ---
+
+// 1 per full-width scalar, 0 per whitespace scalar, 0.5 for every other scalar.
+double subtitleDisplayWidth(const QString& text);
+// The smallest whole number not below the display width.
+int subtitleDisplayLength(const QString& text);
+// Trailing punctuation removed, closing quotes and brackets kept.
+QString removingTrailingSubtitlePunctuation(const QString& text);
+// The on-screen form of a line: separators become single spaces.
+QString subtitleDisplayText(const QString& text);
+
+// --- Simplified / Traditional ---
+
+// Traditional to Simplified; the text unchanged when the transform is unavailable.
+QString toSimplified(const QString& text);
+// Simplified to Traditional; the text unchanged when the transform is unavailable.
+QString toTraditional(const QString& text);
+// More than 5% of the CJK ideographs among the first 2000 characters change under toSimplified.
+bool isMostlyTraditional(const QString& text);
+
+// --- normalisation ---
+
+// Every 他/她/它 outside the protecting words (其他, 它们, ...) becomes pronoun.
+QString normalizingThirdPersonPronoun(const QString& text, const QString& pronoun = defaultThirdPersonPronoun);
+// Per line: one leading filler before a comma and one trailing particle removed.
+QString removingUninformativeFillers(const QString& text);
+
+}  // namespace TextUtil
+
+// Levenshtein distance between two scalar arrays (unit costs).
+int editDistance(const std::vector<char32_t>& a, const std::vector<char32_t>& b);
+
+}  // namespace vorlane
