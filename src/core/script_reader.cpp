@@ -1,5 +1,6 @@
 #include "core/script_reader.h"
 
+#include "core/text_util.h"
 #include "platform/transform/characters.h"
 
 #include <QDeadlineTimer>
@@ -33,11 +34,7 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
   return text;
 }
 
-QString trimmed(const QString& s) {
-  // QString::trimmed removes exactly the Unicode White_Space scalars,
-  // line breaks included.
-  return s.trimmed();
-}
+QString trimmed(const QString& s) { return TextUtil::strip(s); }
 
 struct ProgramRun {
   enum class Outcome { exited, notStarted, timedOut, tooMuchOutput };
