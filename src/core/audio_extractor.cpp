@@ -1,0 +1,109 @@
+#include "core/audio_extractor.h"
+
+#include "core/media_access.h"
+#include "core/wav_file_writer.h"
+#include "platform/media/audio_track_reader.h"
+#include "platform/media/media_asset.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+constexpr int outputRate = 16000;
+
+// The reader's [start, end) from the caller's range, clamped to the media.
+std::pair<double, std::optional<double>> readerRange(const AudioExtractor::TimeRange& range, double duration) {
+  double start = range.lowerBound;
+  if (!(start > 0)) start = 0;  // negative or not a number
+  std::optional<double> end;
+  // A missing (NaN) or infinite end means "to the end of the media".
+  if (std::isfinite(range.upperBound)) end = range.upperBound;
+  if (duration > 0) end = end ? std::min(*end, duration) : duration;
+  if (end && *end < start) end = start;
+  return {start, end};
+}
+
+// A failure of the media layer while reading is the reader's failure, unless
+// it is the cancel asking it to stop.
+[[noreturn]] void rethrowReadFailure(const media::MediaFailure& failure, const std::shared_ptr<CancellationToken>& cancel) {
+  if (failure.kind() == media::MediaFailure::Kind::interrupted || CancellationToken::isCancelled(cancel))
+    throw CancellationError();
+  throw AudioExtractor::ExtractError::readerFailed(QString::fromStdString(failure.detail()));
+}
+
+}  // namespace
+
+AudioExtractor::ExtractError::ExtractError(Case which, QString description)
+    : Error("AudioExtractor.ExtractError", which == Case::readerFailed ? "readerFailed" : "noAudioTrack"),
+      case_(which),
+      description_(std::move(description)) {
+  what_ = Error::what();
+  if (!description_.isEmpty()) what_ += ": " + description_.toStdString();
+}
+
+AudioExtractor::ExtractError AudioExtractor::ExtractError::readerFailed(QString description) {
+  if (description.isEmpty()) description = QStringLiteral("unknown");
+  return ExtractError(Case::readerFailed, std::move(description));
+}
+
+AudioExtractor::ExtractError AudioExtractor::ExtractError::noAudioTrack() { return ExtractError(Case::noAudioTrack, {}); }
+
+void AudioExtractor::extract16kWav(const QString& from, const QString& to,
+                                   const std::shared_ptr<ProcessingPauseGate>& pauseGate,
+                                   std::optional<TimeRange> timeRange, const std::function<void(double)>& progress,
+                                   const std::shared_ptr<CancellationToken>& cancel) {
+  CancellationToken::throwIfCancelled(cancel);
+  std::optional<media::MediaAsset> asset;
+  try {
+    asset.emplace(media::MediaAsset::open(media_access::filePath(from), CancellationToken::stopToken(cancel)));
+  } catch (const media::MediaFailure& failure) {
+    media_access::rethrow(failure, from, cancel);
+  }
+  if (asset->audioTracks().empty()) throw ExtractError::noAudioTrack();
+  const media::AudioTrack track = asset->audioTracks().front();
+  const double duration = asset->duration();
+
+  CancellationToken::throwIfCancelled(cancel);
+  media::AudioTrackReader reader(*asset, track, outputRate);
+  if (timeRange) {
+    const auto [start, end] = readerRange(*timeRange, duration);
+    reader.setTimeRange(start, end);
+  }
+  try {
+    reader.startReading();
+  } catch (const media::MediaFailure& failure) {
+    rethrowReadFailure(failure, cancel);
+  }
+
+  WavFileWriter writer(to, outputRate);
+  media::AudioTrackReader::Chunk chunk;
+  for (;;) {
+    if (pauseGate) pauseGate->waitIfPaused(cancel);
+    CancellationToken::throwIfCancelled(cancel);
+    bool more = false;
+    try {
+      more = reader.readNext(chunk);
+    } catch (const media::MediaFailure& failure) {
+      rethrowReadFailure(failure, cancel);
+    }
+    CancellationToken::throwIfCancelled(cancel);
+    if (!more) break;
+    writer.append(chunk.samples.data(), chunk.samples.size());
+    if (duration > 0 && progress) progress(std::clamp(chunk.presentationTime / duration, 0.0, 1.0));
+    CancellationToken::throwIfCancelled(cancel);
+  }
+  writer.finish();
+}
+
+void AudioExtractor::writeWav(const QByteArray& pcm, int sampleRate, const QString& to) {
+  if (uint64_t(pcm.size()) > WavFileWriter::maxDataBytes)
+    throw WavFileWriter::WriteError(WavFileWriter::WriteError::Case::tooLong, to);
+  WavFileWriter writer(to, sampleRate);
+  writer.append(pcm.constData(), size_t(pcm.size()));
+  writer.finish();
+}
+
+}  // namespace vorlane

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/cancellation_token.h"
+#include "core/error.h"
+#include "core/processing_pause_gate.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorlane {
+
+// The single audio front end: any audio or video file becomes the
+// recognition WAV (16 kHz, mono, signed 16-bit little-endian, canonical
+// 44-byte header).
+struct AudioExtractor {
+  // Failures of the extraction itself; the caller words them for the user.
+  class ExtractError : public Error {
+   public:
+    enum class Case { readerFailed, noAudioTrack };
+
+    static ExtractError readerFailed(QString description);
+    static ExtractError noAudioTrack();
+
+    Case which() const noexcept { return case_; }
+    // For readerFailed: the decoder's reason, or "unknown".
+    const QString& description() const noexcept { return description_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+   private:
+    ExtractError(Case which, QString description);
+    Case case_;
+    QString description_;
+    std::string what_;
+  };
+
+  // A closed range of seconds on the media's timeline.
+  struct TimeRange {
+    double lowerBound = 0;
+    double upperBound = 0;
+  };
+
+  // Decodes the first audio track of `from` into `to` (created or replaced).
+  // The file appears only once the whole stream has been read; decoding,
+  // resampling and writing stream, so memory stays bounded.
+  // - pauseGate: waited on before every decoded buffer.
+  // - timeRange: only that stretch; the start is raised to 0, the end capped
+  //   at the media's duration (when it is known) and raised to the start.
+  // - progress: after every buffer, its time over the whole file's duration
+  //   (also with a time range), in 0…1; not called when the duration is unknown.
+  // - cancel: checked around every buffer, also while paused.
+  // Throws ExtractError (noAudioTrack, readerFailed for a damaged, truncated or
+  // undecodable stream), MediaError when the file cannot be opened,
+  // CancellationError, WavFileWriter::WriteError.
+  static void extract16kWav(const QString& from, const QString& to,
+                            const std::shared_ptr<ProcessingPauseGate>& pauseGate = nullptr,
+                            std::optional<TimeRange> timeRange = std::nullopt,
+                            const std::function<void(double)>& progress = {},
+                            const std::shared_ptr<CancellationToken>& cancel = nullptr);
+
+  // Wraps 16-bit mono PCM bytes in the canonical 44-byte header and writes the
+  // file (replacing any), through a temporary sibling so no partial file is
+  // ever seen. Throws WavFileWriter::WriteError (tooLong beyond the RIFF size
+  // limit, badSampleRate for a negative rate, create or write failures).
+  static void writeWav(const QByteArray& pcm, int sampleRate, const QString& to);
+};
+
+}  // namespace vorlane

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/fcpxml_style.h"
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace vorlane {
+
+// What the application needs to know about a media file: its length, its
+// picture (rate and displayed size), single frames for previews, and how an
+// FCPXML export describes it. Every call opens the file anew; nothing is
+// cached, so calls may run concurrently on any threads. Paths are local
+// absolute file paths.
+struct MediaProbe {
+  struct Info {
+    double duration = 0;        // seconds
+    std::optional<double> fps;  // nominal rate of the first video track; 0 when it cannot be told
+    std::optional<int> width;   // displayed size (rotation applied)
+    std::optional<int> height;
+    // fps, width and height are all present (the file has a video track) or all absent.
+
+    Info() = default;
+    explicit Info(double duration, std::optional<double> fps = std::nullopt, std::optional<int> width = std::nullopt,
+                  std::optional<int> height = std::nullopt)
+        : duration(duration), fps(fps), width(width), height(height) {}
+
+    bool operator==(const Info&) const = default;
+  };
+
+  struct FrameSample {
+    QImage image;       // already rotated for display
+    double time = 0;    // seconds of the frame actually decoded
+
+    FrameSample() = default;
+    FrameSample(QImage image, double time) : image(std::move(image)), time(time) {}
+  };
+
+  // Duration, and for video the first video track's rate and displayed size.
+  // An attached picture (cover art) is not a video track.
+  // Throws MediaError when the file cannot be opened or read.
+  static Info probe(const QString& url);
+
+  // One video frame near `at` seconds. The tolerance is one frame interval,
+  // 1/30 s without `fps`, else 1/max(fps, 1) s. direction > 0: a frame at or
+  // after `at` within the tolerance; < 0: at or before; 0: the nearest within
+  // the tolerance on either side. Never throws: no video, no frame in the
+  // window, a bad time or any failure gives nothing.
+  static std::optional<FrameSample> frameSample(const QString& url, double at, std::optional<double> fps,
+                                                int direction);
+  // frameSample(url, at, nothing, 0), image only.
+  static std::optional<QImage> frame(const QString& url, double at);
+
+  // The description an FCPXML export references: duration, which tracks there
+  // are, the first audio track's channels and rate (2 and 48000 when unknown)
+  // and the timecode start (0 when there is none or it cannot be read).
+  // `timelineOffset` is passed through. Throws MediaError like probe().
+  static FCPXMLGenerator::SourceMedia sourceMedia(const QString& url, double timelineOffset);
+};
+
+}  // namespace vorlane

@@ -1,0 +1,275 @@
+#include "platform/media/audio_track_reader.h"
+
+#include "platform/media/media_asset_impl.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+#include <limits>
+
+namespace vorlane::media {
+
+namespace {
+
+// Decoding starts this far before a requested start, so the decoder has its
+// history (overlap, bit reservoir) by the time the kept audio begins.
+constexpr double prerollSeconds = 0.5;
+
+struct ResamplerFreer {
+  void operator()(SwrContext* context) const noexcept { swr_free(&context); }
+};
+using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
+
+std::string atTime(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, " at %.3f s", seconds);
+  return text;
+}
+
+}  // namespace
+
+struct AudioTrackReader::State {
+  MediaAsset::Impl& asset;
+  AVStream* stream = nullptr;
+  int outputRate = 16000;
+  std::string name;
+
+  double rangeStart = 0;
+  bool hasStart = false;
+  std::optional<double> rangeEnd;
+
+  detail::CodecContextPtr decoder;
+  detail::PacketPtr packet = detail::makePacket();
+  detail::FramePtr frame = detail::makeFrame();
+  int64_t origin = 0;
+  double nextInputTime = 0;
+
+  ResamplerPtr resampler;
+  AVSampleFormat inputFormat = AV_SAMPLE_FMT_NONE;
+  int inputRate = 0;
+  AVChannelLayout inputLayout{};
+  std::vector<const uint8_t*> inputPlanes;
+
+  bool started = false;
+  bool endOfInput = false;  // no more packets will be sent
+  bool finished = false;
+
+  State(MediaAsset::Impl& asset, AVStream* stream, int rate) : asset(asset), stream(stream), outputRate(rate) {
+    name = asset.name();
+  }
+  ~State() { av_channel_layout_uninit(&inputLayout); }
+
+  [[noreturn]] void failRead(int code) {
+    if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+    throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(code) + atTime(nextInputTime));
+  }
+
+  void appendOutput(std::vector<int16_t>& out, const uint8_t** input, int inputSamples) {
+    const int room = swr_get_out_samples(resampler.get(), inputSamples);
+    if (room <= 0) return;
+    const size_t old = out.size();
+    out.resize(old + size_t(room));
+    uint8_t* target = reinterpret_cast<uint8_t*>(out.data() + old);
+    const int produced = swr_convert(resampler.get(), &target, room, input, inputSamples);
+    if (produced < 0) {
+      out.resize(old);
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed: " + detail::errorText(produced));
+    }
+    out.resize(old + size_t(produced));
+  }
+
+  void drainResampler(std::vector<int16_t>& out) {
+    if (!resampler) return;
+    for (;;) {
+      const size_t before = out.size();
+      appendOutput(out, nullptr, 0);
+      if (out.size() == before) break;
+    }
+  }
+
+  // (Re)builds the resampler when the decoded format changes mid-stream,
+  // after handing out what the old one still holds.
+  void configureFor(const AVFrame* input, std::vector<int16_t>& out) {
+    AVChannelLayout layout{};
+    if (input->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || input->ch_layout.nb_channels <= 0)
+      av_channel_layout_default(&layout, std::max(1, input->ch_layout.nb_channels));
+    else if (av_channel_layout_copy(&layout, &input->ch_layout) < 0)
+      throw std::bad_alloc();
+    const auto format = static_cast<AVSampleFormat>(input->format);
+    if (resampler && format == inputFormat && input->sample_rate == inputRate &&
+        av_channel_layout_compare(&layout, &inputLayout) == 0) {
+      av_channel_layout_uninit(&layout);
+      return;
+    }
+    drainResampler(out);
+    resampler.reset();
+    av_channel_layout_uninit(&inputLayout);
+    inputLayout = layout;
+    inputFormat = format;
+    inputRate = input->sample_rate;
+
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* context = nullptr;
+    int result = swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_S16, outputRate, &inputLayout, inputFormat,
+                                     inputRate, 0, nullptr);
+    if (result >= 0) result = swr_init(context);
+    if (result < 0) {
+      swr_free(&context);
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert " +
+                                                                 std::to_string(inputRate) + " Hz audio: " +
+                                                                 detail::errorText(result));
+    }
+    resampler.reset(context);
+  }
+
+  // Trims a decoded frame to the time range and resamples what is left.
+  void consume(const AVFrame* input, Chunk& chunk, bool& timed) {
+    const int rate = input->sample_rate;
+    const int count = input->nb_samples;
+    if (rate <= 0 || count <= 0) return;
+    double start = nextInputTime;
+    if (input->best_effort_timestamp != AV_NOPTS_VALUE)
+      start = detail::ticksToSeconds(input->best_effort_timestamp - origin, stream->time_base);
+    nextInputTime = start + double(count) / rate;
+
+    int64_t first = 0;
+    int64_t last = count;
+    if (hasStart && rangeStart > start) first = std::min<int64_t>(count, std::llround((rangeStart - start) * rate));
+    if (rangeEnd) {
+      const double end = (*rangeEnd - start) * rate;
+      last = end <= 0 ? 0 : std::min<int64_t>(count, std::llround(std::min(end, double(count))));
+      if (last == 0) endOfInput = true;  // this frame and everything after it lies past the end
+    }
+    if (last <= first) return;
+
+    configureFor(input, chunk.samples);
+    const int channels = input->ch_layout.nb_channels;
+    const int bytes = av_get_bytes_per_sample(inputFormat);
+    const bool planar = av_sample_fmt_is_planar(inputFormat);
+    inputPlanes.assign(planar ? size_t(channels) : 1, nullptr);
+    for (size_t p = 0; p < inputPlanes.size(); ++p)
+      inputPlanes[p] = input->extended_data[p] + first * bytes * (planar ? 1 : channels);
+    if (!timed) {
+      chunk.presentationTime = start + double(first) / rate;
+      timed = true;
+    }
+    appendOutput(chunk.samples, inputPlanes.data(), int(last - first));
+  }
+
+  void sendPacket() {
+    for (;;) {
+      const int result = av_read_frame(asset.context(), packet.get());
+      if (result == AVERROR_EOF) break;
+      if (result < 0) failRead(result);
+      if (packet->stream_index != stream->index) {
+        av_packet_unref(packet.get());
+        continue;
+      }
+      double packetTime = nextInputTime;
+      if (packet->pts != AV_NOPTS_VALUE) packetTime = detail::ticksToSeconds(packet->pts - origin, stream->time_base);
+      if (rangeEnd && packetTime >= *rangeEnd + prerollSeconds) {
+        av_packet_unref(packet.get());
+        break;  // all later audio lies past the end
+      }
+      if (packet->flags & AV_PKT_FLAG_CORRUPT) {
+        av_packet_unref(packet.get());
+        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime));
+      }
+      const int sent = avcodec_send_packet(decoder.get(), packet.get());
+      av_packet_unref(packet.get());
+      // Audio decoded only as preroll is thrown away, so its errors do not matter.
+      const bool preroll = hasStart && packetTime + prerollSeconds / 2 < rangeStart;
+      if (sent < 0 && sent != AVERROR(EAGAIN) && !preroll)
+        throw MediaFailure(MediaFailure::Kind::decodeFailed,
+                           name + ": cannot decode the audio" + atTime(packetTime) + ": " + detail::errorText(sent));
+      return;
+    }
+    endOfInput = true;
+    avcodec_send_packet(decoder.get(), nullptr);
+  }
+};
+
+AudioTrackReader::AudioTrackReader(MediaAsset& asset, const AudioTrack& track, int outputSampleRate) {
+  MediaAsset::Impl& impl = asset.impl();
+  AVFormatContext* context = impl.context();
+  if (track.streamIndex < 0 || unsigned(track.streamIndex) >= context->nb_streams)
+    throw std::invalid_argument("AudioTrackReader: no such track");
+  if (outputSampleRate <= 0) throw std::invalid_argument("AudioTrackReader: bad sample rate");
+  state_ = std::make_unique<State>(impl, context->streams[track.streamIndex], outputSampleRate);
+}
+
+AudioTrackReader::~AudioTrackReader() = default;
+
+void AudioTrackReader::setTimeRange(double start, std::optional<double> end) {
+  state_->hasStart = start > 0;  // not for NaN
+  state_->rangeStart = state_->hasStart ? start : 0;
+  state_->rangeEnd = end;
+}
+
+void AudioTrackReader::startReading() {
+  State& s = *state_;
+  AVFormatContext* context = s.asset.context();
+  for (unsigned i = 0; i < context->nb_streams; ++i)
+    context->streams[i]->discard = int(i) == s.stream->index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  s.decoder = detail::openDecoder(s.stream, 1, s.name);
+  s.started = true;
+  if ((s.rangeEnd && !(*s.rangeEnd > s.rangeStart)) || !std::isfinite(s.rangeStart)) {
+    s.finished = true;  // an empty range reads nothing
+    return;
+  }
+  s.origin = detail::timelineStart(context, s.stream->time_base);
+  if (s.hasStart && s.rangeStart > prerollSeconds) {
+    const double target = s.rangeStart - prerollSeconds;
+    const double ticks = target * s.stream->time_base.den / s.stream->time_base.num;
+    if (ticks < double(std::numeric_limits<int64_t>::max() / 2)) {
+      // A file that cannot seek is decoded from its start instead; the trim still holds.
+      if (av_seek_frame(context, s.stream->index, s.origin + int64_t(ticks), AVSEEK_FLAG_BACKWARD) >= 0)
+        s.nextInputTime = target;
+    }
+  }
+  if (s.asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, s.name + ": interrupted");
+}
+
+bool AudioTrackReader::readNext(Chunk& chunk) {
+  State& s = *state_;
+  if (!s.started) throw std::logic_error("AudioTrackReader: readNext before startReading");
+  chunk.samples.clear();
+  chunk.presentationTime = s.nextInputTime;
+  bool timed = false;
+  while (!s.finished && chunk.samples.size() < size_t(chunkSamples)) {
+    const int result = avcodec_receive_frame(s.decoder.get(), s.frame.get());
+    if (result == 0) {
+      s.consume(s.frame.get(), chunk, timed);
+      av_frame_unref(s.frame.get());
+      continue;
+    }
+    if (result == AVERROR_EOF) {
+      s.drainResampler(chunk.samples);
+      s.finished = true;
+      break;
+    }
+    if (result != AVERROR(EAGAIN))
+      throw MediaFailure(MediaFailure::Kind::decodeFailed,
+                         s.name + ": cannot decode the audio" + atTime(s.nextInputTime) + ": " + detail::errorText(result));
+    if (s.endOfInput) {
+      // A decoder that wants more after its flush has nothing more to give.
+      avcodec_send_packet(s.decoder.get(), nullptr);
+      if (avcodec_receive_frame(s.decoder.get(), s.frame.get()) == 0) {
+        s.consume(s.frame.get(), chunk, timed);
+        av_frame_unref(s.frame.get());
+        continue;
+      }
+      s.drainResampler(chunk.samples);
+      s.finished = true;
+      break;
+    }
+    s.sendPacket();
+  }
+  return !chunk.samples.empty() || !s.finished;
+}
+
+}  // namespace vorlane::media

@@ -1,0 +1,123 @@
+#include "platform/media/ffmpeg_helpers.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <QLoggingCategory>
+
+#include <cstdio>
+#include <mutex>
+
+Q_LOGGING_CATEGORY(lcMedia, "vorlane.media")
+
+namespace vorlane::media::detail {
+
+PacketPtr makePacket() {
+  PacketPtr packet(av_packet_alloc());
+  if (!packet) throw std::bad_alloc();
+  return packet;
+}
+
+FramePtr makeFrame() {
+  FramePtr frame(av_frame_alloc());
+  if (!frame) throw std::bad_alloc();
+  return frame;
+}
+
+std::string errorText(int code) {
+  char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+  if (av_strerror(code, buffer, sizeof buffer) < 0) std::snprintf(buffer, sizeof buffer, "error %d", code);
+  return buffer;
+}
+
+namespace {
+
+int interruptRequested(void* opaque) {
+  const auto* stop = static_cast<const std::stop_token*>(opaque);
+  return stop->stop_requested() ? 1 : 0;
+}
+
+void logLine(void* object, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_WARNING) return;
+  char line[1024];
+  int printPrefix = 1;
+  av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
+  QByteArray text(line);
+  while (text.endsWith('\n')) text.chop(1);
+  if (text.isEmpty()) return;
+  // FFmpeg's errors about a damaged file are reported to the caller as a
+  // failure; the line itself is diagnostics.
+  if (level <= AV_LOG_ERROR)
+    qCInfo(lcMedia, "%s", text.constData());
+  else
+    qCDebug(lcMedia, "%s", text.constData());
+}
+
+}  // namespace
+
+void installLogging() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_callback(logLine); });
+}
+
+OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
+  installLogging();
+  OpenedInput input;
+  input.stop = std::make_unique<std::stop_token>(std::move(stop));
+  AVFormatContext* context = avformat_alloc_context();
+  if (!context) throw std::bad_alloc();
+  context->interrupt_callback.callback = interruptRequested;
+  context->interrupt_callback.opaque = input.stop.get();
+  const std::string name = path.string();
+  // The path is a file, whatever it looks like ("http:", "pipe:", "concat:"),
+  // and nothing the file contains (a playlist, a reference movie) may make
+  // FFmpeg open anything but local files.
+  const std::string url = "file:" + name;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  // On failure avformat_open_input frees the context itself.
+  int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (result < 0) {
+    if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+    throw MediaFailure(MediaFailure::Kind::openFailed, name + ": " + errorText(result));
+  }
+  input.context.reset(context);
+  result = avformat_find_stream_info(context, nullptr);
+  if (result < 0) {
+    if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+    throw MediaFailure(MediaFailure::Kind::openFailed, name + ": cannot read stream information: " + errorText(result));
+  }
+  return input;
+}
+
+CodecContextPtr openDecoder(const AVStream* stream, int threadCount, const std::string& fileName) {
+  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (!codec)
+    throw MediaFailure(MediaFailure::Kind::decodeFailed,
+                       fileName + ": no decoder for " + avcodec_get_name(stream->codecpar->codec_id));
+  CodecContextPtr decoder(avcodec_alloc_context3(codec));
+  if (!decoder) throw std::bad_alloc();
+  int result = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+  if (result >= 0) {
+    decoder->pkt_timebase = stream->time_base;
+    decoder->thread_count = threadCount;
+    result = avcodec_open2(decoder.get(), codec, nullptr);
+  }
+  if (result < 0)
+    throw MediaFailure(MediaFailure::Kind::decodeFailed,
+                       fileName + ": cannot open the " + codec->name + " decoder: " + errorText(result));
+  return decoder;
+}
+
+int64_t timelineStart(const AVFormatContext* context, AVRational timeBase) {
+  if (context->start_time == AV_NOPTS_VALUE) return 0;
+  return av_rescale_q(context->start_time, AV_TIME_BASE_Q, timeBase);
+}
+
+double ticksToSeconds(int64_t ticks, AVRational timeBase) {
+  return static_cast<double>(ticks) * timeBase.num / timeBase.den;
+}
+
+}  // namespace vorlane::media::detail
