@@ -24,11 +24,11 @@ CharStyleSpan scaled(int offset, int length, double s) { return CharStyleSpan(of
 
 // "Not given" for every attribute of applying, so a case names only what changes.
 struct Changes {
-  CharStyleSpan::Change<double> sizeScale;
-  CharStyleSpan::Change<Color> color;
-  CharStyleSpan::Change<QString> fontName;
-  CharStyleSpan::Change<Color> strokeColor;
-  CharStyleSpan::Change<Color> glowColor;
+  CharStyleSpan::Change<double> sizeScale = std::nullopt;
+  CharStyleSpan::Change<Color> color = std::nullopt;
+  CharStyleSpan::Change<QString> fontName = std::nullopt;
+  CharStyleSpan::Change<Color> strokeColor = std::nullopt;
+  CharStyleSpan::Change<Color> glowColor = std::nullopt;
 };
 
 Spans apply(const Spans& spans, int offset, int length, const Changes& c, int textLength) {

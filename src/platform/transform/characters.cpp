@@ -22,12 +22,25 @@ icu::BreakIterator* characterIterator() {
   return iterator.get();
 }
 
-// Text whose UTF-16 units are all below U+0300 and contain no CR has one
-// character per unit, so the iterator can be skipped.
+// Units whose grapheme break property is Other, Control or LF (never Extend,
+// ZWJ, SpacingMark, Prepend, Hangul or regional indicator): Latin-1 and the
+// spacing letters below the combining marks, general punctuation without the
+// zero-width joiners, CJK punctuation without its tone marks, the unified
+// ideographs and the full-width forms. CR is left out for CR LF. Between two
+// such units there is always a character boundary.
+constexpr bool standsAlone(char16_t u) {
+  if (u < 0x0300) return u != u'\r';
+  if (u >= 0x4E00 && u <= 0x9FFF) return true;
+  if (u >= 0x3000 && u <= 0x303F) return u < 0x302A || u > 0x302F;
+  if (u >= 0x2000 && u <= 0x206F) return u != 0x200C && u != 0x200D;
+  return (u >= 0xFF01 && u <= 0xFF60) || (u >= 0xFFE0 && u <= 0xFFE6);
+}
+
+// Text made only of such units has one character per unit, so the (much
+// slower) break iterator can be skipped; most subtitle lines qualify.
 bool isOneUnitPerCharacter(const QString& text) {
   for (QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u >= 0x0300 || u == u'\r') return false;
+    if (!standsAlone(c.unicode())) return false;
   }
   return true;
 }
@@ -108,10 +121,10 @@ bool isCharacterBoundary(const QString& text, int pos) {
   const int n = static_cast<int>(text.size());
   if (pos < 0 || pos > n) return false;
   if (pos == 0 || pos == n) return true;
-  // Nothing joins onto or across a unit below U+0300 except CR LF.
   const char16_t before = text.at(pos - 1).unicode();
   const char16_t after = text.at(pos).unicode();
-  if (before < 0x0300 && after < 0x0300) return !(before == u'\r' && after == u'\n');
+  if (before == u'\r') return after != u'\n';
+  if (standsAlone(before) && standsAlone(after)) return true;
   icu::BreakIterator* it = characterIterator();
   if (it == nullptr) return !(QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after));
   const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(text.constData()), n);
