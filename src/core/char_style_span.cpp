@@ -30,17 +30,6 @@ std::int64_t spanEnd(const CharStyleSpan& span) {
   return static_cast<std::int64_t>(span.offset) + static_cast<std::int64_t>(span.length);
 }
 
-bool isWhitespaceCharacter(const QString& character) {
-  if (character.isEmpty()) return false;
-  bool first = true;
-  bool whitespace = false;
-  forEachScalar(character, [&](char32_t s) {
-    if (first) whitespace = TextUtil::isWhitespaceScalar(s);
-    first = false;
-  });
-  return whitespace;
-}
-
 }  // namespace
 
 std::vector<CharStyleSpan> CharStyleSpan::clamped(const std::vector<CharStyleSpan>& spans, int textLength) {
@@ -83,7 +72,7 @@ std::vector<CharStyleSpan> CharStyleSpan::adjusting(const std::vector<CharStyleS
   const QStringList O = graphemeClusters(oldText);
   const int oldCount = static_cast<int>(O.size());
   int lead = 0;
-  while (lead < oldCount && isWhitespaceCharacter(O.at(lead))) ++lead;
+  while (lead < oldCount && TextUtil::isWhitespaceCharacter(O.at(lead))) ++lead;
 
   if (TextUtil::strip(oldText) == newText) {
     std::vector<CharStyleSpan> shifted;
@@ -193,12 +182,12 @@ std::vector<std::optional<int>> CharStyleSpan::displayMapping(const QString& ori
     }
     if (c == u"\n") {
       // A space that became a line break.
-      if (i < n && O.at(i) != u"\n" && isWhitespaceCharacter(O.at(i))) ++i;
+      if (i < n && O.at(i) != u"\n" && TextUtil::isWhitespaceCharacter(O.at(i))) ++i;
       out.emplace_back(std::nullopt);
       continue;
     }
     int j = i;
-    while (j < n && isWhitespaceCharacter(O.at(j)) && O.at(j) != c) ++j;
+    while (j < n && TextUtil::isWhitespaceCharacter(O.at(j)) && O.at(j) != c) ++j;
     if (j < n && O.at(j) == c) {
       out.emplace_back(j);
       i = j + 1;

@@ -4,6 +4,7 @@
 // counts are grapheme clusters (platform/transform/characters.h); functions
 // described as scalar-based work on Unicode scalars.
 
+#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,9 @@ const QStringList& thirdPersonPronouns();
 const QStringList& pronounProtectingWords();
 const QStringList& displaySeparatorMarks();
 
-// The pronoun recognised 他/她/它 are unified to.
-inline const QString defaultThirdPersonPronoun = QStringLiteral("她");
+// The pronoun recognised 他/她/它 are unified to: 她. A constant expression,
+// so it is safe to use from any static initialiser.
+inline constexpr QChar defaultThirdPersonPronoun{0x5979};
 
 // --- counts and views ---
 
@@ -84,7 +86,7 @@ bool isMostlyTraditional(const QString& text);
 // --- normalisation ---
 
 // Every 他/她/它 outside the protecting words (其他, 它们, ...) becomes pronoun.
-QString normalizingThirdPersonPronoun(const QString& text, const QString& pronoun = defaultThirdPersonPronoun);
+QString normalizingThirdPersonPronoun(const QString& text, const QString& pronoun = QString(defaultThirdPersonPronoun));
 // Per line: one leading filler before a comma and one trailing particle removed.
 QString removingUninformativeFillers(const QString& text);
 

@@ -202,6 +202,7 @@ TEST(TextUtilPronoun, ReplacesOutsideProtectingWords) {
   };
   for (const Case& c : cases) EXPECT_EQ(TextUtil::normalizingThirdPersonPronoun(c.in, c.pronoun), c.out);
   EXPECT_EQ(TextUtil::normalizingThirdPersonPronoun(u"他来了"_s), u"她来了"_s);
+  EXPECT_EQ(QString(TextUtil::defaultThirdPersonPronoun), u"她"_s);
 }
 
 TEST(TextUtilFillers, LeadingFillerAndTrailingParticlePerLine) {
