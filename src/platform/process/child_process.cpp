@@ -1,0 +1,298 @@
+#include "platform/process/child_process.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace vorlane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Moves a descriptor above the standard three so that the child's dup2 onto 1 and 2
+// can never overwrite one of ours.
+int aboveStandardDescriptors(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+int openPidFd(qint64 pid) {
+#ifdef SYS_pidfd_open
+  return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+ChildProcess::ChildProcess(Options options) : options_(std::move(options)) {}
+
+ChildProcess::~ChildProcess() {
+  bool running;
+  {
+    std::lock_guard lock(mutex_);
+    running = state_ == State::Running;
+  }
+  if (running) {
+    stop();
+  } else {
+    reap();
+  }
+  closeFd(outputFd_);
+  closeFd(stderrWrite_);
+  closeFd(stderrRead_);
+  closeFd(pidFd_);
+}
+
+void ChildProcess::openStandardOutput(const QString& path) {
+  closeFd(outputFd_);
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw ChildProcessError("outputFile", path + QStringLiteral(": ") + systemReason());
+  outputFd_ = aboveStandardDescriptors(fd);
+  if (outputFd_ < 0) throw ChildProcessError("outputFile", path + QStringLiteral(": ") + systemReason());
+}
+
+void ChildProcess::start() {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::NotStarted) throw ChildProcessError("launch", QStringLiteral("already started"));
+  }
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) throw ChildProcessError("launch", systemReason());
+  stderrRead_ = aboveStandardDescriptors(fds[0]);
+  stderrWrite_ = aboveStandardDescriptors(fds[1]);
+  if (stderrRead_ < 0 || stderrWrite_ < 0) throw ChildProcessError("launch", systemReason());
+
+  process_ = std::make_unique<QProcess>();
+  process_->setProgram(options_.program);
+  process_->setArguments(options_.arguments);
+  if (options_.environment) process_->setProcessEnvironment(*options_.environment);
+  process_->setStandardInputFile(QProcess::nullDevice());
+  process_->setStandardOutputFile(QProcess::nullDevice());
+  process_->setStandardErrorFile(QProcess::nullDevice());
+  const int out = outputFd_;
+  const int err = stderrWrite_;
+  // Runs in the child between fork and exec: async-signal-safe calls only.
+  process_->setChildProcessModifier([out, err] {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::setpgid(0, 0);
+    if (out >= 0) ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+  });
+  process_->start();
+  if (!process_->waitForStarted(-1)) {
+    const QString reason = process_->errorString();
+    process_.reset();
+    closeFd(stderrWrite_);
+    closeFd(stderrRead_);
+    closeFd(outputFd_);
+    throw ChildProcessError("launch", options_.program + QStringLiteral(": ") + reason);
+  }
+  const qint64 pid = process_->processId();
+  // Nobody reaps the child before we do, so the id still names it here.
+  pidFd_ = openPidFd(pid);
+  {
+    std::lock_guard lock(mutex_);
+    pid_ = pid;
+    state_ = State::Running;
+  }
+  // The child holds its own copies now.
+  closeFd(stderrWrite_);
+  closeFd(outputFd_);
+  reader_ = std::thread([this] { readStderr(); });
+}
+
+qint64 ChildProcess::pid() const {
+  std::lock_guard lock(mutex_);
+  return pid_;
+}
+
+bool ChildProcess::isRunning() const {
+  std::lock_guard lock(mutex_);
+  return state_ == State::Running;
+}
+
+bool ChildProcess::suspend() { return sendSignal(SIGSTOP); }
+bool ChildProcess::resume() { return sendSignal(SIGCONT); }
+bool ChildProcess::terminate() { return sendSignal(SIGTERM); }
+bool ChildProcess::kill() { return sendSignal(SIGKILL); }
+
+bool ChildProcess::sendSignal(int signal) {
+  std::lock_guard lock(mutex_);
+  if (state_ != State::Running) return false;
+  // The child leads its own group; fall back to the child alone should the group be gone.
+  if (::kill(-pid_t(pid_), signal) != 0) ::kill(pid_t(pid_), signal);
+  return true;
+}
+
+bool ChildProcess::observeExit(int waitMs) {
+  if (waitMs > 0) {
+    if (pidFd_ >= 0) {
+      pollfd p{pidFd_, POLLIN, 0};
+      ::poll(&p, 1, waitMs);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(waitMs, 10)));
+    }
+  }
+  std::lock_guard lock(mutex_);
+  if (state_ != State::Running) return state_ == State::Exited;
+  siginfo_t info;
+  std::memset(&info, 0, sizeof info);
+  // WNOWAIT: learn of the end without reaping, so the id stays ours until state_ says
+  // the child is gone.
+  const int r = ::waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT);
+  if (r == 0 && info.si_pid == pid_t(pid_)) {
+    state_ = State::Exited;
+    killedBySignal_ = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+    exitStatus_ = info.si_status;
+    return true;
+  }
+  if (r != 0 && errno == ECHILD) {
+    // Not ours to wait for any more; treat it as gone with an unknown status.
+    state_ = State::Exited;
+    exitStatus_ = -1;
+    return true;
+  }
+  return false;
+}
+
+void ChildProcess::reap() {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ != State::Exited || reaped_) return;
+    reaped_ = true;
+  }
+  if (process_) {
+    process_->waitForFinished(-1);
+    process_.reset();
+  }
+  closeFd(pidFd_);
+  readerShouldStop_ = true;
+  if (reader_.joinable()) reader_.join();
+  closeFd(stderrRead_);
+}
+
+bool ChildProcess::hasExited() {
+  if (!observeExit(0)) return false;
+  reap();
+  return true;
+}
+
+bool ChildProcess::waitForExit(int timeoutMs) {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::NotStarted) return false;
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  for (;;) {
+    int slice = kPollIntervalMs;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      slice = int(std::clamp<long long>(left, 0, kPollIntervalMs));
+    }
+    if (observeExit(slice)) {
+      reap();
+      return true;
+    }
+    if (timeoutMs >= 0 && Clock::now() >= deadline) return false;
+  }
+}
+
+void ChildProcess::stop(int graceMs) {
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::NotStarted) return;
+  }
+  resume();
+  terminate();
+  if (!waitForExit(std::max(graceMs, 0))) {
+    kill();
+    waitForExit(-1);
+  }
+}
+
+int ChildProcess::exitStatus() const {
+  std::lock_guard lock(mutex_);
+  return exitStatus_;
+}
+
+bool ChildProcess::killedBySignal() const {
+  std::lock_guard lock(mutex_);
+  return killedBySignal_;
+}
+
+QByteArray ChildProcess::standardError() const {
+  std::lock_guard lock(stderrMutex_);
+  return collected_;
+}
+
+void ChildProcess::readStderr() {
+  // After the child's end the pipe is drained to its end; a grandchild that keeps the
+  // pipe open is not waited for longer than a quiet poll or one second of chatter.
+  std::optional<Clock::time_point> stopDeadline;
+  char buffer[65536];
+  for (;;) {
+    if (readerShouldStop_ && !stopDeadline) stopDeadline = Clock::now() + std::chrono::seconds(1);
+    if (stopDeadline && Clock::now() >= *stopDeadline) break;
+    pollfd p{stderrRead_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, kPollIntervalMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      if (stopDeadline) break;
+      continue;
+    }
+    const ssize_t n = ::read(stderrRead_, buffer, sizeof buffer);
+    if (n > 0) {
+      if (options_.collectStderr) {
+        std::lock_guard lock(stderrMutex_);
+        collected_.append(buffer, qsizetype(n));
+      }
+      deliverLines(buffer, size_t(n));
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    break;  // end of the stream, or an error
+  }
+}
+
+void ChildProcess::deliverLines(const char* data, size_t size) {
+  if (!options_.onStderrLine) return;
+  lineBuffer_.append(data, qsizetype(size));
+  qsizetype from = 0;
+  for (qsizetype lf; (lf = lineBuffer_.indexOf('\n', from)) >= 0; from = lf + 1) {
+    const QString line = QString::fromUtf8(lineBuffer_.constData() + from, lf - from);
+    try {
+      options_.onStderrLine(line);
+    } catch (...) {
+      // A failing handler must not take the reader (and the process) down.
+    }
+  }
+  lineBuffer_.remove(0, from);
+}
+
+void ChildProcess::closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace vorlane
