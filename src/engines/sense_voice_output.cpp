@@ -79,6 +79,9 @@ SenseVoiceRunner::RunError SenseVoiceRunner::RunError::cancelled() { return RunE
 SenseVoiceRunner::ResultLineError::ResultLineError(std::string detail)
     : Error("SenseVoiceRunner.ResultLineError", "dataCorrupted"), detail_(std::move(detail)) {}
 
+SenseVoiceRunner::FileError::FileError(const char* caseName, QString path, QString reason)
+    : Error("SenseVoiceRunner.FileError", caseName), path_(std::move(path)), reason_(std::move(reason)) {}
+
 // --- result lines ---
 
 std::vector<SenseVoiceRunner::Payload> SenseVoiceRunner::parsePayloads(const QByteArray& output) {

@@ -133,6 +133,18 @@ class SenseVoiceRunner {
     std::string detail_;
   };
 
+  // A file the runner needs could not be read, written or created.
+  class FileError : public Error {
+   public:
+    FileError(const char* caseName, QString path, QString reason);
+    const QString& path() const noexcept { return path_; }
+    const QString& reason() const noexcept { return reason_; }
+
+   private:
+    QString path_;
+    QString reason_;
+  };
+
   // --- the runner ---
 
   explicit SenseVoiceRunner(Config config);
