@@ -1,0 +1,163 @@
+#include "platform/language/latin_transliterator.h"
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <array>
+#include <memory>
+
+namespace vorlane {
+
+namespace {
+
+constexpr char32_t kFirstIdeograph = 0x4E00;
+constexpr char32_t kLastIdeograph = 0x9FFF;
+constexpr std::size_t kIdeographCount = kLastIdeograph - kFirstIdeograph + 1;
+
+// ICU transliterators are not thread-safe and costly to create, so each
+// thread keeps one.
+icu::Transliterator* threadTransliterator() {
+  thread_local std::unique_ptr<icu::Transliterator> t = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Transliterator> created(icu::Transliterator::createInstance(
+        icu::UnicodeString(u"Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"), UTRANS_FORWARD, status));
+    if (U_FAILURE(status)) created.reset();
+    return created;
+  }();
+  return t.get();
+}
+
+std::optional<QString> transliterate(const QString& text) {
+  icu::Transliterator* t = threadTransliterator();
+  if (t == nullptr) return std::nullopt;
+  icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+  t->transliterate(s);
+  if (s.isBogus()) return std::nullopt;
+  return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length()).toLower();
+}
+
+QString lettersOf(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      if (QChar::isLetter(QChar::surrogateToUcs4(c, text.at(i + 1)))) {
+        out.append(c);
+        out.append(text.at(i + 1));
+      }
+      ++i;
+    } else if (c.isLetter()) {
+      out.append(c);
+    }
+  }
+  return out;
+}
+
+struct ReadingTable {
+  bool available = false;
+  // As the transform gives it; the few ideographs ICU has no reading for
+  // stay as they are.
+  std::array<QString, kIdeographCount> readings;
+  std::array<QString, kIdeographCount> letters;
+};
+
+const ReadingTable& readingTable() {
+  // Built once, by the first thread that needs it (about 0.1 s).
+  static const std::unique_ptr<ReadingTable> table = [] {
+    auto t = std::make_unique<ReadingTable>();
+    if (threadTransliterator() == nullptr) return t;
+    t->available = true;
+    for (char32_t c = kFirstIdeograph; c <= kLastIdeograph; ++c) {
+      const QString one(QChar(static_cast<char16_t>(c)));
+      const std::size_t i = c - kFirstIdeograph;
+      t->readings[i] = transliterate(one).value_or(one);
+      t->letters[i] = lettersOf(t->readings[i]);
+    }
+    return t;
+  }();
+  return *table;
+}
+
+bool isAsciiLetter(char16_t u) { return (u | 0x20) >= 'a' && (u | 0x20) <= 'z'; }
+
+bool isIdeograph(char16_t u) { return u >= kFirstIdeograph && u <= kLastIdeograph; }
+
+}  // namespace
+
+std::optional<QString> LatinTransliterator::latin(const QString& text) {
+  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  // The table reproduces the transform exactly for ideographs, ASCII letters,
+  // digits and spaces; punctuation changes the transform's spacing, so any
+  // other text goes through ICU.
+  bool tableOnly = true;
+  for (qsizetype i = 0; i < n && tableOnly; ++i) {
+    tableOnly = isAsciiLetter(u[i]) || (u[i] >= '0' && u[i] <= '9') || u[i] == ' ' || isIdeograph(u[i]);
+  }
+  if (!tableOnly) return transliterate(text);
+
+  const ReadingTable& table = readingTable();
+  if (!table.available) return std::nullopt;
+  // ASCII passes through lower-cased; an ideograph becomes its reading,
+  // preceded by a space when it follows a letter.
+  QString out;
+  out.reserve(n * 4);
+  bool afterLetter = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = u[i];
+    if (c < 0x80) {
+      out.append(QChar(c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c | 0x20) : c));
+      afterLetter = isAsciiLetter(c);
+      continue;
+    }
+    if (afterLetter) out.append(QLatin1Char(' '));
+    out.append(table.readings[c - kFirstIdeograph]);
+    afterLetter = true;
+  }
+  return out;
+}
+
+QString LatinTransliterator::tonelessPinyin(const QString& text) {
+  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  // Only letters survive, so punctuation, symbols and spaces can be dropped
+  // without asking ICU; letters, marks and numbers of other scripts (〇,
+  // kana, accented Latin) need the transform.
+  bool tableOnly = true;
+  for (qsizetype i = 0; i < n && tableOnly; ++i) {
+    const char16_t c = u[i];
+    if (c < 0x80 || isIdeograph(c)) continue;
+    if (QChar::isSurrogate(c)) {
+      tableOnly = false;
+    } else {
+      tableOnly = !QChar::isLetterOrNumber(c) && !QChar::isMark(c);
+    }
+  }
+  if (tableOnly) {
+    const ReadingTable& table = readingTable();
+    if (!table.available) return {};
+    QString out;
+    out.reserve(n * 4);
+    for (qsizetype i = 0; i < n; ++i) {
+      const char16_t c = u[i];
+      if (c < 0x80) {
+        if (isAsciiLetter(c)) out.append(QChar(static_cast<char16_t>(c | 0x20)));
+      } else if (isIdeograph(c)) {
+        out.append(table.letters[c - kFirstIdeograph]);
+      }
+    }
+    return out;
+  }
+  const std::optional<QString> l = transliterate(text);
+  return l ? lettersOf(*l) : QString();
+}
+
+QString LatinTransliterator::characterPinyin(char32_t ideograph) {
+  if (ideograph < kFirstIdeograph || ideograph > kLastIdeograph) return {};
+  const ReadingTable& table = readingTable();
+  if (!table.available) return {};
+  return table.readings[ideograph - kFirstIdeograph];
+}
+
+}  // namespace vorlane

@@ -1,0 +1,68 @@
+#pragma once
+
+// Lexical classes and name types of the words of a text, from the tags of
+// the dictionary the tokenizer uses.
+//
+// Lexical classes: the dictionary's tags mapped to LexicalClass, corrected by
+// a small table for closed-class words whose dictionary tags are unreliable
+// (很, 每, 此, 将, 连, 可以, 别, ...). Names are nouns in this scheme.
+//
+// Name types: only dictionary entries are names (personal names tagged
+// nr/nrt/nrfg, places ns, organisations nt), of at least two characters and
+// not on a list of everyday words the dictionary mislabels as names (明白,
+// 东西, 城市, ...). Unknown words are never guessed, so a personal name that
+// is not in the dictionary (张伟) gets no name type.
+//
+// Both schemes skip punctuation and whitespace, as the tokenizer does. A
+// tagger is immutable and may be shared between threads.
+
+#include "platform/language/lexical_class.h"
+#include "platform/language/name_type.h"
+#include "platform/language/word_tokenizer.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace vorlane {
+
+class LexicalTagger {
+ public:
+  struct LexicalToken {
+    WordTokenizer::Token token;
+    LexicalClass tag = LexicalClass::otherWord;
+    bool operator==(const LexicalToken&) const = default;
+  };
+  struct NameToken {
+    WordTokenizer::Token token;
+    std::optional<NameType> tag;  // none for words that are not names
+    bool operator==(const NameToken&) const = default;
+  };
+
+  // Over the process-wide dictionary (WordDictionary::shared()).
+  LexicalTagger();
+  explicit LexicalTagger(std::shared_ptr<const WordDictionary> dictionary);
+
+  // Every word of the text with its class, in text order. Words the
+  // dictionary does not know are otherWord; letter runs (iPhone) are nouns
+  // and digit runs numbers.
+  std::vector<LexicalToken> lexicalClasses(const QString& text) const;
+
+  // Every word of the text with its name type, in text order. With
+  // joinNames, adjacent personal-name words (a family name and a given name
+  // listed separately) become one token.
+  std::vector<NameToken> nameTypes(const QString& text, bool joinNames = false) const;
+
+  // The class a dictionary tag maps to, before the word corrections.
+  static LexicalClass classOfDictionaryTag(std::string_view tag);
+
+  const WordTokenizer& tokenizer() const { return tokenizer_; }
+
+ private:
+  WordTokenizer tokenizer_;
+};
+
+}  // namespace vorlane

@@ -1,2 +1,0 @@
-// Placeholder so the library exists before its first source; remove once real sources are here.
-namespace vorlane { [[maybe_unused]] static int language_placeholder = 0; }
