@@ -1,0 +1,39 @@
+// Judging revisions of long runs of one character (laughter, stutters):
+// every removed repetition leads to a shorter run, so the candidate search
+// reaches the same texts along many paths.
+//
+// Input: a 48-character line of one repeated character (哈), judged against
+// a revision that is refused only after every candidate was tried, and
+// against one that is accepted. Aim: under 10 ms per judgement.
+
+#include "core/text_util_revision.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QString>
+
+namespace {
+
+void BM_ConservativeRevision_RunOf48_Refused(benchmark::State& state) {
+  const QString original(48, QChar(u'哈'));
+  const QString revised = QStringLiteral("呵呵呵");
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_RunOf48_Refused)->Unit(benchmark::kMillisecond);
+
+void BM_ConservativeRevision_RunOf48_Accepted(benchmark::State& state) {
+  const QString original(48, QChar(u'哈'));
+  const QString revised = QStringLiteral("哈哈哈");
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_RunOf48_Accepted)->Unit(benchmark::kMillisecond);
+
+// An ordinary one-character homophone fix in a 24-character line, for scale.
+void BM_ConservativeRevision_OrdinaryLine(benchmark::State& state) {
+  const QString original = QStringLiteral("我们明天在来这里看看，然后一起去公园散步吧好不好呢");
+  const QString revised = QStringLiteral("我们明天再来这里看看，然后一起去公园散步吧好不好呢");
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_OrdinaryLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
