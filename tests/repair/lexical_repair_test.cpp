@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorlane {
@@ -138,6 +140,26 @@ TEST_F(LexicalRepairTest, DictionaryWordTest) {
     EXPECT_EQ(LexicalRepair::wordCache().value(QString::fromUtf8(c.text)), std::optional<bool>(c.expected)) << c.text;
   }
   EXPECT_EQ(LexicalRepair::wordCache().countLimit(), 16384u);
+}
+
+TEST_F(LexicalRepairTest, SharedWordCacheAcrossThreads) {
+  // Callers on several threads share the word cache and the dictionary;
+  // every thread must get the answers a single thread gets.
+  const QString current = QStringLiteral("我们去公圆玩，然后去游永");
+  const QString candidate = QStringLiteral("我们去公园玩然后去游泳");
+  const std::string expected = "我们去公园玩，然后去游泳";
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int k = 0; k < 200; ++k) {
+        if (show(LexicalRepair::repair(current, candidate)) != expected) ++wrong;
+        if (!LexicalRepair::isDictionaryWord(QStringLiteral("公园"))) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(LexicalRepairCharacters, QuotedIndicesAndProtection) {
