@@ -83,6 +83,18 @@ bool isAsciiLetter(char16_t u) { return (u | 0x20) >= 'a' && (u | 0x20) <= 'z'; 
 
 bool isIdeograph(char16_t u) { return u >= kFirstIdeograph && u <= kLastIdeograph; }
 
+// Letters, marks and numbers outside ASCII and U+4E00…U+9FFF (〇, kana,
+// accented Latin, anything beyond the BMP) can become letters only through
+// the transform.
+bool needsTransformForLetters(const char16_t* u, qsizetype n) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = u[i];
+    if (c < 0x80 || isIdeograph(c)) continue;
+    if (QChar::isSurrogate(c) || QChar::isLetterOrNumber(c) || QChar::isMark(c)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<QString> LatinTransliterator::latin(const QString& text) {
@@ -118,22 +130,68 @@ std::optional<QString> LatinTransliterator::latin(const QString& text) {
   return out;
 }
 
+std::optional<QStringList> LatinTransliterator::latinWords(const QString& text) {
+  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  // Punctuation changes only the transform's spacing next to it, never where
+  // one run of letters ends and the next begins, so the table serves every
+  // text without letters, marks or numbers outside ASCII and the ideographs.
+  std::optional<QString> latinText;
+  if (needsTransformForLetters(u, n)) {
+    latinText = transliterate(text);
+  } else {
+    const ReadingTable& table = readingTable();
+    if (table.available) {
+      QString out;
+      out.reserve(n * 4);
+      bool afterLetter = false;
+      for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (isIdeograph(c)) {
+          if (afterLetter) out.append(QLatin1Char(' '));
+          out.append(table.readings[c - kFirstIdeograph]);
+          afterLetter = true;
+        } else {
+          out.append(QChar(c >= 'A' && c <= 'Z' ? static_cast<char16_t>(c | 0x20) : c));
+          afterLetter = isAsciiLetter(c);
+        }
+      }
+      latinText = std::move(out);
+    }
+  }
+  if (!latinText) return std::nullopt;
+  QStringList words;
+  QString current;
+  auto flush = [&] {
+    if (!current.isEmpty()) words.append(std::move(current));
+    current = QString();
+  };
+  for (qsizetype i = 0; i < latinText->size(); ++i) {
+    const QChar c = latinText->at(i);
+    if (c.isHighSurrogate() && i + 1 < latinText->size() && latinText->at(i + 1).isLowSurrogate()) {
+      if (QChar::isLetter(QChar::surrogateToUcs4(c, latinText->at(i + 1)))) {
+        current.append(c);
+        current.append(latinText->at(i + 1));
+      } else {
+        flush();
+      }
+      ++i;
+    } else if (c.isLetter()) {
+      current.append(c);
+    } else {
+      flush();
+    }
+  }
+  flush();
+  return words;
+}
+
 QString LatinTransliterator::tonelessPinyin(const QString& text) {
   const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
   // Only letters survive, so punctuation, symbols and spaces can be dropped
-  // without asking ICU; letters, marks and numbers of other scripts (〇,
-  // kana, accented Latin) need the transform.
-  bool tableOnly = true;
-  for (qsizetype i = 0; i < n && tableOnly; ++i) {
-    const char16_t c = u[i];
-    if (c < 0x80 || isIdeograph(c)) continue;
-    if (QChar::isSurrogate(c)) {
-      tableOnly = false;
-    } else {
-      tableOnly = !QChar::isLetterOrNumber(c) && !QChar::isMark(c);
-    }
-  }
+  // without asking ICU.
+  const bool tableOnly = !needsTransformForLetters(u, n);
   if (tableOnly) {
     const ReadingTable& table = readingTable();
     if (!table.available) return {};

@@ -9,6 +9,7 @@
 // text goes through a transliterator that each thread creates once.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,6 +20,11 @@ struct LatinTransliterator {
   // lower-cased, with ICU's spacing (a space between syllables, none where
   // the text had punctuation). None when ICU's transform is unavailable.
   static std::optional<QString> latin(const QString& text);
+
+  // The runs of letters of latin(text), in order: 中国，iPhone → zhong, guo,
+  // iphone. Texts whose readings differ only in tone give the same list.
+  // None when the transform is unavailable.
+  static std::optional<QStringList> latinWords(const QString& text);
 
   // The letters of latin(text): 中 → "zhong", 北京 → "beijing". Every
   // ideograph has one reading whatever the word (重庆 → "zhongqing"). Empty

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <unicode/translit.h>
 
 #include <memory>
@@ -48,6 +50,12 @@ TEST(LatinTransliterator, LatinKeepsSyllablesApart) {
       {QStringLiteral("中。国"), QStringLiteral("zhong。guo")},
   };
   for (const Case& c : cases) EXPECT_EQ(LatinTransliterator::latin(c.text), c.expected) << c.text.toStdString();
+
+  EXPECT_EQ(LatinTransliterator::latinWords(QStringLiteral("中国，iPhone 15！")),
+            (QStringList{QStringLiteral("zhong"), QStringLiteral("guo"), QStringLiteral("iphone")}));
+  EXPECT_EQ(LatinTransliterator::latinWords(QStringLiteral("中a国")),
+            (QStringList{QStringLiteral("zhonga"), QStringLiteral("guo")}));
+  EXPECT_EQ(LatinTransliterator::latinWords(QStringLiteral("。")), QStringList());
 }
 
 TEST(LatinTransliterator, CharacterTable) {
@@ -85,8 +93,22 @@ TEST(LatinTransliterator, MatchesTheTransformOnMixedText) {
     }
     return out;
   };
+  auto words = [](const QString& s) {
+    QStringList out;
+    QString current;
+    for (QChar c : s) {
+      if (c.isLetter()) {
+        current += c;
+      } else if (!current.isEmpty()) {
+        out << current;
+        current.clear();
+      }
+    }
+    if (!current.isEmpty()) out << current;
+    return out;
+  };
 
-  const std::u16string alphabet = u"aZ09 ,.(!?'-中国绿长一乙兙嗧，。！《》“”…℃①〇é";
+  const std::u16string alphabet = u"aZ09 ,.(!?'-中国绿长一乙兙嗧，。！《》“”…℃①〇é　";
   std::mt19937 random(20240607);
   for (int i = 0; i < 20000; ++i) {
     QString s;
@@ -95,6 +117,7 @@ TEST(LatinTransliterator, MatchesTheTransformOnMixedText) {
     const QString expected = reference(s);
     ASSERT_EQ(LatinTransliterator::latin(s), expected) << s.toStdString();
     ASSERT_EQ(LatinTransliterator::tonelessPinyin(s), letters(expected)) << s.toStdString();
+    ASSERT_EQ(LatinTransliterator::latinWords(s), words(expected)) << s.toStdString();
   }
 }
 
