@@ -59,9 +59,10 @@ std::optional<std::vector<float>> SpectralFlatness::samples(const QString& wav) 
 std::optional<double> SpectralFlatness::median(std::span<const float> samples, int sampleRate, double start,
                                                double end) {
   if (sampleRate <= 0) return std::nullopt;
-  const auto first = sampleIndex(start, sampleRate, samples.size());
+  // A start that is not a number counts from the first sample, like a negative one.
+  const size_t first = sampleIndex(start, sampleRate, samples.size()).value_or(0);
   const auto last = sampleIndex(end, sampleRate, samples.size());
-  if (!last || *last < *first || *last - *first < size_t(frameLength)) return std::nullopt;
+  if (!last || *last < first || *last - first < size_t(frameLength)) return std::nullopt;
   const auto fft = media::RealFFT::create(frameLength);
   if (!fft) return std::nullopt;
 
@@ -72,8 +73,8 @@ std::optional<double> SpectralFlatness::median(std::span<const float> samples, i
     double flatness;
   };
   std::vector<Frame> frames;
-  frames.reserve((*last - *first - frameLength) / hop + 1);
-  for (size_t p = *first; p + frameLength <= *last; p += hop) {
+  frames.reserve((*last - first - frameLength) / hop + 1);
+  for (size_t p = first; p + frameLength <= *last; p += hop) {
     const float* frame = samples.data() + p;
     double energy = 0;
     for (int n = 0; n < frameLength; ++n) {

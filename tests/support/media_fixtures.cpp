@@ -110,6 +110,14 @@ std::vector<int16_t> lavfiPcm16k(const QString& source, double seconds) {
   return samples;
 }
 
+std::vector<int16_t> ffmpegPcm16k(const QString& mediaPath) {
+  const QByteArray raw = runFfmpegCapturing({"-i", mediaPath, "-map", "0:a:0", "-ac", "1", "-ar", "16000", "-f",
+                                             "s16le", "-c:a", "pcm_s16le", "-"});
+  std::vector<int16_t> samples(size_t(raw.size() / 2));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = qFromLittleEndian<qint16>(raw.constData() + 2 * i);
+  return samples;
+}
+
 QByteArray wavBytes(const std::vector<int16_t>& samples, int sampleRate) {
   const quint32 dataBytes = quint32(samples.size() * 2);
   QByteArray bytes(44, '\0');

@@ -43,6 +43,9 @@ int lumaOfFrame(int frame);
 // Raw 16-bit mono little-endian PCM at 16 kHz decoded by ffmpeg from a lavfi
 // source description such as "sine=frequency=440" for `seconds`.
 std::vector<int16_t> lavfiPcm16k(const QString& source, double seconds);
+// The ffmpeg program's own conversion of a media file's first audio track to
+// 16 kHz mono 16-bit PCM (`-ac 1 -ar 16000`), as a reference.
+std::vector<int16_t> ffmpegPcm16k(const QString& mediaPath);
 // A canonical 44-byte-header 16 kHz mono 16-bit WAV holding `samples`.
 QByteArray wavBytes(const std::vector<int16_t>& samples, int sampleRate = 16000);
 bool writeWavFile(const QString& path, const std::vector<int16_t>& samples, int sampleRate = 16000);
