@@ -4,6 +4,8 @@
 // Each group below is implemented in its own pipeline_*.cpp file; the driver
 // (process, realign) lives in the pipeline library above the engines.
 
+#include "core/pipeline_types.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,16 @@ class SenseVoiceRunner;
 
 struct Pipeline {
   // --- value types (pipeline_types.h) ---
+  using Inputs = PipelineInputs;
+  using Settings = PipelineSettings;
+  using Phase = PipelinePhase;
+  using AlignMode = PipelineAlignMode;
+  using ZhVariant = PipelineZhVariant;
+  using Ablation = PipelineAblation;
+  using QualityReport = PipelineQualityReport;
+  using ProcessResult = PipelineProcessResult;
+  using ExportFormat = PipelineExportFormat;
+  using Outputs = PipelineOutputs;
 
   // --- lexicon prompt and glossary terms (pipeline_prompt.cpp) ---
 
