@@ -351,12 +351,14 @@ std::optional<Removal> adjacentRepeatRestart(const Sequence& seq, const std::vec
 
       Removal removal{first, seq.unitOf(b), -1, {}};
       if (differences == 1) {
+        // The second copy and a little of what follows, as heard and with the
+        // first copy's character in place.
         QString spoken;
-        for (int j = b; j < std::min(w, k + 2 * r + kReplacementContext); ++j) spoken += seq.character(j);
-        const QStringList spokenCharacters = graphemeClusters(spoken);
         QString corrected;
-        for (int t = 0; t < static_cast<int>(spokenCharacters.size()); ++t)
-          corrected += t == d ? seq.character(k + d) : spokenCharacters[t];
+        for (int j = b; j < std::min(w, k + 2 * r + kReplacementContext); ++j) {
+          spoken += seq.character(j);
+          corrected += j == b + d ? seq.character(k + d) : seq.character(j);
+        }
         if (tokenLengthAt(corrected, d) >= 2 && tokenLengthAt(spoken, d) < 2) {
           removal.replacePosition = b + d;
           removal.replacement = seq.character(k + d);
