@@ -30,6 +30,19 @@ struct Pipeline {
   using Outputs = PipelineOutputs;
 
   // --- lexicon prompt and glossary terms (pipeline_prompt.cpp) ---
+  // The whisper prompt of a run: a fixed preamble, then the terms of the
+  // script and glossary text (titles and quoted terms, dictionary names,
+  // Latin words, words used at least twice) while the prompt stays below
+  // 150 characters.
+  static QString buildPrompt(const QString& text);
+  // The terms that buildPrompt(text) puts into the prompt, in prompt order
+  // (a term holding "、" comes back as its pieces).
+  static QStringList glossaryTerms(const QString& text);
+  // The prompt for a whisper run that replaces a rejected SenseVoice
+  // transcript: the glossary terms of the trusted text, its explicit term
+  // lists, fixed hotwords and what the candidate text says at least twice,
+  // below 130 characters.
+  static QString buildDynamicHotwordPrompt(const QString& candidateText, const QString& trustedText);
 
   // --- script coverage report (pipeline_coverage.cpp) ---
 
