@@ -53,6 +53,9 @@ struct AudioTrackReader::State {
   int inputRate = 0;
   AVChannelLayout inputLayout{};
   std::vector<const uint8_t*> inputPlanes;
+  int64_t resamplerInput = 0;  // samples given to and taken from the current resampler
+  int64_t resamplerOutput = 0;
+  static constexpr int shortInputSamples = 1024;
 
   bool started = false;
   bool endOfInput = false;  // no more packets will be sent
@@ -69,8 +72,10 @@ struct AudioTrackReader::State {
   }
 
   void appendOutput(std::vector<int16_t>& out, const uint8_t** input, int inputSamples) {
-    const int room = swr_get_out_samples(resampler.get(), inputSamples);
-    if (room <= 0) return;
+    // The bound leaves out what a flush still holds back, hence the margin.
+    const int bound = swr_get_out_samples(resampler.get(), inputSamples);
+    if (bound < 0) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed");
+    const int room = bound + (input ? 0 : 1024);
     const size_t old = out.size();
     out.resize(old + size_t(room));
     uint8_t* target = reinterpret_cast<uint8_t*>(out.data() + old);
@@ -80,15 +85,26 @@ struct AudioTrackReader::State {
       throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed: " + detail::errorText(produced));
     }
     out.resize(old + size_t(produced));
+    resamplerInput += inputSamples;
+    resamplerOutput += produced;
   }
 
   void drainResampler(std::vector<int16_t>& out) {
     if (!resampler) return;
+    // Flushing a resampler that has seen only a few samples (shorter than its
+    // filter) gives nothing at all; trailing silence pushes them out, and the
+    // output is then cut to its exact length.
+    const bool shortInput = resamplerInput < shortInputSamples;
+    const int64_t expected = av_rescale_rnd(resamplerInput, outputRate, inputRate, AV_ROUND_NEAR_INF);
+    if (shortInput && swr_inject_silence(resampler.get(), shortInputSamples) < 0)
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed");
     for (;;) {
       const size_t before = out.size();
       appendOutput(out, nullptr, 0);
       if (out.size() == before) break;
     }
+    if (shortInput && resamplerOutput > expected)
+      out.resize(out.size() - size_t(std::min<int64_t>(resamplerOutput - expected, int64_t(out.size()))));
   }
 
   // (Re)builds the resampler when the decoded format changes mid-stream,
@@ -124,6 +140,8 @@ struct AudioTrackReader::State {
                                                                  detail::errorText(result));
     }
     resampler.reset(context);
+    resamplerInput = 0;
+    resamplerOutput = 0;
   }
 
   // Trims a decoded frame to the time range and resamples what is left.
@@ -177,6 +195,8 @@ struct AudioTrackReader::State {
       }
       if (packet->flags & AV_PKT_FLAG_CORRUPT) {
         av_packet_unref(packet.get());
+        // A read cut short by the stop token leaves a short packet too.
+        if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
         throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime));
       }
       const int sent = avcodec_send_packet(decoder.get(), packet.get());
@@ -237,6 +257,7 @@ void AudioTrackReader::startReading() {
 bool AudioTrackReader::readNext(Chunk& chunk) {
   State& s = *state_;
   if (!s.started) throw std::logic_error("AudioTrackReader: readNext before startReading");
+  if (s.asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, s.name + ": interrupted");
   chunk.samples.clear();
   chunk.presentationTime = s.nextInputTime;
   bool timed = false;

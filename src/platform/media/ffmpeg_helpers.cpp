@@ -6,6 +6,7 @@ extern "C" {
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 
@@ -40,15 +41,23 @@ int interruptRequested(void* opaque) {
 
 void logLine(void* object, int level, const char* format, va_list arguments) {
   if (level > AV_LOG_WARNING) return;
-  char line[1024];
-  int printPrefix = 1;
-  av_log_format_line2(object, level, format, arguments, line, sizeof line, &printPrefix);
-  QByteArray text(line);
-  while (text.endsWith('\n')) text.chop(1);
+  // FFmpeg may build one line from several calls; emit whole lines only.
+  thread_local QByteArray pending;
+  thread_local int pendingLevel = AV_LOG_WARNING;
+  thread_local int printPrefix = 1;
+  char part[1024];
+  av_log_format_line2(object, level, format, arguments, part, sizeof part, &printPrefix);
+  pending += part;
+  pendingLevel = std::min(pendingLevel, level);
+  if (!pending.endsWith('\n')) return;
+  const QByteArray text = pending.trimmed();
+  const int lineLevel = pendingLevel;
+  pending.clear();
+  pendingLevel = AV_LOG_WARNING;
   if (text.isEmpty()) return;
-  // FFmpeg's errors about a damaged file are reported to the caller as a
-  // failure; the line itself is diagnostics.
-  if (level <= AV_LOG_ERROR)
+  // Damage FFmpeg complains about reaches the caller as a failure; the line
+  // itself is diagnostics.
+  if (lineLevel <= AV_LOG_ERROR)
     qCInfo(lcMedia, "%s", text.constData());
   else
     qCDebug(lcMedia, "%s", text.constData());
