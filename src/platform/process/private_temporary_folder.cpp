@@ -12,7 +12,12 @@
 namespace vorlane {
 
 PrivateTemporaryFolder PrivateTemporaryFolder::create(const QString& name) {
-  return PrivateTemporaryFolder(QDir(QDir::tempPath()).filePath(name));
+  return PrivateTemporaryFolder(QDir(systemTemporaryFolder()).filePath(name));
+}
+
+QString PrivateTemporaryFolder::systemTemporaryFolder() {
+  const QString path = QDir::tempPath();
+  return path.isEmpty() ? QStringLiteral("/tmp") : path;
 }
 
 PrivateTemporaryFolder::PrivateTemporaryFolder(QString path) : path_(QDir::cleanPath(std::move(path))) {

@@ -22,6 +22,9 @@ class PrivateTemporaryFolder {
  public:
   // Creates `name` inside the system temporary folder. Throws TemporaryFolderError.
   static PrivateTemporaryFolder create(const QString& name);
+  // The system temporary folder (TMPDIR when it names an existing folder, else /tmp);
+  // never empty, so a name placed in it never lands in the current folder.
+  static QString systemTemporaryFolder();
   // Creates the folder at `path`; missing parents are made private too.
   explicit PrivateTemporaryFolder(QString path);
   ~PrivateTemporaryFolder();

@@ -66,6 +66,15 @@ TEST(PrivateTemporaryFolderTest, CreateUsesTheSystemTemporaryFolder) {
   EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+TEST(PrivateTemporaryFolderTest, AMissingTemporaryFolderFallsBackToTmpNotTheCurrentFolder) {
+  QTemporaryDir tmp;
+  qputenv("TMPDIR", QFile::encodeName(tmp.filePath("gone")));
+  EXPECT_EQ(PrivateTemporaryFolder::systemTemporaryFolder(), "/tmp");
+  qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+  EXPECT_EQ(PrivateTemporaryFolder::systemTemporaryFolder(), QFileInfo(tmp.path()).canonicalFilePath());
+  qunsetenv("TMPDIR");
+}
+
 TEST(PrivateTemporaryFolderTest, EarlyRemovalAndMovesRemoveOnce) {
   QTemporaryDir parent;
   const QString path = parent.filePath("moved");
