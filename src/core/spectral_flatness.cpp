@@ -88,15 +88,31 @@ std::optional<double> SpectralFlatness::median(std::span<const float> samples, i
     // Bin 0 carries DC and Nyquist together, as a packed real spectrum does.
     const double dc = spectrum[0].real();
     const double nyquist = spectrum[bins].real();
-    double logSum = 0;
+    // The geometric mean through a running product (renormalised by its
+    // binary exponent) instead of one logarithm per bin: same value, a tenth
+    // of the cost.
+    double product = 1;
+    long exponent = 0;
     double sum = 0;
-    auto add = [&](double magnitude) {
+    for (int k = 0; k < bins; ++k) {
+      double magnitude;
+      if (k == 0) {
+        magnitude = std::sqrt(dc * dc + nyquist * nyquist);
+      } else {
+        const double re = spectrum[k].real();
+        const double im = spectrum[k].imag();
+        magnitude = std::sqrt(re * re + im * im);
+      }
       const double m = magnitude + magnitudeEpsilon;
-      logSum += std::log(m);
       sum += m;
-    };
-    add(std::sqrt(dc * dc + nyquist * nyquist));
-    for (int k = 1; k < bins; ++k) add(std::abs(spectrum[k]));
+      product *= m;
+      if ((k & 7) == 7) {
+        int e = 0;
+        product = std::frexp(product, &e);
+        exponent += e;
+      }
+    }
+    const double logSum = std::log(product) + double(exponent) * std::numbers::ln2;
     frames.push_back({loudness, std::exp(logSum / bins) / (sum / bins)});
   }
   if (frames.empty()) return std::nullopt;
