@@ -112,6 +112,15 @@ void BM_LatinLine24(benchmark::State& state) {
 }
 BENCHMARK(BM_LatinLine24);
 
+// A line with punctuation that was not seen before goes through ICU.
+void BM_LatinLine24FirstSeen(benchmark::State& state) {
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LatinTransliterator::latin(subtitleLine() + QString::number(++i)));
+  }
+}
+BENCHMARK(BM_LatinLine24FirstSeen);
+
 void BM_LatinWordsLine24(benchmark::State& state) {
   benchmark::DoNotOptimize(LatinTransliterator::latinWords(subtitleLine()));
   for (auto _ : state) benchmark::DoNotOptimize(LatinTransliterator::latinWords(subtitleLine()));

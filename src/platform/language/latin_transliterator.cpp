@@ -1,5 +1,7 @@
 #include "platform/language/latin_transliterator.h"
 
+#include "platform/language/count_limited_cache.h"
+
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
@@ -30,10 +32,21 @@ icu::Transliterator* threadTransliterator() {
 std::optional<QString> transliterate(const QString& text) {
   icu::Transliterator* t = threadTransliterator();
   if (t == nullptr) return std::nullopt;
-  icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<int32_t>(text.size()));
+  icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.constData()), static_cast<int32_t>(text.size()));
   t->transliterate(s);
   if (s.isBogus()) return std::nullopt;
   return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length()).toLower();
+}
+
+// The transform costs about 6 µs per character, and the same lines are keyed
+// again and again during repair, so results for text the table cannot serve
+// are kept.
+std::optional<QString> cachedTransliterate(const QString& text) {
+  static CountLimitedCache<QString, QString> cache(8192);
+  if (std::optional<QString> hit = cache.value(text)) return hit;
+  std::optional<QString> result = transliterate(text);
+  if (result) cache.insert(text, *result);
+  return result;
 }
 
 QString lettersOf(const QString& text) {
@@ -98,7 +111,7 @@ bool needsTransformForLetters(const char16_t* u, qsizetype n) {
 }  // namespace
 
 std::optional<QString> LatinTransliterator::latin(const QString& text) {
-  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const auto* u = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
   // The table reproduces the transform exactly for ideographs, ASCII letters,
   // digits and spaces; punctuation changes the transform's spacing, so any
@@ -107,7 +120,7 @@ std::optional<QString> LatinTransliterator::latin(const QString& text) {
   for (qsizetype i = 0; i < n && tableOnly; ++i) {
     tableOnly = isAsciiLetter(u[i]) || (u[i] >= '0' && u[i] <= '9') || u[i] == ' ' || isIdeograph(u[i]);
   }
-  if (!tableOnly) return transliterate(text);
+  if (!tableOnly) return cachedTransliterate(text);
 
   const ReadingTable& table = readingTable();
   if (!table.available) return std::nullopt;
@@ -131,14 +144,14 @@ std::optional<QString> LatinTransliterator::latin(const QString& text) {
 }
 
 std::optional<QStringList> LatinTransliterator::latinWords(const QString& text) {
-  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const auto* u = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
   // Punctuation changes only the transform's spacing next to it, never where
   // one run of letters ends and the next begins, so the table serves every
   // text without letters, marks or numbers outside ASCII and the ideographs.
   std::optional<QString> latinText;
   if (needsTransformForLetters(u, n)) {
-    latinText = transliterate(text);
+    latinText = cachedTransliterate(text);
   } else {
     const ReadingTable& table = readingTable();
     if (table.available) {
@@ -187,7 +200,7 @@ std::optional<QStringList> LatinTransliterator::latinWords(const QString& text) 
 }
 
 QString LatinTransliterator::tonelessPinyin(const QString& text) {
-  const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const auto* u = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
   // Only letters survive, so punctuation, symbols and spaces can be dropped
   // without asking ICU.
@@ -207,7 +220,7 @@ QString LatinTransliterator::tonelessPinyin(const QString& text) {
     }
     return out;
   }
-  const std::optional<QString> l = transliterate(text);
+  const std::optional<QString> l = cachedTransliterate(text);
   return l ? lettersOf(*l) : QString();
 }
 

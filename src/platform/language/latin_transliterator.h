@@ -6,7 +6,8 @@
 //
 // The readings of U+4E00…U+9FFF are computed once per process, on first use
 // (thread-safe), so keys of ordinary Chinese lines are table lookups; other
-// text goes through a transliterator that each thread creates once.
+// text goes through a transliterator that each thread creates once, and its
+// results are kept in a count-limited cache.
 
 #include <QString>
 #include <QStringList>

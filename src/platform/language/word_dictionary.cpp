@@ -133,7 +133,7 @@ class WordDictionaryBuilder {
       for (std::uint16_t n = 1; n < l.length; ++n) insert(l.offset, n).flags |= WordDictionary::kPrefix;
     }
     for (const QString& phrase : WordDictionary::droppedPhrases()) {
-      const auto* units = reinterpret_cast<const char16_t*>(phrase.utf16());
+      const auto* units = reinterpret_cast<const char16_t*>(phrase.constData());
       const int n = static_cast<int>(phrase.size());
       if (auto* s = const_cast<WordDictionary::Slot*>(d_.find(hashUnits(units, n), units, n))) {
         s->flags = static_cast<std::uint8_t>((s->flags & ~WordDictionary::kWord) | WordDictionary::kPrefix);

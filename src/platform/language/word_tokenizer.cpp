@@ -93,7 +93,7 @@ std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text)
 
   // Best route from each character to the end, computed right to left.
   const WordDictionary& dict = *dictionary_;
-  const auto* u16 = reinterpret_cast<const char16_t*>(text.utf16());
+  const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
   const int maxLength = dict.maxWordLength();
   const double unknown = dict.unknownLogProbability();
   constexpr double kNone = -std::numeric_limits<double>::infinity();

@@ -82,7 +82,7 @@ TEST(LatinTransliterator, MatchesTheTransformOnMixedText) {
       icu::UnicodeString(u"Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"), UTRANS_FORWARD, status));
   ASSERT_TRUE(U_SUCCESS(status));
   auto reference = [&](const QString& s) {
-    icu::UnicodeString u(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<int32_t>(s.size()));
+    icu::UnicodeString u(reinterpret_cast<const char16_t*>(s.constData()), static_cast<int32_t>(s.size()));
     icuTransform->transliterate(u);
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length()).toLower();
   };

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <thread>
+
 namespace vorlane {
 namespace {
 
@@ -116,6 +118,23 @@ TEST(WordTokenizer, SingleWordTest) {
       {QString(), false},               {QStringLiteral("。"), false},
   };
   for (const Case& c : cases) EXPECT_EQ(tokenizer.isSingleWord(c.text), c.expected) << c.text.toStdString();
+}
+
+TEST(WordTokenizer, OneTokenizerAndTextSharedByEightThreads) {
+  const WordTokenizer tokenizer(test::testDictionary());
+  const QString text = QStringLiteral("研究生命起源，我们去公园玩。iPhone 15");
+  const std::vector<WordTokenizer::Token> expected = tokenizer.tokenize(text);
+  std::vector<char> same(8, 0);  // not vector<bool>: its bits share words
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < same.size(); ++i) {
+    threads.emplace_back([&, i] {
+      bool ok = true;
+      for (int k = 0; k < 200; ++k) ok = ok && tokenizer.tokenize(text) == expected;
+      same[i] = ok;
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (char ok : same) EXPECT_TRUE(ok);
 }
 
 TEST(WordTokenizer, EmptyDictionaryGivesOneCharacterPerToken) {
