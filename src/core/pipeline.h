@@ -45,6 +45,14 @@ struct Pipeline {
   static QString buildDynamicHotwordPrompt(const QString& candidateText, const QString& trustedText);
 
   // --- script coverage report (pipeline_coverage.cpp) ---
+  // How well the recognised words cover a script already cut into sentences,
+  // independently of any aligner: each sentence is scored by its best
+  // position-by-position agreement near where it is expected. Only
+  // suspectRanges (runs of at least two sentences scoring below 0.6, numbered
+  // from 1 among the sentences with letters or digits) and anchorRatio (the
+  // share scoring 0.6 or more) carry information. Without recognised letters
+  // or digits the whole script is one suspect range and the ratio is 0.
+  static QualityReport scriptCoverageReport(const QStringList& sentences, const std::vector<TimedWord>& words);
 
   // --- driver (src/pipeline) ---
   std::shared_ptr<WhisperRunner> whisper;
