@@ -3,9 +3,11 @@
 // two-character words, 0.18 s per character. "Matching" words read the
 // script as written; "unrelated" words share no character with it, so no
 // sentence is ever found and every window is searched to its end (the worst
-// case). Also the restart resolution of a 600-character transcript, the
+// case). The script coverage report runs the same search on the same
+// inputs. Also the restart resolution of a 600-character transcript, the
 // largest the resolver accepts.
 
+#include "core/pipeline.h"
 #include "repair/aligner.h"
 #include "repair/asr_restart_resolver.h"
 
@@ -64,6 +66,22 @@ void BM_AlignTwoHourScriptToUnrelatedWords(benchmark::State& state) {
   state.counters["words"] = static_cast<double>(words.size());
 }
 BENCHMARK(BM_AlignTwoHourScriptToUnrelatedWords)->Unit(benchmark::kMillisecond);
+
+void BM_CoverageOfTwoHourScript(benchmark::State& state) {
+  const QStringList sentences = script();
+  std::vector<TimedWord> words;
+  if (state.range(0) == 0) {
+    QString spoken;
+    for (const QString& s : sentences) spoken += s.left(kSentenceLength);
+    words = wordsOf(spoken);
+  } else {
+    std::mt19937 random(11);
+    words = wordsOf(randomIdeographs(random, kSentences * kSentenceLength, 0x8000, 3000));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(Pipeline::scriptCoverageReport(sentences, words));
+  state.SetLabel(state.range(0) == 0 ? "matching" : "unrelated");
+}
+BENCHMARK(BM_CoverageOfTwoHourScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ResolveRestartsOf600Characters(benchmark::State& state) {
   // Spoken-style text with restarts every few phrases, cut to 600 characters.
