@@ -174,6 +174,30 @@ TEST_F(AudioExtractorTest, RangeContentMatchesTheSameStretchOfAWholeExtraction) 
   EXPECT_LT(error, signal * 1e-3);
 }
 
+TEST_F(AudioExtractorTest, ADelayedAudioTrackKeepsTheMediaTimeline) {
+  // Picture from 0 s, sound from 0.5 s: the WAV's times must be the video's.
+  const QString tone = test::makeToneAac(path("tone.m4a"), 2.0);
+  test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=2.5", "-itsoffset", "0.5", "-i", tone,
+                   "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "copy",
+                   path("delayed.mp4")});
+  struct Case {
+    std::optional<AudioExtractor::TimeRange> range;
+    double silentUntil, soundUntil;  // seconds of the extract
+  };
+  for (const Case& c : {Case{std::nullopt, 0.5, 2.5}, Case{AudioExtractor::TimeRange{0.25, 1.0}, 0.25, 0.75},
+                        Case{AudioExtractor::TimeRange{1.0, 2.0}, 0.0, 1.0}}) {
+    SCOPED_TRACE(testing::Message() << (c.range ? c.range->lowerBound : -1));
+    AudioExtractor::extract16kWav(path("delayed.mp4"), path("out.wav"), nullptr, c.range);
+    const auto samples = test::wavSamples(readAll(path("out.wav")));
+    EXPECT_NEAR(samples.size() / 16000.0, c.soundUntil, 0.03);
+    const size_t edge = size_t(c.silentUntil * 16000);
+    // (Remuxing drops the encoder-delay trim: the near-silent priming frame
+    // plays from 0.479 s.)
+    if (edge > 800) EXPECT_EQ(rms(samples, 0, edge - 800), 0.0) << "sound before the track starts";
+    EXPECT_GT(rms(samples, edge + 160, std::min(samples.size(), edge + 3200)), 1000) << "the tone is not where it plays";
+  }
+}
+
 TEST_F(AudioExtractorTest, ProgressRunsAgainstTheWholeDurationUpToOne) {
   const QString source = test::makeToneAac(path("tone.m4a"), 4.0);
   std::vector<double> reports;

@@ -58,6 +58,8 @@ struct AudioTrackReader::State {
   static constexpr int shortInputSamples = 1024;
 
   bool started = false;
+  bool keptAny = false;  // some audio has gone to the output
+  static constexpr double maxLeadingGapSeconds = 60;
   bool endOfInput = false;  // no more packets will be sent
   bool finished = false;
 
@@ -144,6 +146,16 @@ struct AudioTrackReader::State {
     resamplerOutput = 0;
   }
 
+  // Audio that starts after the media does (a delayed track) is preceded by
+  // silence, so a time in the output is the same time in the media.
+  void padLeadingGap(double firstKeptTime, Chunk& chunk) {
+    const double from = hasStart ? rangeStart : 0;
+    const double gap = firstKeptTime - from;
+    if (!(gap * outputRate >= 1) || gap > maxLeadingGapSeconds) return;  // broken timestamps are not a gap
+    chunk.samples.insert(chunk.samples.end(), size_t(std::llround(gap * outputRate)), int16_t(0));
+    chunk.presentationTime = from;
+  }
+
   // Trims a decoded frame to the time range and resamples what is left.
   void consume(const AVFrame* input, Chunk& chunk, bool& timed) {
     const int rate = input->sample_rate;
@@ -156,7 +168,7 @@ struct AudioTrackReader::State {
 
     int64_t first = 0;
     int64_t last = count;
-    if (hasStart && rangeStart > start) first = std::min<int64_t>(count, std::llround((rangeStart - start) * rate));
+    if (hasStart && rangeStart > start) first = std::llround(std::min((rangeStart - start) * rate, double(count)));
     if (rangeEnd) {
       const double end = (*rangeEnd - start) * rate;
       last = end <= 0 ? 0 : std::min<int64_t>(count, std::llround(std::min(end, double(count))));
@@ -174,6 +186,10 @@ struct AudioTrackReader::State {
     if (!timed) {
       chunk.presentationTime = start + double(first) / rate;
       timed = true;
+    }
+    if (!keptAny) {
+      keptAny = true;
+      padLeadingGap(start + double(first) / rate, chunk);
     }
     appendOutput(chunk.samples, inputPlanes.data(), int(last - first));
   }

@@ -12,8 +12,9 @@ namespace vorlane::media {
 // Decodes one audio track into signed 16-bit mono PCM at a chosen rate; the
 // resampler downmixes and converts, and the reader hands the result over in
 // chunks as it goes, so memory stays bounded whatever the length of the
-// media. Reads through its asset, which must outlive it; the asset's stop
-// token interrupts blocking reads.
+// media. The output keeps the media's timeline: a track that starts late
+// (up to a minute) is preceded by silence. Reads through its asset, which
+// must outlive it; the asset's stop token interrupts blocking reads.
 class AudioTrackReader {
  public:
   struct Chunk {
