@@ -10,25 +10,32 @@ namespace vorlane {
 
 namespace {
 
-// Closed-class words whose dictionary tags are wrong for how they are used
-// in speech (很 and 每 carry a morpheme tag, 连 a name tag, 可以 a
-// conjunction tag, ...). Reviewed by hand; keep it short.
+// Words whose dictionary tags are wrong for how they are used in speech:
+// closed-class words (很 and 每 carry the catch-all morpheme tag zg, 连 a name
+// tag, 可以 a conjunction tag, ...), units that follow numbers (年, 月, 号 are
+// tagged as numerals) and the most frequent single characters tagged zg.
+// Reviewed by hand; keep it short.
 const QHash<QString, LexicalClass>& wordCorrections() {
   static const QHash<QString, LexicalClass> table = [] {
     QHash<QString, LexicalClass> t;
     auto add = [&t](LexicalClass c, std::initializer_list<const char16_t*> words) {
       for (const char16_t* w : words) t.insert(QString::fromUtf16(w), c);
     };
-    add(LexicalClass::adverb, {u"很", u"较", u"仍", u"甚", u"别", u"往往", u"本来", u"其次", u"一起", u"正在"});
+    add(LexicalClass::adverb, {u"很", u"较", u"仍", u"甚", u"稍", u"别", u"往往", u"本来", u"其次", u"一起", u"正在"});
     add(LexicalClass::determiner, {u"每", u"此", u"这", u"那", u"各", u"某", u"该", u"本", u"另", u"诸", u"所有",
                                    u"任何", u"其他", u"其它"});
     add(LexicalClass::preposition, {u"将", u"连", u"当", u"往"});
-    add(LexicalClass::verb, {u"可以", u"下来", u"下去", u"过来"});
+    add(LexicalClass::verb, {u"可以", u"下来", u"下去", u"过来", u"行", u"穿", u"掉", u"论", u"选", u"奔", u"响",
+                             u"升", u"叹", u"失", u"寻", u"呼", u"止", u"挡", u"丢", u"护", u"曰"});
+    add(LexicalClass::noun, {u"县", u"车", u"物", u"土", u"村", u"员", u"厂", u"孙", u"组", u"毒", u"汗", u"罪",
+                             u"糖", u"鸟", u"园", u"今", u"周", u"刘"});
+    add(LexicalClass::adjective, {u"够"});
     add(LexicalClass::particle, {u"啊", u"所"});
     add(LexicalClass::pronoun, {u"您", u"大家"});
     add(LexicalClass::conjunction, {u"虽", u"且"});
     add(LexicalClass::interjection, {u"哈", u"哦"});
-    add(LexicalClass::classifier, {u"件", u"种", u"条", u"部"});
+    add(LexicalClass::classifier, {u"件", u"种", u"条", u"部", u"年", u"月", u"日", u"号", u"点", u"秒", u"岁", u"元",
+                                   u"块", u"度", u"轮"});
     add(LexicalClass::number, {u"百"});
     add(LexicalClass::otherWord, {u"内"});
     return t;

@@ -84,6 +84,7 @@ TEST_F(InstalledDictionary, Tags) {
       {QStringLiteral("别"), LexicalClass::adverb},       {QStringLiteral("这些"), LexicalClass::determiner},
       {QStringLiteral("把"), LexicalClass::preposition},  {QStringLiteral("但是"), LexicalClass::conjunction},
       {QStringLiteral("吗"), LexicalClass::particle},     {QStringLiteral("上"), LexicalClass::otherWord},
+      {QStringLiteral("年"), LexicalClass::classifier},   {QStringLiteral("车"), LexicalClass::noun},
   };
   for (const Case& c : cases) {
     const auto tokens = tagger.lexicalClasses(c.word);
