@@ -17,7 +17,7 @@ function(vorlane_library target)
   set_property(GLOBAL APPEND PROPERTY VORLANE_LIBRARIES ${target})
 endfunction()
 
-# vorlane_tests(<label> [LIBS <libs>...] [SLOW <file names>...])
+# vorlane_tests(<label> [LIBS <libs>...])
 # One GoogleTest executable per *_test.cpp in the calling folder, labelled
 # with the folder's label; files named *_slow_test.cpp also get "slow".
 function(vorlane_tests label)
@@ -29,14 +29,17 @@ function(vorlane_tests label)
     set(exe "${label}_${name}")
     add_executable(${exe} "${test_source}" ${helpers})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vorlane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-    set(labels ${label})
     if(name MATCHES "_slow_test$")
-      list(APPEND labels slow)
+      # Listed at configure time so the test carries both labels; discovered
+      # tests cannot take a label list through gtest_discover_tests.
+      gtest_add_tests(TARGET ${exe} SOURCES "${test_source}" TEST_LIST slow_tests)
+      set_tests_properties(${slow_tests} PROPERTIES LABELS "${label};slow" TIMEOUT 900)
+    else()
+      gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${label} TIMEOUT 600)
     endif()
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 600)
   endforeach()
 endfunction()
 
