@@ -2,6 +2,7 @@
 
 #include "core/cancellation_token.h"
 #include "core/error.h"
+#include "core/timed_word.h"
 #include "engines/processing_time_budget.h"
 #include "engines/processing_time_clock.h"
 
@@ -226,6 +227,120 @@ class WhisperRunner {
 
   const std::shared_ptr<ProcessingTimeClock> processingClock_;
   double minimumProcessTimeout_ = 30.0;
+
+  // ---- Speech regions, chunked decoding, output filters, gap and tail rescue ----
+  // (whisper_vad.cpp, whisper_decode.cpp, whisper_output.cpp, whisper_rescue.cpp)
+ public:
+  using Progress = std::function<void(double fraction)>;
+
+  // Runs the voice-activity tool on a 16 kHz mono WAV file and returns its speech
+  // regions, merged across short silences and cut to maxChunkSeconds(). The options are
+  // passed only when given. Throws the errors of runProcess, and badOutput("vad") when
+  // the tool's output is not UTF-8, lacks its segment count, or counts segments it
+  // does not list.
+  std::vector<SpeechRegion> speechRegions(const QString& wav, std::optional<double> threshold = std::nullopt,
+                                          std::optional<int> minSilenceMS = std::nullopt,
+                                          std::optional<int> speechPadMS = std::nullopt);
+  // Merges regions at most mergeGap apart while the merged one stays within maxLength,
+  // then cuts what is longer into touching pieces of maxLength.
+  static std::vector<SpeechRegion> mergeAndSplitRegions(const std::vector<SpeechRegion>& regions,
+                                                        double mergeGap, double maxLength);
+
+  // The whisper engine's entry: words in source time of the WAV file, decoded chunk by
+  // chunk, rescued (accurate turbo model only) and filtered. progress gets 0...1, also
+  // on the standard-error reader's thread.
+  std::vector<TimedWord> transcribe(const QString& wav, double duration, Progress progress = {});
+  // One decode pass: the given speech regions (or detected ones), one chunk per region,
+  // words unfiltered in the time of the WAV file. Resets stats() first.
+  std::vector<TimedWord> decodeChunks(const QString& wav, std::optional<std::vector<SpeechRegion>> regions,
+                                      Progress progress, double duration);
+  // Each region padded by pad on both sides, never past the file's start, the duration
+  // or the middle of the silence to a neighbour.
+  static std::vector<SpeechRegion> paddedRegions(const std::vector<SpeechRegion>& regions, double pad,
+                                                 double duration);
+  // The prompt of one chunk: the base, then "前文：" and the tail of the text recognised
+  // so far, within limit characters.
+  static QString chunkPrompt(const QString& base, const std::optional<QString>& previous, int limit);
+  // The even byte of the recognition WAV (44-byte header, 32,000 bytes a second) where
+  // the given second starts.
+  static qint64 wavBytePosition(double seconds);
+
+  // One recogniser JSON file ("-oj -ojf") as words, offset by the chunk's start in the
+  // source; no word lasts longer than maxPerChar a character. Throws
+  // badOutput("whisper json") for a wrong shape and JSONError for a syntax error.
+  static std::vector<TimedWord> parseWhisperJSON(const QByteArray& data, double offset, double maxPerChar);
+  // Drops the recogniser's known phantom phrase where no speech region overlaps it.
+  static std::vector<TimedWord> removeSilentHallucinations(const std::vector<TimedWord>& words,
+                                                           const std::vector<SpeechRegion>& speechRegions);
+  // Words within 0...duration; those starting at or after it are dropped.
+  static std::vector<TimedWord> clampWords(const std::vector<TimedWord>& words, double duration);
+  // Keeps the first copy of a run of at least minRepeats copies of a 2...12 character
+  // unit (with two different characters at least).
+  static std::vector<TimedWord> collapseRepeatedLoops(const std::vector<TimedWord>& words, int minRepeats);
+  // Throws badOutput with a rejection text for a mostly Latin-letter transcript and for
+  // one dominated by repetition.
+  static void validateOutput(const std::vector<TimedWord>& words);
+
+  // A recogniser JSON file that is not valid JSON (case "syntax"; the message says
+  // where). Invalid UTF-8 inside a string is one.
+  class JSONError : public Error {
+   public:
+    explicit JSONError(QString message) : Error("WhisperRunner.JSONError", "syntax", std::move(message)) {}
+  };
+  // A file of the decode (the source WAV, a recogniser's JSON) could not be read.
+  class FileError : public Error {
+   public:
+    explicit FileError(QString message) : Error("WhisperRunner.FileError", "unreadable", std::move(message)) {}
+  };
+
+  // Silent stretches of 4...60 s between consecutive words inside one speech region
+  // (0.2 s of tolerance), in word order.
+  static std::vector<InternalSpeechGap> internalSpeechGaps(const std::vector<TimedWord>& words,
+                                                           const std::vector<SpeechRegion>& speechRegions);
+  // The 4...20 s of speech after the last word's end, up to the end of its region.
+  static std::optional<InternalSpeechGap> tailSpeechGap(const std::vector<TimedWord>& words,
+                                                        const std::vector<SpeechRegion>& speechRegions);
+  // The audio decoded again for a gap or the tail, and where the midpoints of the words
+  // taken from it must lie (both ends included), in source seconds.
+  struct RescueWindow {
+    double start = 0;
+    double end = 0;
+    double keepFrom = 0;
+    double keepTo = 0;
+    bool operator==(const RescueWindow&) const = default;
+  };
+  // None when the window would be shorter than 6 s.
+  static std::optional<RescueWindow> gapRescueWindow(const InternalSpeechGap& gap, double duration);
+  static std::optional<RescueWindow> tailRescueWindow(const InternalSpeechGap& tail, double duration);
+  // The rescued words (already in source time) whose midpoints lie in the window, when
+  // at least 3 of them speak (hold a letter, mark or number) with a mean confidence of
+  // 0.58 or more; none otherwise.
+  static std::optional<std::vector<TimedWord>> acceptedRescueWords(const std::vector<TimedWord>& words,
+                                                                   const RescueWindow& window);
+  // Decode the gaps and the tail again with a child runner and add what is accepted.
+  std::vector<TimedWord> rescueInternalGaps(const std::vector<TimedWord>& words, const QString& wav, double duration);
+  std::vector<TimedWord> rescueTail(const std::vector<TimedWord>& words, const QString& wav, double duration);
+
+ private:
+  class SourceAudio;
+  // The WAV file mapped read-only (read once, however many passes slice it).
+  static std::shared_ptr<const SourceAudio> openSourceAudio(const QString& wav);
+  // Writes the bytes of [from, to) seconds of the source as a 16 kHz chunk WAV; throws
+  // badOutput("slice") when the range holds no bytes.
+  static void cutChunk(const SourceAudio& source, double from, double to, const QString& path);
+  std::vector<SpeechRegion> selectSpeechRegions(const QString& wav, std::optional<std::vector<SpeechRegion>> given,
+                                                double duration);
+  // The decode on a source already open (transcribe's), or on its own mapping of wav.
+  std::vector<TimedWord> decodeChunks(const SourceAudio* source, const QString& wav,
+                                      std::optional<std::vector<SpeechRegion>> regions, const Progress& progress,
+                                      double duration);
+  std::vector<TimedWord> rescueInternalGaps(const std::vector<TimedWord>& words, const SourceAudio& source,
+                                            double duration);
+  std::vector<TimedWord> rescueTail(const std::vector<TimedWord>& words, const SourceAudio& source, double duration);
+  // Decodes one rescue window file with a child runner attached to this one and
+  // returns its words shifted into source time.
+  std::vector<TimedWord> decodeRescueWindow(const QString& windowWav, const RescueWindow& window,
+                                            const std::vector<TimedWord>& contextWords, double contextEnd);
 };
 
 }  // namespace vorlane
