@@ -61,6 +61,11 @@ class CancellationToken {
   static std::stop_token stopToken(const std::shared_ptr<CancellationToken>& token) noexcept {
     return token ? token->stopToken() : std::stop_token();
   }
+  // A callback that never runs for a null pointer.
+  [[nodiscard]] static Callback onCancel(const std::shared_ptr<CancellationToken>& token,
+                                         std::function<void()> callback) {
+    return Callback(stopToken(token), std::move(callback));
+  }
 
  private:
   std::stop_source source_;

@@ -115,6 +115,35 @@ TEST(CancellationToken, CallbacksRunOnCancelOnceAndNotAfterUnregistering) {
   EXPECT_FALSE(CancellationToken::isCancelled(nullptr));
   EXPECT_NO_THROW(CancellationToken::throwIfCancelled(nullptr));
   EXPECT_FALSE(CancellationToken::stopToken(nullptr).stop_possible());
+  auto never = CancellationToken::onCancel(nullptr, [&] { ++late; });
+  EXPECT_EQ(late, 1);
+}
+
+TEST(CancellationToken, UnregisteringWaitsForACallbackRunningOnTheCancellingThread) {
+  auto token = CancellationToken::create();
+  std::promise<void> entered;
+  std::promise<void> release;
+  std::atomic<bool> finished{false};
+  auto registration = std::make_unique<CancellationToken::Callback>(token->stopToken(), [&] {
+    entered.set_value();
+    release.get_future().wait();
+    finished = true;
+  });
+  auto canceller = std::async(std::launch::async, [&] { token->cancel(); });
+  entered.get_future().wait();
+  auto unregistering = std::async(std::launch::async, [&] { registration.reset(); });
+  EXPECT_EQ(unregistering.wait_for(settle), std::future_status::timeout) << "returned while its callback ran";
+  release.set_value();
+  ASSERT_EQ(unregistering.wait_for(stuck), std::future_status::ready);
+  EXPECT_TRUE(finished.load());
+  canceller.get();
+
+  // A callback may drop its own registration without waiting for itself.
+  auto other = CancellationToken::create();
+  std::unique_ptr<CancellationToken::Callback> self;
+  self = std::make_unique<CancellationToken::Callback>(other->stopToken(), [&] { self.reset(); });
+  auto selfCancel = std::async(std::launch::async, [&] { other->cancel(); });
+  ASSERT_EQ(selfCancel.wait_for(stuck), std::future_status::ready) << "deadlocked on itself";
 }
 
 }  // namespace
