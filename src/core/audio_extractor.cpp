@@ -19,9 +19,10 @@ std::pair<double, std::optional<double>> readerRange(const AudioExtractor::TimeR
   double start = range.lowerBound;
   if (!(start > 0)) start = 0;  // negative or not a number
   std::optional<double> end;
-  // A missing (NaN) or infinite end means "to the end of the media".
-  if (std::isfinite(range.upperBound)) end = range.upperBound;
-  if (duration > 0) end = end ? std::min(*end, duration) : duration;
+  // A missing (NaN) or infinite end means "to the end of the media". So does
+  // an end at or past the duration: the stream's own end caps it, and a
+  // container's duration may be an estimate a little short of it (MPEG-TS).
+  if (std::isfinite(range.upperBound) && !(duration > 0 && range.upperBound >= duration)) end = range.upperBound;
   if (end && *end < start) end = start;
   return {start, end};
 }

@@ -47,8 +47,9 @@ struct AudioExtractor {
   // The file appears only once the whole stream has been read; decoding,
   // resampling and writing stream, so memory stays bounded.
   // - pauseGate: waited on before every decoded buffer.
-  // - timeRange: only that stretch; the start is raised to 0, the end capped
-  //   at the media's duration (when it is known) and raised to the start.
+  // - timeRange: only that stretch, sample-accurate; the start is raised to 0,
+  //   an end at or past the media's duration (or not a number) reads to the
+  //   end of the track, and an end before the start gives an empty file.
   // - progress: after every buffer, its time over the whole file's duration
   //   (also with a time range), in 0…1; not called when the duration is unknown.
   // - cancel: checked around every buffer, also while paused.

@@ -122,9 +122,12 @@ TEST_F(AudioExtractorTest, StereoAacBecomesA16kMonoWavOfTheSameLengthAndTone) {
 }
 
 TEST_F(AudioExtractorTest, TimeRangeIsHonouredAndClampedToTheMedia) {
-  const QString source = steppedTone(4.0);
+  const QString m4a = steppedTone(4.0);
+  // MPEG-TS: a clock that starts at 1.4 s and seeks by estimate.
+  test::runFfmpeg({"-i", m4a, "-c", "copy", path("stepped.ts")});
   const double nan = std::nan("");
   const double inf = INFINITY;
+  constexpr double toTheEnd = -1;  // as long as the stream's own tail from the start
   struct Case {
     double lower, upper;
     double seconds;                 // expected length
@@ -134,23 +137,30 @@ TEST_F(AudioExtractorTest, TimeRangeIsHonouredAndClampedToTheMedia) {
       {-2, 0.5, 0.5, 300},   // a negative start counts from 0
       {1.0, 2.0, 1.0, 500},
       {2.25, 2.75, 0.5, 700},  // a start past the preroll: a real seek
-      {3.5, 9.0, 0.5, 900},    // the end is capped at the duration
+      {3.5, 9.0, toTheEnd, 900},  // an end past the duration reads to the end
       {nan, 0.5, 0.5, 300},
-      {3.0, inf, 1.0, 900},
-      {3.0, nan, 1.0, 900},
+      {3.0, inf, toTheEnd, 900},
+      {3.0, nan, toTheEnd, 900},
       {2.0, 1.0, 0.0, std::nullopt},  // the end is raised to the start
       {7.0, 9.0, 0.0, std::nullopt},  // entirely past the end
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.lower << "…" << c.upper);
-    const QString wav = path("range.wav");
-    AudioExtractor::extract16kWav(source, wav, nullptr, AudioExtractor::TimeRange{c.lower, c.upper});
-    const auto samples = test::wavSamples(readAll(wav));
-    EXPECT_NEAR(samples.size() / 16000.0, c.seconds, 0.002);
-    if (c.toneHz) {
-      const size_t margin = samples.size() / 5;
-      const std::vector<int16_t> middle(samples.begin() + margin, samples.end() - margin);
-      EXPECT_NEAR(toneFrequency(middle, 16000), *c.toneHz, 5);
+  for (const QString& source : {m4a, path("stepped.ts")}) {
+    // The decoded stream runs a little past 4 s (the encoder's last frame),
+    // and MPEG-TS tells a duration a little short of it: neither cuts audio.
+    AudioExtractor::extract16kWav(source, path("whole.wav"));
+    const double whole = test::wavSamples(readAll(path("whole.wav"))).size() / 16000.0;
+    ASSERT_GE(whole, 4.0);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << source.toStdString() << " " << c.lower << "…" << c.upper);
+      const QString wav = path("range.wav");
+      AudioExtractor::extract16kWav(source, wav, nullptr, AudioExtractor::TimeRange{c.lower, c.upper});
+      const auto samples = test::wavSamples(readAll(wav));
+      EXPECT_NEAR(samples.size() / 16000.0, c.seconds == toTheEnd ? whole - c.lower : c.seconds, 0.002);
+      if (c.toneHz) {
+        const size_t margin = samples.size() / 5;
+        const std::vector<int16_t> middle(samples.begin() + margin, samples.end() - margin);
+        EXPECT_NEAR(toneFrequency(middle, 16000), *c.toneHz, 5);
+      }
     }
   }
 }

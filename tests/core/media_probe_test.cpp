@@ -108,13 +108,17 @@ int frameNumberOf(const QImage& image) {
 
 TEST_F(MediaProbeTest, FrameSampleHonoursTheDirectionAndReturnsTheDecodedFrame) {
   constexpr int fps = 10;
-  const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), fps, 3.0);  // frames 0…29
+  const QString mp4 = test::makeFrameCounterVideo(path("counter.mp4"), fps, 3.0);  // frames 0…29
+  // MPEG-TS starts its clock at 1.4 s and seeks by estimate; Matroska by cues.
+  test::runFfmpeg({"-i", mp4, "-c", "copy", path("counter.ts")});
+  test::runFfmpeg({"-i", mp4, "-c", "copy", path("counter.mkv")});
   // Within half a tick of 1/60000 s a frame counts as at the time.
   constexpr double tick = 1.0 / 120000;
-  for (int step = 0; step <= 62; ++step) {
-    const double at = step * 0.047 + 0.001;
+  for (const QString& clip : {mp4, path("counter.ts"), path("counter.mkv")})
+  for (int step = 0; step <= 31; ++step) {
+    const double at = step * 0.094 + 0.001;
     for (int direction : {-1, 0, 1}) {
-      SCOPED_TRACE(testing::Message() << "at " << at << " direction " << direction);
+      SCOPED_TRACE(testing::Message() << clip.toStdString() << " at " << at << " direction " << direction);
       const auto sample = MediaProbe::frameSample(clip, at, double(fps), direction);
       const double before = std::floor(at * fps) / fps;  // frame on screen at `at`
       const double after = std::ceil(at * fps) / fps;

@@ -58,6 +58,9 @@ struct AudioTrackReader::State {
   static constexpr int shortInputSamples = 1024;
 
   bool started = false;
+  bool checkSeek = false;  // the first frame after a seek must not start after the range
+  bool overshot = false;
+  bool restarted = false;
   bool keptAny = false;  // some audio has gone to the output
   static constexpr double maxLeadingGapSeconds = 60;
   bool endOfInput = false;  // no more packets will be sent
@@ -164,6 +167,13 @@ struct AudioTrackReader::State {
     double start = nextInputTime;
     if (input->best_effort_timestamp != AV_NOPTS_VALUE)
       start = detail::ticksToSeconds(input->best_effort_timestamp - origin, stream->time_base);
+    if (checkSeek) {
+      checkSeek = false;
+      if (start > rangeStart) {
+        overshot = true;  // readNext starts again from the beginning
+        return;
+      }
+    }
     nextInputTime = start + double(count) / rate;
 
     int64_t first = 0;
@@ -192,6 +202,21 @@ struct AudioTrackReader::State {
       padLeadingGap(start + double(first) / rate, chunk);
     }
     appendOutput(chunk.samples, inputPlanes.data(), int(last - first));
+  }
+
+  // Some containers (MPEG-TS) seek by estimate and can land after the range's
+  // start; reading then starts over from the first byte, once.
+  void restartFromTheBeginning() {
+    checkSeek = overshot = false;
+    if (restarted) throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot find" + atTime(rangeStart));
+    restarted = true;
+    AVFormatContext* context = asset.context();
+    if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
+        avformat_seek_file(context, stream->index, INT64_MIN, origin, origin, 0) < 0)
+      throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot return to the start");
+    avcodec_flush_buffers(decoder.get());
+    nextInputTime = 0;
+    endOfInput = false;
   }
 
   void sendPacket() {
@@ -263,8 +288,10 @@ void AudioTrackReader::startReading() {
     const double ticks = target * s.stream->time_base.den / s.stream->time_base.num;
     if (ticks < double(std::numeric_limits<int64_t>::max() / 2)) {
       // A file that cannot seek is decoded from its start instead; the trim still holds.
-      if (av_seek_frame(context, s.stream->index, s.origin + int64_t(ticks), AVSEEK_FLAG_BACKWARD) >= 0)
+      if (av_seek_frame(context, s.stream->index, s.origin + int64_t(ticks), AVSEEK_FLAG_BACKWARD) >= 0) {
         s.nextInputTime = target;
+        s.checkSeek = true;
+      }
     }
   }
   if (s.asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, s.name + ": interrupted");
@@ -282,6 +309,11 @@ bool AudioTrackReader::readNext(Chunk& chunk) {
     if (result == 0) {
       s.consume(s.frame.get(), chunk, timed);
       av_frame_unref(s.frame.get());
+      if (s.overshot) s.restartFromTheBeginning();
+      continue;
+    }
+    if (result == AVERROR_EOF && s.checkSeek) {
+      s.restartFromTheBeginning();  // the seek found nothing to decode at all
       continue;
     }
     if (result == AVERROR_EOF) {

@@ -87,7 +87,7 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, 
   // Seek to the key frame at or before the window's start, then decode forwards.
   const int64_t seekTarget = origin + av_rescale_q_rnd(std::max<int64_t>(lo, 0), callerBase, streamBase,
                                                        AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
-  av_seek_frame(context, track.streamIndex, seekTarget, AVSEEK_FLAG_BACKWARD);
+  bool seeked = seekTarget > origin && av_seek_frame(context, track.streamIndex, seekTarget, AVSEEK_FLAG_BACKWARD) >= 0;
 
   auto packet = detail::makePacket();
   auto frame = detail::makeFrame();
@@ -96,6 +96,8 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, 
   double bestDistance = 0;
   int64_t bestPosition = 0;
   bool done = false;
+  bool firstFrame = true;
+  bool overshot = false;  // the seek landed after the window's start (or past the end)
 
   // Looks at every frame the decoder has ready; sets `done` once later frames cannot be nearer.
   auto takeFrames = [&] {
@@ -109,7 +111,9 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, 
         continue;
       }
       const int64_t position = pts - origin;
-      if (av_compare_ts(position, streamBase, hi, callerBase) > 0) {
+      if (firstFrame && seeked && av_compare_ts(position, streamBase, lo, callerBase) > 0) {
+        overshot = done = true;
+      } else if (av_compare_ts(position, streamBase, hi, callerBase) > 0) {
         done = true;
       } else if (av_compare_ts(position, streamBase, lo, callerBase) >= 0) {
         const double distance = std::abs(detail::ticksToSeconds(position, streamBase) - requested);
@@ -122,29 +126,42 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, 
         }
         if (av_compare_ts(position, streamBase, at.value, callerBase) >= 0) done = true;
       }
+      firstFrame = false;
       av_frame_unref(frame.get());
     }
   };
 
-  while (!done) {
-    const int result = av_read_frame(context, packet.get());
-    if (result == AVERROR_EOF) break;
-    if (result < 0) {
-      if (impl.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-      throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
+  for (;;) {
+    while (!done) {
+      const int result = av_read_frame(context, packet.get());
+      if (result == AVERROR_EOF) break;
+      if (result < 0) {
+        if (impl.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
+      }
+      if (packet->stream_index == track.streamIndex) {
+        // A packet the decoder refuses only costs that picture; a preview is best effort.
+        avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+        takeFrames();
+      } else {
+        av_packet_unref(packet.get());
+      }
     }
-    if (packet->stream_index == track.streamIndex) {
-      // A packet the decoder refuses only costs that picture; a preview is best effort.
-      avcodec_send_packet(decoder.get(), packet.get());
-      av_packet_unref(packet.get());
+    if (!done) {
+      avcodec_send_packet(decoder.get(), nullptr);
       takeFrames();
-    } else {
-      av_packet_unref(packet.get());
     }
-  }
-  if (!done) {
-    avcodec_send_packet(decoder.get(), nullptr);
-    takeFrames();
+    if (seeked && firstFrame) overshot = true;  // the seek found nothing to decode at all
+    if (!overshot) break;
+    // Some containers (MPEG-TS) seek by estimate and land late, even when
+    // asked for their first time; decode from the first byte instead.
+    if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
+        avformat_seek_file(context, track.streamIndex, INT64_MIN, origin, origin, 0) < 0)
+      break;
+    avcodec_flush_buffers(decoder.get());
+    seeked = overshot = done = false;
+    firstFrame = true;
   }
   if (!haveBest) return std::nullopt;
 
