@@ -51,8 +51,9 @@ struct OpenedInput {
   FormatContextPtr context;
 };
 
-// Opens `path` and reads its stream information. Throws MediaFailure
-// (openFailed, or interrupted when `stop` was requested).
+// Opens the local file `path` (never a protocol or a remote source, whatever
+// the path or the file's contents say) and reads its stream information.
+// Throws MediaFailure (openFailed, or interrupted when `stop` was requested).
 OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop);
 
 // A decoder for one stream, opened with its parameters. Throws MediaFailure
