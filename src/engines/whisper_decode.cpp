@@ -107,7 +107,8 @@ std::optional<double> progressPercent(const QString& line) {
 }
 
 // The last lines a recogniser wrote to standard error, kept for the log when a run
-// ends without its result. Written on the reader thread, read after the run.
+// ends without its result. Progress lines are left out; the rest is enough for the
+// tool's complaint and its usage text. Written on the reader thread, read after the run.
 class StderrTail {
  public:
   void add(const QString& line) {
@@ -121,8 +122,8 @@ class StderrTail {
   }
 
  private:
-  static constexpr size_t kMaxLines = 20;
-  static constexpr int kMaxLineLength = 500;
+  static constexpr size_t kMaxLines = 120;
+  static constexpr int kMaxLineLength = 300;
   mutable std::mutex mutex_;
   std::deque<QString> lines_;
 };
@@ -300,9 +301,10 @@ std::vector<TimedWord> WhisperRunner::decodeChunks(const SourceAudio* sharedSour
       const double speech = selected[i].end - selected[i].start;
       const auto stderrTail = std::make_shared<StderrTail>();
       const auto onLine = [stderrTail, progress, done, speech, totalSpeech](const QString& line) {
-        stderrTail->add(line);
-        if (!progress) return;
-        if (const auto p = progressPercent(line)) {
+        const auto p = progressPercent(line);
+        if (!p) {
+          stderrTail->add(line);
+        } else if (progress) {
           progress((std::min(*p, 100.0) * speech / 100 + done) / std::max(totalSpeech, 1.0));
         }
       };
@@ -351,9 +353,11 @@ std::vector<TimedWord> WhisperRunner::decodeChunks(const SourceAudio* sharedSour
   const double total = std::max(speechSum, 1.0);
   const auto stderrTail = std::make_shared<StderrTail>();
   const auto onLine = [stderrTail, progress, state, records, total](const QString& line) {
-    stderrTail->add(line);
     const auto p = progressPercent(line);
-    if (!p) return;
+    if (!p) {
+      stderrTail->add(line);
+      return;
+    }
     if (state->last > *p + 50 && state->index + 1 < records.size()) {
       state->finished += records[state->index].speech;
       ++state->index;
