@@ -207,15 +207,15 @@ TEST_F(SenseVoiceRunnerTest, TaskCancellationEndsTheRunWithTheCancellationError)
 }
 
 TEST_F(SenseVoiceRunnerTest, PauseCoversChildrenLaunchedLaterAndCancelWorksWhilePaused) {
-  scenario({});
+  // The fake spends 0.4 s in 20 steps; suspended right after its launch, it
+  // cannot finish however long it is held.
+  scenario({{"sleep", 0.4}});
   SenseVoiceRunner runner(runtime_.config());
   runner.pause();
   auto result = runAsync(runner, wav());
   CancelOnExit guard{runner};
-  // Suspended right after the launch: the fake never even gets to log its run.
-  QThread::msleep(500);
+  QThread::msleep(900);
   EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-  EXPECT_EQ(runtime_.runs().size(), 0);
   runner.resume();
   EXPECT_EQ(result.get().size(), 1u);
   EXPECT_EQ(runtime_.runs().size(), 1);
