@@ -224,8 +224,10 @@ void WhisperRunner::setReviewBudget(std::shared_ptr<ProcessingTimeBudget> budget
 
 std::optional<WhisperRunner::RunError> WhisperRunner::stopReasonLocked() const {
   if (isCancelled_) return RunError::cancelled();
+  // The review tells its own deadline from a failure by this case and text; as a
+  // process failure it would read as a recogniser that exited with status 0.
   if (reviewBudget_ && reviewBudget_->check().exceeded) {
-    return RunError::processFailed(QStringLiteral("Full review deadline exceeded"), 0);
+    return RunError::badOutput(QStringLiteral("Full review deadline exceeded"));
   }
   return std::nullopt;
 }

@@ -164,8 +164,8 @@ class WhisperRunner {
   std::shared_ptr<ProcessingTimeClock> processingClock() const { return processingClock_; }
 
   // Throws CancellationError when the task is cancelled, RunError::cancelled() when the
-  // runner is, and processFailed("Full review deadline exceeded", 0) when the review
-  // budget is spent.
+  // runner is, and badOutput("Full review deadline exceeded") when the review budget is
+  // spent.
   void throwIfStopped() const;
   // Returns once the runner is not paused, testing the same stops every 80 ms.
   void awaitResume() const;

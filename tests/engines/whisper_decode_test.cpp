@@ -324,6 +324,22 @@ TEST_F(WhisperDecodeTest, ChunksArePrivateWhileDecodingAndGoneAfterACancel) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
 }
 
+// The Full review decodes under a time budget and tells its deadline by this case; it
+// must not arrive as a recogniser that "failed with status 0".
+TEST_F(WhisperDecodeTest, AReviewBudgetRunningOutDuringARunEndsTheDecodeWithItsOwnCase) {
+  whisperScenario({{"script", test::codedScript(kSpeech)}, {"sleep", 5.0}});
+  const auto runner = makeRunner();
+  runner->setReviewBudget(std::make_shared<ProcessingTimeBudget>(runner->processingClock(), 0.3));
+  const auto before = std::chrono::steady_clock::now();
+  const RunOutcome o = capture([&] { runner->decodeChunks(wav_, std::nullopt, {}, kDuration); });
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(4));
+  EXPECT_EQ(o.error, "badOutput");
+  EXPECT_EQ(o.text, "Full review deadline exceeded");
+  EXPECT_EQ(o.message, "语音识别结果异常：Full review deadline exceeded");
+  EXPECT_EQ(whisperRuns().size(), 1);
+  EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
+}
+
 TEST_F(WhisperDecodeTest, ACancelledTaskStartsNothing) {
   const auto runner = makeRunner();
   const auto token = CancellationToken::create();

@@ -148,7 +148,7 @@ TEST(WhisperRunnerLifecycleTest, StopChecksInOrder) {
     EXPECT_EQ(stopOf(*m.runner), "none") << "a paused runner's budget does not advance";
     m.runner->resume();
     m.now = 101;
-    EXPECT_EQ(stopOf(*m.runner), "processFailed:Full review deadline exceeded");
+    EXPECT_EQ(stopOf(*m.runner), "badOutput:Full review deadline exceeded");
     m.runner->cancel();
     EXPECT_EQ(stopOf(*m.runner), "cancelled:") << "cancellation is reported before the budget";
     auto token = CancellationToken::create();
@@ -159,7 +159,7 @@ TEST(WhisperRunnerLifecycleTest, StopChecksInOrder) {
   {
     ManualRunner m;
     m.runner->setReviewBudget(std::make_shared<ProcessingTimeBudget>(m.runner->processingClock(), -5));
-    EXPECT_EQ(stopOf(*m.runner), "processFailed:Full review deadline exceeded");
+    EXPECT_EQ(stopOf(*m.runner), "badOutput:Full review deadline exceeded");
     try {
       m.runner->throwIfStopped();
     } catch (const RunError& e) {

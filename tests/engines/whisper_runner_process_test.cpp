@@ -373,7 +373,7 @@ TEST_F(WhisperRunnerProcessTest, OtherStopsDuringARunEndTheChild) {
        [](WhisperRunner& r, CancellationToken&) {
          r.setReviewBudget(std::make_shared<ProcessingTimeBudget>(r.processingClock(), 0.05));
        },
-       "processFailed", "Full review deadline exceeded"},
+       "badOutput", "Full review deadline exceeded"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,8 +404,8 @@ TEST_F(WhisperRunnerProcessTest, NothingStartsWhenTheRunnerIsAlreadyStopped) {
   auto other = std::make_shared<WhisperRunner>(WhisperRunner::Config(cli_, vad_, model_, vadModel_));
   other->setReviewBudget(std::make_shared<ProcessingTimeBudget>(other->processingClock(), -1));
   const Outcome o = capture([&] { return other->runWhisper(whisperArguments(false), true); });
-  EXPECT_EQ(o.error, "processFailed");
-  EXPECT_EQ(o.text, "whisper-cli") << "the recogniser's name replaces the text";
+  EXPECT_EQ(o.error, "badOutput");
+  EXPECT_EQ(o.text, "Full review deadline exceeded") << "the deadline passes the recogniser's layer unchanged";
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(test::readFakeRuns(model_).isEmpty());
   EXPECT_TRUE(leftoverOutputFiles().isEmpty());
