@@ -121,6 +121,24 @@ TEST_F(WhisperRescueTest, GapAndTailWordsAreAddedAtTheirSourceTimes) {
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(", ").toStdString();
 }
 
+// The main decode placed 北京 late (from 10.3 s); the rescue hears it from 10.0 s, and
+// the rescued copy must stop just before the word already there.
+TEST_F(WhisperRescueTest, ARescuedWordRunningPastTheGapEndsJustBeforeIt) {
+  QJsonArray mainWords = kMainWords;
+  mainWords[2] = QJsonObject{{"text", "北京"}, {"start", 9.75}, {"end", 9.95}, {"p", 0.9}};
+  whisperScenario({{"script", test::codedScript(kSpeech)}, {"runs", QJsonArray{QJsonObject{{"words", mainWords}}}}},
+                  turbo_);
+  const auto runner = accurateRunner(turbo_);
+  std::vector<TimedWord> words;
+  const RunOutcome o = capture([&] { words = runner->transcribe(wav_, kDuration); });
+  ASSERT_TRUE(o.ok) << o.error << " " << o.message.toStdString();
+  ASSERT_EQ(textsOf(words),
+            (std::vector<QString>{"你好", "世界", "我们", "今天", "去了", "北京", "北京", "再见", "朋友", "明天"}));
+  EXPECT_NEAR(words[5].start, 10.0, 0.002);
+  EXPECT_NEAR(words[5].end, 10.29, 0.002) << "the rescued word runs into the next one";
+  EXPECT_NEAR(words[6].start, 10.3, 0.002);
+}
+
 TEST_F(WhisperRescueTest, RescueOnlyForTheAccurateTurboModelAndOnlyConfidentWords) {
   const QString largeV3 = path("models/ggml-large-v3-q5_0.bin");
   struct Case {
