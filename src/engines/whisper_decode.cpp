@@ -25,43 +25,33 @@ namespace vorlane {
 
 Q_LOGGING_CATEGORY(lcWhisperDecode, "vorlane.engines.whisper")
 
-// The source WAV, mapped read-only: a two-hour recording is 230 MB, and every chunk and
-// rescue window is a byte range of it, so it is neither copied nor read once per pass.
+// The source WAV, open for reading by byte range: a two-hour recording is 230 MB, and
+// every chunk and rescue window is a range of it, so the file is never read whole, nor
+// once per pass, and memory stays at about one chunk.
 class WhisperRunner::SourceAudio {
  public:
   explicit SourceAudio(const QString& path) : file_(path) {
-    if (!file_.open(QIODevice::ReadOnly)) {
-      throw FileError(QStringLiteral("无法读取音频文件：") + path + QStringLiteral("（") + file_.errorString() +
-                      QStringLiteral("）"));
-    }
-    const qint64 size = file_.size();
-    if (size > 0) data_ = file_.map(0, size);
-    if (data_) {
-      size_ = size;
-    } else {
-      // Some file systems cannot be mapped; read the file once instead.
-      copy_ = file_.readAll();
-      if (file_.error() != QFileDevice::NoError) {
-        throw FileError(QStringLiteral("无法读取音频文件：") + path + QStringLiteral("（") + file_.errorString() +
-                        QStringLiteral("）"));
-      }
-      size_ = copy_.size();
-    }
+    if (!file_.open(QIODevice::ReadOnly)) fail();
+    size_ = file_.size();
   }
   SourceAudio(const SourceAudio&) = delete;
   SourceAudio& operator=(const SourceAudio&) = delete;
 
   qint64 size() const { return size_; }
-  // The bytes [from, to) without a copy; valid while this object lives.
-  QByteArray bytes(qint64 from, qint64 to) const {
-    const char* base = data_ ? reinterpret_cast<const char*>(data_) : copy_.constData();
-    return QByteArray::fromRawData(base + from, to - from);
+  // The bytes [from, to), which lie within size().
+  QByteArray read(qint64 from, qint64 to) const {
+    QByteArray bytes;
+    if (!file_.seek(from) || (bytes = file_.read(to - from)).size() != to - from) fail();
+    return bytes;
   }
 
  private:
-  QFile file_;
-  uchar* data_ = nullptr;
-  QByteArray copy_;
+  [[noreturn]] void fail() const {
+    throw FileError(QStringLiteral("无法读取音频文件：") + file_.fileName() + QStringLiteral("（") +
+                    file_.errorString() + QStringLiteral("）"));
+  }
+
+  mutable QFile file_;  // reads move its position; one decode at a time uses it
   qint64 size_ = 0;
 };
 
@@ -177,7 +167,7 @@ void WhisperRunner::cutChunk(const SourceAudio& source, double from, double to, 
   qint64 last = std::min(wavBytePosition(to), source.size());
   last = first + (last - first) / 2 * 2;
   if (first >= last) throw RunError::badOutput(QStringLiteral("slice"));
-  AudioExtractor::writeWav(source.bytes(first, last), kSampleRate, path);
+  AudioExtractor::writeWav(source.read(first, last), kSampleRate, path);
 }
 
 std::vector<WhisperRunner::SpeechRegion> WhisperRunner::paddedRegions(const std::vector<SpeechRegion>& regions,

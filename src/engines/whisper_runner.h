@@ -323,7 +323,7 @@ class WhisperRunner {
 
  private:
   class SourceAudio;
-  // The WAV file mapped read-only (read once, however many passes slice it).
+  // The WAV file open for reading by byte range (never read whole, nor once per pass).
   static std::shared_ptr<const SourceAudio> openSourceAudio(const QString& wav);
   // Writes the bytes of [from, to) seconds of the source as a 16 kHz chunk WAV; throws
   // badOutput("slice") when the range holds no bytes.
