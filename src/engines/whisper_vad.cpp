@@ -88,10 +88,14 @@ std::vector<WhisperRunner::SpeechRegion> WhisperRunner::mergeAndSplitRegions(con
       merged.push_back(r);
     }
   }
+  // Repeated addition of maxLength can overshoot a region of an exact multiple of it
+  // by a rounding hair; that remainder is no piece (an empty or near-empty region
+  // would still be padded into a chunk and decoded).
+  constexpr double kRounding = 1e-6;
   std::vector<SpeechRegion> split;
   for (auto [s, e] : merged) {
     // A length that is not positive would never end the loop.
-    while (maxLength > 0 && e - s > maxLength) {
+    while (maxLength > 0 && e - s > maxLength + kRounding) {
       split.push_back({s, s + maxLength});
       s += maxLength;
     }

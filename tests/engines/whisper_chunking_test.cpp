@@ -38,6 +38,11 @@ TEST(WhisperRegionsTest, MergeAndSplit) {
       {"a merge of exactly the longest chunk", {{0, 70}, {71, 75}}, 2.0, 75, {{0, 75}}},
       {"a long region is cut into touching pieces", {{0, 160}}, 2.0, 75, {{0, 75}, {75, 150}, {150, 160}}},
       {"a region of exactly the longest chunk stays whole", {{10, 85}}, 2.0, 75, {{10, 85}}},
+      // Times in hundredths, as the tool prints them: adding 75 twice to 0.49 (or 0.21)
+      // lands on 150.49 (or a hair below 150.21), which leaves no third piece.
+      {"a region of exactly twice the longest chunk gives two pieces", {{0.49, 150.49}}, 2.0, 75,
+       {{0.49, 75.49}, {75.49, 150.49}}},
+      {"nor does a rounding hair below its end", {{0.21, 150.21}}, 2.0, 75, {{0.21, 75.21}, {75.21, 150.21}}},
       {"empty and reversed pairs are dropped", {{1, 1}, {2, 3}, {5, 4}, {3.5, 4}}, 2.0, 75, {{2, 4}}},
       {"merging runs along a chain", {{0, 1}, {2, 3}, {4, 5}, {9, 10}}, 1.5, 75, {{0, 5}, {9, 10}}},
       {"nothing", {}, 2.0, 75, {}},
