@@ -36,4 +36,18 @@ void BM_ConservativeRevision_OrdinaryLine(benchmark::State& state) {
 }
 BENCHMARK(BM_ConservativeRevision_OrdinaryLine)->Unit(benchmark::kMicrosecond);
 
+// A line of 20 separate phrases each said twice, judged against an unrelated
+// revision: every combination of removed copies is a candidate, so this
+// measures the cap on the candidate search.
+void BM_ConservativeRevision_TwentyRepetitions_Refused(benchmark::State& state) {
+  const char* phrases[] = {"春天来", "夏日长", "秋风起", "冬雪落", "山高远", "水流急", "花开好",
+                           "鸟飞快", "云朵白", "月光明", "星河亮", "海浪大", "林中静", "草原阔",
+                           "江水长", "岁月稠", "灯火暖", "晚风轻", "细雨柔", "长路远"};
+  QString original;
+  for (const char* phrase : phrases) original += QString::fromUtf8(phrase).repeated(2);
+  const QString revised = QStringLiteral("今天天气很好我们去公园散步");
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_TwentyRepetitions_Refused)->Unit(benchmark::kMillisecond);
+
 }  // namespace

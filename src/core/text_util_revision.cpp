@@ -197,7 +197,12 @@ bool soundsAlike(const Scalars& a, const Scalars& b) {
 // One judgement against a fixed revised text. The recursion over duplicate
 // candidates revisits the same shorter texts many times (a long run of one
 // character reaches each shorter run along many paths), so answers are
-// remembered per candidate text.
+// remembered per candidate text. A line with many separate repetitions still
+// reaches every combination of removals (2^k texts for k repetitions), so the
+// search is capped: once it has judged this many texts without finding a way
+// to the revision, the revision is refused and the recognised text stays.
+constexpr int kMaximumJudgedTexts = 4096;
+
 class ConservativeJudge {
  public:
   explicit ConservativeJudge(const QString& revised)
@@ -213,6 +218,10 @@ class ConservativeJudge {
   bool judge(const QString& original) {
     const auto known = memo_.constFind(original);
     if (known != memo_.cend()) return known.value();
+    if (exhausted_ || memo_.size() >= kMaximumJudgedTexts) {
+      exhausted_ = true;
+      return false;
+    }
     const bool answer = evaluate(original);
     memo_.insert(original, answer);
     return answer;
@@ -237,8 +246,12 @@ class ConservativeJudge {
           patternSwapped(characters, revisedCharacters_);
       if (!explained) return false;
     }
-    for (const QString& candidate : candidates) {
+    // A fixed order, so that a capped search gives the same answer in every process.
+    QStringList ordered(candidates.begin(), candidates.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (const QString& candidate : ordered) {
       if (candidate != original && judge(candidate)) return true;
+      if (exhausted_) return false;
     }
     if (patternFreePlacesChanged(characters, revisedCharacters_)) return false;
 
@@ -265,6 +278,7 @@ class ConservativeJudge {
   const QStringList revisedCharacters_;
   const bool revisedHasTitle_;
   QHash<QString, bool> memo_;
+  bool exhausted_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QStringList>
 
 namespace vorlane {
 namespace {
@@ -68,6 +69,27 @@ TEST(ConservativeRevision, LongRunsOfOneCharacterAreJudgedTheSameWay) {
   EXPECT_TRUE(TextUtil::isConservativeRevision(run48, run48 + QStringLiteral("！")));
   EXPECT_FALSE(TextUtil::isConservativeRevision(run48, QStringLiteral("哈哈不")));
   EXPECT_FALSE(TextUtil::isConservativeRevision(run48 + QStringLiteral("2"), QStringLiteral("哈哈哈3")));
+}
+
+TEST(ConservativeRevision, ManySeparateRepetitionsEndWithAnAnswer) {
+  // Every combination of removed copies is a candidate text, so an unrelated
+  // revision would be compared against 2^20 of them; the search is capped and
+  // the revision refused. A revision that removes the copies is still found.
+  const QStringList phrases = {
+      QStringLiteral("春天来"), QStringLiteral("夏日长"), QStringLiteral("秋风起"), QStringLiteral("冬雪落"),
+      QStringLiteral("山高远"), QStringLiteral("水流急"), QStringLiteral("花开好"), QStringLiteral("鸟飞快"),
+      QStringLiteral("云朵白"), QStringLiteral("月光明"), QStringLiteral("星河亮"), QStringLiteral("海浪大"),
+      QStringLiteral("林中静"), QStringLiteral("草原阔"), QStringLiteral("江水长"), QStringLiteral("岁月稠"),
+      QStringLiteral("灯火暖"), QStringLiteral("晚风轻"), QStringLiteral("细雨柔"), QStringLiteral("长路远")};
+  QString original;
+  QString deduplicated;
+  for (const QString& phrase : phrases) {
+    original += phrase + phrase;
+    deduplicated += phrase;
+  }
+  EXPECT_FALSE(TextUtil::isConservativeRevision(original, QStringLiteral("今天天气很好我们去公园散步")));
+  EXPECT_TRUE(TextUtil::isConservativeRevision(original, deduplicated));
+  EXPECT_TRUE(TextUtil::isConservativeRevision(original, original + QStringLiteral("。")));
 }
 
 TEST(TextOnlyProofreadRevision, OnlyRemovesWhatIsRedundant) {
