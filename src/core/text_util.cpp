@@ -17,15 +17,6 @@ namespace {
 
 bool isHorizontalWhitespaceScalar(char32_t s) { return s == U'\t' || u_charType(static_cast<UChar32>(s)) == U_SPACE_SEPARATOR; }
 
-char32_t firstScalar(const QString& character) {
-  char32_t first = 0;
-  bool seen = false;
-  forEachScalar(character, [&](char32_t s) {
-    if (!seen) first = s;
-    seen = true;
-  });
-  return first;
-}
 
 // Scalars of the text with case that full lower-casing may change (beyond ASCII).
 bool needsFullLowercasing(const QString& text) {

@@ -43,15 +43,6 @@ bool isArrayOfObjects(const json& value) {
 
 bool isASCIILetter(char32_t s) { return (s >= U'a' && s <= U'z') || (s >= U'A' && s <= U'Z'); }
 
-char32_t firstScalar(const QString& text) {
-  char32_t first = 0;
-  bool seen = false;
-  forEachScalar(text, [&](char32_t s) {
-    if (!seen) first = s;
-    seen = true;
-  });
-  return first;
-}
 
 // Inner runs of white space as one space (the text is already trimmed).
 QString collapsingWhitespace(const QString& text) {

@@ -43,15 +43,6 @@ constexpr int kShortestAdjacentCopy = 4;
 constexpr int kReplacementContext = 4;
 constexpr int kContentAfterCopy = 2;       // a repeat at the very end may be an echo, not a restart
 
-char32_t firstScalar(const QString& character) {
-  char32_t first = 0;
-  bool seen = false;
-  forEachScalar(character, [&](char32_t c) {
-    if (!seen) first = c;
-    seen = true;
-  });
-  return first;
-}
 
 bool isLetterOrNumber(const QString& character) {
   if (character.isEmpty()) return false;

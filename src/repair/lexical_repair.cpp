@@ -30,15 +30,6 @@ const QString& numeralCharacters() {
   return characters;
 }
 
-char32_t firstScalar(const QString& character) {
-  char32_t first = 0;
-  bool seen = false;
-  forEachScalar(character, [&](char32_t s) {
-    if (!seen) first = s;
-    seen = true;
-  });
-  return first;
-}
 
 bool isAlphanumericCharacter(const QString& character) {
   if (character.isEmpty()) return false;

@@ -56,6 +56,17 @@ void forEachScalar(const QString& text, F&& f) {
   }
 }
 
+// The first scalar of the text (U+FFFD for an unpaired surrogate), or 0 for
+// an empty text.
+inline char32_t firstScalar(const QString& text) {
+  if (text.isEmpty()) return 0;
+  const char16_t u = text.front().unicode();
+  if (QChar::isHighSurrogate(u) && text.size() > 1 && QChar::isLowSurrogate(text.at(1).unicode()))
+    return static_cast<char32_t>(QChar::surrogateToUcs4(u, text.at(1).unicode()));
+  if (QChar::isSurrogate(u)) return U'\uFFFD';
+  return static_cast<char32_t>(u);
+}
+
 // Appends one scalar to a QString.
 inline void appendScalar(QString& out, char32_t scalar) {
   if (QChar::requiresSurrogates(scalar)) {
