@@ -277,9 +277,12 @@ void ChildProcess::readStderr() {
 
 void ChildProcess::deliverLines(const char* data, size_t size) {
   if (!options_.onStderrLine) return;
+  // What is kept from earlier reads holds no line feed: search only the new bytes, so a
+  // long line arriving in many reads is not scanned again at every read.
+  const qsizetype searchFrom = lineBuffer_.size();
   lineBuffer_.append(data, qsizetype(size));
   qsizetype from = 0;
-  for (qsizetype lf; (lf = lineBuffer_.indexOf('\n', from)) >= 0; from = lf + 1) {
+  for (qsizetype lf; (lf = lineBuffer_.indexOf('\n', std::max(from, searchFrom))) >= 0; from = lf + 1) {
     const QString line = QString::fromUtf8(lineBuffer_.constData() + from, lf - from);
     try {
       options_.onStderrLine(line);
