@@ -13,6 +13,8 @@ packages=(
   # media and numerics
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev libavfilter-dev
   libfftw3-dev
+  # text recognition
+  libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-eng
   # language data
   python3-jieba
   # script readers

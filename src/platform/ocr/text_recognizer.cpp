@@ -1,0 +1,166 @@
+#include "platform/ocr/text_recognizer.h"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace vorlane {
+namespace {
+
+// Recognition data for a language tag; empty for languages without data.
+QString dataName(const QString& tag) {
+  const QString t = tag.toLower();
+  if (t == u"zh-hans" || t == u"zh-cn" || t == u"zh-sg") return QStringLiteral("chi_sim");
+  if (t == u"zh-hant" || t == u"zh-tw" || t == u"zh-hk") return QStringLiteral("chi_tra");
+  if (t == u"en" || t.startsWith(u"en-")) return QStringLiteral("eng");
+  return {};
+}
+
+void quieten(tesseract::TessBaseAPI& api) {
+  // Tesseract writes its own diagnostics to standard error by default.
+  api.SetVariable("debug_file", "/dev/null");
+}
+
+// Whether Tesseract can load the data for `name`; asked once per name and process.
+bool hasData(const QString& name) {
+  static QMutex mutex;
+  static QHash<QString, bool> known;
+  QMutexLocker lock(&mutex);
+  const auto it = known.constFind(name);
+  if (it != known.constEnd()) return *it;
+  tesseract::TessBaseAPI probe;
+  quieten(probe);
+  const bool ok = probe.Init(nullptr, name.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) == 0;
+  probe.End();
+  known.insert(name, ok);
+  return ok;
+}
+
+// Chinese and full-width text is written without spaces; Tesseract puts one
+// between many ideographs.
+bool isWideScalar(char32_t c) {
+  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+         (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+QString joinWideCharacters(const QString& line) {
+  const QList<uint> scalars = line.toUcs4();
+  QString out;
+  for (qsizetype i = 0; i < scalars.size();) {
+    const char32_t c = scalars[i];
+    if (c == U' ' || c == U'\t') {
+      qsizetype j = i;
+      while (j < scalars.size() && (scalars[j] == U' ' || scalars[j] == U'\t')) ++j;
+      const bool wideBefore = i > 0 && isWideScalar(scalars[i - 1]);
+      const bool wideAfter = j < scalars.size() && isWideScalar(scalars[j]);
+      if (!(wideBefore && wideAfter)) out.append(QLatin1Char(' '));
+      i = j;
+      continue;
+    }
+    out.append(QString::fromUcs4(&c, 1));
+    ++i;
+  }
+  return out.trimmed();
+}
+
+// One initialised recogniser per thread (Tesseract's API objects are not
+// shareable), re-initialised only when the language set changes.
+struct ThreadRecognizer {
+  std::unique_ptr<tesseract::TessBaseAPI> api;
+  QString languages;
+  ~ThreadRecognizer() {
+    if (api) api->End();
+  }
+};
+
+tesseract::TessBaseAPI* recognizerFor(const QString& languages) {
+  thread_local ThreadRecognizer current;
+  if (current.api && current.languages == languages) return current.api.get();
+  if (current.api) current.api->End();
+  current.api = std::make_unique<tesseract::TessBaseAPI>();
+  current.languages.clear();
+  quieten(*current.api);
+  if (current.api->Init(nullptr, languages.toUtf8().constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+    current.api.reset();
+    return nullptr;
+  }
+  quieten(*current.api);
+  current.api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+  current.languages = languages;
+  return current.api.get();
+}
+
+}  // namespace
+
+QStringList TextRecognizer::availableLanguages(const QStringList& languages) {
+  QStringList out;
+  for (const QString& tag : languages) {
+    const QString name = dataName(tag);
+    if (!name.isEmpty() && hasData(name)) out.append(tag);
+  }
+  return out;
+}
+
+std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recognize(const QImage& image,
+                                                                                  const Options& options) {
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+
+  QStringList names;
+  for (const QString& tag : availableLanguages(options.languages)) {
+    const QString name = dataName(tag);
+    if (!names.contains(name)) names.append(name);
+  }
+  if (names.isEmpty()) return std::nullopt;
+
+  // The region in pixels, top-left origin, clipped to the image.
+  const int width = image.width();
+  const int height = image.height();
+  const QRectF roi = options.regionOfInterest.normalized() & QRectF(0, 0, 1, 1);
+  const int left = int(std::lround(roi.x() * width));
+  const int top = int(std::lround((1.0 - roi.y() - roi.height()) * height));
+  const int right = int(std::lround((roi.x() + roi.width()) * width));
+  const int bottom = int(std::lround((1.0 - roi.y()) * height));
+  const QRect pixels = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(0, 0, width, height);
+  if (pixels.width() <= 0 || pixels.height() <= 0) return std::nullopt;
+
+  tesseract::TessBaseAPI* api = recognizerFor(names.join(QLatin1Char('+')));
+  if (!api) return std::nullopt;
+
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+  api->SetSourceResolution(96);
+  api->SetRectangle(pixels.x(), pixels.y(), pixels.width(), pixels.height());
+  if (api->Recognize(nullptr) != 0) {
+    api->Clear();
+    return std::nullopt;
+  }
+
+  std::vector<Observation> lines;
+  const double minimumHeight = options.minimumTextHeight * height;
+  std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+  if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+    do {
+      int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+      if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) continue;
+      if (y2 - y1 < minimumHeight) continue;
+      std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+      if (!utf8) continue;
+      const QString text = joinWideCharacters(QString::fromUtf8(utf8.get()).trimmed());
+      if (text.isEmpty()) continue;
+      const float confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
+      lines.push_back({text, confidence});
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+  }
+  it.reset();
+  api->Clear();
+  return lines;
+}
+
+}  // namespace vorlane
