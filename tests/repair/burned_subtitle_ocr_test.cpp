@@ -1,0 +1,163 @@
+#include "repair/burned_subtitle_ocr.h"
+
+#include "burned_subtitle_video_support.h"
+#include "support/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace vorlane {
+namespace {
+
+using Observation = BurnedSubtitleOCR::Observation;
+
+TEST(BurnedSubtitleOCRKeys, SimilarityOfTextAndSound) {
+  struct Case {
+    QString item, shown;
+    double text, sound;
+  } cases[] = {
+      // 在/再 read alike: one of four characters differs, the pinyin not at all.
+      {QStringLiteral("明天在见"), QStringLiteral("明天再见"), 0.75, 1.0},
+      // A Traditional line is compared in its Simplified form.
+      {QStringLiteral("欢迎来到台湾"), QStringLiteral("歡迎來到臺灣"), 1.0, 1.0},
+      // Punctuation and spaces are not part of the keys.
+      {QStringLiteral("明天，再见！"), QStringLiteral("明天 再见"), 1.0, 1.0},
+      // mingtianzaijian / jintianxiayu: 8 edits over 15 letters.
+      {QStringLiteral("明天再见"), QStringLiteral("今天下雨"), 0.25, 7.0 / 15.0},
+  };
+  for (const Case& c : cases) {
+    const QString a = BurnedSubtitleOCR::comparisonKey(c.item), b = BurnedSubtitleOCR::comparisonKey(c.shown);
+    EXPECT_NEAR(BurnedSubtitleOCR::similarity(a, b), c.text, 1e-9) << c.shown.toStdString();
+    EXPECT_NEAR(BurnedSubtitleOCR::similarity(BurnedSubtitleOCR::soundKey(a), BurnedSubtitleOCR::soundKey(b)), c.sound,
+                1e-9)
+        << c.shown.toStdString();
+  }
+  EXPECT_EQ(BurnedSubtitleOCR::soundKey(BurnedSubtitleOCR::comparisonKey(QStringLiteral("明天在见"))),
+            QStringLiteral("mingtianzaijian"));
+  EXPECT_EQ(BurnedSubtitleOCR::similarity(QString(), QStringLiteral("ab")), 0.0);
+  EXPECT_EQ(BurnedSubtitleOCR::similarity(QString(), QString()), 0.0);
+}
+
+TEST(BurnedSubtitleOCRChoice, ReplacementAmongObservations) {
+  struct Case {
+    const char* name;
+    QString item;
+    std::vector<Observation> observations;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"same-sounding fix", QStringLiteral("明天在见"), {{QStringLiteral("明天再见"), 0.9f}}, QStringLiteral("明天再见")},
+      {"confidence just below the minimum", QStringLiteral("明天在见"), {{QStringLiteral("明天再见"), 0.47f}},
+       std::nullopt},
+      {"confidence at the minimum", QStringLiteral("明天在见"), {{QStringLiteral("明天再见"), 0.48f}},
+       QStringLiteral("明天再见")},
+      {"single-character item", QStringLiteral("好"), {{QStringLiteral("号"), 0.99f}}, std::nullopt},
+      {"single-character candidate", QStringLiteral("明天在见"), {{QStringLiteral("再。"), 0.99f}}, std::nullopt},
+      {"no observations", QStringLiteral("明天在见"), {}, std::nullopt},
+      {"line feed read as a space", QStringLiteral("明天在见"), {{QStringLiteral("明天\n再见"), 0.9f}},
+       QStringLiteral("明天 再见")},
+      {"trailing punctuation and whitespace dropped", QStringLiteral("明天在见"),
+       {{QStringLiteral("  明天再见。\n"), 0.9f}}, QStringLiteral("明天再见")},
+      {"a changed numeral is not conservative", QStringLiteral("我买了三个苹果"),
+       {{QStringLiteral("我买了五个苹果"), 0.95f}}, std::nullopt},
+      {"unrelated line skipped, later one taken", QStringLiteral("明天在见"),
+       {{QStringLiteral("欢迎收看"), 0.99f}, {QStringLiteral("明天再见"), 0.6f}}, QStringLiteral("明天再见")},
+      {"the on-screen text equals the item", QStringLiteral("明天再见"), {{QStringLiteral("明天再见"), 0.9f}},
+       QStringLiteral("明天再见")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, c.observations), c.expected) << c.name;
+  }
+}
+
+TEST(BurnedSubtitleOCRChoice, HigherScoreWinsAndTiesKeepTheEarlier) {
+  const QString item = QStringLiteral("明天在见");
+  // Equal texts: only the confidence differs, so the more confident one scores higher.
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(
+                item, {{QStringLiteral("明天再见"), 0.5f}, {QStringLiteral("明天再见。"), 0.9f}}),
+            QStringLiteral("明天再见"));
+  // The exact text (text similarity 1) beats a same-sounding one at equal confidence.
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(item, {{QStringLiteral("明天再见"), 0.9f}, {item, 0.9f}}), item);
+  // A tie keeps the earlier observation.
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(
+                item, {{QStringLiteral("明天再见！"), 0.9f}, {QStringLiteral("明天再见"), 0.9f}}),
+            QStringLiteral("明天再见"));
+}
+
+class BurnedSubtitleOCRVideo : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  QTemporaryDir dir;
+};
+
+TEST_F(BurnedSubtitleOCRVideo, ReadsTheFirstSampleThenTheSecond) {
+  // 10 frames per second; frame n shows captions[n].
+  QStringList captions;
+  auto show = [&](int frames, const QString& text) {
+    for (int i = 0; i < frames; ++i) captions.append(text);
+  };
+  show(10, QStringLiteral("明天再见"));            // 0.0–1.0
+  show(7, QString());                               // 1.0–1.7: nothing at the 50 % sample
+  show(3, QStringLiteral("我们今天去公园散步"));  // 1.7–2.0: the 72 % sample
+  show(6, QStringLiteral("明天再见"));            // 2.0–2.6: the 50 % sample matches the item
+  show(4, QStringLiteral("明天在见"));            // 2.6–3.0: would change it if it were read
+  show(5, QStringLiteral("明天再见"));            // 3.0–3.5
+  const QString video = test::makeCaptionVideo(dir.path(), "captions", 10, captions);
+
+  const std::vector<SubtitleItem> items = {
+      {QStringLiteral("明天在见"), 0.0, 1.0},
+      {QStringLiteral("我们今天去公圆散步"), 1.0, 2.0},
+      {QStringLiteral("明天再见"), 2.0, 3.0},
+      {QStringLiteral("明天在见"), 3.0, 3.0},  // no duration: sampled just after its start
+      {QStringLiteral("好"), 0.0, 1.0},
+  };
+  std::vector<double> progress;
+  const auto changes = BurnedSubtitleOCR::correct(video, items, [&](double f) { progress.push_back(f); });
+
+  const std::vector<BurnedSubtitleOCR::Change> expected = {
+      {0, QStringLiteral("明天在见"), QStringLiteral("明天再见")},
+      {1, QStringLiteral("我们今天去公圆散步"), QStringLiteral("我们今天去公园散步")},
+      {3, QStringLiteral("明天在见"), QStringLiteral("明天再见")},
+  };
+  EXPECT_EQ(changes, expected);
+  EXPECT_EQ(progress, (std::vector<double>{0.2, 0.4, 0.6, 0.8, 1.0}));
+}
+
+TEST_F(BurnedSubtitleOCRVideo, CancellingStopsAtTheNextItem) {
+  const QString video =
+      test::makeCaptionVideo(dir.path(), "cancel", 10, QStringList(20, QStringLiteral("明天再见")));
+  const std::vector<SubtitleItem> items(10, SubtitleItem(QStringLiteral("明天在见"), 0.0, 2.0));
+  const auto token = CancellationToken::create();
+  int reported = 0;
+  const auto changes = BurnedSubtitleOCR::correct(video, items, [&](double) {
+    if (++reported == 2) token->cancel();
+  }, token);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1].itemIndex, 1);
+  EXPECT_EQ(reported, 2);
+}
+
+TEST_F(BurnedSubtitleOCRVideo, NothingWithoutAPicture) {
+  const QString audio = test::makeToneAac(dir.filePath("tone.m4a"), 1.0);
+  const std::vector<SubtitleItem> items = {{QStringLiteral("明天在见"), 0.0, 1.0}};
+  bool progressed = false;
+  struct Case {
+    const char* name;
+    QString path;
+  } cases[] = {{"audio only", audio},
+               {"missing file", dir.filePath("missing.mp4")},
+               {"not media", dir.filePath("burned_subtitle_video_support.h")}};
+  QFile junk(dir.filePath("burned_subtitle_video_support.h"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write("not a video");
+  junk.close();
+  for (const Case& c : cases) {
+    EXPECT_TRUE(BurnedSubtitleOCR::correct(c.path, items, [&](double) { progressed = true; }).empty()) << c.name;
+  }
+  EXPECT_FALSE(progressed);
+  const QString video = test::makeCaptionVideo(dir.path(), "one", 10, QStringList(5, QStringLiteral("明天再见")));
+  EXPECT_TRUE(BurnedSubtitleOCR::correct(video, {}).empty());
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,25 @@
+#pragma once
+
+// Videos with subtitles burned into their frames, made at test time: each
+// frame is drawn with Qt (Noto Sans CJK) and the sequence is encoded by the
+// ffmpeg program.
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace vorlane::test {
+
+// A GUI application on the offscreen platform, created once and kept for the
+// process (fonts need one).
+void ensureGuiApplication();
+
+// A 640×360 picture with `caption` (none when empty) in white near the
+// bottom, as burned-in subtitles sit, and `title` near the top.
+QImage renderCaptionFrame(const QString& caption, const QString& title = {});
+
+// An H.264 MP4 at `fps` whose frame n shows captions[n]; written into `folder`
+// as "name.mp4" and returned. Throws std::runtime_error when ffmpeg fails.
+QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions);
+
+}  // namespace vorlane::test
