@@ -40,6 +40,11 @@ struct ContextualASRCorrector {
   // that list (the first position holding the change's item); changes of
   // other items are dropped. Input order is kept.
   static std::vector<Change> changesRestricted(const std::vector<Change>& changes, const std::vector<int>& indices);
+
+  // Repairs recognised lines of a whole recording with fixed, cue-guarded
+  // rules and marks lines that are likely wrong. Pure, deterministic, never
+  // fails. Implemented in the repair library.
+  static Result correct(const std::vector<SubtitleItem>& items);
 };
 
 // JSON: "itemIndex", "original", "replacement", all required.
