@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vorlane {
@@ -134,6 +135,23 @@ TEST_F(ContextualASRCorrectorTest, SameInputSameResult) {
   EXPECT_EQ(first.suspectIndices, second.suspectIndices);
   EXPECT_EQ(textsOf(first.items),
             (std::vector<std::string>{"复古潮的Z", "世代的人", "《红楼梦、西游记》的作者", "我们去公园", "公园"}));
+}
+
+// The rule tables are built on first use; callers on several threads at once
+// must all see them complete.
+TEST_F(ContextualASRCorrectorTest, ConcurrentCallsAgree) {
+  const auto items = lines({{"复古潮的Z"}, {"时代的人"}, {"红楼梦、西游记的作者"}, {"我们去公园"}, {"公圆"},
+                            {"爸爸妈说我错了吗"}, {"用deepseek写"}, {"用deepsek写"}});
+  std::vector<ContextualASRCorrector::Result> results(6);
+  std::vector<std::thread> threads;
+  for (auto& result : results) threads.emplace_back([&] { result = ContextualASRCorrector::correct(items); });
+  for (auto& thread : threads) thread.join();
+  const auto reference = ContextualASRCorrector::correct(items);
+  for (const auto& result : results) {
+    EXPECT_EQ(textsOf(result.items), textsOf(reference.items));
+    EXPECT_EQ(result.changes, reference.changes);
+    EXPECT_EQ(result.suspectIndices, reference.suspectIndices);
+  }
 }
 
 }  // namespace
