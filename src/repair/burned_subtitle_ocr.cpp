@@ -38,9 +38,12 @@ TextRecognizer::Options recognitionOptions() {
 
 // The frame's lines whose top candidate is confident enough; nothing when
 // the frame cannot be grabbed.
-std::optional<std::vector<BurnedSubtitleOCR::Observation>> readFrame(const QString& url, double at,
-                                                                      std::optional<double> fps) {
-  const auto frame = MediaProbe::frameSample(url, std::max(at, 0.0), fps, 0);
+std::optional<std::vector<BurnedSubtitleOCR::Observation>> readFrame(const QString& url, double at) {
+  // frameSample accepts the frame nearest `at` within one interval of the
+  // given rate on either side; the rate is chosen so that window is
+  // kFrameTolerance, whatever the video's own rate (a sample a little past
+  // the last frame still finds it).
+  const auto frame = MediaProbe::frameSample(url, std::max(at, 0.0), 1.0 / BurnedSubtitleOCR::kFrameTolerance, 0);
   if (!frame || frame->image.isNull()) return std::nullopt;
   std::vector<BurnedSubtitleOCR::Observation> kept;
   // A failed request counts as a frame without text.
@@ -119,7 +122,7 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
     const SubtitleItem& item = items[index];
     const double span = std::max(item.end - item.start, kMinimumSpan);
     for (const double fraction : {kFirstSample, kSecondSample}) {
-      const auto observations = readFrame(mediaURL, item.start + fraction * span, info.fps);
+      const auto observations = readFrame(mediaURL, item.start + fraction * span);
       if (!observations) continue;
       const auto replacement = chooseReplacement(item.text, *observations);
       if (!replacement) continue;

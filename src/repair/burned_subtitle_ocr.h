@@ -48,6 +48,7 @@ class BurnedSubtitleOCR {
   static constexpr int kMinimumKeyLength = 2;  // scalars
   static constexpr double kMinimumSpan = 0.04;  // seconds
   static constexpr double kFirstSample = 0.5, kSecondSample = 0.72;  // fractions of the span
+  static constexpr double kFrameTolerance = 0.08;  // seconds either side of a sample time
 
   using Progress = std::function<void(double fraction)>;
 

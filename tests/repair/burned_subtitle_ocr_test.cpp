@@ -137,6 +137,27 @@ TEST_F(BurnedSubtitleOCRVideo, CancellingStopsAtTheNextItem) {
   EXPECT_EQ(reported, 2);
 }
 
+TEST_F(BurnedSubtitleOCRVideo, AFrameWithinEightyMillisecondsOfASampleIsRead) {
+  // 25 frames per second for one second: the last frame starts at 0.96 s.
+  const QString video =
+      test::makeCaptionVideo(dir.path(), "tail", 25, QStringList(25, QStringLiteral("明天再见")));
+  struct Case {
+    const char* name;
+    double start, end;
+    bool changed;
+  } cases[] = {
+      // Samples at 1.02 s and 1.0728 s: the first is 0.06 s after the last frame.
+      {"first sample 0.06 s past the last frame", 0.9, 1.14, true},
+      // Samples at 1.08 s and 1.1328 s: both more than 0.08 s past it.
+      {"both samples over 0.08 s past the last frame", 0.96, 1.2, false},
+  };
+  for (const Case& c : cases) {
+    const auto changes =
+        BurnedSubtitleOCR::correct(video, {SubtitleItem(QStringLiteral("明天在见"), c.start, c.end)});
+    EXPECT_EQ(changes.size(), c.changed ? 1u : 0u) << c.name;
+  }
+}
+
 TEST_F(BurnedSubtitleOCRVideo, NothingWithoutAPicture) {
   const QString audio = test::makeToneAac(dir.filePath("tone.m4a"), 1.0);
   const std::vector<SubtitleItem> items = {{QStringLiteral("明天在见"), 0.0, 1.0}};
