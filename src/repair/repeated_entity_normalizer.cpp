@@ -170,14 +170,14 @@ ContextualASRCorrector::Result normalizeRepeatedEntities(std::vector<SubtitleIte
           continue;
         }
         const QString& term = candidates.front();
+        if (protectedCharacters(window) != protectedCharacters(term)) {
+          ++p;
+          continue;
+        }
         if (vocabulary.counts.value(window) > 0) {
           // The stretch is a known term itself (a short line): two terms of
           // one sound, so neither may overwrite the other.
           suspects.insert(i);
-          ++p;
-          continue;
-        }
-        if (protectedCharacters(window) != protectedCharacters(term)) {
           ++p;
           continue;
         }

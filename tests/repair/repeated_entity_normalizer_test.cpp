@@ -144,6 +144,7 @@ TEST_F(RepeatedEntityNormalizerTest, WindowsThatSoundLikeATerm) {
       {{"我们去公园", "他在公圆满意"}, {"我们去公园", "他在公圆满意"}, {}, "the window overlaps the word 圆满"},
       {{"公园", "公元", "他在公圆玩"}, {"公园", "公元", "他在公圆玩"}, {2}, "two terms of that sound: suspect"},
       {{"王小明", "王晓明"}, {"王小明", "王晓明"}, {0, 1}, "two whole-line terms of one sound are not swapped"},
+      {{"王不明", "王部明"}, {"王不明", "王部明"}, {}, "whole-line terms apart by a negation are not even marked"},
       {{"公园", "他在公圆，公圆玩"}, {"公园", "他在公园，公园玩"}, {}, "every window of a line is tried"},
   };
   for (const WindowCase& c : cases) {
