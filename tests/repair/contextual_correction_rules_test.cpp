@@ -1,4 +1,5 @@
 #include "repair/contextual_correction_rules.h"
+#include "subtitle_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +15,9 @@ namespace {
 using Change = ContextualASRCorrector::Change;
 using Pass = std::function<ContextualCorrectionRules::PassResult(std::vector<SubtitleItem>)>;
 
-std::vector<SubtitleItem> lines(const std::vector<const char*>& texts) {
-  std::vector<SubtitleItem> items;
-  double t = 0;
-  for (const char* text : texts) {
-    items.emplace_back(QString::fromUtf8(text), t, t + 1.0);
-    t += 1.5;
-  }
-  return items;
-}
-
-std::vector<std::string> textsOf(const std::vector<SubtitleItem>& items) {
-  std::vector<std::string> texts;
-  for (const SubtitleItem& item : items) texts.push_back(item.text.toStdString());
-  return texts;
-}
-
-std::vector<std::string> strings(const std::vector<const char*>& texts) {
-  return std::vector<std::string>(texts.begin(), texts.end());
-}
+using test::lines;
+using test::strings;
+using test::textsOf;
 
 // One transcript through one pass: the lines it leaves and how many changes it records.
 struct RuleCase {

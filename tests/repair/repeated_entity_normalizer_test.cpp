@@ -1,4 +1,5 @@
 #include "repair/repeated_entity_normalizer.h"
+#include "subtitle_lines.h"
 
 #include "platform/language/word_dictionary.h"
 #include "support/test_paths.h"
@@ -16,25 +17,9 @@ namespace {
 
 using Change = ContextualASRCorrector::Change;
 
-std::vector<SubtitleItem> lines(const std::vector<const char*>& texts) {
-  std::vector<SubtitleItem> items;
-  double t = 0;
-  for (const char* text : texts) {
-    items.emplace_back(QString::fromUtf8(text), t, t + 1.0);
-    t += 1.5;
-  }
-  return items;
-}
-
-std::vector<std::string> textsOf(const std::vector<SubtitleItem>& items) {
-  std::vector<std::string> texts;
-  for (const SubtitleItem& item : items) texts.push_back(item.text.toStdString());
-  return texts;
-}
-
-std::vector<std::string> strings(const std::vector<const char*>& texts) {
-  return std::vector<std::string>(texts.begin(), texts.end());
-}
+using test::lines;
+using test::strings;
+using test::textsOf;
 
 Change change(int index, const char* original, const char* replacement) {
   return Change(index, QString::fromUtf8(original), QString::fromUtf8(replacement));
