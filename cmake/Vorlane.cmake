@@ -2,12 +2,18 @@
 
 set(VORLANE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
 
-# vorlane_library(<target> [DEPS <libs>...])
-# One static library from every .cpp/.h in the calling folder. Headers are
-# included as "folder/file.h" relative to src/.
+# vorlane_library(<target> [RECURSIVE] [DEPS <libs>...])
+# One static library from every .cpp/.h in the calling folder (and its
+# subfolders with RECURSIVE). Headers are included as "folder/file.h"
+# relative to src/.
 function(vorlane_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
+  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS" ${ARGN})
+  if(ARG_RECURSIVE)
+    set(glob_kind GLOB_RECURSE)
+  else()
+    set(glob_kind GLOB)
+  endif()
+  file(${glob_kind} sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC "${VORLANE_SOURCE_ROOT}")

@@ -1,0 +1,1 @@
+// The segmentation library's files live in its subfolders.
