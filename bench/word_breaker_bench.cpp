@@ -1,7 +1,9 @@
-// Word boundaries, legal breaks and line edges on the installed dictionary:
-// every offset of 2,000 subtitle lines of 16 characters, 3,000 growing
-// prefixes of a 40,000-character punctuated transcript, and the timing
-// refiner on 2,000 lines.
+// The word breaker on the installed dictionary: boundaries and legal breaks
+// at every offset of 2,000 subtitle lines of 16 characters, line edges at
+// 3,000 growing prefixes of a 40,000-character punctuated transcript,
+// semantic boundaries of a 2,400-character text and of 2,000 sentences, the
+// semantic-unit verdict at every word boundary of the 2,000 lines, and the
+// timing refiner on 2,000 lines.
 
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
@@ -9,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <vector>
@@ -92,6 +95,48 @@ void BM_RefineOf2000Lines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SubtitleTimingRefiner::refine(items).size());
 }
 BENCHMARK(BM_RefineOf2000Lines)->Unit(benchmark::kMicrosecond);
+
+// The slow path of the semantic rules at its limit.
+void BM_SemanticBoundariesOf2400Characters(benchmark::State& state) {
+  const QString text = transcript(2400);
+  for (auto _ : state) benchmark::DoNotOptimize(WordBreaker::semanticBoundaries(text, 6, 6).size());
+}
+BENCHMARK(BM_SemanticBoundariesOf2400Characters)->Unit(benchmark::kMillisecond);
+
+// 2,000 sentences of a two-hour transcript, one call each.
+void BM_SemanticBoundariesOf2000Sentences(benchmark::State& state) {
+  std::vector<QString> sentences;
+  const QString text = transcript(90000);
+  for (const QString& s : text.split(QRegularExpression(QStringLiteral("[。？！]")), Qt::SkipEmptyParts)) {
+    sentences.push_back(s);
+  }
+  while (sentences.size() > 2000) sentences.pop_back();
+  state.counters["sentences"] = static_cast<double>(sentences.size());
+  for (auto _ : state) {
+    std::size_t total = 0;
+    for (const QString& s : sentences) total += WordBreaker::semanticBoundaries(s, 4, 4).size();
+    benchmark::DoNotOptimize(total);
+  }
+}
+BENCHMARK(BM_SemanticBoundariesOf2000Sentences)->Unit(benchmark::kMillisecond);
+
+void BM_BreaksSemanticUnitAtEveryWordBoundaryOf2000Lines(benchmark::State& state) {
+  const auto& lines = subtitleLines();
+  std::vector<std::pair<QString, QString>> cuts;
+  for (const QString& line : lines) {
+    const QStringList chars = graphemeClusters(line);
+    for (int b : WordBreaker::boundaries(line)) {
+      if (b > 0 && b < chars.size()) cuts.emplace_back(chars.mid(0, b).join(QString()), chars.mid(b).join(QString()));
+    }
+  }
+  state.counters["cuts"] = static_cast<double>(cuts.size());
+  for (auto _ : state) {
+    int bad = 0;
+    for (const auto& [left, right] : cuts) bad += WordBreaker::breaksSemanticUnit(left, right) ? 1 : 0;
+    benchmark::DoNotOptimize(bad);
+  }
+}
+BENCHMARK(BM_BreaksSemanticUnitAtEveryWordBoundaryOf2000Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,10 +3,17 @@
 // Cases of the word-breaker tests whose answers do not depend on the
 // dictionary, run over the folder's small dictionary and the installed one.
 
+#include "segmentation/word_breaker/word_boundaries.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 namespace vorlane::test {
+
+// "{0, 2, 5}", for test messages.
+std::string show(const WordBreaker::BoundarySet& set);
 
 void checkBoundaryCases();
 void checkLineEdgeCases();

@@ -9,13 +9,13 @@
 
 namespace vorlane::test {
 
-namespace {
-
 std::string show(const WordBreaker::BoundarySet& set) {
   std::string out = "{";
   for (int b : set) out += (out.size() > 1 ? ", " : "") + std::to_string(b);
   return out + "}";
 }
+
+namespace {
 
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 

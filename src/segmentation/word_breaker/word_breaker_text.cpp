@@ -28,7 +28,8 @@ const LexicalTagger& tagger() {
   return instance;
 }
 
-bool isSpaceOrTab(QChar c) { return c == u' ' || c == u'\t'; }
+// The platform's whitespace set: spaces of every width and tabs, no line breaks.
+bool isSpaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
 }  // namespace
 
@@ -76,6 +77,7 @@ QStringView numeralCharacterSet() { return u"零一二三四五六七八九十�
 QStringView suffixCharacterSet() { return u"潮率感性化度值界圈族派色热症论者员型式制后前内外边面弟人法商学"; }
 QStringView nonBeginningCharacterSet() { return u"》」』）)”’]】·。，、；：！？…了过着的地得们"; }
 QStringView nonEndingCharacterSet() { return u"《「『（(“‘[【·"; }
+QStringView clausePunctuationSet() { return u"，,。！？!?；;：:"; }
 
 const QStringList& unsplittableTwoCharacterWords() {
   static const QStringList list =
@@ -168,6 +170,8 @@ std::optional<LexicalClass> lastTag(const QString& text) {
 }
 
 std::vector<WordTokenizer::Token> wordTokens(const QString& text) { return tagger().tokenizer().tokenize(text); }
+
+std::vector<LexicalTagger::NameToken> nameTokens(const QString& text) { return tagger().nameTypes(text); }
 
 const WordDictionary& dictionary() { return tagger().tokenizer().dictionary(); }
 

@@ -65,6 +65,7 @@ QStringView suffixCharacterSet();       // 31 characters that stay with the word
 QStringView nonBeginningCharacterSet(); // 25 characters that may not begin a line
 QStringView nonEndingCharacterSet();    // 10 characters that may not end a line
 const QStringList& unsplittableTwoCharacterWords();  // 使用, 面对, ...
+QStringView clausePunctuationSet();     // ，,。！？!?；;：:
 
 // --- text tests over whole characters ---
 
@@ -78,7 +79,7 @@ bool containsAny(QStringView text, const QStringList& words);
 QString trimmedOf(const QString& text, QStringView chars);
 // Whitespace and line breaks removed from both ends.
 QString trimmed(const QString& text);
-// Spaces and tabs (not line breaks) removed from both ends / from the end.
+// Spaces of any width and tabs (not line breaks) removed from both ends / from the end.
 QString trimmedSpacesAndTabs(const QString& text);
 QString trimmedTrailingSpacesAndTabs(const QString& text);
 // The first / last n characters (all of the text when shorter).
@@ -95,6 +96,8 @@ std::vector<LexicalClass> tagList(const QString& text);
 std::optional<LexicalClass> firstTag(const QString& text);
 std::optional<LexicalClass> lastTag(const QString& text);
 std::vector<WordTokenizer::Token> wordTokens(const QString& text);
+// The name-type pass (names are not joined).
+std::vector<LexicalTagger::NameToken> nameTokens(const QString& text);
 // The dictionary behind the tokens and tags.
 const WordDictionary& dictionary();
 
