@@ -283,7 +283,10 @@ bool isEnabled() {
 
 namespace {
 
-std::optional<std::vector<double>> zeroFeatureProbabilities(Engine& engine, const QString& text, int characters) {
+std::optional<std::vector<double>> zeroFeatureProbabilities(Engine& engine, const QString& text) {
+  const TextCounts counts = countsOf(text);
+  if (counts.nonWhitespace > Engine::maxCharacters) return std::nullopt;  // before any row is built
+  const int characters = counts.characters;
   std::optional<Engine::Probabilities> result;
   if (engine.featureDimension() >= 1) {
     const std::vector<std::vector<float>> rows(characters,
@@ -302,9 +305,8 @@ bool confirmsNonBoundary(const QString& text, int offset) {
   if (!isEnabled()) return true;
   Engine* engine = shared();
   if (!engine) return true;
-  const TextCounts counts = countsOf(text);
-  if (counts.nonWhitespace > Engine::maxCharacters || offset < 0 || offset > counts.characters) return true;
-  const std::optional<std::vector<double>> p = zeroFeatureProbabilities(*engine, text, counts.characters);
+  if (offset < 0 || offset > countsOf(text).characters) return true;
+  const std::optional<std::vector<double>> p = zeroFeatureProbabilities(*engine, text);
   if (!p) return true;
   return (*p)[static_cast<size_t>(offset)] < engine->threshold();
 }
@@ -313,7 +315,7 @@ std::optional<std::vector<double>> probabilitiesForDiagnostics(const QString& te
   if (!isEnabled()) return std::nullopt;
   Engine* engine = shared();
   if (!engine) return std::nullopt;
-  return zeroFeatureProbabilities(*engine, text, countsOf(text).characters);
+  return zeroFeatureProbabilities(*engine, text);
 }
 
 }  // namespace vorlane::TransformerBoundaryModel
