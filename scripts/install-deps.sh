@@ -21,8 +21,9 @@ packages=(
   unzip antiword catdoc
   # test media
   ffmpeg espeak-ng sox
-  # fonts
-  fonts-noto-cjk
+  # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests)
+  fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
+  libfontconfig-dev libass-dev
 )
 
 missing=()

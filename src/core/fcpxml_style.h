@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace vorlane {
 
-// Only the value types shared by every subtitle writer for now; the generator's own members arrive with the export library.
+// The FCPXML writer's generator and the value types every subtitle writer
+// shares. The operations below the value types are implemented in the export
+// library (src/export).
 struct FCPXMLGenerator {
   // A colour of four components, nominally 0...1 and stored unchanged.
   struct FontColor {
@@ -113,6 +118,38 @@ struct FCPXMLGenerator {
 
     bool operator==(const SourceMedia&) const = default;
   };
+
+  // --- text width estimate and line wrapping (export/fcpxml_line_wrapping.cpp) ---
+  // Widths are in pixels for a font of `size` pixels; fontSpacing is the extra
+  // space between adjacent characters. Positions count characters.
+
+  // Where the greedy wrapper and title lines may break: ，。：；、！？ and the space.
+  static bool isBreakPunctuation(const QString& character);
+  // Where the balanced split may cut: ，；： , ; :
+  static bool isClausePunctuation(const QString& character);
+
+  // 0.3 × size per space, 1.0 × size per scalar from U+2E81 on, 0.55 × size
+  // otherwise, plus fontSpacing between adjacent scalars.
+  static double estimatedTextWidth(const QString& text, int size, double fontSpacing);
+  // 0.86 of the frame width.
+  static double defaultMaxWidth(int videoWidth);
+  // Every "\n"-separated line wrapped by wrappedLines, joined with "\n"; the
+  // text unchanged when maxWidth is not positive.
+  static QString safelyWrappedText(const QString& text, int size, double maxWidth, double fontSpacing,
+                                   bool preferWordBoundaries);
+  // One line (without "\n") wrapped within maxWidth: first a balanced split at
+  // clause punctuation (unless preferWordBoundaries), else greedily at the last
+  // break opportunity. Never empty.
+  static QStringList wrappedLines(const QString& line, int size, double maxWidth, double fontSpacing,
+                                  bool preferWordBoundaries);
+  // Two halves of similar length cut after a clause mark, or none.
+  static std::optional<std::pair<QString, QString>> balancedPunctuationSplit(const QString& line, int size,
+                                                                             double maxWidth, double fontSpacing);
+  // The lines of a title text within the effective maximum width, cutting
+  // after punctuation close before the overflow, else at one of the word
+  // boundaries (character offsets) near it.
+  static QStringList titleLines(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
+                                const std::set<int>& wordBoundaries);
 };
 
 inline constexpr FCPXMLGenerator::FontColor FCPXMLGenerator::FontColor::white{1, 1, 1, 1};
