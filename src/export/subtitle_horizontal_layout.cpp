@@ -3,6 +3,8 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,33 +20,72 @@ bool isNewline(QChar c) {
   return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
+// Remembers the widths measured while one layout is built: the wrap and the
+// block width measure the same lines, and shaping text is the costly part.
+class RememberingMeasurer : public TextMeasurer {
+ public:
+  explicit RememberingMeasurer(const TextMeasurer& inner) : inner_(inner) {}
+
+  double width(const QString& line, const QString& fontName, int pixelSize, double letterSpacing) const override {
+    const QString key = fontName + u'\0' + QString::number(pixelSize) + u'\0' + QString::number(letterSpacing) +
+                        u'\0' + line;
+    const auto it = widths_.constFind(key);
+    if (it != widths_.cend()) return *it;
+    const double w = inner_.width(line, fontName, pixelSize, letterSpacing);
+    widths_.insert(key, w);
+    return w;
+  }
+  FontLineMetrics lineMetrics(const QString& fontName, int pixelSize) const override {
+    return inner_.lineMetrics(fontName, pixelSize);
+  }
+
+ private:
+  const TextMeasurer& inner_;
+  mutable QHash<QString, double> widths_;
+};
+
 QString measuredWrapOfLine(const QString& line, const QString& fontName, int size, double fontSpacing,
                            double maxWidth, bool preferWordBoundaries, const TextMeasurer& measurer) {
   const int px = lookupSize(size);
   if (measurer.width(line, fontName, px, fontSpacing) <= maxWidth) return line;
   const QStringList characters = graphemeClusters(line);
   const int n = static_cast<int>(characters.size());
+  const auto tooWide = [&](int from, int to) {  // characters from..to inclusive
+    return measurer.width(characters.mid(from, to - from + 1).join(QString()), fontName, px, fontSpacing) > maxWidth;
+  };
+  // With no negative spacing a longer run is never narrower, so the first
+  // position that overflows can be found by bisection instead of measuring
+  // every prefix.
+  const bool monotonic = fontSpacing >= 0;
   QStringList segments;
   int start = 0;
   while (start < n) {
-    bool sawWhitespace = false;
-    int lastBreak = start;
     int overflow = -1;
-    QString candidate;
-    for (int e = start; e < n; ++e) {
-      candidate += characters[e];
-      if (e > start && measurer.width(candidate, fontName, px, fontSpacing) > maxWidth) {
-        overflow = e;
-        break;
+    if (monotonic) {
+      if (start + 1 < n && tooWide(start, n - 1)) {
+        int fits = start;  // the run start..fits is known to fit (one character always does)
+        int over = n - 1;  // the run start..over is known to overflow
+        while (over - fits > 1) {
+          const int mid = fits + (over - fits) / 2;
+          (tooWide(start, mid) ? over : fits) = mid;
+        }
+        overflow = over;
       }
-      if (TextUtil::isWhitespaceCharacter(characters[e])) {
-        lastBreak = e + 1;
-        sawWhitespace = true;
-      }
+    } else {
+      for (int e = start + 1; e < n && overflow < 0; ++e)
+        if (tooWide(start, e)) overflow = e;
     }
     if (overflow < 0) {
       segments.append(characters.mid(start).join(QString()));
       break;
+    }
+    bool sawWhitespace = false;
+    int lastBreak = start;
+    for (int e = start; e < overflow; ++e) {
+      if (TextUtil::isWhitespaceCharacter(characters[e])) {
+        lastBreak = e + 1;
+        sawWhitespace = true;
+      }
     }
     int cut = overflow;
     if (preferWordBoundaries && sawWhitespace) {
@@ -61,7 +102,8 @@ QString measuredWrapOfLine(const QString& line, const QString& fontName, int siz
 
 SubtitleHorizontalLayout::SubtitleHorizontalLayout(const QString& chineseText, const std::optional<QString>& secondText,
                                                    const FCPXMLGenerator::Style& style, double canvasWidth,
-                                                   const TextMeasurer& measurer) {
+                                                   const TextMeasurer& system) {
+  const RememberingMeasurer measurer(system);
   const double m = style.maxW ? double(*style.maxW) : std::trunc(0.86 * canvasWidth);
   maxWidth = std::max(1.0, std::min(0.96 * canvasWidth, m));
 
