@@ -26,6 +26,8 @@ packages=(
   # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests)
   fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
   libfontconfig-dev libass-dev
+  # XML well-formedness of written FCPXML documents in tests
+  libxml2-utils
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.

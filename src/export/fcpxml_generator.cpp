@@ -7,7 +7,7 @@
 #include "export/moti_detector.h"
 #include "export/rounded_time_units.h"
 #include "export/saturating_int.h"
-#include "platform/transform/characters.h"
+#include "segmentation/word_breaker/word_boundaries.h"
 
 #include <cmath>
 
@@ -49,11 +49,6 @@ QString xmlCharactersOnly(const QString& text) {
   }
   return out;
 }
-
-// Word boundaries for title splitting: until the word breaker is available
-// here, only the text's two ends, so cuts fall after punctuation or where the
-// width runs out.
-std::set<int> titleWordBoundaries(const QString& text) { return {0, characterCount(text)}; }
 
 }  // namespace
 
@@ -105,7 +100,7 @@ QString FCPXMLGenerator::fcpxmlRationalTime(std::int64_t frames) const {
 }
 
 QStringList FCPXMLGenerator::titleLines(const QString& text, int size) const {
-  return titleLines(text, size, effectiveMaxWidth(), style.fontSpacing, titleWordBoundaries(text));
+  return titleLines(text, size, effectiveMaxWidth(), style.fontSpacing, WordBreaker::boundaries(text));
 }
 
 QString FCPXMLGenerator::attributeEscaped(const QString& text) {
