@@ -2,6 +2,7 @@
 
 #include "workspace/base/snapshot_coding.h"
 #include "workspace/base/unwritable_values.h"
+#include "workspace/base/workspace_codec.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -29,37 +30,6 @@ QString defaultBaseURL() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vorlane/projects");
 }
 
-// The dumped text escapes no "/"; the file has every one as "\/". Outside
-// strings JSON has no "/", so a plain replacement is exact.
-QByteArray escapeSlashes(const std::string& text) {
-  QByteArray out;
-  out.reserve(static_cast<qsizetype>(text.size() + text.size() / 16));
-  for (char c : text) {
-    if (c == '/') out.append('\\');
-    out.append(c);
-  }
-  return out;
-}
-
-json parse(const QByteArray& bytes) {
-  try {
-    return json::parse(bytes.constData(), bytes.constData() + bytes.size());
-  } catch (const json::exception& e) {
-    throw Error("ProjectSnapshotStore", "invalidJSON",
-                QStringLiteral("文件不是有效的 JSON：%1").arg(QString::fromUtf8(e.what())));
-  }
-}
-
-// The version of a parsed file, when it states one as a whole number.
-std::optional<int> statedVersion(const json& j) {
-  if (!j.is_object()) return std::nullopt;
-  try {
-    return json_coding::optionalInt(j, "version");
-  } catch (const JSONCodingError&) {
-    return std::nullopt;
-  }
-}
-
 QString errorText(const std::exception& e) {
   if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->message().isEmpty())
     return error->message();
@@ -72,13 +42,7 @@ ProjectWorkspaceSnapshot readFile(const QString& path, std::optional<int>& newer
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw Error("ProjectSnapshotStore", "unreadableFile", file.errorString());
-  const json j = parse(file.readAll());
-  if (const std::optional<int> version = statedVersion(j);
-      version && *version > ProjectWorkspaceSnapshot::currentVersion) {
-    newerVersion = version;
-    throw Error("ProjectSnapshotStore", "newerVersion", QStringLiteral("v%1").arg(*version));
-  }
-  return j.get<ProjectWorkspaceSnapshot>();
+  return workspace_codec::decode(file.readAll(), &newerVersion);
 }
 
 bool makeFolders(const QString& folder, QString& failure) {
@@ -248,11 +212,11 @@ void ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QStrin
 QDateTime ProjectSnapshotStore::decodeDate(const json& value) { return snapshot_coding::decodeDate(value, {}); }
 
 QByteArray ProjectSnapshotStore::encode(const ProjectWorkspaceSnapshot& snapshot) {
-  return escapeSlashes(json(snapshot).dump());
+  return workspace_codec::encode(snapshot);
 }
 
 ProjectWorkspaceSnapshot ProjectSnapshotStore::decode(const QByteArray& bytes) {
-  return parse(bytes).get<ProjectWorkspaceSnapshot>();
+  return workspace_codec::decode(bytes);
 }
 
 }  // namespace vorlane

@@ -172,6 +172,26 @@ TEST(WorkspaceSnapshotFile, AnyBadFieldFailsTheWholeFileNamingIt) {
   }
 }
 
+TEST(WorkspaceSnapshotFile, LayoutDoesNotMatterButBrokenJSONFails) {
+  const json golden = json::parse(test::goldenWorkspaceBytes().toStdString());
+  // Indented, and with the tasks before the other keys.
+  nlohmann::ordered_json reordered;
+  reordered["sessions"] = golden["sessions"];
+  reordered["version"] = golden["version"];
+  reordered["selectedID"] = golden["selectedID"];
+  for (const std::string& layout : {golden.dump(2), reordered.dump(), reordered.dump(1, '\t')}) {
+    const ProjectWorkspaceSnapshot w = ProjectSnapshotStore::decode(QByteArray::fromStdString(layout));
+    EXPECT_EQ(w.sessions.size(), 2u);
+    EXPECT_EQ(w.sessions[1].stage, QStringLiteral("idle"));
+  }
+  const std::string whole = golden.dump();
+  for (const std::string& broken : {whole.substr(0, whole.size() / 2), whole + "x", whole.substr(1),
+                                    std::string("[]"), std::string(""), std::string("{\"sessions\":[{}")}) {
+    SCOPED_TRACE(broken.substr(0, 40));
+    EXPECT_THROW((void)ProjectSnapshotStore::decode(QByteArray::fromStdString(broken)), Error);
+  }
+}
+
 TEST(WorkspaceSnapshotFile, DateErrorsSayWhatWasExpected) {
   try {
     (void)ProjectSnapshotStore::decodeDate(json("2025-03-03T12:00:00"));
