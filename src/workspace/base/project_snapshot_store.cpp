@@ -57,7 +57,7 @@ bool makeFolders(const QString& folder, QString& failure) {
     failure = QStringLiteral("无法创建文件夹 %1").arg(folder);
     return false;
   }
-  // A folder made by an earlier version may be wider; a file system without
+  // An existing folder may be wider; a file system without
   // modes refuses, which must not stop saving.
   QFile::setPermissions(folder, kOwnerOnly);
   return true;
@@ -67,6 +67,8 @@ bool makeFolders(const QString& folder, QString& failure) {
 
 ProjectSnapshotStore::ProjectSnapshotStore(std::optional<QString> baseURL)
     : baseURL_(baseURL ? *std::move(baseURL) : defaultBaseURL()) {
+  // Made before the store, so it outlives the shared store's last writes at exit.
+  (void)lcProjectSnapshots();
   writer_ = std::thread([this] { run(); });
   // The OS keeps at most 15 bytes of a thread name.
   pthread_setname_np(writer_.native_handle(), std::string(queueLabel).substr(0, 15).c_str());
