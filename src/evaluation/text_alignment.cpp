@@ -4,6 +4,7 @@
 #include "core/text_util.h"
 #include "engines/chinese_numerals.h"
 #include "evaluation/character_ids.h"
+#include "evaluation/edit_columns.h"
 #include "platform/language/latin_transliterator.h"
 #include "platform/transform/characters.h"
 #include "platform/transform/chinese_script_converter.h"
@@ -30,54 +31,26 @@ bool isAlphabeticOrNumeric(char32_t scalar) {
 // The first row (insertions) and column (deletions) are implied.
 enum Op : unsigned { kEqual = 0, kSubstitute = 1, kDelete = 2, kInsert = 3 };
 
-// The operations of the inner cells, computed 64 reference characters at a
-// time with the bit-vector form of the edit-distance recurrence (Myers,
-// Hyyrö): column j (hypothesis character j) holds, for rows i = 1…n, the
-// signs of the vertical differences D(i, j) − D(i−1, j) and, on the way,
-// the horizontal ones D(i, j) − D(i, j−1). The operation of cell (i, j)
-// follows from them exactly as from the distances: equal on a match; else
-// substitute unless D(i−1, j) or D(i, j−1) is below D(i−1, j−1); else
-// delete when D(i−1, j) is, else insert. Two bit planes per column keep it.
+// The operations of the inner cells, from the signs of the neighbouring
+// differences that EditColumns yields: equal on a match; else substitute
+// unless D(i−1, j) or D(i, j−1) is below D(i−1, j−1); else delete when
+// D(i−1, j) is, else insert (the tie order substitute, delete, insert).
+// Two bit planes per column keep them.
 class OperationTable {
  public:
   OperationTable(const std::u32string& r, const std::u32string& h, char32_t alphabetSize)
-      : n_(r.size()), words_((r.size() + 63) / 64), planes_(2 * words_ * h.size()) {
-    if (n_ == 0 || h.empty()) return;
-    // Match masks of the characters over the reference positions.
-    std::vector<std::uint64_t> peq(static_cast<std::size_t>(alphabetSize) * words_, 0);
-    for (std::size_t i = 0; i < n_; ++i) peq[r[i] * words_ + i / 64] |= std::uint64_t{1} << (i % 64);
-
-    std::vector<std::uint64_t> pv(words_, ~std::uint64_t{0});  // column 0: D(i, 0) = i
-    std::vector<std::uint64_t> mv(words_, 0);
+      : words_((r.size() + 63) / 64), planes_(2 * words_ * h.size()) {
+    if (r.empty() || h.empty()) return;
+    const EditColumns::MatchMasks masks(r, alphabetSize);
+    EditColumns columns(r.size());
     for (std::size_t j = 0; j < h.size(); ++j) {
-      const std::uint64_t* eqs = peq.data() + h[j] * words_;
       std::uint64_t* plane0 = planes_.data() + 2 * words_ * j;
       std::uint64_t* plane1 = plane0 + words_;
-      std::uint64_t carry = 0;
-      std::uint64_t phIn = 1;  // row 0: D(0, j) − D(0, j−1) = +1
-      std::uint64_t mhIn = 0;
-      for (std::size_t k = 0; k < words_; ++k) {
-        const std::uint64_t eq = eqs[k];
-        const std::uint64_t p = pv[k];
-        const std::uint64_t m = mv[k];
-        const std::uint64_t xv = eq | m;
-        const std::uint64_t a = eq & p;
-        const std::uint64_t s1 = a + p;
-        const std::uint64_t s2 = s1 + carry;
-        carry = (s1 < a) | (s2 < s1);
-        const std::uint64_t xh = (s2 ^ p) | eq;
-        const std::uint64_t ph = m | ~(xh | p);
-        const std::uint64_t mh = p & xh;
-        // Horizontal differences of the row above each cell.
-        const std::uint64_t phAbove = (ph << 1) | phIn;
-        const std::uint64_t mhAbove = (mh << 1) | mhIn;
-        phIn = ph >> 63;
-        mhIn = mh >> 63;
-        plane0[k] = ~eq & ~mhAbove;         // substitute or insert
-        plane1[k] = ~eq & (mhAbove | m);    // delete or insert
-        pv[k] = mhAbove | ~(xv | phAbove);
-        mv[k] = phAbove & xv;
-      }
+      columns.advance(masks.of(h[j]), [&](std::size_t k, std::uint64_t eq, std::uint64_t upBelow,
+                                          std::uint64_t leftBelow) {
+        plane0[k] = ~eq & ~upBelow;               // substitute or insert
+        plane1[k] = ~eq & (upBelow | leftBelow);  // delete or insert
+      });
     }
   }
 
@@ -91,7 +64,6 @@ class OperationTable {
   }
 
  private:
-  std::size_t n_;
   std::size_t words_;
   std::vector<std::uint64_t> planes_;
 };
