@@ -1,6 +1,7 @@
 // The Full review's text decisions: choosing the run of a 120-character
-// decoded window that matches a 15-character line, and the strict window
-// consensus over a 2,000-line transcript.
+// decoded window that matches a 15-character line, the strict window
+// consensus over a 2,000-line transcript, and the evidence-backed arbitration
+// of 2,000 lines with five proofreading candidates each (installed dictionary).
 
 #include "engines/whisper_runner.h"
 
@@ -57,5 +58,41 @@ void BM_StrictWindowConsensus(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
 BENCHMARK(BM_StrictWindowConsensus)->Unit(benchmark::kMillisecond);
+
+void BM_EvidenceBackedArbitration(benchmark::State& state) {
+  struct Line {
+    QString current, raw, audio, draft;
+    QStringList candidates;
+  };
+  std::vector<Line> lines;
+  const QString& text = speech();
+  for (int i = 0; i < 2000; ++i) {
+    const int start = (i * 7) % (text.size() - 30);
+    const QString current = text.mid(start, 12 + i % 8);
+    QString heard = current;
+    heard[(i * 3) % heard.size()] = QChar(0x516C);  // 公
+    QStringList candidates;
+    for (int k = 0; k < 5; ++k) {
+      QString candidate = current;
+      candidate[(i + k * 5) % candidate.size()] = QChar(0x56ED);  // 园
+      candidates.append(k == 2 ? heard : candidate);
+    }
+    lines.push_back({current, current, heard, i % 2 ? heard : current, candidates});
+  }
+  // The dictionary and the reading tables load outside the timing.
+  WhisperRunner::bestEvidenceBackedSemanticCandidate(lines[1].current, lines[1].raw, lines[1].audio, lines[1].draft,
+                                                     lines[1].candidates, 0.7, 0.9, false);
+  for (auto _ : state) {
+    int accepted = 0;
+    for (const Line& l : lines) {
+      accepted += WhisperRunner::bestEvidenceBackedSemanticCandidate(l.current, l.raw, l.audio, l.draft, l.candidates,
+                                                                     0.7, 0.9, false)
+                      .has_value();
+    }
+    benchmark::DoNotOptimize(accepted);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(BM_EvidenceBackedArbitration)->Unit(benchmark::kMillisecond);
 
 }  // namespace

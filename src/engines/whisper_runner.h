@@ -331,6 +331,14 @@ class WhisperRunner {
   static std::optional<QString> strictWindowConsensusCandidate(const QString& current, const QString& raw,
                                                                const QString& audioWindow,
                                                                const QString& deepSeekDraft);
+  // Receives every decision of the arbitration: a fixed reason code and the text it concerns.
+  using ReviewDiagnostic = std::function<void(const QString& reason, const QString& candidate)>;
+  // The new wording of one suspect line that the window's audio decode supports, or none
+  // when the line keeps its wording; every decision goes to `diagnostic` when given.
+  static std::optional<QString> bestEvidenceBackedSemanticCandidate(
+      const QString& current, const QString& raw, const QString& audio, const QString& deepSeekDraft,
+      const QStringList& semanticCandidates, double originalConfidence, double candidateConfidence,
+      bool preferDeepSeekWording, const ReviewDiagnostic& diagnostic = {});
 
  private:
   class SourceAudio;

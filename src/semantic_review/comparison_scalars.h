@@ -26,6 +26,9 @@ inline Scalars comparisonScalars(const QString& text) { return TextUtil::alignme
 QString tonelessLatinForm(const QString& text);
 // The same of the one-scalar text.
 QString tonelessLatinForm(char32_t scalar);
+// The to-Latin transliteration with its tone marks, each toned vowel one
+// composed scalar (中国 → "zhōng guó"); the text itself when unavailable.
+QString tonedLatinForm(const QString& text);
 
 // The scalars as a text.
 inline QString scalarText(const Scalars& scalars) {

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 
 #include <cstdlib>
-#include <unordered_set>
 
 namespace vorlane {
 
@@ -45,8 +44,11 @@ Scalars decimalDigitScalars(const QString& text) {
 }
 
 QStringList negationCharacters(const QString& text) {
-  static const QStringList negations = graphemeClusters(QStringLiteral("不没無无未非别別莫勿甭"));
+  static const QString scalars = QStringLiteral("不没無无未非别別莫勿甭");
+  static const QStringList negations = graphemeClusters(scalars);
   QStringList found;
+  // All eleven are single UTF-16 units; most lines hold none of them.
+  if (std::none_of(text.begin(), text.end(), [&](QChar c) { return scalars.contains(c); })) return found;
   for (const QString& c : graphemeClusters(text)) {
     if (negations.contains(c)) found.append(c);
   }
@@ -79,7 +81,10 @@ bool removesOneRepeatedRun(const Scalars& source, const Scalars& candidate) {
 bool isLowDiversity(const Scalars& scalars) {
   const std::size_t n = scalars.size();
   if (n < 8) return false;
-  const std::size_t distinct = std::unordered_set<char32_t>(scalars.begin(), scalars.end()).size();
+  Scalars sorted = scalars;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t distinct =
+      static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
   if (n <= 9) return distinct <= 2;
   return distinct <= n / 5;
 }
