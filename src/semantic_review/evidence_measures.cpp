@@ -188,20 +188,11 @@ std::optional<QString> transplantingSubstitutions(const QString& raw, const QStr
 }
 
 std::map<int, QString> substitutionMap(const QStringList& x, const QStringList& y) {
-  const std::size_t rows = static_cast<std::size_t>(x.size()) + 1;
   const std::size_t columns = static_cast<std::size_t>(y.size()) + 1;
-  std::vector<int> table(rows * columns);
-  auto at = [&](std::size_t i, std::size_t j) -> int& { return table[i * columns + j]; };
-  for (std::size_t j = 0; j < columns; ++j) at(0, j) = static_cast<int>(j);
-  for (std::size_t i = 1; i < rows; ++i) {
-    at(i, 0) = static_cast<int>(i);
-    for (std::size_t j = 1; j < columns; ++j) {
-      const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
-      at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
-    }
-  }
+  const std::vector<int> table = editDistanceTable(x, y);
+  auto at = [&](std::size_t i, std::size_t j) { return table[i * columns + j]; };
   std::map<int, QString> substitutions;
-  std::size_t i = rows - 1;
+  std::size_t i = static_cast<std::size_t>(x.size());
   std::size_t j = columns - 1;
   while (i > 0 && j > 0) {
     const int cost = x[i - 1] == y[j - 1] ? 0 : 1;

@@ -31,10 +31,13 @@ bool introducesInstructionPhrase(const QString& text, const QStringList& compare
 // minimal edit script (equal or substituted pairs), or none for a deletion.
 // Among optimal alignments the walk back prefers diagonal, then left
 // (insertion), then up (deletion).
-template <class T>
-std::vector<std::optional<int>> alignedIndexPairs(const std::vector<T>& a, const std::vector<T>& b) {
-  const std::size_t rows = a.size() + 1;
-  const std::size_t columns = b.size() + 1;
+// The full unit-cost edit-distance table of two sequences, row-major with
+// b.size() + 1 columns: cell (i, j) is the distance of a's first i elements
+// to b's first j. Kept whole for the walks back that recover an alignment.
+template <class Sequence>
+std::vector<int> editDistanceTable(const Sequence& a, const Sequence& b) {
+  const std::size_t rows = static_cast<std::size_t>(a.size()) + 1;
+  const std::size_t columns = static_cast<std::size_t>(b.size()) + 1;
   std::vector<int> table(rows * columns);
   auto at = [&](std::size_t i, std::size_t j) -> int& { return table[i * columns + j]; };
   for (std::size_t j = 0; j < columns; ++j) at(0, j) = static_cast<int>(j);
@@ -45,6 +48,14 @@ std::vector<std::optional<int>> alignedIndexPairs(const std::vector<T>& a, const
       at(i, j) = std::min({at(i - 1, j) + 1, at(i, j - 1) + 1, at(i - 1, j - 1) + cost});
     }
   }
+  return table;
+}
+
+template <class T>
+std::vector<std::optional<int>> alignedIndexPairs(const std::vector<T>& a, const std::vector<T>& b) {
+  const std::size_t columns = b.size() + 1;
+  const std::vector<int> table = editDistanceTable(a, b);
+  auto at = [&](std::size_t i, std::size_t j) { return table[i * columns + j]; };
   std::vector<std::optional<int>> pairs(a.size());
   std::size_t i = a.size();
   std::size_t j = b.size();
