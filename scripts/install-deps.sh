@@ -23,6 +23,8 @@ packages=(
   ffmpeg espeak-ng sox
   # fonts
   fonts-noto-cjk
+  # service: keyring, fake web service, test certificates
+  qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl
 )
 
 missing=()
