@@ -24,7 +24,7 @@ packages=(
   # fonts
   fonts-noto-cjk
   # service: keyring, fake web service, test certificates
-  qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl
+  qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl libssl-dev
 )
 
 missing=()
