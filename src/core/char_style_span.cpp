@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace vorlane {
 
@@ -25,24 +26,41 @@ CharStyleSpan fromCell(const CharStyleSpan::Cell& cell, int offset, int length) 
   return CharStyleSpan(offset, length, cell.scale, cell.color, cell.font, cell.stroke, cell.glow);
 }
 
-// A span's end without int overflow, limited to the int range.
+// A span's end without int overflow.
 std::int64_t spanEnd(const CharStyleSpan& span) {
   return static_cast<std::int64_t>(span.offset) + static_cast<std::int64_t>(span.length);
+}
+
+// A part of a span while spans are carried across an edit. Stored spans may
+// reach far past any text (decoding accepts any int offset and length), so
+// positions stay 64-bit until they are clipped to the text.
+struct Piece {
+  const CharStyleSpan* span;
+  std::int64_t offset;
+  std::int64_t length;
+};
+
+// The pieces clipped to 0 ..< limit, style-less ones removed, as spans.
+std::vector<CharStyleSpan> clampedPieces(const std::vector<Piece>& pieces, int textLength) {
+  const std::int64_t limit = std::max(0, textLength);
+  std::vector<CharStyleSpan> out;
+  out.reserve(pieces.size());
+  for (const Piece& piece : pieces) {
+    const std::int64_t start = std::clamp<std::int64_t>(piece.offset, 0, limit);
+    const std::int64_t end = std::min(piece.offset + piece.length, limit);
+    if (start < end && piece.span->hasStyle())
+      out.push_back(withRange(*piece.span, static_cast<int>(start), static_cast<int>(end - start)));
+  }
+  return out;
 }
 
 }  // namespace
 
 std::vector<CharStyleSpan> CharStyleSpan::clamped(const std::vector<CharStyleSpan>& spans, int textLength) {
-  const std::int64_t limit = std::max(0, textLength);
-  std::vector<CharStyleSpan> out;
-  out.reserve(spans.size());
-  for (const CharStyleSpan& span : spans) {
-    const std::int64_t start = std::clamp<std::int64_t>(span.offset, 0, limit);
-    const std::int64_t end = std::min(spanEnd(span), limit);
-    if (start < end && span.hasStyle())
-      out.push_back(withRange(span, static_cast<int>(start), static_cast<int>(end - start)));
-  }
-  return out;
+  std::vector<Piece> pieces;
+  pieces.reserve(spans.size());
+  for (const CharStyleSpan& span : spans) pieces.push_back({&span, span.offset, span.length});
+  return clampedPieces(pieces, textLength);
 }
 
 std::vector<CharStyleSpan> CharStyleSpan::slice(const std::vector<CharStyleSpan>& spans, int from, int to) {
@@ -74,21 +92,19 @@ std::vector<CharStyleSpan> CharStyleSpan::adjusting(const std::vector<CharStyleS
   int lead = 0;
   while (lead < oldCount && TextUtil::isWhitespaceCharacter(O.at(lead))) ++lead;
 
+  std::vector<Piece> pieces;
+  pieces.reserve(spans.size() * 2);
   if (TextUtil::strip(oldText) == newText) {
-    std::vector<CharStyleSpan> shifted;
-    shifted.reserve(spans.size());
     for (const CharStyleSpan& span : spans) {
-      const std::int64_t offset = static_cast<std::int64_t>(span.offset) - lead;
+      std::int64_t start = static_cast<std::int64_t>(span.offset) - lead;
       std::int64_t length = span.length;
-      std::int64_t start = offset;
       if (start < 0) {
         length += start;
         start = 0;
       }
-      if (length <= 0) continue;
-      shifted.push_back(withRange(span, static_cast<int>(start), static_cast<int>(length)));
+      if (length > 0) pieces.push_back({&span, start, length});
     }
-    return clamped(shifted, characterCount(newText));
+    return clampedPieces(pieces, characterCount(newText));
   }
 
   const QStringList N = graphemeClusters(newText);
@@ -101,34 +117,32 @@ std::vector<CharStyleSpan> CharStyleSpan::adjusting(const std::vector<CharStyleS
   while (s < shorter - p && O.at(oldCount - 1 - s) == N.at(newCount - 1 - s)) ++s;
   const std::int64_t changeEnd = oldCount - s;  // the changed region of the old text is p ..< changeEnd
 
-  std::vector<CharStyleSpan> pieces;
   for (const CharStyleSpan& span : spans) {
     const std::int64_t o = span.offset;
     const std::int64_t e = spanEnd(span);
     if (o < p) {
       const std::int64_t length = std::min<std::int64_t>(p, e) - o;
-      if (length > 0) pieces.push_back(withRange(span, static_cast<int>(o), static_cast<int>(length)));
+      if (length > 0) pieces.push_back({&span, o, length});
     }
     if (changeEnd < e) {
       const std::int64_t t = std::max(changeEnd, o);
       const std::int64_t length = e - t;
-      if (length > 0) pieces.push_back(withRange(span, static_cast<int>(t + delta), static_cast<int>(length)));
+      if (length > 0) pieces.push_back({&span, t + delta, length});
     }
   }
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const CharStyleSpan& l, const CharStyleSpan& r) { return l.offset < r.offset; });
-  std::vector<CharStyleSpan> merged;
-  for (CharStyleSpan& piece : pieces) {
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& l, const Piece& r) { return l.offset < r.offset; });
+  std::vector<Piece> merged;
+  for (const Piece& piece : pieces) {
     if (!merged.empty()) {
-      CharStyleSpan& last = merged.back();
-      if (spanEnd(last) == piece.offset && last.sameAttributes(piece)) {
-        last.length += piece.length;
+      Piece& last = merged.back();
+      if (last.offset + last.length == piece.offset && last.span->sameAttributes(*piece.span)) {
+        last.length += piece.length;  // at most two int ranges: no overflow in 64 bits
         continue;
       }
     }
-    merged.push_back(std::move(piece));
+    merged.push_back(piece);
   }
-  return clamped(merged, newCount);
+  return clampedPieces(merged, newCount);
 }
 
 std::vector<CharStyleSpan> CharStyleSpan::applying(const std::vector<CharStyleSpan>& spans, int offset, int length,
@@ -138,31 +152,67 @@ std::vector<CharStyleSpan> CharStyleSpan::applying(const std::vector<CharStyleSp
   if (length <= 0) return spans;
   const int L = std::max(0, textLength);
   // A negative start is clipped to the text; it is never used as an index.
-  const std::int64_t start = std::max(0, offset);
-  const std::int64_t end = std::min<std::int64_t>(static_cast<std::int64_t>(offset) + length, L);
+  const int start = std::max(0, offset);
+  const int end = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(offset) + length, L));
   if (start >= end) return spans;
 
-  std::vector<Cell> cells(static_cast<size_t>(L));
-  for (const CharStyleSpan& span : clamped(spans, L)) {
-    const Cell cell = span.cell();
-    for (int i = span.offset; i < span.offset + span.length; ++i) cells[static_cast<size_t>(i)] = cell;
+  // The characters fall into stretches between the places where some span or
+  // the changed range starts or ends; every character of a stretch has the
+  // same style. Working on stretches, not characters, keeps the cost to the
+  // number of spans whatever the lengths say.
+  const std::vector<CharStyleSpan> inside = clamped(spans, L);
+  std::vector<int> cuts{0, L, start, end};
+  for (const CharStyleSpan& span : inside) {
+    cuts.push_back(span.offset);
+    cuts.push_back(span.offset + span.length);
   }
-  for (std::int64_t i = start; i < end; ++i) {
-    Cell& cell = cells[static_cast<size_t>(i)];
-    if (sizeScale) cell.scale = *sizeScale;
-    if (color) cell.color = *color;
-    if (fontName) cell.font = *fontName;
-    if (strokeColor) cell.stroke = *strokeColor;
-    if (glowColor) cell.glow = *glowColor;
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+
+  // Where spans overlap the later one wins for all attributes: the covering
+  // span with the highest index decides each stretch.
+  std::vector<std::pair<int, int>> events;  // (position, +index+1 opens / -(index+1) closes)
+  events.reserve(inside.size() * 2);
+  for (size_t k = 0; k < inside.size(); ++k) {
+    events.emplace_back(inside[k].offset, static_cast<int>(k) + 1);
+    events.emplace_back(inside[k].offset + inside[k].length, -(static_cast<int>(k) + 1));
   }
+  std::sort(events.begin(), events.end());
+  std::set<int> covering;
+  size_t next = 0;
 
   std::vector<CharStyleSpan> out;
-  int j = 0;
-  while (j < L) {
-    int m = j + 1;
-    while (m < L && cells[static_cast<size_t>(m)] == cells[static_cast<size_t>(j)]) ++m;
-    if (cells[static_cast<size_t>(j)].hasStyle()) out.push_back(fromCell(cells[static_cast<size_t>(j)], j, m - j));
-    j = m;
+  Cell previous;
+  bool previousStyled = false;
+  for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+    const int from = cuts[c];
+    const int to = cuts[c + 1];
+    for (; next < events.size() && events[next].first <= from; ++next) {
+      if (events[next].second > 0)
+        covering.insert(events[next].second - 1);
+      else
+        covering.erase(-events[next].second - 1);
+    }
+    Cell cell = covering.empty() ? Cell{} : inside[static_cast<size_t>(*covering.rbegin())].cell();
+    if (from >= start && to <= end) {
+      if (sizeScale) cell.scale = *sizeScale;
+      if (color) cell.color = *color;
+      if (fontName) cell.font = *fontName;
+      if (strokeColor) cell.stroke = *strokeColor;
+      if (glowColor) cell.glow = *glowColor;
+    }
+    // A style-less stretch ends the run before it.
+    if (!cell.hasStyle()) {
+      previousStyled = false;
+      continue;
+    }
+    if (previousStyled && cell == previous) {
+      out.back().length += to - from;
+    } else {
+      out.push_back(fromCell(cell, from, to - from));
+    }
+    previous = cell;
+    previousStyled = true;
   }
   return out;
 }

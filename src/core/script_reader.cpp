@@ -183,15 +183,31 @@ QString convertDocument(const QString& path, const ScriptReader::Options& option
   throw ScriptReader::ReaderError(ScriptReader::ReaderError::Case::convertFailed, path);
 }
 
-bool startsWithZipSignature(const QString& path) {
+// The first bytes of the file; empty when it cannot be read.
+QByteArray signature(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  return file.read(2) == QByteArrayLiteral("PK");
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.read(8);
+}
+
+// The converters render any bytes as text, so only what Word and WPS really
+// save as .doc and .wps reaches them: a compound document, or RTF.
+bool isConvertibleDocument(const QByteArray& head) {
+  static const QByteArray compoundFile = QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  return head.startsWith(compoundFile) || head.startsWith(QByteArrayLiteral("{\\rtf"));
+}
+
+// Only regular files are read: a link to a device would never end, and a
+// FIFO would block in open until someone writes to it.
+void requireRegularFile(const QString& path) {
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile())
+    throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, QStringLiteral("不是普通文件"));
 }
 
 QString readUtf8File(const QString& path) {
   QFile file(path);
-  if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly))
     throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, file.errorString());
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
@@ -264,9 +280,13 @@ QString ScriptReader::read(const QString& path, const Options& options) { return
 QString ScriptReader::readRaw(const QString& path) { return readRaw(path, Options{}); }
 
 QString ScriptReader::readRaw(const QString& path, const Options& options) {
+  requireRegularFile(path);
   const QString ext = QFileInfo(path).suffix().toLower();
   if (!isWordProcessorExtension(ext)) return readUtf8File(path);
-  if (ext == QLatin1String("docx") || startsWithZipSignature(path)) return readZipContainer(path, options);
+  if (ext == QLatin1String("docx")) return readZipContainer(path, options);
+  const QByteArray head = signature(path);
+  if (head.startsWith(QByteArrayLiteral("PK"))) return readZipContainer(path, options);
+  if (!isConvertibleDocument(head)) throw ReaderError(ReaderError::Case::convertFailed, path);
   return convertDocument(path, options);
 }
 

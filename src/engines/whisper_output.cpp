@@ -20,21 +20,49 @@ namespace {
 using nlohmann::json;
 
 // Seconds of a JSON number in the given unit (1000 for milliseconds); 0 when the key is
-// missing or not a number.
-double numberAt(const json& object, const char* key, double unit) {
+// missing or not a number, and never before the start of the chunk.
+double timeAt(const json& object, const char* key, double unit) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return 0;
   const double value = it->get<double>();
-  return std::isfinite(value) ? value / unit : 0;
+  return std::isfinite(value) && value > 0 ? value / unit : 0;
 }
 
-// A number too large for a double reads as infinity; such a value is treated as absent.
 std::optional<double> finiteNumberAt(const json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return std::nullopt;
   const double value = it->get<double>();
   if (!std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+// Where in the text a JSON error lies, found by a second pass that builds nothing.
+// Errors other than syntax errors (a number beyond double range, error 406) carry
+// no position of their own.
+struct ErrorLocator : nlohmann::json_sax<json> {
+  std::size_t position = 0;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t at, const std::string&, const json::exception&) override {
+    position = at;
+    return false;
+  }
+};
+
+std::size_t errorPosition(const QByteArray& data) {
+  ErrorLocator locator;
+  json::sax_parse(data.constBegin(), data.constEnd(), &locator);
+  return locator.position;
 }
 
 bool isArrayOfObjects(const json& value) {
@@ -105,10 +133,12 @@ std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, d
   json root;
   try {
     root = json::parse(data.constBegin(), data.constEnd());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
     // The parser's own text may quote the offending (possibly invalid) bytes; the byte
     // position is enough to find them.
-    throw JSONError(QStringLiteral("识别结果不是有效的 JSON（第 %1 字节）").arg(qulonglong(e.byte)));
+    const auto* syntax = dynamic_cast<const json::parse_error*>(&e);
+    const std::size_t at = syntax ? syntax->byte : errorPosition(data);
+    throw JSONError(QStringLiteral("识别结果不是有效的 JSON（第 %1 字节）").arg(qulonglong(at)));
   }
   if (!root.is_object()) throw RunError::badOutput(QStringLiteral("whisper json"));
   const auto transcription = root.find("transcription");
@@ -120,7 +150,7 @@ std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, d
   for (const json& segment : *transcription) {
     double segmentStart = 0;
     if (const auto offsets = segment.find("offsets"); offsets != segment.end() && offsets->is_object()) {
-      segmentStart = numberAt(*offsets, "from", 1000);
+      segmentStart = timeAt(*offsets, "from", 1000);
     }
     double previous = segmentStart;
     const auto tokens = segment.find("tokens");
@@ -153,8 +183,8 @@ std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, d
         end = t;
         previous = t;
       } else if (const auto offsets = token.find("offsets"); offsets != token.end() && offsets->is_object()) {
-        start = numberAt(*offsets, "from", 1000);
-        end = numberAt(*offsets, "to", 1000);
+        start = timeAt(*offsets, "from", 1000);
+        end = timeAt(*offsets, "to", 1000);
       }
       if (end <= start) end = start + 0.01;
 

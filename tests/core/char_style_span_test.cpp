@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <climits>
 #include <optional>
 #include <vector>
@@ -171,6 +173,51 @@ TEST(CharStyleSpanDisplayMapping, MapsDisplayCharactersToStoredPositions) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CharStyleSpan::displayMapping(c.original, c.display), c.expected);
   }
+}
+
+// Decoding accepts any int offset and length, so stored items may reach far
+// past any text; every operation must stay in range (no overflow, no
+// allocation by length) and return spans inside the text.
+TEST(CharStyleSpanStoredExtremes, EveryOperationStaysInsideTheText) {
+  Spans stored;
+  for (const char* item : {R"({"offset":1,"length":2147483647})", R"({"offset":0,"length":2147483647})",
+                           R"({"offset":2147483647,"length":2147483647})",
+                           R"({"offset":-2147483648,"length":2147483647})", R"({"offset":3,"length":-2147483648})"}) {
+    nlohmann::json j = nlohmann::json::parse(item);
+    j["color"] = {{"red", 1}, {"green", 0}, {"blue", 0}, {"alpha", 1}};
+    stored.push_back(j.get<CharStyleSpan>());
+  }
+  auto expectInside = [](const Spans& spans, long long textLength) {
+    for (const CharStyleSpan& s : spans) {
+      EXPECT_GE(s.offset, 0);
+      EXPECT_GT(s.length, 0);
+      EXPECT_LE(static_cast<long long>(s.offset) + s.length, textLength);
+    }
+  };
+  const QString texts[] = {u"你好世界"_s, u"  你好世界"_s, u"你好，世界"_s, u"你世界"_s, u"ab"_s, QString()};
+  for (size_t k = 0; k < stored.size(); ++k) {
+    SCOPED_TRACE(k);
+    const Spans one{stored[k]};
+    for (const QString& from : texts)
+      for (const QString& to : texts) {
+        if (from == to) continue;
+        SCOPED_TRACE((from + u" → "_s + to).toStdString());
+        expectInside(CharStyleSpan::adjusting(one, from, to), to.size());
+        expectInside(CharStyleSpan::adjusting({colored(0, 1, red), stored[k]}, from, to), to.size());
+      }
+    expectInside(CharStyleSpan::clamped(one, 4), 4);
+    expectInside(CharStyleSpan::slice(one, 0, 4), 4);
+    // The cost of applying follows the spans, not the lengths they claim.
+    expectInside(apply(one, 0, INT_MAX, {.sizeScale = 2.0}, 4), 4);
+    expectInside(apply(one, 1, 2, {.color = blue}, INT_MAX), INT_MAX);
+  }
+  // Two neighbouring runs of one colour re-joined by a deletion: the joined
+  // run's length does not wrap around.
+  EXPECT_EQ(CharStyleSpan::adjusting({colored(0, 2, red), colored(2, INT_MAX, red)}, u"abcd"_s, u"abd"_s),
+            (Spans{colored(0, 3, red)}));
+  EXPECT_EQ(CharStyleSpan::adjusting({colored(INT_MAX, INT_MAX, red)}, u"ab"_s, u"abc"_s), Spans{});
+  EXPECT_EQ(apply({colored(1, INT_MAX, red)}, 0, 1, {.color = blue}, INT_MAX),
+            (Spans{colored(0, 1, blue), colored(1, INT_MAX - 1, red)}));
 }
 
 TEST(CharStyleSpanEquality, ComparesEverything) {

@@ -9,10 +9,13 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 // Readable failure messages; internal linkage, found by argument lookup.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -193,14 +196,60 @@ TEST_F(ScriptReaderTest, WordDocumentsAreConvertedWithOneLinePerParagraph) {
   EXPECT_EQ(ScriptReader::clean(raw), QStringLiteral("第一段 Hello\n") + longParagraph + QStringLiteral("\n最后一段"));
   EXPECT_EQ(ScriptReader::read(path), ScriptReader::clean(raw));
 
-  // Not a Word file at all: antiword refuses it and catdoc takes it as text,
-  // whose "\r\n" line ends become "\n".
-  const QString plain = put(QStringLiteral("plain.wps"), QByteArrayLiteral("line one\r\nline two\rline three\r\n"));
-  EXPECT_EQ(ScriptReader::readRaw(plain), QStringLiteral("line one\nline two\nline three\n"));
+  // Word also saves RTF as .doc; the converter reads it, and its "\r\n"
+  // line ends become "\n".
+  const QString rtf = put(QStringLiteral("rich.doc"),
+                          QByteArrayLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Times;}}\\f0 Hello\\par World\\par}"));
+  EXPECT_EQ(ScriptReader::clean(ScriptReader::readRaw(rtf)), QStringLiteral("Hello\nWorld"));
+}
+
+TEST_F(ScriptReaderTest, OnlyCompoundDocumentsAndRtfAreConverted) {
+  // The converters would render any bytes as "text"; what is neither a zip
+  // container, a compound document nor RTF never reaches them.
+  QByteArray random(4096, 0);
+  for (int i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 13);
+  random[0] = 'x';
+  ScriptReader::Options options;
+  options.antiwordProgram = fake(QStringLiteral("antiword"), "printf '转换了\n'");
+  options.catdocProgram = options.antiwordProgram;
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"random.doc", random},
+      {"plain.wps", QByteArrayLiteral("line one\r\nline two\r\n")},
+      {"half-signature.doc", QByteArrayLiteral("\xD0\xCF\x11\xE0 not really")},
+      {"empty.doc", QByteArray()},
+  };
+  for (const auto& c : cases) expectRead(put(QString::fromUtf8(c.name), c.bytes), options, fails(ReaderCase::convertFailed), c.name);
+  expectRead(file(QStringLiteral("missing.doc")), options, fails(ReaderCase::convertFailed), "missing.doc");
+}
+
+TEST_F(ScriptReaderTest, OnlyRegularFilesAreRead) {
+  // A link to an endless device or a FIFO fails at once: nothing is read
+  // from them, and a FIFO is never opened (that would block).
+  for (const char* name : {"zero.txt", "zero.doc", "zero.docx"})
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), file(QString::fromUtf8(name))));
+  for (const char* name : {"fifo.txt", "fifo.doc", "fifo.docx"})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file(QString::fromUtf8(name))).constData(), 0600), 0);
+  for (const char* name : {"zero.txt", "zero.doc", "zero.docx", "fifo.txt", "fifo.doc", "fifo.docx"}) {
+    const QString path = file(QString::fromUtf8(name));
+    auto read = std::async(std::launch::async, [path] { expectRead(path, {}, fails(FileCase::unreadable), path.toStdString()); });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << name << " blocked";
+      QFile unblock(path);  // let a reader blocked in open go on
+      (void)unblock.open(QIODevice::WriteOnly);
+    }
+    read.get();
+  }
+  // A link to a regular file is fine.
+  ASSERT_TRUE(QFile::link(put(QStringLiteral("real.txt"), "正文"), file(QStringLiteral("link.txt"))));
+  expectRead(file(QStringLiteral("link.txt")), {}, text(QStringLiteral("正文")), "link to a file");
 }
 
 TEST_F(ScriptReaderTest, MisbehavingConvertersFailWithoutHanging) {
-  const QString doc = put(QStringLiteral("script.doc"), QByteArrayLiteral("\xD0\xCF\x11\xE0 not really"));
+  const QString doc =
+      put(QStringLiteral("script.doc"), QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 not really"));
   const QString missing = file(QStringLiteral("no-such-program"));
   const QByteArray refuses = "echo 'not a Word document' >&2\nexit 1";
   const QByteArray floodsStderr = "head -c 2000000 /dev/zero >&2\nprintf '正文\\r\\n'";

@@ -92,6 +92,11 @@ TEST(WhisperJSONTest, WordTimesFromDTWAndFromTokenOffsets) {
            {"offsets":"x","tokens":[{"text":"好","t_dtw":"50","offsets":{"from":"a","to":200},"p":"high"}]}]})",
        0,
        {{"好", 0, 0.2}}},
+      {"negative offsets never give a time before the chunk start",
+       R"({"transcription":[{"offsets":{"from":-3000},"tokens":[{"text":"前","offsets":{"from":-500,"to":-100}},
+           {"text":"后","t_dtw":20}]}]})",
+       4,
+       {{"前", 4.0, 4.01}, {"后", 4.0, 4.2}}},
       {"numbers in any JSON form; other fields ignored",
        R"({"systeminfo":"x","result":{"language":"zh"},"transcription":[{"offsets":{"from":1e3},"text":"忽略",
            "tokens":[{"text":"对","t_dtw":1.3e2,"p":1,"id":50365}]}]})",
@@ -119,6 +124,8 @@ TEST(WhisperJSONTest, AWrongShapeIsBadOutputAndBrokenJSONAJSONError) {
       {"empty file", "", "syntax"},
       {"invalid UTF-8 inside a string", "{\"transcription\":[{\"tokens\":[{\"text\":\"\xFF\xFE\xC3\"}]}]}", "syntax"},
       {"a lone surrogate escape", R"({"transcription":[{"tokens":[{"text":"\ud800"}]}]})", "syntax"},
+      {"a number beyond double range", R"({"transcription":[{"tokens":[{"text":"好","p":1e999}]}]})", "syntax"},
+      {"a huge number in an ignored field", R"({"systeminfo":-1e400,"transcription":[]})", "syntax"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,6 +139,15 @@ TEST(WhisperJSONTest, AWrongShapeIsBadOutputAndBrokenJSONAJSONError) {
       EXPECT_EQ(e.caseName(), c.errorCase);
       EXPECT_TRUE(e.message().startsWith("识别结果不是有效的 JSON")) << e.message().toStdString();
     }
+  }
+  // The position of a number out of range is where the number ends.
+  const std::string huge = R"({"transcription":[{"tokens":[{"text":"好","p":1e999}]}]})";
+  try {
+    parse(huge);
+    ADD_FAILURE() << "no error";
+  } catch (const WhisperRunner::JSONError& e) {
+    const size_t at = huge.find("1e999") + 5;
+    EXPECT_TRUE(e.message().contains(QStringLiteral("第 %1 字节").arg(at))) << e.message().toStdString();
   }
   EXPECT_TRUE(parse(R"({"transcription":[]})").empty());
 }

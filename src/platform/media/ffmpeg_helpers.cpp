@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg_helpers.h"
 
 extern "C" {
+#include <libavutil/avstring.h>
 #include <libavutil/log.h>
 }
 
@@ -70,34 +71,83 @@ void installLogging() {
   std::call_once(once, [] { av_log_set_callback(logLine); });
 }
 
+namespace {
+
+// Containers of one self-contained media file. Playlists (HLS, DASH), file
+// lists (ffconcat), image sequences and the like are left out: their
+// demuxers open further files named inside them, which no protocol
+// whitelist stops.
+constexpr const char* kSingleFileFormats =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,flv,mpegts,mpeg,mp3,aac,loas,wav,w64,flac,ogg,asf,amr,amrnb,amrwb,"
+    "caf,aiff,ac3,eac3,dts,truehd,mlp,wv,ape,tta,mpc,mpc8,au,voc,gsm,xwma,dsf,mxf,dv,rm,nut";
+
+[[noreturn]] void failOpen(const OpenedInput& input, const std::string& name, const std::string& reason) {
+  if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+  throw MediaFailure(MediaFailure::Kind::openFailed, name + ": " + reason);
+}
+
+// The container format of the file, found from its first bytes the way
+// avformat_open_input would, on a reader of its own.
+const AVInputFormat* probeFormat(const std::string& url, AVIOInterruptCB* interrupt, const OpenedInput& input,
+                                 const std::string& name) {
+  AVIOContext* io = nullptr;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  int result = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, interrupt, &options);
+  av_dict_free(&options);
+  if (result < 0) failOpen(input, name, errorText(result));
+  const AVInputFormat* format = nullptr;
+  result = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
+  avio_closep(&io);
+  if (result < 0 || !format) failOpen(input, name, errorText(result < 0 ? result : AVERROR_INVALIDDATA));
+  return format;
+}
+
+}  // namespace
+
 OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
   installLogging();
   OpenedInput input;
   input.stop = std::make_unique<std::stop_token>(std::move(stop));
+  const std::string name = path.string();
+  // Only regular files (links followed): a device never ends and a FIFO
+  // blocks in open until someone writes to it. A missing file is left to the
+  // open, which names the reason.
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    failOpen(input, name, "not a regular file");
+
   AVFormatContext* context = avformat_alloc_context();
   if (!context) throw std::bad_alloc();
   context->interrupt_callback.callback = interruptRequested;
   context->interrupt_callback.opaque = input.stop.get();
-  const std::string name = path.string();
   // The path is a file, whatever it looks like ("http:", "pipe:", "concat:"),
-  // and nothing the file contains (a playlist, a reference movie) may make
-  // FFmpeg open anything but local files.
+  // and nothing the file contains may make FFmpeg open anything else.
   const std::string url = "file:" + name;
+  const AVInputFormat* format = nullptr;
+  try {
+    format = probeFormat(url, &context->interrupt_callback, input, name);
+  } catch (...) {
+    avformat_free_context(context);
+    throw;
+  }
+  if (av_match_list(format->name, kSingleFileFormats, ',') <= 0) {
+    avformat_free_context(context);
+    failOpen(input, name,
+             std::string("not a single media file (") + format->name +
+                 "); playlists and lists of other files are not opened");
+  }
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
+  av_dict_set(&options, "format_whitelist", kSingleFileFormats, 0);
   // On failure avformat_open_input frees the context itself.
-  int result = avformat_open_input(&context, url.c_str(), nullptr, &options);
+  int result = avformat_open_input(&context, url.c_str(), format, &options);
   av_dict_free(&options);
-  if (result < 0) {
-    if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-    throw MediaFailure(MediaFailure::Kind::openFailed, name + ": " + errorText(result));
-  }
+  if (result < 0) failOpen(input, name, errorText(result));
   input.context.reset(context);
   result = avformat_find_stream_info(context, nullptr);
-  if (result < 0) {
-    if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-    throw MediaFailure(MediaFailure::Kind::openFailed, name + ": cannot read stream information: " + errorText(result));
-  }
+  if (result < 0) failOpen(input, name, "cannot read stream information: " + errorText(result));
   return input;
 }
 

@@ -53,6 +53,10 @@ struct OpenedInput {
 
 // Opens the local file `path` (never a protocol or a remote source, whatever
 // the path or the file's contents say) and reads its stream information.
+// Every FFmpeg use of the layer opens its input here. Only a regular file
+// (links followed) holding one self-contained media container is opened:
+// playlists, file lists and image sequences, whose demuxers would open the
+// files they name, are refused.
 // Throws MediaFailure (openFailed, or interrupted when `stop` was requested).
 OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop);
 
