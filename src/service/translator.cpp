@@ -106,6 +106,22 @@ bool Translator::localPreviewEnabled() {
   return UserDefaults::standard().boolValue(QStringLiteral("localTranslationPreviewEnabled")).value_or(false);
 }
 
+bool localRecognitionProofreadEnabled() {
+  if (!AccountClient::isLocalPreviewEnvironment()) return false;
+  if (qEnvironmentVariable("VORL_LOCAL_RECOGNITION_PREVIEW") == QLatin1String("1")) return true;
+  return UserDefaults::standard().boolValue(QStringLiteral("VorlaneLocalRecognitionPreview")).value_or(false);
+}
+
+std::optional<Translator> Translator::make(bool allowLocalRecognitionProofread) {
+  std::optional<AccountSession::Stored> session = AccountSession::current();
+  if (localPreviewEnabled()) return Translator(true, false, std::move(session));
+  if (allowLocalRecognitionProofread && localRecognitionProofreadEnabled()) {
+    return Translator(false, true, std::move(session));
+  }
+  if (!session) return std::nullopt;
+  return Translator(false, false, std::move(session));
+}
+
 void Translator::checkSessionStillCurrent(const std::shared_ptr<CancellationToken>& cancellation) const {
   CancellationToken::throwIfCancelled(cancellation);
   if (!accountSession_) throw CancellationError();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,11 +56,27 @@ class Translator {
   // Sentences translated so far, and all of them; called on translate()'s thread.
   using Progress = std::function<void(int done, int total)>;
 
+  // What the proofreading endpoint gives back: one wording per sentence, the
+  // doubtful sentences' indices (ascending, each valid) and per-sentence
+  // candidate wordings (possibly empty lists).
+  struct ProofreadResult {
+    QStringList sentences;
+    std::vector<int> suspectIndices;
+    std::vector<QStringList> candidateSentences;
+  };
+
   static constexpr int batchSize = 500;
+  static constexpr int reviewPipelineVersion = 6;
   static constexpr int translationPipelineVersion = 1;
 
   Translator(bool previewMode, bool localRecognitionProofreadMode, std::optional<AccountSession::Stored> accountSession,
              HTTPClientSession& requestSession = HTTPClientSession::shared());
+
+  // The translator of a recognition run or an evaluation: the local preview
+  // when it is on, else (when allowed) evaluation-mode proofreading in
+  // development environments, else account mode with the stored session, or
+  // none without one. Always on the shared client session.
+  static std::optional<Translator> make(bool allowLocalRecognitionProofread);
 
   bool previewMode() const { return previewMode_; }
   bool localRecognitionProofreadMode() const { return localRecognitionProofreadMode_; }
@@ -85,6 +103,27 @@ class Translator {
   static QString translationID(const QStringList& sentences, TargetLanguage target,
                                std::optional<int> chunkIndex = std::nullopt);
 
+  // Proofreads all sentences in one request: "/v1/evaluation/proofread"
+  // without a token in evaluation mode, else "/v1/proofread" bound to the
+  // session like translate(). Blocks the calling (worker) thread; a cancel
+  // aborts the request. Throws CancellationError, TranslateError::badResponse
+  // or the sender's error. (Built in vorlane_semantic_review.)
+  ProofreadResult proofreadChinese(const QStringList& sentences, const std::optional<QString>& recognitionRequestID,
+                                   const QString& dialectMode,
+                                   const std::shared_ptr<CancellationToken>& cancellation = nullptr) const;
+  // The request body: "sentences", "dialectMode", and "recognitionRequestId"
+  // when given and not empty.
+  static nlohmann::json proofreadBody(const QStringList& sentences, const std::optional<QString>& recognitionRequestID,
+                                      const QString& dialectMode);
+  // The "X-Request-ID" of a proofreading call: "proofread_" and the SHA-256 of
+  // the key document when the recognition identifier is given and not empty,
+  // else a new random 32-character key.
+  static QString proofreadRequestKey(const QStringList& sentences, const std::optional<QString>& recognitionRequestID,
+                                     const QString& dialectMode);
+  // The reply of the proofreading endpoint checked against the request's
+  // sentence count; badResponse when its "sentences" do not fit.
+  static ProofreadResult proofreadResult(const nlohmann::json& reply, qsizetype sentenceCount);
+
   // The identity document of one call, written once and hashed for each
   // batch number: translationID() without writing the sentences again.
   class Identity {
@@ -103,5 +142,10 @@ class Translator {
   std::optional<AccountSession::Stored> accountSession_;
   HTTPClientSession* requestSession_;
 };
+
+// Evaluation-mode proofreading is allowed: only in the local preview
+// environment, when VORL_LOCAL_RECOGNITION_PREVIEW is "1" or the user default
+// "VorlaneLocalRecognitionPreview" is true.
+bool localRecognitionProofreadEnabled();
 
 }  // namespace vorlane
