@@ -124,16 +124,7 @@ Translator::ProofreadResult Translator::proofreadChinese(const QStringList& sent
     return proofreadResult(reply, sentences.size());
   }
 
-  checkSessionStillCurrent(cancellation);
-  json reply;
-  try {
-    reply = AccountClient::postJSON(QStringLiteral("/v1/proofread"), body, accountSession_->accessToken, key,
-                                    *requestSession_, cancellation);
-  } catch (...) {
-    checkSessionStillCurrent(cancellation);
-    throw;
-  }
-  checkSessionStillCurrent(cancellation);
+  const json reply = postBoundToSession(QStringLiteral("/v1/proofread"), body, key, cancellation);
   return proofreadResult(reply, sentences.size());
 }
 

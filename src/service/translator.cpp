@@ -150,6 +150,22 @@ QString Translator::Identity::id(std::optional<int> chunkIndex) const {
   return QStringLiteral("translate_") + QString::fromLatin1(digest.toHex());
 }
 
+json Translator::postBoundToSession(const QString& path, const json& body, const QString& requestID,
+                                   const std::shared_ptr<CancellationToken>& cancellation) const {
+  checkSessionStillCurrent(cancellation);
+  json reply;
+  try {
+    reply = AccountClient::postJSON(path, body, accountSession_->accessToken, requestID, *requestSession_, cancellation);
+  } catch (...) {
+    // A session that ended meanwhile explains the failure better than the
+    // request's own error.
+    checkSessionStillCurrent(cancellation);
+    throw;
+  }
+  checkSessionStillCurrent(cancellation);
+  return reply;
+}
+
 QString Translator::translationID(const QStringList& sentences, TargetLanguage target, std::optional<int> chunkIndex) {
   return Identity(sentences, target).id(chunkIndex);
 }
@@ -182,19 +198,7 @@ QStringList Translator::translate(const QStringList& sentences, TargetLanguage t
     const json body{{"sentences", stringArray(sentences, offset, end)},
                     {"targetLanguage", info(target).raw},
                     {"translationTaskId", taskID.toStdString()}};
-    checkSessionStillCurrent(cancellation);
-
-    json reply;
-    try {
-      reply = AccountClient::postJSON(QStringLiteral("/v1/translate"), body, accountSession_->accessToken, requestID,
-                                      *requestSession_, cancellation);
-    } catch (...) {
-      // A session that ended meanwhile explains the failure better than the
-      // request's own error.
-      checkSessionStillCurrent(cancellation);
-      throw;
-    }
-    checkSessionStillCurrent(cancellation);
+    const json reply = postBoundToSession(QStringLiteral("/v1/translate"), body, requestID, cancellation);
 
     const std::optional<QStringList> translations = translationsOf(reply);
     if (!translations || translations->size() != end - offset) throw TranslateError::badResponse();

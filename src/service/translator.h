@@ -137,6 +137,12 @@ class Translator {
   };
 
  private:
+  // One request on requestSession with the captured token, the session
+  // checked before it, after it and after a failure (a session that ended
+  // meanwhile turns any outcome into CancellationError).
+  nlohmann::json postBoundToSession(const QString& path, const nlohmann::json& body, const QString& requestID,
+                                    const std::shared_ptr<CancellationToken>& cancellation) const;
+
   bool previewMode_;
   bool localRecognitionProofreadMode_;
   std::optional<AccountSession::Stored> accountSession_;

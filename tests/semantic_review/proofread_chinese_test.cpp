@@ -30,16 +30,11 @@ Reply proofreadReply(const json& extra = json::object(), int count = 4) {
   return Reply::json(200, reply);
 }
 
-class ProofreadChineseTest : public test::ServiceTest {
+class ProofreadChineseTest : public test::FakeServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    api_.emplace("VORL_API", service_.baseURL().toUtf8());
+    FakeServiceTest::SetUp();
     AccountSession::save(session("token-1"));
-  }
-  void TearDown() override {
-    api_.reset();
-    ServiceTest::TearDown();
   }
 
   Translator account() const { return Translator(false, false, AccountSession::current(), client_); }
@@ -60,9 +55,6 @@ class ProofreadChineseTest : public test::ServiceTest {
     return "none";
   }
 
-  FakeService service_;
-  mutable HTTPClientSession client_{HTTPClientSession::Options{5s, {}}};
-  std::optional<ScopedEnvironment> api_;
 };
 
 TEST(ProofreadRequestKey, IsTheDigestOfTheSortedCompactKeyDocument) {

@@ -27,11 +27,10 @@ struct Posted {
   bool onMainThread = false;
 };
 
-class AccountClientTest : public test::ServiceTest {
+class AccountClientTest : public test::FakeServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    api_.emplace("VORL_API", service_.baseURL().toUtf8());
+    FakeServiceTest::SetUp();
     connection_ = QObject::connect(&NotificationCenter::shared(), &NotificationCenter::posted,
                                    [this](const QString& name, const QVariant& object) {
                                      posted_.push_back({name, object, QThread::currentThread() == qApp->thread()});
@@ -39,8 +38,7 @@ class AccountClientTest : public test::ServiceTest {
   }
   void TearDown() override {
     QObject::disconnect(connection_);
-    api_.reset();
-    ServiceTest::TearDown();
+    FakeServiceTest::TearDown();
   }
 
   json post(const QString& path, const json& body = json::object(), std::optional<QString> token = std::nullopt,
@@ -59,9 +57,6 @@ class AccountClientTest : public test::ServiceTest {
     return AccountClient::ClientError::badResponse();
   }
 
-  FakeService service_;
-  HTTPClientSession client_{HTTPClientSession::Options{5s, {}}};
-  std::optional<ScopedEnvironment> api_;
   QMetaObject::Connection connection_;
   std::vector<Posted> posted_;
 };

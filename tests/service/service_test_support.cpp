@@ -51,6 +51,16 @@ void ServiceTest::TearDown() {
   storage_.reset();
 }
 
+void FakeServiceTest::SetUp() {
+  ServiceTest::SetUp();
+  api_.emplace("VORL_API", service_.baseURL().toUtf8());
+}
+
+void FakeServiceTest::TearDown() {
+  api_.reset();
+  ServiceTest::TearDown();
+}
+
 AccountSession::Stored ServiceTest::session(const char* token, double expiresAt) {
   return AccountSession::Stored{QStringLiteral("user@example.com"), QString::fromLatin1(token), expiresAt, std::nullopt};
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "service/account_session.h"
+#include "service/http_client_session.h"
+#include "support/fake_service.h"
 #include "support/scoped_environment.h"
 #include "support/test_paths.h"
 
@@ -27,6 +29,18 @@ class ServiceTest : public ::testing::Test {
 
   std::optional<ScopedEnvironment> storage_;
   bool setUp_ = false;
+};
+
+// A service test against the fake service: VORL_API names it, and the calls
+// go through a client session of the test's own with a short time-out.
+class FakeServiceTest : public ServiceTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  FakeService service_;
+  mutable HTTPClientSession client_{HTTPClientSession::Options{std::chrono::seconds(5), {}}};
+  std::optional<ScopedEnvironment> api_;
 };
 
 // Runs the main thread's events until the future is done (a worker may be

@@ -35,16 +35,11 @@ Reply echo(const FakeService::Recorded& request, const char* key = "translations
   return Reply::json(200, {{key, translations}});
 }
 
-class TranslatorTest : public test::ServiceTest {
+class TranslatorTest : public test::FakeServiceTest {
  protected:
   void SetUp() override {
-    ServiceTest::SetUp();
-    api_.emplace("VORL_API", service_.baseURL().toUtf8());
+    FakeServiceTest::SetUp();
     AccountSession::save(session("token-1"));
-  }
-  void TearDown() override {
-    api_.reset();
-    ServiceTest::TearDown();
   }
 
   Translator translator(bool preview = false) const {
@@ -61,9 +56,6 @@ class TranslatorTest : public test::ServiceTest {
     return "none";
   }
 
-  FakeService service_;
-  mutable HTTPClientSession client_{HTTPClientSession::Options{5s, {}}};
-  std::optional<ScopedEnvironment> api_;
 };
 
 TEST_F(TranslatorTest, SendsBatchesOf500OneAfterAnotherWithProgress) {
