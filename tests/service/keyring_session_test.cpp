@@ -137,6 +137,12 @@ TEST_F(KeyringInBus, TheSessionIsOneItemThatSurvivesARelaunchUntilItExpires) {
             Keychain::Status::ok);
   EXPECT_FALSE(AccountSession::current());
   EXPECT_EQ(storedItems(), 0);
+
+  // Volatile storage leaves the keyring alone.
+  test::ScopedEnvironment volatileStorage("VORL_ACCOUNT_STORAGE", "volatile");
+  AccountSession::save(session("memory"));
+  EXPECT_EQ(storedItems(), 0);
+  AccountSession::clear();
 }
 
 class KeyringAbsent : public test::ServiceTest {
