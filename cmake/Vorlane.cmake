@@ -1,6 +1,9 @@
 # Helpers that keep each folder's CMakeLists.txt to one or two lines.
 
 set(VORLANE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
+# Every QML module's qmldir and type information, one tree, so qmllint and
+# qmlcachegen resolve one module's imports of another.
+set(QT_QML_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml")
 
 # vorlane_library(<target> [RECURSIVE] [DEPS <libs>...])
 # One static library from every .cpp/.h in the calling folder (and its
@@ -27,19 +30,18 @@ endfunction()
 # An interface folder: one static library from its .cpp/.h files (as
 # vorlane_library) that is also the backing target of one QML module holding
 # the folder's .qml files. Linking the library brings the module (its static
-# plugin imports itself); QML finds it under qrc:/qt/qml. The module's
-# qmldir and type information go to <build>/qml for qmllint.
+# plugin imports itself); QML finds it under qrc:/qt/qml. Its qmldir and
+# type information go to <build>/qml for qmllint. A module whose QML imports
+# another lists that one's library in DEPS.
 function(vorlane_qml_library target)
   cmake_parse_arguments(ARG "" "URI" "DEPS" ${ARGN})
   vorlane_library(${target} DEPS Qt6::Qml Qt6::Quick ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
-  string(REPLACE "." "/" uri_path "${ARG_URI}")
   qt_add_qml_module(${target}
     URI ${ARG_URI}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
-    OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml/${uri_path}"
     DEPENDENCIES QtQuick
     QML_FILES ${qml_files})
   # The plugin is what a program links; the library alone lacks the import.

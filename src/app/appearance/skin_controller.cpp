@@ -3,6 +3,8 @@
 #include "core/scheduler.h"
 #include "core/user_defaults.h"
 
+#include <QCoreApplication>
+
 namespace vorlane {
 namespace {
 
@@ -26,7 +28,12 @@ SkinController::SkinController(UserDefaults& defaults, Scheduler& scheduler, QOb
 }
 
 SkinController& SkinController::shared() {
-  static SkinController* controller = new SkinController(UserDefaults::standard(), Scheduler::main());
+  static SkinController* controller = [] {
+    auto* made = new SkinController(UserDefaults::standard(), Scheduler::main());
+    // Whichever thread asks first, the controller lives on the main thread.
+    if (QCoreApplication* app = QCoreApplication::instance()) made->moveToThread(app->thread());
+    return made;
+  }();
   return *controller;
 }
 
