@@ -2,11 +2,15 @@
 // - script sentence ends on the fuzzy path: 2,000 lines against a
 //   40,000-character script they differ from (aim < 1 s);
 // - recognised punctuation of 2,000 lines with 25,000 words (aim < 200 ms);
-// - pause commas of 2,000 spans of about 20 characters (aim < 1 s).
+// - pause commas of 2,000 spans of about 20 characters (aim < 1 s);
+// - boundary repair of 2,000 lines with 25,000 words (aim < 300 ms);
+// - the join test at the 1,999 seams of those lines (aim < 300 ms).
 
 #include "platform/transform/characters.h"
+#include "segmentation/resegmenter/boundary_repair.h"
 #include "segmentation/resegmenter/recognized_punctuation.h"
 #include "segmentation/resegmenter/script_sentence_ends.h"
+#include "segmentation/resegmenter/span_joining.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +109,35 @@ void BM_InsertingPauseCommas(benchmark::State& state) {
   state.counters["spans changed"] = changed;
 }
 BENCHMARK(BM_InsertingPauseCommas)->Unit(benchmark::kMillisecond);
+
+void BM_RepairAdjacentBoundaries(benchmark::State& state) {
+  const Recording r = recording(2000, 12);
+  ReviewedSubtitleResegmenter::repairAdjacentBoundaries(r.lines, r.words, false, {});  // loads the dictionary
+  int changed = 0;
+  for (auto _ : state) {
+    const auto out = ReviewedSubtitleResegmenter::repairAdjacentBoundaries(r.lines, r.words, false, {});
+    changed = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) changed += out[i].text != r.lines[i].text;
+  }
+  state.counters["words"] = static_cast<double>(r.words.size());
+  state.counters["lines changed"] = changed;
+}
+BENCHMARK(BM_RepairAdjacentBoundaries)->Unit(benchmark::kMillisecond);
+
+void BM_ShouldJoin(benchmark::State& state) {
+  const Recording r = recording(2000, 12);
+  int joined = 0;
+  for (auto _ : state) {
+    joined = 0;
+    for (std::size_t i = 0; i + 1 < r.lines.size(); ++i) {
+      const SubtitleItem& line = r.lines[i];
+      const ReviewedSubtitleResegmenter::SemanticSpan span{line.text, line.start, line.end, static_cast<int>(i)};
+      joined += ReviewedSubtitleResegmenter::shouldJoin(span, r.lines[i + 1], r.words);
+    }
+  }
+  state.counters["joined"] = joined;
+}
+BENCHMARK(BM_ShouldJoin)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,10 +3,7 @@
 
 #include "segmentation/resegmenter/recognized_punctuation.h"
 
-#include "platform/language/word_dictionary.h"
-#include "support/test_paths.h"
-
-#include <gtest/gtest.h>
+#include "resegmenter_fixture.h"
 
 #include <optional>
 #include <vector>
@@ -14,7 +11,7 @@
 namespace vorlane {
 namespace {
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+using test::q;
 
 // The text with every copied-mark separator shown as "|".
 QString shown(QString text) { return text.replace(QChar(0x2063), u'|'); }
@@ -31,12 +28,7 @@ struct Case {
   const char* expected;
 };
 
-class RecognizedPunctuationTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    WordDictionary::setSharedPath(test::sourceDir() + QStringLiteral("/segmentation/resegmenter_words.txt"));
-  }
-};
+using RecognizedPunctuationTest = test::ResegmenterTest;
 
 TEST_F(RecognizedPunctuationTest, CopiesMarksAfterTheirLetters) {
   const Case cases[] = {

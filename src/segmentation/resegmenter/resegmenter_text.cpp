@@ -17,6 +17,17 @@ bool isLetterOrDigit(QStringView character) {
   return WordBreaker::detail::isLetter(character) || WordBreaker::detail::isNumberCharacter(character);
 }
 
+const QStringList& personalPronouns() {
+  static const QStringList list = WordBreaker::detail::wordList(u"我 你 他 她 它 我们 你们 他们 她们");
+  return list;
+}
+
+bool hasPredicateWord(const QString& text) {
+  for (const auto& token : WordBreaker::detail::lexicalTokens(text))
+    if (token.tag == LexicalClass::verb || token.tag == LexicalClass::adjective) return true;
+  return false;
+}
+
 std::vector<int> alignLetters(const QStringList& a, const QStringList& b) {
   const std::size_t n = static_cast<std::size_t>(a.size());
   const std::size_t m = static_cast<std::size_t>(b.size());

@@ -19,6 +19,10 @@ namespace vorlane::ReviewedSubtitleResegmenter::detail {
 // recognised words.
 inline constexpr QChar kCopiedMarkSeparator{0x2063};
 
+// The sentence marks and the comma marks that the seam tests read.
+inline constexpr QStringView kSentenceMarks = u"。！？!?；;";
+inline constexpr QStringView kCommaMarks = u"，,；;";
+
 // Index range [first, last) of the words that may have end >= from and
 // start <= to, found by binary search over words in time order (starts and
 // ends not decreasing). Callers still test each word of the range, so the
@@ -32,6 +36,12 @@ WordRange candidateWords(const std::vector<TimedWord>& words, double from, doubl
 // A character (grapheme cluster) whose first scalar is a letter (Alphabetic,
 // ideographs included) or has a numeric type.
 bool isLetterOrDigit(QStringView character);
+
+// 我 你 他 她 它 我们 你们 他们 她们.
+const QStringList& personalPronouns();
+
+// Some word of the text is tagged Verb or Adjective.
+bool hasPredicateWord(const QString& text);
 
 // Letter alignment: the longest common subsequence table of a (from the
 // words) and b (from the text), read back from its far corner with ties
