@@ -81,6 +81,7 @@ void AudioExtractor::extract16kWav(const QString& from, const QString& to,
 
   WavFileWriter writer(to, outputRate);
   media::AudioTrackReader::Chunk chunk;
+  size_t samples = 0;
   for (;;) {
     if (pauseGate) pauseGate->waitIfPaused(cancel);
     CancellationToken::throwIfCancelled(cancel);
@@ -93,9 +94,13 @@ void AudioExtractor::extract16kWav(const QString& from, const QString& to,
     CancellationToken::throwIfCancelled(cancel);
     if (!more) break;
     writer.append(chunk.samples.data(), chunk.samples.size());
+    samples += chunk.samples.size();
     if (duration > 0 && progress) progress(std::clamp(chunk.presentationTime / duration, 0.0, 1.0));
     CancellationToken::throwIfCancelled(cancel);
   }
+  // A whole track that decodes to nothing (a WAV with an empty data chunk)
+  // would pass for silence; only a range may come out empty.
+  if (samples == 0 && !timeRange) throw ExtractError::readerFailed(QStringLiteral("the audio track holds no samples"));
   writer.finish();
 }
 

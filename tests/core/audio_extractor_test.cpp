@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -283,6 +284,83 @@ TEST_F(AudioExtractorTest, DamagedOrUnreadableInputFailsClearlyAndWritesNothing)
     }
     expectFolderHoldsOnly(inputs);
   }
+}
+
+// Byte offsets where the audio packets of a file start, from ffprobe.
+std::vector<qint64> audioPacketPositions(const QString& file) {
+  QProcess probe;
+  probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pos", "-of",
+                                          "csv=p=0", file});
+  if (!probe.waitForFinished(30000) || probe.exitCode() != 0) return {};
+  std::vector<qint64> positions;
+  for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
+    if (!line.trimmed().isEmpty()) positions.push_back(line.trimmed().toLongLong());
+  return positions;
+}
+
+TEST_F(AudioExtractorTest, AFileCutAtAPacketBoundaryFailsAsEndingEarly) {
+  // With the index at the front, a copy cut exactly between two packets
+  // reads to a clean end of file; only the track's stated length shows that
+  // half of it is missing.
+  const QString good = test::makeToneAac(path("good.m4a"), 4.0);
+  test::runFfmpeg({"-i", good, "-c", "copy", "-movflags", "+faststart", path("faststart.m4a")});
+  const std::vector<qint64> packets = audioPacketPositions(path("faststart.m4a"));
+  ASSERT_GT(packets.size(), 20u);
+  const QByteArray whole = readAll(path("faststart.m4a"));
+  {
+    QFile cut(path("cut.m4a"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(whole.left(packets[packets.size() / 2]));
+  }
+  try {
+    AudioExtractor::extract16kWav(path("cut.m4a"), path("out.wav"));
+    FAIL() << "no error";
+  } catch (const AudioExtractor::ExtractError& e) {
+    EXPECT_EQ(e.which(), AudioExtractor::ExtractError::Case::readerFailed);
+    EXPECT_TRUE(e.description().contains("ends early")) << e.what();
+    EXPECT_TRUE(e.description().contains("stops at 1.9") || e.description().contains("stops at 2.0")) << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(path("out.wav")));
+  // A range inside what is there still reads; one reaching past it fails.
+  AudioExtractor::extract16kWav(path("cut.m4a"), path("out.wav"), nullptr, AudioExtractor::TimeRange{0.5, 1.5});
+  EXPECT_NEAR(test::wavSamples(readAll(path("out.wav"))).size() / 16000.0, 1.0, 0.002);
+  EXPECT_THROW(AudioExtractor::extract16kWav(path("cut.m4a"), path("out.wav"), nullptr,
+                                             AudioExtractor::TimeRange{1.0, 3.5}),
+               AudioExtractor::ExtractError);
+}
+
+TEST_F(AudioExtractorTest, CommonContainersMadeByFfmpegExtractWhole) {
+  // Priming and padding of the encoders, and durations estimated from the
+  // stream, stay within what reads as complete.
+  const QString m4a = test::makeToneAac(path("tone.m4a"), 3.0, 440, 44100, 2);
+  test::runFfmpeg({"-i", m4a, "-c", "copy", path("tone.ts")});
+  test::runFfmpeg({"-i", m4a, "-c", "copy", "-f", "adts", path("tone.aac")});
+  test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libmp3lame",
+                   path("tone.mp3")});
+  test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libvorbis",
+                   path("tone.ogg")});
+  test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "flac",
+                   path("tone.mkv")});
+  for (const char* name : {"tone.m4a", "tone.ts", "tone.aac", "tone.mp3", "tone.ogg", "tone.mkv"}) {
+    SCOPED_TRACE(name);
+    AudioExtractor::extract16kWav(path(QString::fromUtf8(name)), path("out.wav"));
+    EXPECT_NEAR(test::wavSamples(readAll(path("out.wav"))).size() / 16000.0, 3.0, 0.1);
+  }
+}
+
+TEST_F(AudioExtractorTest, ATrackWithoutSamplesFailsInsteadOfPassingForSilence) {
+  ASSERT_TRUE(test::writeWavFile(path("empty.wav"), {}));
+  try {
+    AudioExtractor::extract16kWav(path("empty.wav"), path("out.wav"));
+    FAIL() << "no error";
+  } catch (const AudioExtractor::ExtractError& e) {
+    EXPECT_EQ(e.which(), AudioExtractor::ExtractError::Case::readerFailed);
+    EXPECT_TRUE(e.description().contains("no samples")) << e.what();
+  }
+  EXPECT_FALSE(QFile::exists(path("out.wav")));
+  // A range of an empty track is just empty.
+  AudioExtractor::extract16kWav(path("empty.wav"), path("out.wav"), nullptr, AudioExtractor::TimeRange{0, 1});
+  EXPECT_EQ(readAll(path("out.wav")).size(), 44);
 }
 
 TEST_F(AudioExtractorTest, CancelStopsBeforeOrDuringReadingAndWritesNothing) {

@@ -64,6 +64,8 @@ struct AudioTrackReader::State {
   bool keptAny = false;  // some audio has gone to the output
   static constexpr double maxLeadingGapSeconds = 60;
   bool endOfInput = false;  // no more packets will be sent
+  bool endOfFile = false;   // the container had no more packets (not the range's end)
+  double decodedEnd = -1;   // media time where the last decoded frame ends; -1 before any
   bool finished = false;
 
   State(MediaAsset::Impl& asset, AVStream* stream, int rate) : asset(asset), stream(stream), outputRate(rate) {
@@ -175,6 +177,7 @@ struct AudioTrackReader::State {
       }
     }
     nextInputTime = start + double(count) / rate;
+    decodedEnd = std::max(decodedEnd, nextInputTime);
 
     int64_t first = 0;
     int64_t last = count;
@@ -217,12 +220,44 @@ struct AudioTrackReader::State {
     avcodec_flush_buffers(decoder.get());
     nextInputTime = 0;
     endOfInput = false;
+    endOfFile = false;
+  }
+
+  // A file cut at a packet boundary reads to a clean end of file with part
+  // of its audio missing, while its header still states the whole length.
+  // Reading that stops clearly short of the track's stated end (by more than
+  // encoder priming, padding or rounding could explain) is a damaged file,
+  // not a shorter recording.
+  void checkCompleteness() const {
+    if (!endOfFile) return;
+    const auto& stated = asset.input.statedDurations;
+    const size_t index = size_t(stream->index);
+    if (index >= stated.size() || stated[index] == AV_NOPTS_VALUE || stated[index] <= 0) return;
+    const double duration = detail::ticksToSeconds(stated[index], stream->time_base);
+    double trackStart = 0;
+    if (stream->start_time != AV_NOPTS_VALUE)
+      trackStart = std::max(0.0, detail::ticksToSeconds(stream->start_time - origin, stream->time_base));
+    double expectedEnd = trackStart + duration;
+    if (rangeEnd) expectedEnd = std::min(expectedEnd, *rangeEnd);
+    const double reached = std::max(decodedEnd, hasStart ? rangeStart : 0.0);
+    const double tolerance = std::max(0.5, 0.02 * duration);
+    if (!(expectedEnd - reached > tolerance)) return;
+    char text[160];
+    if (decodedEnd < 0)
+      std::snprintf(text, sizeof text, ": the file ends early: no audio before its end, of %.3f s", expectedEnd);
+    else
+      std::snprintf(text, sizeof text, ": the file ends early: the audio stops at %.3f s of %.3f s", decodedEnd,
+                    trackStart + duration);
+    throw MediaFailure(MediaFailure::Kind::readFailed, name + text);
   }
 
   void sendPacket() {
     for (;;) {
       const int result = av_read_frame(asset.context(), packet.get());
-      if (result == AVERROR_EOF) break;
+      if (result == AVERROR_EOF) {
+        endOfFile = true;
+        break;
+      }
       if (result < 0) failRead(result);
       if (packet->stream_index != stream->index) {
         av_packet_unref(packet.get());
@@ -317,6 +352,7 @@ bool AudioTrackReader::readNext(Chunk& chunk) {
       continue;
     }
     if (result == AVERROR_EOF) {
+      s.checkCompleteness();
       s.drainResampler(chunk.samples);
       s.finished = true;
       break;
@@ -332,6 +368,7 @@ bool AudioTrackReader::readNext(Chunk& chunk) {
         av_frame_unref(s.frame.get());
         continue;
       }
+      s.checkCompleteness();
       s.drainResampler(chunk.samples);
       s.finished = true;
       break;

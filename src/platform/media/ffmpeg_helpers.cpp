@@ -146,6 +146,7 @@ OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
   av_dict_free(&options);
   if (result < 0) failOpen(input, name, errorText(result));
   input.context.reset(context);
+  for (unsigned i = 0; i < context->nb_streams; ++i) input.statedDurations.push_back(context->streams[i]->duration);
   result = avformat_find_stream_info(context, nullptr);
   if (result < 0) failOpen(input, name, "cannot read stream information: " + errorText(result));
   return input;

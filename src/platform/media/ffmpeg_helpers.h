@@ -16,6 +16,7 @@ extern "C" {
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace vorlane::media::detail {
 
@@ -49,6 +50,11 @@ std::string errorText(int code);
 struct OpenedInput {
   std::unique_ptr<std::stop_token> stop;
   FormatContextPtr context;
+  // Each stream's duration as its own header states it (in the stream's time
+  // base; AV_NOPTS_VALUE when it states none), before FFmpeg fills gaps from
+  // the container or estimates them. A read that ends well short of it met a
+  // file that ends early.
+  std::vector<int64_t> statedDurations;
 };
 
 // Opens the local file `path` (never a protocol or a remote source, whatever
