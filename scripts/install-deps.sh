@@ -17,6 +17,8 @@ packages=(
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-eng
   # language data
   python3-jieba
+  # boundary model test fixtures (tiny ONNX models)
+  python3-onnx
   # script readers
   unzip antiword catdoc
   # test media
@@ -25,6 +27,9 @@ packages=(
   fonts-noto-cjk
 )
 
+# npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -32,11 +37,37 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
-  exit 0
+else
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# ONNX Runtime (boundary model): the Linux library inside the npm package, never the
+# package's install script (it probes for CUDA and downloads from elsewhere). The
+# tarball must match the integrity pinned here.
+ort_version=1.17.3
+ort_integrity="sha512-NtbN1pfApTSEjVq46LrJ396aPP2Gjhy+oYZi5Bu1leDXAEvVap/BQ8CZELiLs7z0UnXy3xjJW23HiB4P3//FIw=="
+ort_dir="$(cd "$(dirname "$0")/.." && pwd)/third_party/onnxruntime"
+ort_lib="$ort_dir/libonnxruntime.so.$ort_version"
+if [ -f "$ort_lib" ]; then
+  echo "install-deps: ONNX Runtime $ort_version present"
+else
+  ort_tmp="$(mktemp -d)"
+  trap 'rm -rf "$ort_tmp"' EXIT
+  (cd "$ort_tmp" && npm pack --ignore-scripts --silent "onnxruntime-node@$ort_version" >/dev/null)
+  ort_tarball="$ort_tmp/onnxruntime-node-$ort_version.tgz"
+  ort_actual="sha512-$(node -e 'process.stdout.write(require("crypto").createHash("sha512").update(require("fs").readFileSync(process.argv[1])).digest("base64"))' "$ort_tarball")"
+  if [ "$ort_actual" != "$ort_integrity" ]; then
+    echo "install-deps: onnxruntime-node@$ort_version tarball does not match the pinned integrity ($ort_actual)" >&2
+    exit 1
+  fi
+  ort_member="package/bin/napi-v3/linux/x64/libonnxruntime.so.$ort_version"
+  tar -xzf "$ort_tarball" -C "$ort_tmp" "$ort_member"
+  mkdir -p "$ort_dir"
+  install -m 0644 "$ort_tmp/$ort_member" "$ort_lib.part"
+  mv "$ort_lib.part" "$ort_lib"
+  echo "install-deps: ONNX Runtime $ort_version installed in $ort_dir"
+fi

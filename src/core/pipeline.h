@@ -54,6 +54,26 @@ struct Pipeline {
   // or digits the whole script is one suspect range and the ratio is 0.
   static QualityReport scriptCoverageReport(const QStringList& sentences, const std::vector<TimedWord>& words);
 
+  // --- export timeline (implemented in src/export, pipeline_export_timeline.cpp) ---
+  // Shorter gaps than this between consecutive lines are closed on export.
+  static constexpr double exportGap = 1.0;
+  // For each adjacent pair whose next line starts later: the previous line
+  // ends where the next begins when they overlap, when the gap is shorter than
+  // maximumAutomaticGap, or always with fillAllGaps. Only ends change; pairs
+  // out of order are left as they are.
+  static std::vector<SubtitleItem> normalizedTimeline(std::vector<SubtitleItem> items, double maximumAutomaticGap,
+                                                      bool fillAllGaps);
+  // normalizedTimeline with the export gap and fillAllGaps off.
+  static std::vector<SubtitleItem> continuousExportItems(std::vector<SubtitleItem> items);
+  // continuousExportItems, then timeOffset added to every start and end.
+  static std::vector<SubtitleItem> exportItems(std::vector<SubtitleItem> items, double timeOffset);
+  // The exported timeline (exportItems with settings.timeOffset), checked for
+  // every file kind the format writes. Throws OutputVerificationError
+  // (export/output_verification_error.h): code 2 for an empty, invalid or
+  // unordered timeline, code 3 for a time a target format cannot store.
+  static std::vector<SubtitleItem> validateExport(const std::vector<SubtitleItem>& items, const Settings& settings,
+                                                  ExportFormat format);
+
   // --- driver (src/pipeline) ---
   std::shared_ptr<WhisperRunner> whisper;
   std::shared_ptr<SenseVoiceRunner> senseVoice;  // null when SenseVoice is not installed

@@ -1,1 +1,0 @@
-// The segmentation library's files live in its subfolders.

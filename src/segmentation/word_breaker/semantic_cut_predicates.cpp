@@ -1,0 +1,200 @@
+#include "segmentation/word_breaker/semantic_cut_predicates.h"
+
+#include "platform/transform/characters.h"
+#include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/line_edges.h"
+#include "segmentation/word_breaker/phrase_cut_predicates.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace vorlane {
+namespace WordBreaker {
+
+using namespace detail;
+
+namespace {
+
+constexpr QStringView kEdgePunctuation = u"，。！？；：、,.!?;: ";
+constexpr QStringView kApproximationCharacters = u"多余来个";
+constexpr QStringView kCountCharacters = u"个位名件条种部套只张些";
+constexpr QStringView kQuantityUnits = u"个位名件条种部套颗本只张次台座份段所家朵棵辆集季期届号章节层场篇首幅双对批群类级倍成岁年月日天周";
+constexpr QStringView kNonCountUnits = u"年月日天周岁成倍";
+
+const QStringList& coordinatingOpeners() {
+  static const QStringList list = wordList(u"和 与 及 以及 或 或者");
+  return list;
+}
+
+const QStringList& nameIntroducingNouns() {
+  static const QStringList list =
+      wordList(u"男生 女生 男孩 女孩 男人 女人 人物 角色 同学 朋友 同事 老师 学生 医生 导演 演员 作者 作家 歌手 主持人 记者 "
+               u"律师 教授 校长 母亲 父亲 妈妈 爸爸 妻子 丈夫 女友 男友 女士 先生 权谋家 哲学家 经济学家 科学家 思想家");
+  return list;
+}
+
+const QStringList& dependentNominalHeads() {
+  static const QStringList list =
+      wordList(u"团队 人员 群体 人群 军人 工人 机关 平台 系统 工具 大侠 先生 女士 老师 医生 教授 导演 这点 这个 那个 这些 "
+               u"那些 同一");
+  return list;
+}
+
+const QStringList& dependentClauseStarters() {
+  static const QStringList list = wordList(u"然而 但是 不过 可是 因此 所以 并且 而且 却");
+  return list;
+}
+
+const QStringList& timeEndings() {
+  static const QStringList list =
+      wordList(u"年代 世纪 时期 时代 阶段 时候 当时 年 月 日 年前 年后 之后 以后 以前 以来");
+  return list;
+}
+
+const QStringList& timeOpeners() {
+  static const QStringList list = wordList(u"到 到了 在 进入 从 直到 等到 截至 当");
+  return list;
+}
+
+const QStringList& countedTimeEndings() {
+  static const QStringList list = wordList(u"年代 世纪 年前 年后 年 月 日");
+  return list;
+}
+
+bool endsWithClausePunctuation(const QString& text) { return isOneOf(lastCharacter(text), clausePunctuationSet()); }
+
+}  // namespace
+
+bool breaksSemanticUnit(const QString& rawLeft, const QString& rawRight) {
+  const QString left = trimmed(rawLeft);
+  const QString right = trimmed(rawRight);
+  if (left.isEmpty() || right.isEmpty()) return false;
+  if (endsWithClausePunctuation(left)) return false;
+  if (!isLegalBoundary(left + right, characterCount(left))) return true;
+  if (separatesPredicateFromObject(left, right) || separatesOpenPredicateFromVerbComplement(left, right) ||
+      separatesModifierFromHead(left, right) || separatesQuestionSubjectFromPredicate(left, right) ||
+      separatesVerbFromDemonstrativeObject(left, right)) {
+    return true;
+  }
+  if (separatesSubjectFromPredicateForCalibration(left, right)) return true;
+  if (leavesQuantityPhraseOpen(left, right)) return true;
+  return separatesAdverbFromVerb(left, right);
+}
+
+bool breaksSemanticUnitUnconditionally(const QString& rawLeft, const QString& rawRight) {
+  const QString left = trimmed(rawLeft);
+  const QString right = trimmed(rawRight);
+  if (left.isEmpty() || right.isEmpty()) return false;
+  if (endsWithClausePunctuation(left)) return false;
+  return leavesDisposalConstructionOpen(left, right);
+}
+
+bool leavesDisposalConstructionOpen(const QString& left, const QString& right) {
+  const QString clause = lastClause(left);
+  if (right.isEmpty() || !isCJKIdeographCharacter(firstCharacter(right))) return false;
+  const auto words = lexicalTokens(clause);
+  if (words.empty()) return false;
+  auto marker = std::find_if(words.rbegin(), words.rend(), [](const LexicalTagger::LexicalToken& w) {
+    return (w.token.text == u"把" || w.token.text == u"将") && w.tag == LexicalClass::preposition;
+  });
+  if (marker == words.rend()) return false;
+  int content = 0;
+  for (auto it = marker.base(); it != words.end(); ++it) {
+    if (it->tag == LexicalClass::number || it->tag == LexicalClass::classifier ||
+        it->tag == LexicalClass::determiner || it->tag == LexicalClass::particle) {
+      continue;
+    }
+    const CharacterText chars(it->token.text);
+    bool allCounting = true;
+    for (int k = 0; k < chars.count() && allCounting; ++k) {
+      allCounting = isNumeral(chars.at(k)) || isOneOf(chars.at(k), kCountCharacters);
+    }
+    if (!allCounting) ++content;
+  }
+  return content < 2;
+}
+
+bool leavesQuantityPhraseOpen(const QString& left, const QString& right) {
+  if (left.isEmpty() || right.isEmpty()) return false;
+  const QString first = firstCharacter(right);
+  if (isNumeral(lastCharacter(left)) && (isOneOf(first, kQuantityUnits) || isNumeral(first))) return true;
+  const CharacterText c(lastClause(left));
+  const int n = c.count();
+  int k = n - 1;
+  while (k >= 1 && !(isOneOf(c.at(k), kQuantityUnits) && isNumeral(c.at(k - 1)))) --k;
+  if (k < 1) return false;
+  const int d = n - 1 - k;
+  if (d > 4) return false;
+  for (int i = k + 1; i < n; ++i) {
+    if (isOneOf(c.at(i), clausePunctuationSet())) return false;
+  }
+  if (isOneOf(c.at(k), kNonCountUnits)) return false;
+  if (d > 0 && c.at(n - 1) != u"的") return false;
+  if (!isCJKIdeographCharacter(first)) return false;
+  return firstTag(right) != LexicalClass::verb;
+}
+
+bool separatesEnumerationMembers(const QString& left, const QString& right) {
+  if (!hasCharacterSuffix(trimmedSpacesAndTabs(left), QStringLiteral("、"))) return false;
+  if (characterCount(right) >= 12 && right.contains(QStringLiteral("以及"))) return false;
+  const auto a = edgeLexicalClass(left, true);
+  const auto b = edgeLexicalClass(right, false);
+  // Names are nouns in the lexical scheme.
+  return a == LexicalClass::noun && b == LexicalClass::noun;
+}
+
+std::optional<LexicalClass> edgeLexicalClass(const QString& text, bool last) {
+  const QString inner = trimmedOf(text, kEdgePunctuation);
+  if (inner.isEmpty()) return std::nullopt;
+  return last ? lastTag(inner) : firstTag(inner);
+}
+
+bool isCoordinationBreak(const QString& rawLeft, const QString& rawRight) {
+  const QString left = trimmed(rawLeft);
+  const QString right = trimmed(rawRight);
+  if (!left.contains(u'、')) return false;
+  if (!startsWithAny(right, coordinatingOpeners())) return false;
+  return !hasCharacterPrefix(right, QStringLiteral("或许"));
+}
+
+bool endsWithNameIntroducer(const QString& text) { return endsWithAny(trimmed(text), nameIntroducingNouns()); }
+
+bool startsWithDependentNominalHead(const QString& text) {
+  return startsWithAny(trimmed(text), dependentNominalHeads());
+}
+
+bool startsWithDependentClauseStarter(const QString& text) {
+  return startsWithAny(trimmed(text), dependentClauseStarters());
+}
+
+bool startsWithProtectedModifier(const QString& text) {
+  const CharacterText t(trimmed(text));
+  if (t.count() < 2) return false;
+  if (!isLetter(t.at(0)) && !isNumberCharacter(t.at(0))) return false;
+  return isOneOf(t.at(1), suffixCharacterSet());
+}
+
+bool isIntroductoryTimePhrase(const QString& text) {
+  const QString t = trimmed(text);
+  const CharacterText chars(t);
+  const int m = chars.count();
+  if (m < 3 || m > 12) return false;
+  if (!endsWithAny(t, timeEndings())) return false;
+  if (startsWithAny(t, timeOpeners()) && m > 3) return true;
+  for (const QString& ending : countedTimeEndings()) {
+    if (!hasCharacterSuffix(t, ending)) continue;
+    QString head = t.left(t.size() - ending.size());
+    while (isOneOf(lastCharacter(head), kApproximationCharacters)) head.chop(1);
+    if (head.isEmpty()) return false;
+    return isNumeral(lastCharacter(head));
+  }
+  for (int k = 0; k < m; ++k) {
+    if (isNumeral(chars.at(k))) return true;
+  }
+  return false;
+}
+
+}  // namespace WordBreaker
+}  // namespace vorlane
