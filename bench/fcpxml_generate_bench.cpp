@@ -5,6 +5,8 @@
 #include "core/subtitle_item.h"
 #include "support/gui_application.h"
 
+#include "interview_subtitles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -15,35 +17,6 @@ using namespace vorlane;
 using Color = FCPXMLGenerator::FontColor;
 
 constexpr int kLines = 2000;
-
-std::vector<SubtitleItem> interview() {
-  static const QString lines[] = {
-      QStringLiteral("今天我们来聊一聊这部电影的拍摄过程，还有背后那些不为人知的故事"),
-      QStringLiteral("其实一开始并没有想到会这么顺利"), QStringLiteral("大家好，欢迎回到我们的节目"),
-      QStringLiteral("这一段的配乐是 2019 年录制的"), QStringLiteral("他说：“我们明天再试一次。”")};
-  std::vector<SubtitleItem> items;
-  items.reserve(kLines);
-  for (int i = 0; i < kLines; ++i) {
-    SubtitleItem item(lines[i % 5], i * 2.4, i * 2.4 + 2.1);
-    if (i % 10 == 0)
-      item.charStyles = {CharStyleSpan(0, 2, 1.2, Color(1, 0.8, 0, 1)),
-                         CharStyleSpan(4, 3, std::nullopt, std::nullopt, QStringLiteral("Noto Serif CJK SC"))};
-    items.push_back(std::move(item));
-  }
-  return items;
-}
-
-QStringList translations() {
-  static const QString lines[] = {
-      QStringLiteral("Today let's talk about how this film was shot, and the stories nobody has heard behind it"),
-      QStringLiteral("Honestly, we never expected it to go so smoothly"),
-      QStringLiteral("Hello everyone, welcome back to the show"),
-      QStringLiteral("The music in this part was recorded in 2019"),
-      QStringLiteral("He said: \"We'll try again tomorrow.\"")};
-  QStringList out;
-  for (int i = 0; i < kLines; ++i) out.append(lines[i % 5]);
-  return out;
-}
 
 std::vector<SubtitleItem> overlays() {
   std::vector<SubtitleItem> out;
@@ -58,8 +31,11 @@ void BM_GenerateBilingual(benchmark::State& state) {
   style.glowEnabled = true;
   const FCPXMLGenerator generator(FCPXMLGenerator::Mode::bilingual, FCPXMLGenerator::FrameRate::integer(25), 1920,
                                   1080, style, QStringLiteral("访谈_双语字幕"));
-  const auto items = interview();
-  const auto english = translations();
+  auto items = bench::interviewItems(kLines);
+  for (std::size_t i = 0; i < items.size(); i += 10)
+    items[i].charStyles = {CharStyleSpan(0, 2, 1.2, Color(1, 0.8, 0, 1)),
+                           CharStyleSpan(4, 3, std::nullopt, std::nullopt, QStringLiteral("Noto Serif CJK SC"))};
+  const auto english = bench::interviewTranslations(kLines);
   const auto extra = overlays();
   for (auto _ : state)
     benchmark::DoNotOptimize(generator.generate(items, english, FCPXMLGenerator::defaultEffectUID(), extra));
