@@ -28,6 +28,8 @@ packages=(
   libfontconfig-dev libass-dev
   # XML well-formedness of written FCPXML documents in tests
   libxml2-utils
+  # service: keyring, fake web service, test certificates
+  qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl libssl-dev
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.
