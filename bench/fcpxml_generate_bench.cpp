@@ -42,4 +42,14 @@ void BM_GenerateBilingual(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateBilingual)->Unit(benchmark::kMillisecond);
 
+void BM_GenerateChineseOnly(benchmark::State& state) {
+  test::ensureGuiApplication();
+  const FCPXMLGenerator generator(FCPXMLGenerator::Mode::zh, FCPXMLGenerator::FrameRate::integer(25), 1920, 1080,
+                                  FCPXMLGenerator::Style(), QStringLiteral("访谈_纯中文字幕"));
+  const auto items = bench::interviewItems(kLines);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(generator.generate(items, std::nullopt, FCPXMLGenerator::defaultEffectUID(), {}));
+}
+BENCHMARK(BM_GenerateChineseOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace
