@@ -184,6 +184,21 @@ TEST(FCPXMLDocument, HostileInputStillGivesAWellFormedDocument) {
   EXPECT_EQ(result.xml.indexOf(QChar(0x0B)), -1);
   EXPECT_EQ(result.xml.indexOf(QChar(0x01)), -1);
 
+  // Cues called in directly at the ends of the 64-bit range: saturated, not wrapped.
+  constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+  G::Cue last;
+  last.sf = top - 1;
+  last.ef = top;
+  last.zh = u"末"_s;
+  G::Cue first = last;
+  first.sf = std::numeric_limits<std::int64_t>::min();
+  first.ef = std::numeric_limits<std::int64_t>::min() + 5;
+  G direct = g;
+  direct.overlayCues = {G::OverlayCue{top, top, u"叠"_s, {}, std::nullopt, 3, {}}};
+  const G::Result extreme = direct.render({first, last}, u"UID"_s);
+  EXPECT_EQ(test::xmllintProblems(extreme.xml).toStdString(), "");
+  EXPECT_EQ(extreme.titleCount, 2);  // the overlay at the very last frame has no room for one frame
+
   // Source media with absurd numbers as well.
   g.sourceMedia = G::SourceMedia(u"/m/<&>.mov"_s, huge, true, false, -3, -1, -huge, huge);
   expectValid(g.generate(items, std::nullopt, u"UID"_s, {}), g);
