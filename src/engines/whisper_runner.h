@@ -321,6 +321,25 @@ class WhisperRunner {
   std::vector<TimedWord> rescueInternalGaps(const std::vector<TimedWord>& words, const QString& wav, double duration);
   std::vector<TimedWord> rescueTail(const std::vector<TimedWord>& words, const QString& wav, double duration);
 
+  // ---- Full review: pure text decisions (declared here, built in semantic_review) ----
+  // The contiguous run of the decoded window text (white space removed) that sounds most
+  // like the line's draft wording (or its current wording when the draft is empty).
+  static QString bestSemanticCandidateSpan(const QString& text, const QString& original, const QString& draft);
+  // The draft without trailing sentence punctuation, when the window's decoded text holds
+  // it verbatim, the raw recognition is close to it and it keeps the line's Latin words,
+  // digits and negations; none otherwise.
+  static std::optional<QString> strictWindowConsensusCandidate(const QString& current, const QString& raw,
+                                                               const QString& audioWindow,
+                                                               const QString& deepSeekDraft);
+  // Receives every decision of the arbitration: a fixed reason code and the text it concerns.
+  using ReviewDiagnostic = std::function<void(const QString& reason, const QString& candidate)>;
+  // The new wording of one suspect line that the window's audio decode supports, or none
+  // when the line keeps its wording; every decision goes to `diagnostic` when given.
+  static std::optional<QString> bestEvidenceBackedSemanticCandidate(
+      const QString& current, const QString& raw, const QString& audio, const QString& deepSeekDraft,
+      const QStringList& semanticCandidates, double originalConfidence, double candidateConfidence,
+      bool preferDeepSeekWording, const ReviewDiagnostic& diagnostic = {});
+
  private:
   class SourceAudio;
   // The WAV file open for reading by byte range (never read whole, nor once per pass).

@@ -16,21 +16,32 @@ constexpr char32_t kFirstIdeograph = 0x4E00;
 constexpr char32_t kLastIdeograph = 0x9FFF;
 constexpr std::size_t kIdeographCount = kLastIdeograph - kFirstIdeograph + 1;
 
-// ICU transliterators are not thread-safe and costly to create, so each
-// thread keeps one.
-icu::Transliterator* threadTransliterator() {
-  thread_local std::unique_ptr<icu::Transliterator> t = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Transliterator> created(icu::Transliterator::createInstance(
-        icu::UnicodeString(u"Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC"), UTRANS_FORWARD, status));
-    if (U_FAILURE(status)) created.reset();
-    return created;
-  }();
-  return t.get();
+// The two forms: diacritics removed (toneless), or kept with every toned
+// vowel composed into one scalar (NFC), so a tone change is one scalar.
+enum class Form { toneless, toned };
+
+std::unique_ptr<icu::Transliterator> createTransliterator(Form form) {
+  UErrorCode status = U_ZERO_ERROR;
+  const char16_t* id = form == Form::toneless ? u"Any-Latin; NFD; [:Nonspacing Mark:] Remove; NFC" : u"Any-Latin; NFC";
+  std::unique_ptr<icu::Transliterator> created(
+      icu::Transliterator::createInstance(icu::UnicodeString(id), UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) created.reset();
+  return created;
 }
 
-std::optional<QString> transliterate(const QString& text) {
-  icu::Transliterator* t = threadTransliterator();
+// ICU transliterators are not thread-safe and costly to create, so each
+// thread keeps one of each form it uses.
+icu::Transliterator* threadTransliterator(Form form = Form::toneless) {
+  if (form == Form::toned) {
+    thread_local std::unique_ptr<icu::Transliterator> toned = createTransliterator(Form::toned);
+    return toned.get();
+  }
+  thread_local std::unique_ptr<icu::Transliterator> toneless = createTransliterator(Form::toneless);
+  return toneless.get();
+}
+
+std::optional<QString> transliterate(const QString& text, Form form = Form::toneless) {
+  icu::Transliterator* t = threadTransliterator(form);
   if (t == nullptr) return std::nullopt;
   icu::UnicodeString s(reinterpret_cast<const char16_t*>(text.constData()), static_cast<int32_t>(text.size()));
   t->transliterate(s);
@@ -41,10 +52,12 @@ std::optional<QString> transliterate(const QString& text) {
 // The transform costs about 6 µs per character, and the same lines are keyed
 // again and again during repair, so results for text the table cannot serve
 // are kept.
-std::optional<QString> cachedTransliterate(const QString& text) {
-  static CountLimitedCache<QString, QString> cache(8192);
+std::optional<QString> cachedTransliterate(const QString& text, Form form = Form::toneless) {
+  static CountLimitedCache<QString, QString> tonelessCache(8192);
+  static CountLimitedCache<QString, QString> tonedCache(8192);
+  CountLimitedCache<QString, QString>& cache = form == Form::toneless ? tonelessCache : tonedCache;
   if (std::optional<QString> hit = cache.value(text)) return hit;
-  std::optional<QString> result = transliterate(text);
+  std::optional<QString> result = transliterate(text, form);
   if (result) cache.insert(text, *result);
   return result;
 }
@@ -75,21 +88,27 @@ struct ReadingTable {
   std::array<QString, kIdeographCount> letters;
 };
 
-const ReadingTable& readingTable() {
-  // Built once, by the first thread that needs it (about 0.1 s).
-  static const std::unique_ptr<ReadingTable> table = [] {
-    auto t = std::make_unique<ReadingTable>();
-    if (threadTransliterator() == nullptr) return t;
-    t->available = true;
-    for (char32_t c = kFirstIdeograph; c <= kLastIdeograph; ++c) {
-      const QString one(QChar(static_cast<char16_t>(c)));
-      const std::size_t i = c - kFirstIdeograph;
-      t->readings[i] = transliterate(one).value_or(one);
-      t->letters[i] = lettersOf(t->readings[i]);
-    }
-    return t;
-  }();
-  return *table;
+std::unique_ptr<ReadingTable> buildReadingTable(Form form) {
+  auto t = std::make_unique<ReadingTable>();
+  if (threadTransliterator(form) == nullptr) return t;
+  t->available = true;
+  for (char32_t c = kFirstIdeograph; c <= kLastIdeograph; ++c) {
+    const QString one(QChar(static_cast<char16_t>(c)));
+    const std::size_t i = c - kFirstIdeograph;
+    t->readings[i] = transliterate(one, form).value_or(one);
+    t->letters[i] = lettersOf(t->readings[i]);
+  }
+  return t;
+}
+
+// Each built once, by the first thread that needs it (about 0.1 s).
+const ReadingTable& readingTable(Form form = Form::toneless) {
+  if (form == Form::toned) {
+    static const std::unique_ptr<ReadingTable> toned = buildReadingTable(Form::toned);
+    return *toned;
+  }
+  static const std::unique_ptr<ReadingTable> toneless = buildReadingTable(Form::toneless);
+  return *toneless;
 }
 
 bool isAsciiLetter(char16_t u) { return (u | 0x20) >= 'a' && (u | 0x20) <= 'z'; }
@@ -108,9 +127,7 @@ bool needsTransformForLetters(const char16_t* u, qsizetype n) {
   return false;
 }
 
-}  // namespace
-
-std::optional<QString> LatinTransliterator::latin(const QString& text) {
+std::optional<QString> latinForm(const QString& text, Form form) {
   const auto* u = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
   // The table reproduces the transform exactly for ideographs, ASCII letters,
@@ -120,9 +137,9 @@ std::optional<QString> LatinTransliterator::latin(const QString& text) {
   for (qsizetype i = 0; i < n && tableOnly; ++i) {
     tableOnly = isAsciiLetter(u[i]) || (u[i] >= '0' && u[i] <= '9') || u[i] == ' ' || isIdeograph(u[i]);
   }
-  if (!tableOnly) return cachedTransliterate(text);
+  if (!tableOnly) return cachedTransliterate(text, form);
 
-  const ReadingTable& table = readingTable();
+  const ReadingTable& table = readingTable(form);
   if (!table.available) return std::nullopt;
   // ASCII passes through lower-cased; an ideograph becomes its reading,
   // preceded by a space when it follows a letter.
@@ -142,6 +159,12 @@ std::optional<QString> LatinTransliterator::latin(const QString& text) {
   }
   return out;
 }
+
+}  // namespace
+
+std::optional<QString> LatinTransliterator::latin(const QString& text) { return latinForm(text, Form::toneless); }
+
+std::optional<QString> LatinTransliterator::tonedLatin(const QString& text) { return latinForm(text, Form::toned); }
 
 std::optional<QStringList> LatinTransliterator::latinWords(const QString& text) {
   const auto* u = reinterpret_cast<const char16_t*>(text.constData());

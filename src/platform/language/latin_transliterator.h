@@ -1,7 +1,7 @@
 #pragma once
 
-// Latin keys of text through ICU: "Any-Latin", diacritics removed,
-// lower-cased, so Han characters give toneless pinyin (中国 → "zhong guo",
+// Latin keys of text through ICU: "Any-Latin", diacritics removed (or, for
+// tonedLatin, kept), lower-cased, so Han characters give toneless pinyin (中国 → "zhong guo",
 // 绿 → "lu"). Texts whose readings differ only in tone get the same key.
 //
 // The readings of U+4E00…U+9FFF are computed once per process, on first use
@@ -21,6 +21,12 @@ struct LatinTransliterator {
   // lower-cased, with ICU's spacing (a space between syllables, none where
   // the text had punctuation). None when ICU's transform is unavailable.
   static std::optional<QString> latin(const QString& text);
+
+  // The same with tone marks kept ("Any-Latin", lower-cased): 中国 → "zhōng guó".
+  // Every toned vowel is one composed scalar (NFC), so texts whose readings
+  // differ in one tone differ in one scalar. None when the transform is
+  // unavailable.
+  static std::optional<QString> tonedLatin(const QString& text);
 
   // The runs of letters of latin(text), in order: 中国，iPhone → zhong, guo,
   // iphone. Texts whose readings differ only in tone give the same list.

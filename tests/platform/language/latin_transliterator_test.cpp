@@ -121,6 +121,36 @@ TEST(LatinTransliterator, MatchesTheTransformOnMixedText) {
   }
 }
 
+TEST(LatinTransliterator, TonedLatinKeepsOneScalarPerToneMark) {
+  EXPECT_EQ(LatinTransliterator::tonedLatin(QStringLiteral("中国")), QStringLiteral("zh\u014Dng gu\u00F3"));
+  EXPECT_EQ(LatinTransliterator::tonedLatin(QStringLiteral("绿")), QStringLiteral("l\u01DC"));  // ǜ composed
+  EXPECT_EQ(LatinTransliterator::tonedLatin(QStringLiteral("Café，妈")), QStringLiteral("caf\u00E9\uFF0C m\u0101"));
+  // 妈 and 马 read mā and mǎ: one scalar apart; the toneless forms are equal.
+  const QString ma1 = *LatinTransliterator::tonedLatin(QStringLiteral("妈"));
+  const QString ma3 = *LatinTransliterator::tonedLatin(QStringLiteral("马"));
+  EXPECT_EQ(ma1.size(), 2);
+  EXPECT_EQ(ma3.size(), 2);
+  EXPECT_NE(ma1, ma3);
+  EXPECT_EQ(LatinTransliterator::latin(QStringLiteral("妈")), LatinTransliterator::latin(QStringLiteral("马")));
+
+  // The table gives what the transform gives for the whole text.
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Transliterator> icuTransform(
+      icu::Transliterator::createInstance(icu::UnicodeString(u"Any-Latin; NFC"), UTRANS_FORWARD, status));
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::mt19937 random(11);
+  const std::u16string alphabet = u"aZ09 中国绿长一乙兙嗧女";
+  for (int i = 0; i < 5000; ++i) {
+    QString s;
+    const int length = 1 + static_cast<int>(random() % 6);
+    for (int k = 0; k < length; ++k) s += QChar(alphabet[random() % alphabet.size()]);
+    icu::UnicodeString u(reinterpret_cast<const char16_t*>(s.constData()), static_cast<int32_t>(s.size()));
+    icuTransform->transliterate(u);
+    const QString expected = QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length()).toLower();
+    ASSERT_EQ(LatinTransliterator::tonedLatin(s), expected) << s.toStdString();
+  }
+}
+
 TEST(LatinTransliterator, SameKeysFromManyThreadsAtFirstUse) {
   const QString text = QStringLiteral("中华人民共和国绿色的后院，iPhone");
   std::vector<QString> keys(8);
