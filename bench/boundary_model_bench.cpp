@@ -1,8 +1,15 @@
-// Boundary model costs: one full-length run of the tiny model through ONNX Runtime
-// (512 tokens: [CLS], 510 characters, [SEP]; aim < 5 ms) and the feature rows of
-// 2,000 lines of about 20 characters with their words (aim < 50 ms for all).
+// Boundary model costs, with the tiny generated model and the installed runtime:
+// - one full-length run through ONNX Runtime (512 tokens: [CLS], 510 characters,
+//   [SEP]; aim < 5 ms);
+// - the feature rows of 2,000 lines of about 20 characters with their words (aim < 50 ms);
+// - probabilities of a 20-character line, cached and uncached (aim < 1 ms uncached);
+// - confirmsNonBoundary at 40,000 offsets of a 40,000-character text (aim < 50 ms);
+// - linearScore at every offset of 2,000 lines of about 20 characters (aim < 100 ms).
 
+#include "platform/transform/characters.h"
 #include "segmentation/boundary_model/boundary_feature_protocol.h"
+#include "segmentation/boundary_model/learned_boundary_model.h"
+#include "segmentation/boundary_model/transformer_boundary_model.h"
 #include "segmentation/boundary_model/ort_boundary_session.h"
 #include "support/boundary_model_fixtures.h"
 
@@ -66,5 +73,67 @@ void BM_FeatureRowsOf2000Lines(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FeatureRowsOf2000Lines)->Unit(benchmark::kMillisecond);
+
+// The model folder and runtime for the engine benchmarks, switched on for the process.
+test::BoundaryModelFolder& modelFolder() {
+  static test::BoundaryModelFolder* folder = [] {
+    auto* f = new test::BoundaryModelFolder;
+    f->write(QStringLiteral("boundary_plain.onnx"));
+    qputenv("VORL_BOUNDARY_MODEL_PATH", f->path().toUtf8());
+    qputenv("VORL_ONNX_RUNTIME_PATH", test::onnxRuntimeLibrary().toUtf8());
+    qputenv("VORL_ENABLE_BOUNDARY_MODEL", "1");
+    return f;
+  }();
+  return *folder;
+}
+
+QString line20(int i) {
+  const QString base = QStringLiteral("我们今天一起去看看那边的新房子然后再回来吃");
+  return QString::number(i % 1000) + base.left(17);
+}
+
+void BM_ProbabilitiesOf20CharacterLine(benchmark::State& state) {
+  modelFolder();
+  const std::unique_ptr<TransformerBoundaryModel::Engine> engine = TransformerBoundaryModel::Engine::create();
+  if (!engine) {
+    state.SkipWithError("no engine");
+    return;
+  }
+  const bool cached = state.range(0) == 1;
+  int i = 0;
+  for (auto _ : state) {
+    // Uncached: 1,000 distinct lines cycle through a cache of 256.
+    const auto p = engine->probabilities(line20(cached ? 0 : i++));
+    benchmark::DoNotOptimize(p);
+  }
+}
+BENCHMARK(BM_ProbabilitiesOf20CharacterLine)->Arg(0)->Arg(1)->ArgNames({"cached"})->Unit(benchmark::kMicrosecond);
+
+void BM_ConfirmsNonBoundary40000Offsets(benchmark::State& state) {
+  modelFolder();
+  QString text;
+  while (characterCount(text) < 40000) text += QStringLiteral("我们今天一起去看看，那边的新房子。");
+  text = leadingCharacters(text, 40000);
+  for (auto _ : state) {
+    int vetoes = 0;
+    for (int offset = 0; offset < 40000; ++offset) vetoes += TransformerBoundaryModel::confirmsNonBoundary(text, offset);
+    benchmark::DoNotOptimize(vetoes);
+  }
+}
+BENCHMARK(BM_ConfirmsNonBoundary40000Offsets)->Unit(benchmark::kMillisecond);
+
+void BM_LinearScoreEveryOffsetOf2000Lines(benchmark::State& state) {
+  std::vector<QString> lines;
+  for (int i = 0; i < 2000; ++i) lines.push_back(line20(i) + QStringLiteral("，好了"));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const QString& line : lines) {
+      const int n = characterCount(line);
+      for (int cut = 1; cut < n; ++cut) sum += LearnedBoundaryModel::linearScore(line, cut, 0);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_LinearScoreEveryOffsetOf2000Lines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

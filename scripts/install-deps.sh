@@ -23,8 +23,13 @@ packages=(
   unzip antiword catdoc
   # test media
   ffmpeg espeak-ng sox
-  # fonts
-  fonts-noto-cjk
+  # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests)
+  fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
+  libfontconfig-dev libass-dev
+  # XML well-formedness of written FCPXML documents in tests
+  libxml2-utils
+  # service: keyring, fake web service, test certificates
+  qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl libssl-dev
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.

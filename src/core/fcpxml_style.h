@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace vorlane {
 
-// Only the value types shared by every subtitle writer for now; the generator's own members arrive with the export library.
+struct CharStyleSpan;  // core/char_style_span.h, included at the end
+struct SubtitleItem;   // core/subtitle_item.h
+
+// The FCPXML writer's generator and the value types every subtitle writer
+// shares. The operations below the value types are implemented in the export
+// library (src/export).
 struct FCPXMLGenerator {
   // A colour of four components, nominally 0...1 and stored unchanged.
   struct FontColor {
@@ -113,6 +122,135 @@ struct FCPXMLGenerator {
 
     bool operator==(const SourceMedia&) const = default;
   };
+
+  // --- the generator of one FCPXML document (export/fcpxml_*.cpp) ---
+
+  // One main line in frames of the generator's frame rate.
+  struct Cue {
+    std::int64_t sf = 0;  // first frame
+    std::int64_t ef = 0;  // end frame, exclusive
+    QString zh;           // the Chinese line as stored
+    QString en;           // the second-language line; empty when there is none
+    std::optional<Style> style;
+    std::vector<CharStyleSpan> chars;
+  };
+
+  // One overlay line; `track` groups overlay lines into lanes.
+  struct OverlayCue {
+    std::int64_t sf = 0;
+    std::int64_t ef = 0;
+    QString zh;
+    QString en;
+    std::optional<Style> style;
+    int track = 2;
+    std::vector<CharStyleSpan> chars;
+  };
+
+  // A written document and what went into it.
+  struct Result {
+    QString xml;
+    int titleCount = 0;          // subtitle titles, the paste anchor not counted
+    int wrappedZH = 0;           // titles whose Chinese text has more than one line
+    int wrappedEN = 0;           // titles whose second-language text has more than one line
+    int shrunk = 0;              // always 0
+    std::vector<int> missingEN;  // bilingual: 1-based positions of main cues without a second line
+  };
+
+  // "▶ 对齐点（0秒，随字幕一起复制）": the title marking second 0 for pasting.
+  static const QString& pasteAnchorName();
+  // The "Basic Title" identifier used when the template cannot be found.
+  static const QString& defaultEffectUID();
+
+  Mode mode = Mode::zh;
+  FrameRate frameRate;
+  int width = 1920;
+  int height = 1080;
+  Style style;
+  QString projectName;
+  std::optional<SourceMedia> sourceMedia;
+  bool includesPasteAnchor = false;
+  std::vector<OverlayCue> overlayCues;
+
+  FCPXMLGenerator(Mode mode, FrameRate frameRate, int width, int height, Style style, QString projectName);
+
+  // The style's posY, else -520 (Chinese only) or -460 (bilingual).
+  int effectivePosY() const;
+  // The style's maxW, else 0.86 of the frame width, truncated.
+  int effectiveMaxWidth() const;
+  // Frames kept between titles with the paste anchor (at least 2, 0.08 s); 0 without it.
+  std::int64_t anchorGapFrames() const;
+
+  // seconds × fps rounded half to even; 0 for a time without a 64-bit frame index.
+  std::int64_t frames(double seconds) const;
+  // The overlay cue of an item (tracks below 2 become 2).
+  OverlayCue overlayCue(const SubtitleItem& item) const;
+  // frames × numerator + "/" + denominator + "s", e.g. "5000/2500s".
+  QString fcpxmlRationalTime(std::int64_t frames) const;
+  // The title lines of a text at this generator's effective maximum width and
+  // font spacing, cut at word boundaries where needed.
+  QStringList titleLines(const QString& text, int size) const;
+
+  // & < > " escaped (apostrophes kept), for attribute values.
+  static QString attributeEscaped(const QString& text);
+  // & < > escaped, for text content.
+  static QString textEscaped(const QString& text);
+
+  // --- titles and text styles ---
+  // Lengths scaled to portrait frames taller than 1080 pixels (v ÷ height/1080, rounded).
+  static int scaledLength(double value, int width, int height);
+  static int scaledFontSize(double value, int width, int height);
+  // `font="{family}" fontFace="{face}"` when the name is an installed font's
+  // family or PostScript name, else `font="{name}"`.
+  static QString fontAttributes(const QString& fontName);
+  // `<text-style ref="ts{index}{suffix}">{text}</text-style>`.
+  static QString textStyleRun(const QString& suffix, const QString& text, int index);
+  // The Chinese runs of a title: its laid-out text split where the character
+  // styles change; spanList is filled with ("a" + k, span k) when empty.
+  static QString styledRuns(const QString& suffix, const std::vector<CharStyleSpan>& spans, int index,
+                            const QString& display, const QString& stored,
+                            std::vector<std::pair<QString, CharStyleSpan>>& spanList);
+
+  // --- documents ---
+  // The document of the items (main lines) with the given overlay lines.
+  Result generate(const std::vector<SubtitleItem>& items, const std::optional<QStringList>& english,
+                  const QString& effectUID, const std::vector<SubtitleItem>& overlays) const;
+  // The same with this generator's overlayCues.
+  Result generate(const std::vector<SubtitleItem>& items, const std::optional<QStringList>& english,
+                  const QString& effectUID) const;
+  // The writer proper: timeline passes, titles, spine, document.
+  Result render(const std::vector<Cue>& cues, const QString& effectUID) const;
+
+  // --- text width estimate and line wrapping (export/fcpxml_line_wrapping.cpp) ---
+  // Widths are in pixels for a font of `size` pixels; fontSpacing is the extra
+  // space between adjacent characters. Positions count characters.
+
+  // Where the greedy wrapper and title lines may break: ，。：；、！？ and the space.
+  static bool isBreakPunctuation(const QString& character);
+  // Where the balanced split may cut: ，；： , ; :
+  static bool isClausePunctuation(const QString& character);
+
+  // 0.3 × size per space, 1.0 × size per scalar from U+2E81 on, 0.55 × size
+  // otherwise, plus fontSpacing between adjacent scalars.
+  static double estimatedTextWidth(const QString& text, int size, double fontSpacing);
+  // 0.86 of the frame width.
+  static double defaultMaxWidth(int videoWidth);
+  // Every "\n"-separated line wrapped by wrappedLines, joined with "\n"; the
+  // text unchanged when maxWidth is not positive.
+  static QString safelyWrappedText(const QString& text, int size, double maxWidth, double fontSpacing,
+                                   bool preferWordBoundaries);
+  // One line (without "\n") wrapped within maxWidth: first a balanced split at
+  // clause punctuation (unless preferWordBoundaries), else greedily at the last
+  // break opportunity. Never empty.
+  static QStringList wrappedLines(const QString& line, int size, double maxWidth, double fontSpacing,
+                                  bool preferWordBoundaries);
+  // Two halves of similar length cut after a clause mark, or none.
+  static std::optional<std::pair<QString, QString>> balancedPunctuationSplit(const QString& line, int size,
+                                                                             double maxWidth, double fontSpacing);
+  // The lines of a title text within the effective maximum width, cutting
+  // after punctuation close before the overflow, else at one of the word
+  // boundaries (character offsets) near it.
+  static QStringList titleLines(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
+                                const std::set<int>& wordBoundaries);
 };
 
 inline constexpr FCPXMLGenerator::FontColor FCPXMLGenerator::FontColor::white{1, 1, 1, 1};
@@ -135,3 +273,6 @@ void to_json(nlohmann::json& j, const FCPXMLGenerator::Style& style);
 void from_json(const nlohmann::json& j, FCPXMLGenerator::Style& style);
 
 }  // namespace vorlane
+
+// The span type completes the cues above.
+#include "core/char_style_span.h"  // IWYU pragma: export

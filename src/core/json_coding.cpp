@@ -12,11 +12,12 @@ const char* problemName(JSONCodingError::Problem problem) {
     case JSONCodingError::Problem::keyNotFound: return "keyNotFound";
     case JSONCodingError::Problem::typeMismatch: return "typeMismatch";
     case JSONCodingError::Problem::nonFiniteNumber: return "nonFiniteNumber";
+    case JSONCodingError::Problem::dataCorrupted: return "dataCorrupted";
   }
   return "typeMismatch";
 }
 
-QString messageFor(JSONCodingError::Problem problem, const std::string& path) {
+QString messageFor(JSONCodingError::Problem problem, const std::string& path, const QString& detail) {
   const QString where = path.empty() ? QStringLiteral("（根）") : QString::fromStdString(path);
   switch (problem) {
     case JSONCodingError::Problem::keyNotFound:
@@ -25,21 +26,24 @@ QString messageFor(JSONCodingError::Problem problem, const std::string& path) {
       return QStringLiteral("数据无法读取：字段“%1”的类型不正确。").arg(where);
     case JSONCodingError::Problem::nonFiniteNumber:
       return QStringLiteral("数据无法保存：字段“%1”不是有限数值。").arg(where);
+    case JSONCodingError::Problem::dataCorrupted:
+      return QStringLiteral("数据无法读取：字段“%1”的值无效（%2）。").arg(where, detail);
   }
   return {};
 }
 
 }  // namespace
 
-JSONCodingError::JSONCodingError(Problem problem, std::string path)
-    : Error("JSONCodingError", problemName(problem), messageFor(problem, path)),
+JSONCodingError::JSONCodingError(Problem problem, std::string path, QString detail)
+    : Error("JSONCodingError", problemName(problem), messageFor(problem, path, detail)),
       problem_(problem),
-      path_(std::move(path)) {}
+      path_(std::move(path)),
+      detail_(std::move(detail)) {}
 
 JSONCodingError JSONCodingError::inside(const std::string& parent) const {
-  if (path_.empty()) return JSONCodingError(problem_, parent);
+  if (path_.empty()) return JSONCodingError(problem_, parent, detail_);
   // An array element's path "[3]" joins without a dot.
-  return JSONCodingError(problem_, parent + (path_.front() == '[' ? "" : ".") + path_);
+  return JSONCodingError(problem_, parent + (path_.front() == '[' ? "" : ".") + path_, detail_);
 }
 
 namespace json_coding {
@@ -125,6 +129,10 @@ std::optional<QString> optionalString(const json& object, const char* key) {
   const json* value = field(object, key);
   return value ? std::optional<QString>(text(*value, key)) : std::nullopt;
 }
+
+double numberValue(const json& value, const std::string& path) { return number(value, path.c_str()); }
+int intValue(const json& value, const std::string& path) { return whole(value, path.c_str()); }
+QString stringValue(const json& value, const std::string& path) { return text(value, path.c_str()); }
 
 double finite(double value, const char* key) {
   if (!std::isfinite(value)) throw JSONCodingError(JSONCodingError::Problem::nonFiniteNumber, key);

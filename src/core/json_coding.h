@@ -20,12 +20,15 @@ namespace vorlane {
 // e.g. "charStyles[1].color.alpha".
 class JSONCodingError : public Error {
  public:
-  enum class Problem { keyNotFound, typeMismatch, nonFiniteNumber };
+  // dataCorrupted: the value has the right JSON type but not a readable
+  // form (a date text, Base64); detail says what was expected.
+  enum class Problem { keyNotFound, typeMismatch, nonFiniteNumber, dataCorrupted };
 
-  JSONCodingError(Problem problem, std::string path);
+  JSONCodingError(Problem problem, std::string path, QString detail = {});
 
   Problem problem() const noexcept { return problem_; }
   const std::string& path() const noexcept { return path_; }
+  const QString& detail() const noexcept { return detail_; }
 
   // The same error seen from the enclosing record: parent + "." + path.
   JSONCodingError inside(const std::string& parent) const;
@@ -33,6 +36,7 @@ class JSONCodingError : public Error {
  private:
   Problem problem_;
   std::string path_;
+  QString detail_;
 };
 
 namespace json_coding {
@@ -54,6 +58,12 @@ bool requireBool(const json& object, const char* key);
 std::optional<bool> optionalBool(const json& object, const char* key);
 QString requireString(const json& object, const char* key);
 std::optional<QString> optionalString(const json& object, const char* key);
+
+// One value already taken from its object or array; path names it in a
+// failure. The same rules as the keyed readers above.
+double numberValue(const json& value, const std::string& path);
+int intValue(const json& value, const std::string& path);
+QString stringValue(const json& value, const std::string& path);
 
 // A finite number for writing; throws nonFiniteNumber naming key otherwise,
 // because the JSON writer would silently turn it into null.

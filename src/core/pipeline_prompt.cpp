@@ -45,16 +45,6 @@ constexpr int kMaxTermLength = 32;
 constexpr int kLexiconPromptLimit = 150;  // a prompt must stay below this many characters
 constexpr int kHotwordPromptLimit = 130;
 
-const QStringList& markedTermPatterns() {
-  static const QStringList patterns = {
-      QStringLiteral("《([^》]{1,20})》"),
-      QStringLiteral("「([^」]{2,16})」"),
-      QStringLiteral("“([^”]{2,16})”"),
-      QStringLiteral("【([^】]{1,20})】"),
-  };
-  return patterns;
-}
-
 const QString kLatinTermPattern = QStringLiteral("[A-Za-z][A-Za-z0-9][A-Za-z0-9+._-]{0,30}");
 const QString kExplicitListPattern = QStringLiteral("(?:术语表|词库|热词)[：:]\\s*([^。\\n]+)");
 const QString kCandidateLatinPattern = QStringLiteral("[A-Za-z][A-Za-z0-9+._-]{1,30}");
@@ -156,7 +146,8 @@ QString Pipeline::buildPrompt(const QString& text) {
   if (!cleaned.isEmpty()) {
     const LexicalTagger tagger;
     for (const auto& token : tagger.nameTypes(cleaned, /*joinNames=*/true)) {
-      if (token.tag) list.add(token.token.text);
+      forwardNamedEntityTag(token.tag, QStringView(cleaned).mid(token.token.utf16Start, token.token.utf16Length),
+                            [&](const QString& name) { list.add(name); });
     }
 
     for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);

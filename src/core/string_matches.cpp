@@ -55,4 +55,14 @@ QStringList matches(const QString& text, const QString& pattern) {
   return out;
 }
 
+const QStringList& markedTermPatterns() {
+  static const QStringList patterns = {
+      QStringLiteral("《([^》]{1,20})》"),
+      QStringLiteral("「([^」]{2,16})」"),
+      QStringLiteral("“([^”]{2,16})”"),
+      QStringLiteral("【([^】]{1,20})】"),
+  };
+  return patterns;
+}
+
 }  // namespace vorlane

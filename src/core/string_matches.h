@@ -11,4 +11,10 @@ namespace vorlane {
 // compile gives an empty list. Compiled patterns are cached per thread.
 QStringList matches(const QString& text, const QString& pattern);
 
+// The patterns of marked terms, in the order they are tried: a title in 《》
+// (1-20 code points), a term in 「」 or curly double quotes (2-16), a term in
+// 【】 (1-20); group 1 is the term. The prompt builder and the evaluation's
+// proper-noun finder share them.
+const QStringList& markedTermPatterns();
+
 }  // namespace vorlane

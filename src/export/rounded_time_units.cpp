@@ -1,6 +1,7 @@
 #include "export/rounded_time_units.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace vorlane {
 
@@ -20,14 +21,24 @@ double roundHalfToEven(double x) {
 
 }  // namespace
 
+std::optional<std::int64_t> roundedToInt64(double value, TimeRoundingRule rule) {
+  if (!std::isfinite(value)) return std::nullopt;
+  const double magnitude = std::abs(value);
+  const double rounded =
+      rule == TimeRoundingRule::toNearestOrAwayFromZero ? std::round(magnitude) : roundHalfToEven(magnitude);
+  if (value < 0) {
+    if (!(rounded <= kInt64Limit)) return std::nullopt;  // -2^63 still fits
+    return rounded == kInt64Limit ? INT64_MIN : -static_cast<std::int64_t>(rounded);
+  }
+  if (!(rounded < kInt64Limit)) return std::nullopt;
+  return static_cast<std::int64_t>(rounded);
+}
+
 std::optional<std::int64_t> roundedTimeUnits(double seconds, double unitsPerSecond, TimeRoundingRule rule) {
   if (!std::isfinite(seconds) || seconds < 0) return std::nullopt;
   const double product = seconds * unitsPerSecond;
-  if (!std::isfinite(product) || product < 0) return std::nullopt;
-  const double rounded =
-      rule == TimeRoundingRule::toNearestOrAwayFromZero ? std::round(product) : roundHalfToEven(product);
-  if (!(rounded < kInt64Limit)) return std::nullopt;
-  return static_cast<std::int64_t>(rounded);
+  if (!(product >= 0)) return std::nullopt;
+  return roundedToInt64(product, rule);
 }
 
 }  // namespace vorlane

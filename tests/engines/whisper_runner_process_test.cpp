@@ -4,6 +4,7 @@
 
 #include "support/coded_wav.h"
 #include "support/fake_recognizer.h"
+#include "support/scoped_environment.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,20 +26,7 @@ using RunError = WhisperRunner::RunError;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const QByteArray& value) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-    qputenv(name, value);
-  }
-  ~ScopedEnv() {
-    if (had_) qputenv(name_, old_); else qunsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
+using ScopedEnv = test::ScopedEnvironment;
 
 // The outcome of a run: the bytes, or the error's case, text and status.
 struct Outcome {

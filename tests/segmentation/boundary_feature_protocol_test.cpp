@@ -111,6 +111,19 @@ TEST(BoundaryFeatureProtocolTest, RowsSkipWordsTheyCannotPlace) {
   EXPECT_FLOAT_EQ(withComma[1][0], 0.1f);
 }
 
+TEST(BoundaryFeatureProtocolTest, RowsTakeTheFollowingWordInArrayOrder) {
+  // The first word of the array that starts after this one ends, not the nearest in time.
+  const std::vector<TimedWord> words{word("我们", 1.0, 1.4), word("但是", 2.0, 2.4), word("好的", 1.5, 1.9),
+                                     word("走", 0.2, 0.3)};
+  const auto rows = BoundaryFeatureProtocol::rows(QStringLiteral("我们但是好的走"), words);
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_FLOAT_EQ(rows[1][0], 0.6f);
+  EXPECT_EQ(rows[1][7], 1.0f) << "但是 follows";
+  EXPECT_EQ(rows[3][0], 0.0f) << "nothing starts after 2.4";
+  EXPECT_FLOAT_EQ(rows[5][0], 0.1f) << "但是 at 2.0 comes first in the array";
+  EXPECT_FLOAT_EQ(rows[6][0], 0.7f) << "我们 at 1.0";
+}
+
 TEST(BoundaryFeatureProtocolTest, RowsOfNothing) {
   EXPECT_TRUE(BoundaryFeatureProtocol::rows(QString(), {word("我们", 0, 1)}).empty());
   EXPECT_TRUE(BoundaryFeatureProtocol::rows(QStringLiteral("我们"), {}).empty());

@@ -10,5 +10,7 @@ QString sourceDir();
 QString binaryDir();
 // Path of a file under tests/fixtures/.
 QString fixturePath(const QString& relative);
+// A temporary-folder name that no other test process uses: prefix, "-", a UUID.
+QString uniqueName(const char* prefix);
 
 }  // namespace vorlane::test

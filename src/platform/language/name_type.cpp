@@ -11,4 +11,16 @@ QString toString(NameType t) {
   return QStringLiteral("PersonalName");
 }
 
+bool forwardNamedEntityTag(const std::optional<NameType>& tag, QStringView range,
+                           const std::function<void(const QString&)>& handler) {
+  if (tag) {
+    switch (*tag) {
+      case NameType::personalName:
+      case NameType::placeName:
+      case NameType::organizationName: handler(range.toString()); break;
+    }
+  }
+  return true;
+}
+
 }  // namespace vorlane

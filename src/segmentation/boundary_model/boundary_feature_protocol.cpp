@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vorlane::BoundaryFeatureProtocol {
 
@@ -100,6 +101,14 @@ std::vector<std::vector<float>> rows(const QString& text, const std::vector<Time
   }
   const int contentCount = static_cast<int>(content.size());
 
+  // latestStart[j]: the latest start among words 0...j (NaN starts never qualify).
+  std::vector<double> latestStart(words.size());
+  double latest = -std::numeric_limits<double>::infinity();
+  for (size_t j = 0; j < words.size(); ++j) {
+    if (words[j].start > latest) latest = words[j].start;
+    latestStart[j] = latest;
+  }
+
   int cursor = 0;
   int runningLength = 0;
   for (const TimedWord& word : words) {
@@ -120,13 +129,14 @@ std::vector<std::vector<float>> rows(const QString& text, const std::vector<Time
     if (anchor + 1 < characters.size() && isPunctuationOrSymbol(characters[anchor + 1])) mark = &characters[anchor + 1];
     runningLength += keyLength;
 
-    const TimedWord* following = nullptr;
-    for (const TimedWord& other : words) {
-      if (other.start >= word.end - 0.001 && other.start > word.start) {
-        following = &other;
-        break;
-      }
-    }
+    // The first word in array order that starts at or after this one's end (and after
+    // its start): the first place where the running maximum of the starts qualifies.
+    const double from = word.end - 0.001;
+    const auto qualifies = [&](double start) { return start >= from && start > word.start; };
+    const auto firstQualifying = std::partition_point(latestStart.begin(), latestStart.end(),
+                                                      [&](double start) { return !qualifies(start); });
+    const TimedWord* following =
+        firstQualifying == latestStart.end() ? nullptr : &words[static_cast<size_t>(firstQualifying - latestStart.begin())];
     const double pause = following ? std::max(0.0, following->start - word.end) : 0.0;
     const bool strong = mark && isStrongMark(*mark);
     const Vector v = vector(pause, std::max(0.0, word.end - word.start), word.confidence.value_or(0.0), runningLength,

@@ -1,0 +1,121 @@
+// "workspace.json" of ten tasks of a two-hour recording: each task keeps
+// 25,000 recognised words twice (cached words and the checkpoint) and 2,000
+// lines on each of four tracks (lines, drafts, raw recognition, semantic
+// re-cut). Encoding plus the atomic write, and the load; the file size is
+// reported as a counter.
+
+#include "workspace/base/project_snapshot_store.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace vorlane;
+
+constexpr int kTasks = 10;
+constexpr int kWords = 25000;
+constexpr int kLines = 2000;
+
+std::vector<TimedWord> words() {
+  static const QString tokens[] = {QStringLiteral("今天"), QStringLiteral("我们"), QStringLiteral("来"),
+                                   QStringLiteral("聊一聊"), QStringLiteral("这部"), QStringLiteral("电影")};
+  std::vector<TimedWord> out;
+  out.reserve(kWords);
+  for (int i = 0; i < kWords; ++i)
+    out.emplace_back(tokens[i % 6], i * 0.288, i * 0.288 + 0.25, i % 3 == 0 ? std::optional<double>(0.91) : std::nullopt);
+  return out;
+}
+
+std::vector<SubtitleItem> lines() {
+  std::vector<SubtitleItem> out;
+  out.reserve(kLines);
+  for (int i = 0; i < kLines; ++i) {
+    SubtitleItem item(QStringLiteral("今天我们来聊一聊这部电影的拍摄过程"), i * 3.6, i * 3.6 + 3.2);
+    if (i % 10 == 0) item.charStyles = {CharStyleSpan(0, 2, 1.2, FCPXMLGenerator::FontColor(1, 0.8, 0, 1))};
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+ProjectWorkspaceSnapshot tenTasks() {
+  const std::vector<TimedWord> w = words();
+  const std::vector<SubtitleItem> l = lines();
+  PipelineQualityReport report;
+  for (auto stage : PipelineQualityReport::allStages) report.completedStages.insert(stage);
+  ProjectWorkspaceSnapshot snapshot;
+  for (int t = 0; t < kTasks; ++t) {
+    ProjectSessionSnapshot s;
+    s.id = QUuid::createUuid();
+    s.projectName = QStringLiteral("访谈 %1").arg(t);
+    s.createdAt = QDateTime(QDate(2025, 3, 1), QTime(8, 0), QTimeZone::utc());
+    s.stage = QStringLiteral("done");
+    s.media = ProjectFileReference(QStringLiteral("/home/user/视频/访谈%1.mp4").arg(t));
+    s.progress = 1;
+    s.frameRate = QStringLiteral("25");
+    s.resolution = QStringLiteral("横屏 1080p");
+    s.zhVariant = QStringLiteral("auto");
+    s.dialectOutput = QStringLiteral("不转换");
+    s.items = l;
+    s.report = ProjectQualityReportSnapshot(report);
+    s.style = ProjectStyleSnapshot(FCPXMLGenerator::Style());
+    s.targetLanguage = QStringLiteral("en");
+    s.cachedWords = w;
+    s.alignMode = QStringLiteral("hybrid");
+    s.mediaInfo = ProjectMediaInfoSnapshot(MediaProbe::Info(7200, 25, 1920, 1080));
+    s.reviewDraftItems = l;
+    s.rawRecognitionItems = l;
+    s.semanticSegmentedItems = l;
+    s.updatedAt = *s.createdAt;
+    RecognitionCheckpoint c;
+    c.identity = QString(64, u'a');
+    c.requestID = QString(32, u'B');
+    c.report = *s.report;
+    c.words = w;
+    c.mediaInfo = *s.mediaInfo;
+    c.speechRegions.emplace();
+    s.recognitionCheckpoint = std::move(c);
+    snapshot.sessions.push_back(std::move(s));
+  }
+  snapshot.selectedID = snapshot.sessions.front().id;
+  return snapshot;
+}
+
+void BM_EncodeAndWriteTenTasks(benchmark::State& state) {
+  QTemporaryDir temp;
+  ProjectSnapshotStore store(temp.path());
+  const ProjectWorkspaceSnapshot snapshot = tenTasks();
+  const QString path = store.workspaceURL(QStringLiteral("local"));
+  for (auto _ : state) {
+    // The workspace hands over a snapshot it has just built; copying one is not the store's work.
+    state.PauseTiming();
+    ProjectWorkspaceSnapshot copy = snapshot;
+    state.ResumeTiming();
+    store.write(std::move(copy), path);
+  }
+  state.counters["file MB"] = QFileInfo(path).size() / 1e6;
+}
+BENCHMARK(BM_EncodeAndWriteTenTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeTenTasks(benchmark::State& state) {
+  const ProjectWorkspaceSnapshot snapshot = tenTasks();
+  for (auto _ : state) benchmark::DoNotOptimize(ProjectSnapshotStore::encode(snapshot));
+}
+BENCHMARK(BM_EncodeTenTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LoadTenTasks(benchmark::State& state) {
+  QTemporaryDir temp;
+  ProjectSnapshotStore store(temp.path());
+  store.saveSynchronously(tenTasks(), QStringLiteral("local"));
+  for (auto _ : state) {
+    std::optional<ProjectWorkspaceSnapshot> loaded = store.load(QStringLiteral("local"));
+    if (!loaded) state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded);
+  }
+}
+BENCHMARK(BM_LoadTenTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,27 @@
+#include "core/notification_center.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace vorlane {
+
+NotificationCenter& NotificationCenter::shared() {
+  static NotificationCenter* center = [] {
+    auto* created = new NotificationCenter();
+    if (QCoreApplication* app = QCoreApplication::instance()) created->moveToThread(app->thread());
+    return created;
+  }();
+  return *center;
+}
+
+void NotificationCenter::post(const QString& name, const QVariant& object) {
+  if (QThread::currentThread() == thread() || QCoreApplication::instance() == nullptr ||
+      QCoreApplication::closingDown()) {
+    Q_EMIT posted(name, object);
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::BlockingQueuedConnection);
+}
+
+}  // namespace vorlane

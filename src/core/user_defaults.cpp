@@ -1,0 +1,212 @@
+#include "core/user_defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vorlane {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDefaults, "vorlane.defaults")
+
+using nlohmann::json;
+
+// Data is the one kind JSON has no form for; it is written as {"data": base64}.
+constexpr const char* kDataKey = "data";
+
+bool isStorable(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<json> toJSON(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      return json(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return json(value.toLongLong());
+    case QMetaType::Double: {
+      const double number = value.toDouble();
+      if (!std::isfinite(number)) return std::nullopt;
+      return json(number);
+    }
+    case QMetaType::QString:
+      return json(value.toString().toStdString());
+    case QMetaType::QStringList: {
+      json array = json::array();
+      for (const QString& s : value.toStringList()) array.push_back(s.toStdString());
+      return array;
+    }
+    case QMetaType::QByteArray:
+      return json{{kDataKey, value.toByteArray().toBase64().toStdString()}};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<QVariant> fromJSON(const json& value) {
+  if (value.is_boolean()) return QVariant(value.get<bool>());
+  if (value.is_number_integer()) return QVariant(static_cast<double>(value.get<qint64>()));
+  if (value.is_number()) return QVariant(value.get<double>());
+  if (value.is_string()) return QVariant(QString::fromStdString(value.get<std::string>()));
+  if (value.is_array()) {
+    QStringList list;
+    for (const json& item : value) {
+      if (!item.is_string()) return std::nullopt;
+      list.push_back(QString::fromStdString(item.get<std::string>()));
+    }
+    return QVariant(list);
+  }
+  if (value.is_object() && value.size() == 1 && value.contains(kDataKey) && value[kDataKey].is_string()) {
+    const QByteArray encoded = QByteArray::fromStdString(value[kDataKey].get<std::string>());
+    auto decoded = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return QVariant(*decoded);
+  }
+  return std::nullopt;
+}
+
+bool readJSON(QIODevice& device, QSettings::SettingsMap& map) {
+  const QByteArray bytes = device.readAll();
+  if (bytes.trimmed().isEmpty()) return true;
+  const json document = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  if (document.is_discarded() || !document.is_object()) {
+    qCWarning(lcDefaults) << "unreadable defaults file ignored";
+    return false;
+  }
+  for (const auto& [key, value] : document.items()) {
+    if (std::optional<QVariant> v = fromJSON(value)) map.insert(QString::fromStdString(key), *v);
+  }
+  return true;
+}
+
+bool writeJSON(QIODevice& device, const QSettings::SettingsMap& map) {
+  json document = json::object();  // std::map keys: written sorted
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+    if (std::optional<json> value = toJSON(*it)) document[it.key().toStdString()] = *value;
+  }
+  const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+QSettings::Format jsonFormat() {
+  static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJSON, writeJSON);
+  return format;
+}
+
+// The file is created owner-only before QSettings first writes it; its atomic
+// rewrite keeps the permissions of the file it replaces.
+void makeOwnerOnly(const QString& path) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QByteArray name = QFile::encodeName(path);
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+}  // namespace
+
+UserDefaults& UserDefaults::standard() {
+  static UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                               QStringLiteral("/Vorlane/Vorlane.json"));
+  return defaults;
+}
+
+UserDefaults::UserDefaults(const QString& filePath) : filePath_(filePath) { makeOwnerOnly(filePath_); }
+
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::registerDefaults(const QVariantMap& values) {
+  std::lock_guard lock(lock_);
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    if (isStorable(*it)) registered_.insert(it.key(), *it);
+  }
+}
+
+QVariant UserDefaults::object(const QString& key) const {
+  std::lock_guard lock(lock_);
+  QVariant value = settings()->value(key);
+  if (!value.isValid()) value = registered_.value(key);
+  if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) value = QVariant(value.toDouble());
+  return value;
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const {
+  const QVariant v = object(key);
+  if (v.typeId() != QMetaType::Bool) return std::nullopt;
+  return v.toBool();
+}
+
+std::optional<double> UserDefaults::number(const QString& key) const {
+  const QVariant v = object(key);
+  if (v.typeId() != QMetaType::Double) return std::nullopt;
+  return v.toDouble();
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const {
+  const QVariant v = object(key);
+  if (v.typeId() != QMetaType::QString) return std::nullopt;
+  return v.toString();
+}
+
+std::optional<QStringList> UserDefaults::stringArray(const QString& key) const {
+  const QVariant v = object(key);
+  if (v.typeId() != QMetaType::QStringList) return std::nullopt;
+  return v.toStringList();
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString& key) const {
+  const QVariant v = object(key);
+  if (v.typeId() != QMetaType::QByteArray) return std::nullopt;
+  return v.toByteArray();
+}
+
+void UserDefaults::set(const QString& key, const QVariant& value) {
+  if (!isStorable(value) || !toJSON(value)) {
+    qCWarning(lcDefaults) << "value of an unsupported kind not stored for" << key;
+    return;
+  }
+  std::lock_guard lock(lock_);
+  std::unique_ptr<QSettings> file = settings();
+  file->setValue(key, value);
+  syncLocked(*file);
+}
+
+void UserDefaults::remove(const QString& key) {
+  std::lock_guard lock(lock_);
+  std::unique_ptr<QSettings> file = settings();
+  file->remove(key);
+  syncLocked(*file);
+}
+
+std::unique_ptr<QSettings> UserDefaults::settings() const {
+  return std::make_unique<QSettings>(filePath_, jsonFormat());
+}
+
+void UserDefaults::syncLocked(QSettings& file) {
+  makeOwnerOnly(filePath_);
+  file.sync();
+  if (file.status() != QSettings::NoError) qCWarning(lcDefaults) << "defaults not written:" << filePath_;
+}
+
+}  // namespace vorlane

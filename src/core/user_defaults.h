@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class QSettings;
+
+namespace vorlane {
+
+// Small preferences kept across launches: QSettings (organisation and
+// application "Vorlane") in a JSON file that keeps booleans, numbers, strings,
+// string arrays and data apart, so a value stored as one kind never reads as
+// another. The file may hold a development login session, so it is
+// owner-only (0600). Safe from any thread.
+class UserDefaults {
+ public:
+  // The application's defaults, created on first use in the user's
+  // configuration folder ("Vorlane/Vorlane.json").
+  static UserDefaults& standard();
+
+  explicit UserDefaults(const QString& filePath);
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  const QString& filePath() const { return filePath_; }
+
+  // Values kept only in memory, read when nothing is stored under a key.
+  void registerDefaults(const QVariantMap& values);
+
+  // The stored (or registered) value, a bool, double, QString, QStringList or
+  // QByteArray; invalid when absent.
+  QVariant object(const QString& key) const;
+  // Each typed read gives a value only when the key holds that kind.
+  std::optional<bool> boolValue(const QString& key) const;
+  std::optional<double> number(const QString& key) const;
+  std::optional<QString> string(const QString& key) const;
+  std::optional<QStringList> stringArray(const QString& key) const;
+  std::optional<QByteArray> data(const QString& key) const;
+
+  // Stores and writes the file at once. Other kinds of value are refused.
+  void set(const QString& key, const QVariant& value);
+  void remove(const QString& key);
+
+ private:
+  // A QSettings made and dropped within one locked operation, on the calling
+  // thread: a long-lived one would flush from its own thread's event loop,
+  // outside the lock.
+  std::unique_ptr<QSettings> settings() const;
+  void syncLocked(QSettings& file);
+
+  QString filePath_;
+  mutable std::mutex lock_;
+  QVariantMap registered_;
+};
+
+}  // namespace vorlane

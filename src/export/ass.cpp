@@ -1,0 +1,245 @@
+#include "export/ass.h"
+
+#include "export/rounded_time_units.h"
+#include "export/subtitle_horizontal_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+using Style = FCPXMLGenerator::Style;
+using FontColor = FCPXMLGenerator::FontColor;
+
+// round(v × 255), halves away from zero, limited to 0...255 (NaN as 0).
+int channel(double v) {
+  const double r = std::round(v * 255);
+  if (!(r > 0)) return 0;
+  return r > 255 ? 255 : static_cast<int>(r);
+}
+
+int transparency(bool enabled, double alpha) { return enabled ? channel(1 - alpha) : 255; }
+
+QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+
+// "%.2f" without the C library's locale.
+QString fixed2(double value) { return QString::number(value, 'f', 2); }
+
+// A font name as one Style field: a comma would shift every later field and
+// a line break would start a new line.
+QString styleLineFontName(QString name) {
+  for (QChar& c : name) {
+    if (c == u',' || c == u'\r' || c == u'\n') c = u' ';
+  }
+  return name;
+}
+
+// A font name inside an override block: nothing that ends the block, starts a
+// tag or breaks the line.
+QString overrideFontName(QString name) {
+  name.remove(u'\\');
+  name.remove(u'{');
+  name.remove(u'}');
+  name.remove(u',');
+  name.remove(u'\r');
+  name.remove(u'\n');
+  return name;
+}
+
+int border(bool strokeEnabled, const Style& style) { return strokeEnabled ? std::max(1, style.strokeWidth) : 0; }
+
+// The largest alpha of what is drawn of a line.
+double visibleAlpha(bool fillEnabled, const FontColor& fill, bool strokeEnabled, const FontColor& stroke) {
+  double alpha = 0;
+  if (fillEnabled) alpha = std::max(alpha, fill.alpha);
+  if (strokeEnabled) alpha = std::max(alpha, stroke.alpha);
+  return alpha;
+}
+
+struct LinePaint {
+  const QString& font;
+  int size;
+  const FontColor& fill;
+  bool fillEnabled;
+  const FontColor& stroke;
+  bool strokeEnabled;
+};
+
+LinePaint zhPaint(const Style& s) {
+  return {s.zhFont, s.zhSize, s.zhColor, s.zhFillEnabled, s.zhStrokeColor, s.zhStrokeEnabled};
+}
+LinePaint enPaint(const Style& s) {
+  return {s.enFont, s.enSize, s.enColor, s.enFillEnabled, s.enStrokeColor, s.enStrokeEnabled};
+}
+
+QString mainPart(const LinePaint& p, const Style& style, const QString& text) {
+  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + QString::number(p.size) +
+         QStringLiteral("\\1c") + ASS::overrideColour(p.fill) + QStringLiteral("\\1a") +
+         ASS::overrideAlpha(p.fillEnabled, p.fill.alpha) + QStringLiteral("\\3c") + ASS::overrideColour(p.stroke) +
+         QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, p.stroke.alpha) +
+         QStringLiteral("\\4a&HFF&\\bord") + QString::number(border(p.strokeEnabled, style)) + u'}' +
+         ASS::escapedText(text, style.fontSpacing);
+}
+
+QString glowPart(const LinePaint& p, const Style& style, const QString& text) {
+  const double glowAlpha = style.glowColor.alpha;
+  const double fillAlpha = std::clamp(p.fill.alpha, 0.0, 1.0) * glowAlpha;
+  const double strokeAlpha = std::clamp(p.stroke.alpha, 0.0, 1.0) * glowAlpha;
+  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + QString::number(p.size) +
+         QStringLiteral("\\1c") + ASS::overrideColour(style.glowColor) + QStringLiteral("\\1a") +
+         ASS::overrideAlpha(p.fillEnabled, fillAlpha) + QStringLiteral("\\3c") + ASS::overrideColour(style.glowColor) +
+         QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, strokeAlpha) +
+         QStringLiteral("\\4a&HFF&\\bord") + QString::number(border(p.strokeEnabled, style)) +
+         QStringLiteral("\\blur") + QString::number(std::max(2, style.glowRadius)) + QStringLiteral("\\shad0}") +
+         ASS::escapedText(text, style.fontSpacing);
+}
+
+// The two parts in display order, joined by "\N".
+QString joinedParts(const QString& zh, const std::optional<QString>& second, bool secondFirst) {
+  if (!second) return zh;
+  return secondFirst ? *second + QStringLiteral("\\N") + zh : zh + QStringLiteral("\\N") + *second;
+}
+
+QString dialogue(int layer, const QString& start, const QString& end, const QString& name, const QString& text) {
+  return QStringLiteral("Dialogue: ") + QString::number(layer) + u',' + start + u',' + end + QStringLiteral(",Default,") +
+         name + QStringLiteral(",0,0,0,,") + text + u'\n';
+}
+
+}  // namespace
+
+QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<QStringList>& secondLanguage,
+                    bool secondLanguageFirst, int width, int height, const Style& style,
+                    const TextMeasurer& measurer) {
+  const int posY = style.posY.value_or(secondLanguage ? -460 : -520);
+  // 64-bit, so no stored placement can overflow.
+  const qint64 marginV = std::max<qint64>(0, height / 2 + qint64{posY});
+  const qint64 eventY = height / 2 - qint64{posY};
+
+  QString out = QStringLiteral(
+                    "[Script Info]\nScriptType: v4.00+\nWrapStyle: 2\nScaledBorderAndShadow: yes\nPlayResX: ") +
+                QString::number(width) + QStringLiteral("\nPlayResY: ") + QString::number(height) +
+                QStringLiteral(
+                    "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+                    "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+                    "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,") +
+                styleLineFontName(style.zhFont) + u',' + QString::number(style.zhSize) + u',' +
+                styleColour(style.zhFillEnabled, style.zhColor) + QStringLiteral(",&H000000FF,") +
+                styleColour(style.zhStrokeEnabled, style.zhStrokeColor) +
+                QStringLiteral(",&H80000000,0,0,0,0,100,100,") + QString::number(style.fontSpacing) +
+                QStringLiteral(",0,1,") + QString::number(border(style.zhStrokeEnabled, style)) +
+                QStringLiteral(",2,2,40,40,") + QString::number(marginV) +
+                QStringLiteral(
+                    ",1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+                    "Text\n");
+
+  const bool glowColourVisible = style.glowColor.alpha > 0;
+  const double zhVisible =
+      visibleAlpha(style.zhFillEnabled, style.zhColor, style.zhStrokeEnabled, style.zhStrokeColor);
+  const double enVisible =
+      visibleAlpha(style.enFillEnabled, style.enColor, style.enStrokeEnabled, style.enStrokeColor);
+
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const SubtitleItem& item = items[i];
+    std::optional<QString> second;
+    if (secondLanguage && i < static_cast<std::size_t>(secondLanguage->size()))
+      second = secondLanguage->at(static_cast<qsizetype>(i));
+    const SubtitleHorizontalLayout layout(item.text, second, style, width, measurer);
+    const QString position = QStringLiteral("{\\pos(") + QString::number(width / 2 + qint64{layout.posX}) + u',' +
+                             QString::number(eventY) + QStringLiteral(")}");
+    const QString start = timestamp(item.start);
+    const QString end = timestamp(item.end);
+
+    int layer = 0;
+    if (style.backgroundEnabled) {
+      out += backgroundEvent(start, end, layout, style, width, height, posY, measurer);
+      layer = 1;
+    }
+    const bool glowVisible = glowColourVisible && (zhVisible > 0 || (layout.second && enVisible > 0));
+    if (style.glowEnabled && glowVisible) {
+      const QString zh = glowPart(zhPaint(style), style, layout.chinese);
+      const std::optional<QString> en =
+          layout.second ? std::optional(glowPart(enPaint(style), style, *layout.second)) : std::nullopt;
+      out += dialogue(layer, start, end, QStringLiteral("Glow"), position + joinedParts(zh, en, secondLanguageFirst));
+      ++layer;
+    }
+    const QString zh = mainPart(zhPaint(style), style, layout.chinese);
+    const std::optional<QString> en =
+        layout.second ? std::optional(mainPart(enPaint(style), style, *layout.second)) : std::nullopt;
+    out += dialogue(layer, start, end, QString(), position + joinedParts(zh, en, secondLanguageFirst));
+  }
+  return out;
+}
+
+QString ASS::escapedText(const QString& text, int fontSpacing) {
+  QString unified = text;
+  unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  unified.replace(u'\r', u'\n');
+  const QString joiner(QChar(0x2060));
+  const QString backslash =
+      fontSpacing == 0 ? QStringLiteral("\\") + joiner
+                       : QStringLiteral("{\\fsp") + QString::number(fontSpacing * 0.5, 'f', 1) + QStringLiteral("}\\") +
+                             joiner + QStringLiteral("{\\fsp") + QString::number(fontSpacing) + u'}';
+  QString out;
+  out.reserve(unified.size() + 8);
+  for (const QChar c : unified) {
+    switch (c.unicode()) {
+      case u'\\': out += backslash; break;
+      case u'{': out += QStringLiteral("\\{"); break;
+      case u'}': out += QStringLiteral("\\}"); break;
+      case u'\n': out += QStringLiteral("\\N"); break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+QString ASS::styleColour(bool enabled, const FontColor& colour) {
+  return QStringLiteral("&H") + hex2(transparency(enabled, colour.alpha)) + hex2(channel(colour.blue)) +
+         hex2(channel(colour.green)) + hex2(channel(colour.red));
+}
+
+QString ASS::overrideColour(const FontColor& colour) {
+  return QStringLiteral("&H") + hex2(channel(colour.blue)) + hex2(channel(colour.green)) + hex2(channel(colour.red)) +
+         u'&';
+}
+
+QString ASS::overrideAlpha(bool enabled, double alpha) {
+  return QStringLiteral("&H") + hex2(transparency(enabled, alpha)) + u'&';
+}
+
+QString ASS::timestamp(double seconds) {
+  const std::int64_t cs = roundedTimeUnits(seconds, 100, TimeRoundingRule::toNearestOrAwayFromZero).value_or(0);
+  const std::int64_t hours = cs / 360000;
+  const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  return QString::number(hours) + u':' + two(cs / 6000 - hours * 60) + u':' + two(cs / 100 - (cs / 6000) * 60) + u'.' +
+         two(cs % 100);
+}
+
+double ASS::textBlockHeight(const QString& text, const QString& fontName, int size, const TextMeasurer& measurer) {
+  const int px = std::max(8, size);
+  const double lineHeight = std::max(measurer.lineMetrics(fontName, px).lineHeight(), 1.24 * px);
+  return static_cast<double>(text.count(u'\n') + 1) * lineHeight;
+}
+
+QString ASS::backgroundEvent(const QString& start, const QString& end, const SubtitleHorizontalLayout& layout,
+                             const Style& style, int width, int height, int posY, const TextMeasurer& measurer) {
+  const int pad = std::max(5, style.strokeWidth);
+  const double zh = textBlockHeight(layout.chinese, style.zhFont, style.zhSize, measurer);
+  const double en = layout.second ? textBlockHeight(*layout.second, style.enFont, style.enSize, measurer) : 0;
+  const double boxHeight = zh + en + 2.0 * pad;
+  const double boxWidth = layout.blockWidth;
+  const qint64 bottom = height / 2 - qint64{posY};
+  const double x = layout.posX + width * 0.5 - boxWidth * 0.5;
+  const double y = static_cast<double>(bottom) - boxHeight + pad;
+  const QString box = QStringLiteral("{\\an7\\pos(") + fixed2(x) + u',' + fixed2(y) +
+                      QStringLiteral(")\\bord0\\shad0\\1c") + overrideColour(style.backgroundColor) +
+                      QStringLiteral("\\1a&H") + hex2(channel(1 - style.backgroundColor.alpha)) +
+                      QStringLiteral("&\\3a&HFF&\\4a&HFF&\\p1}m 0 0 l ") + fixed2(boxWidth) + QStringLiteral(" 0 l ") +
+                      fixed2(boxWidth) + u' ' + fixed2(boxHeight) + QStringLiteral(" l 0 ") + fixed2(boxHeight) +
+                      QStringLiteral("{\\p0}");
+  return dialogue(0, start, end, QStringLiteral("Background"), box);
+}
+
+}  // namespace vorlane

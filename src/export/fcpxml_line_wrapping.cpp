@@ -1,0 +1,236 @@
+// The font-independent width estimate and the wrapping rules every writer and
+// the preview share, so all of them break lines alike.
+
+#include "core/fcpxml_style.h"
+#include "export/title_text_split.h"
+
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorlane {
+
+namespace {
+
+double scalarWidth(char32_t scalar, int size) {
+  if (scalar == U' ') return 0.3 * size;
+  if (scalar >= 0x2E81) return 1.0 * size;
+  return 0.55 * size;
+}
+
+double characterWidth(const QString& character, int size) {
+  double width = 0;
+  forEachScalar(character, [&](char32_t s) { width += scalarWidth(s, size); });
+  return width;
+}
+
+// Only spaces and tabs, as the wrapper trims.
+QString trimmedSpacesAndTabs(const QString& text) {
+  qsizetype begin = 0;
+  qsizetype end = text.size();
+  const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+  while (begin < end && blank(text.at(begin))) ++begin;
+  while (end > begin && blank(text.at(end - 1))) --end;
+  return text.mid(begin, end - begin);
+}
+
+QString joined(const QStringList& characters, int from, int to) {
+  QString out;
+  for (int i = from; i < to; ++i) out += characters[i];
+  return out;
+}
+
+bool isSingle(const QString& character, const char16_t* members) {
+  if (character.size() != 1) return false;
+  for (const char16_t* m = members; *m != 0; ++m) {
+    if (character.front() == QChar(*m)) return true;
+  }
+  return false;
+}
+
+// The greedy wrap of one line (steps 2 to 7 of the wrapper).
+QStringList greedyLines(const QString& line, int size, double maxWidth, double fontSpacing,
+                        bool preferWordBoundaries) {
+  const QStringList characters = graphemeClusters(line);
+  const int n = static_cast<int>(characters.size());
+  if (n == 0) return {QString()};
+  QStringList out;
+  int start = 0;
+  while (start < n) {
+    double width = 0;
+    bool hasBreak = false;
+    int lastBreak = start;
+    int overflow = -1;
+    for (int i = start; i < n; ++i) {
+      const double gap = i > start ? fontSpacing : 0;
+      const double w = characterWidth(characters[i], size);
+      if (i > start && width + gap + w > maxWidth) {
+        overflow = i;
+        break;
+      }
+      width += gap + w;
+      if (TextUtil::isWhitespaceCharacter(characters[i]) || FCPXMLGenerator::isBreakPunctuation(characters[i])) {
+        lastBreak = i + 1;
+        hasBreak = true;
+      }
+    }
+    if (overflow < 0) {
+      out.append(trimmedSpacesAndTabs(joined(characters, start, n)));
+      break;
+    }
+    int cut = overflow;
+    if (hasBreak) {
+      if (!preferWordBoundaries) {
+        cut = lastBreak;
+      } else if (lastBreak - start >= (overflow - start) / 2) {
+        cut = lastBreak;
+      }
+    }
+    cut = std::max(cut, start + 1);
+    const QString piece = trimmedSpacesAndTabs(joined(characters, start, cut));
+    if (!piece.isEmpty()) out.append(piece);
+    start = cut;
+    while (start < n && TextUtil::isWhitespaceCharacter(characters[start])) ++start;
+  }
+  if (out.isEmpty()) out.append(QString());
+  return out;
+}
+
+}  // namespace
+
+bool FCPXMLGenerator::isBreakPunctuation(const QString& character) {
+  return isSingle(character, u"，。：；、！？ ");
+}
+
+bool FCPXMLGenerator::isClausePunctuation(const QString& character) {
+  return isSingle(character, u"，；：,;:");
+}
+
+double FCPXMLGenerator::estimatedTextWidth(const QString& text, int size, double fontSpacing) {
+  double width = 0;
+  int scalars = 0;
+  forEachScalar(text, [&](char32_t s) {
+    width += scalarWidth(s, size);
+    ++scalars;
+  });
+  if (scalars > 1) width += (scalars - 1) * fontSpacing;
+  return width;
+}
+
+double FCPXMLGenerator::defaultMaxWidth(int videoWidth) { return videoWidth * 0.86; }
+
+QString FCPXMLGenerator::safelyWrappedText(const QString& text, int size, double maxWidth, double fontSpacing,
+                                           bool preferWordBoundaries) {
+  if (!(maxWidth > 0)) return text;
+  QStringList lines;
+  for (const QString& piece : text.split(u'\n'))
+    lines += wrappedLines(piece, size, maxWidth, fontSpacing, preferWordBoundaries);
+  return lines.join(u'\n');
+}
+
+QStringList FCPXMLGenerator::wrappedLines(const QString& line, int size, double maxWidth, double fontSpacing,
+                                          bool preferWordBoundaries) {
+  if (!preferWordBoundaries) {
+    if (const auto halves = balancedPunctuationSplit(line, size, maxWidth, fontSpacing)) {
+      QStringList out;
+      for (const QString& half : {halves->first, halves->second})
+        out += safelyWrappedText(half, size, maxWidth, fontSpacing, true).split(u'\n');
+      return out;
+    }
+  }
+  return greedyLines(line, size, maxWidth, fontSpacing, preferWordBoundaries);
+}
+
+std::optional<std::pair<QString, QString>> FCPXMLGenerator::balancedPunctuationSplit(const QString& line, int size,
+                                                                                     double maxWidth,
+                                                                                     double fontSpacing) {
+  const QStringList characters = graphemeClusters(line);
+  const int n = static_cast<int>(characters.size());
+  if (n < 12 || !(estimatedTextWidth(line, size, fontSpacing) > 0.52 * maxWidth)) return std::nullopt;
+  std::vector<int> candidates;
+  for (int i = 0; i < n; ++i) {
+    if (isClausePunctuation(characters[i])) candidates.push_back(i + 1);
+  }
+  if (candidates.size() < 2) return std::nullopt;
+  int best = -1;
+  for (const int c : candidates) {
+    if (c < 5 || c > n - 5) continue;
+    if (best < 0 || std::abs(2 * c - n) < std::abs(2 * best - n)) best = c;
+  }
+  if (best < 0) return std::nullopt;
+  QString first = trimmedSpacesAndTabs(joined(characters, 0, best));
+  QString second = trimmedSpacesAndTabs(joined(characters, best, n));
+  if (estimatedTextWidth(first, size, fontSpacing) > maxWidth || estimatedTextWidth(second, size, fontSpacing) > maxWidth)
+    return std::nullopt;
+  return std::make_pair(std::move(first), std::move(second));
+}
+
+QStringList FCPXMLGenerator::titleLines(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
+                                        const std::set<int>& wordBoundaries) {
+  const double e = effectiveMaxWidth;
+  const QString wrapped = e >= 1 ? safelyWrappedText(text, size, e, fontSpacing, false) : text;
+  if (wrapped.contains(u'\n')) return {wrapped};
+  if (estimatedTextWidth(text, size, fontSpacing) <= e) return {text};
+  return splitTitleText(text, size, e, fontSpacing, wordBoundaries);
+}
+
+QStringList splitTitleText(const QString& text, int size, double maxWidth, double fontSpacing,
+                           const std::set<int>& wordBoundaries) {
+  const double e = maxWidth;
+  const QStringList characters = graphemeClusters(text);
+  const int n = static_cast<int>(characters.size());
+  // A title character counts the width of its first scalar only.
+  const auto width = [&](int i) {
+    const char32_t first = firstScalar(characters[i]);
+    return characters[i].isEmpty() ? 0.0 : scalarWidth(first, size);
+  };
+  const auto isBoundary = [&](int p) { return p > 0 && p < n && wordBoundaries.count(p) > 0; };
+
+  QStringList lines;
+  int start = 0;
+  while (start < n) {
+    double accumulated = 0;
+    int overflow = -1;
+    for (int i = start; i < n; ++i) {
+      const double gap = i > start ? fontSpacing : 0;
+      if (i > start && accumulated + gap + width(i) > e) {
+        overflow = i;
+        break;
+      }
+      accumulated += gap + width(i);
+    }
+    if (overflow < 0) {
+      lines.append(joined(characters, start, n));
+      break;
+    }
+    int cut = -1;
+    for (int h = overflow - 1; h > start && overflow - h <= 6; --h) {
+      if (FCPXMLGenerator::isBreakPunctuation(characters[h])) {
+        cut = h + 1;
+        break;
+      }
+    }
+    for (int i = 0; cut < 0 && i <= 4; ++i) {
+      if (overflow - i > start && isBoundary(overflow - i)) {
+        cut = overflow - i;
+      } else if (overflow + i > start && isBoundary(overflow + i)) {
+        cut = overflow + i;
+      }
+    }
+    if (cut < 0) cut = overflow;
+    lines.append(joined(characters, start, cut));
+    start = cut;
+  }
+
+  QStringList out;
+  for (const QString& line : lines) {
+    const QString trimmed = TextUtil::strip(line);
+    if (!trimmed.isEmpty()) out.append(trimmed);
+  }
+  return out;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,177 @@
+#include "platform/text/font_catalogue.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <QHash>
+
+#include <array>
+#include <cstdlib>
+
+namespace vorlane {
+
+namespace {
+
+QString fcString(FcPattern* pattern, const char* object, int n = 0) {
+  FcChar8* value = nullptr;
+  if (FcPatternGetString(pattern, object, n, &value) != FcResultMatch || value == nullptr) return {};
+  return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+// fontconfig's weight scale to the CSS one (FC_WEIGHT_REGULAR 80 → 400).
+int cssWeight(FcPattern* pattern) {
+  int weight = FC_WEIGHT_REGULAR;
+  FcPatternGetInteger(pattern, FC_WEIGHT, 0, &weight);
+  double css = FcWeightToOpenTypeDouble(weight);
+  return css > 0 ? static_cast<int>(css) : 400;
+}
+
+FontFace faceOf(FcPattern* pattern) {
+  return FontFace{fcString(pattern, FC_FAMILY), fcString(pattern, FC_STYLE), fcString(pattern, FC_POSTSCRIPT_NAME),
+                  cssWeight(pattern)};
+}
+
+// Family names compare without case and spaces, as the fonts' own tables
+// spell them inconsistently ("NotoSansCJKsc", "Noto Sans CJK SC").
+QString key(const QString& name) { return name.toCaseFolded().remove(u' '); }
+
+struct Alias {
+  const char* prefix;  // compared with the key of the stored name
+  const char* family;
+};
+
+// First match wins, so longer prefixes come before shorter ones.
+constexpr std::array kAliases = {
+    Alias{"pingfang", "Noto Sans CJK SC"},        Alias{"hiraginosans", "Noto Sans CJK SC"},
+    Alias{"hiraginokaku", "Noto Sans CJK SC"},    Alias{"stheiti", "Noto Sans CJK SC"},
+    Alias{"heiti", "Noto Sans CJK SC"},           Alias{"microsoftyahei", "Noto Sans CJK SC"},
+    Alias{"sourcehansans", "Noto Sans CJK SC"},   Alias{"simhei", "Noto Sans CJK SC"},
+    Alias{"lantinghei", "Noto Sans CJK SC"},      Alias{"songti", "Noto Serif CJK SC"},
+    Alias{"stsong", "Noto Serif CJK SC"},         Alias{"simsun", "Noto Serif CJK SC"},
+    Alias{"sourcehanserif", "Noto Serif CJK SC"}, Alias{"hiraginomin", "Noto Serif CJK SC"},
+    Alias{"kaiti", "LXGW WenKai"},                Alias{"stkaiti", "LXGW WenKai"},
+    Alias{"helvetica", "Liberation Sans"},
+    Alias{"arial", "Liberation Sans"},            Alias{"times", "Liberation Serif"},
+    Alias{"georgia", "Liberation Serif"},         Alias{"courier", "Liberation Mono"},
+    Alias{"menlo", "Liberation Mono"},            Alias{"monaco", "Liberation Mono"},
+    Alias{"sfpro", "Inter"},                      Alias{".sfns", "Inter"},
+    Alias{"sfns", "Inter"},                       Alias{"avenir", "Inter"},
+    Alias{"systemfont", "Inter"},
+};
+
+// The weight a PostScript-style name asks for ("PingFangSC-Medium" → 500).
+int weightOfName(const QString& name) {
+  const QString k = key(name);
+  struct Suffix {
+    const char* text;
+    int weight;
+  };
+  static constexpr std::array kSuffixes = {
+      Suffix{"ultralight", 200}, Suffix{"extralight", 200}, Suffix{"thin", 100},    Suffix{"light", 300},
+      Suffix{"semibold", 600},   Suffix{"demibold", 600},   Suffix{"extrabold", 800}, Suffix{"heavy", 900},
+      Suffix{"black", 900},      Suffix{"bold", 700},       Suffix{"medium", 500},  Suffix{"regular", 400},
+  };
+  for (const Suffix& s : kSuffixes) {
+    if (k.endsWith(QLatin1String(s.text))) return s.weight;
+  }
+  return 400;
+}
+
+}  // namespace
+
+struct FontCatalogue::Index {
+  QHash<QString, FontFace> byPostScriptName;  // keyed by key()
+  QHash<QString, QList<FontFace>> byFamily;    // every face of a family, keyed by key() of each family name
+  QHash<QString, bool> italicOf;               // keyed by postScriptName + style
+  FontFace fallback;
+
+  // The face of `family` nearest the weight.
+  std::optional<FontFace> faceOfFamily(const QString& family, int weight) const {
+    const auto it = byFamily.constFind(key(family));
+    if (it == byFamily.cend() || it->isEmpty()) return std::nullopt;
+    const FontFace* best = nullptr;
+    int bestDistance = 0;
+    for (const FontFace& face : *it) {
+      const bool italic = italicOf.value(face.postScriptName + u'\n' + face.style);
+      const int distance = std::abs(face.weight - weight) + (italic ? 1000 : 0);
+      if (best == nullptr || distance < bestDistance) {
+        best = &face;
+        bestDistance = distance;
+      }
+    }
+    return *best;
+  }
+};
+
+FontCatalogue::FontCatalogue() : index_(new Index) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (config == nullptr) return;
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_WEIGHT, FC_SLANT, static_cast<char*>(nullptr));
+  FcFontSet* fonts = FcFontList(config, all, objects);
+  for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    const FontFace face = faceOf(font);
+    if (face.family.isEmpty()) continue;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    index_->italicOf.insert(face.postScriptName + u'\n' + face.style, slant != FC_SLANT_ROMAN);
+    if (!face.postScriptName.isEmpty()) index_->byPostScriptName.insert(key(face.postScriptName), face);
+    for (int n = 0;; ++n) {
+      const QString family = fcString(font, FC_FAMILY, n);
+      if (family.isEmpty()) break;
+      index_->byFamily[key(family)].append(face);
+    }
+  }
+  if (fonts != nullptr) FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(all);
+
+  FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddInteger(wanted, FC_WEIGHT, FC_WEIGHT_DEMIBOLD);
+  FcPatternAddInteger(wanted, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(config, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, wanted, &result)) {
+    index_->fallback = faceOf(match);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(wanted);
+  if (index_->fallback.family.isEmpty()) index_->fallback = FontFace{QStringLiteral("sans-serif"), {}, {}, 600};
+  FcConfigDestroy(config);
+}
+
+FontCatalogue::~FontCatalogue() { delete index_; }
+
+const FontCatalogue& FontCatalogue::shared() {
+  static const FontCatalogue catalogue;  // initialised once, thread-safe
+  return catalogue;
+}
+
+std::optional<FontFace> FontCatalogue::installedFace(const QString& name) const {
+  if (name.trimmed().isEmpty()) return std::nullopt;
+  const auto ps = index_->byPostScriptName.constFind(key(name));
+  if (ps != index_->byPostScriptName.cend()) return *ps;
+  return index_->faceOfFamily(name, 400);
+}
+
+ResolvedFont FontCatalogue::resolve(const QString& name) const {
+  if (auto face = installedFace(name)) return {*face, FontResolution::installed};
+  if (auto family = aliasFamily(name)) {
+    if (auto face = index_->faceOfFamily(*family, weightOfName(name))) return {*face, FontResolution::alias};
+  }
+  return {index_->fallback, FontResolution::fallback};
+}
+
+const FontFace& FontCatalogue::semiboldFallback() const { return index_->fallback; }
+
+std::optional<QString> FontCatalogue::aliasFamily(const QString& name) {
+  const QString k = key(name);
+  for (const Alias& alias : kAliases) {
+    if (k.startsWith(QLatin1String(alias.prefix))) return QString::fromLatin1(alias.family);
+  }
+  return std::nullopt;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,146 @@
+#include "service/http_client_session.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace vorlane {
+namespace {
+
+struct Pending {
+  std::mutex lock;
+  std::condition_variable_any done;
+  bool finished = false;
+  HTTPClientSession::Response response;
+  std::optional<TransportError> error;
+  QPointer<QNetworkReply> reply;  // touched on the session's thread only
+};
+
+// Errors with which Qt still hands over a complete HTTP reply (4xx and 5xx).
+bool isHTTPStatusError(QNetworkReply::NetworkError error) {
+  return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+}  // namespace
+
+class HTTPClientSession::Worker {
+ public:
+  explicit Worker(Options options) : options_(std::move(options)) {
+    thread_.setObjectName(QStringLiteral("vorlane-http"));
+    context_.moveToThread(&thread_);
+    QObject::connect(&thread_, &QThread::finished, &context_, [this] {
+      delete manager_;
+      manager_ = nullptr;
+    });
+    thread_.start();
+  }
+
+  ~Worker() {
+    thread_.quit();
+    thread_.wait();
+  }
+
+  void setObserver(std::function<void(const Request&)> observer) {
+    std::lock_guard lock(observerLock_);
+    observer_ = std::move(observer);
+  }
+
+  Response send(const Request& request, const std::shared_ptr<CancellationToken>& cancellation) {
+    CancellationToken::throwIfCancelled(cancellation);
+    {
+      std::lock_guard lock(observerLock_);
+      if (observer_) observer_(request);
+    }
+    auto pending = std::make_shared<Pending>();
+    QMetaObject::invokeMethod(&context_, [this, request, pending] { start(request, pending); }, Qt::QueuedConnection);
+
+    std::unique_lock lock(pending->lock);
+    pending->done.wait(lock, CancellationToken::stopToken(cancellation), [&] { return pending->finished; });
+    if (!pending->finished) {
+      lock.unlock();
+      QMetaObject::invokeMethod(
+          &context_, [pending] { if (pending->reply) pending->reply->abort(); }, Qt::QueuedConnection);
+      throw CancellationError();
+    }
+    if (pending->error) throw *pending->error;
+    return pending->response;
+  }
+
+ private:
+  QNetworkAccessManager& manager() {
+    if (manager_ == nullptr) {
+      manager_ = new QNetworkAccessManager();
+      manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return *manager_;
+  }
+
+  void start(const Request& request, const std::shared_ptr<Pending>& pending) {
+    QNetworkRequest networkRequest(request.url);
+    for (const Header& header : request.headers) networkRequest.setRawHeader(header.first, header.second);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::chrono::milliseconds timeout = request.timeout;
+    if (options_.timeoutLimit && *options_.timeoutLimit < timeout) timeout = *options_.timeoutLimit;
+    networkRequest.setTransferTimeout(static_cast<int>(timeout.count()));
+    if (!options_.trustedCertificates.isEmpty()) {
+      QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+      ssl.addCaCertificates(options_.trustedCertificates);
+      networkRequest.setSslConfiguration(ssl);
+    }
+    QNetworkReply* reply = manager().sendCustomRequest(networkRequest, request.method, request.body);
+    pending->reply = reply;
+    QObject::connect(reply, &QNetworkReply::finished, &context_, [reply, pending] {
+      Response response;
+      std::optional<TransportError> error;
+      const QNetworkReply::NetworkError code = reply->error();
+      const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+      if (code == QNetworkReply::NoError || (isHTTPStatusError(code) && status.isValid())) {
+        response.status = status.isValid() ? status.toInt() : 0;
+        response.body = reply->readAll();
+      } else {
+        error.emplace(static_cast<int>(code), reply->errorString());
+      }
+      reply->deleteLater();
+      std::lock_guard lock(pending->lock);
+      pending->response = std::move(response);
+      pending->error = std::move(error);
+      pending->finished = true;
+      pending->done.notify_all();
+    });
+  }
+
+  Options options_;
+  QThread thread_;
+  QObject context_;
+  QNetworkAccessManager* manager_ = nullptr;  // made and destroyed on thread_
+  std::mutex observerLock_;
+  std::function<void(const Request&)> observer_;
+};
+
+HTTPClientSession& HTTPClientSession::shared() {
+  // Never destroyed: calls may still be under way while statics are torn down.
+  static HTTPClientSession* session = new HTTPClientSession();
+  return *session;
+}
+
+HTTPClientSession::HTTPClientSession(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {}
+
+HTTPClientSession::~HTTPClientSession() = default;
+
+HTTPClientSession::Response HTTPClientSession::send(const Request& request,
+                                                    const std::shared_ptr<CancellationToken>& cancellation) {
+  return worker_->send(request, cancellation);
+}
+
+void HTTPClientSession::setRequestObserver(std::function<void(const Request&)> observer) {
+  worker_->setObserver(std::move(observer));
+}
+
+}  // namespace vorlane

@@ -1,0 +1,307 @@
+#include "support/fake_service.h"
+
+#include "platform/process/private_temporary_folder.h"
+#include "support/test_paths.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QProcess>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace vorlane::test {
+namespace {
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 426: return "Upgrade Required";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+QByteArray responseBytes(const FakeService::Reply& reply, qsizetype announcedLength) {
+  QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
+  out += "Content-Type: " + reply.contentType + "\r\n";
+  out += "Content-Length: " + QByteArray::number(announcedLength) + "\r\n";
+  if (reply.status >= 300 && reply.status < 400) out += "Location: http://127.0.0.1:9/elsewhere\r\n";
+  out += "Connection: close\r\n\r\n";
+  out += reply.body;
+  return out;
+}
+
+void answer(QTcpSocket* socket, const FakeService::Reply& reply) {
+  using Kind = FakeService::Reply::Kind;
+  switch (reply.kind) {
+    case Kind::respond:
+    case Kind::hold:
+      socket->write(responseBytes(reply, reply.body.size()));
+      socket->disconnectFromHost();
+      return;
+    case Kind::garbage:
+      socket->write("\x01\x02 this is not HTTP at all \xff\xfe\r\n\r\n");
+      socket->disconnectFromHost();
+      return;
+    case Kind::cutOff:
+      socket->write(responseBytes(reply, reply.body.size() + 1000));
+      socket->disconnectFromHost();
+      return;
+    case Kind::drop:
+      socket->abort();
+      return;
+  }
+}
+
+struct Script {
+  std::vector<FakeService::Reply> replies;
+  size_t next = 0;
+  std::function<FakeService::Reply(const FakeService::Recorded&)> handler;
+};
+
+}  // namespace
+
+class FakeService::Impl {
+ public:
+  class Server : public QAbstractHttpServer {
+   public:
+    explicit Server(Impl& owner) : owner_(owner) {}
+
+   protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+      Recorded recorded;
+      static const std::map<QHttpServerRequest::Method, QByteArray> names = {
+          {QHttpServerRequest::Method::Get, "GET"}, {QHttpServerRequest::Method::Post, "POST"},
+          {QHttpServerRequest::Method::Put, "PUT"}, {QHttpServerRequest::Method::Delete, "DELETE"}};
+      const auto name = names.find(request.method());
+      recorded.method = name == names.end() ? QByteArray("OTHER") : name->second;
+      recorded.path = request.url().path();
+      recorded.headers = request.headers();
+      recorded.body = request.body();
+      const Reply reply = owner_.replyFor(recorded);
+      QPointer<QTcpSocket> target(socket);
+      if (reply.kind == Reply::Kind::hold) {
+        owner_.hold(target, reply);
+      } else if (reply.delay.count() > 0) {
+        QTimer::singleShot(reply.delay, this, [target, reply] {
+          if (target) answer(target, reply);
+        });
+      } else {
+        answer(socket, reply);
+      }
+      return true;
+    }
+
+    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override { socket->abort(); }
+
+   private:
+    Impl& owner_;
+  };
+
+  explicit Impl(Options options) : options_(options) {
+    if (options_.https) makeCertificate();
+    thread_.setObjectName(QStringLiteral("fake-service"));
+    thread_.start();
+    server_ = new Server(*this);
+    server_->moveToThread(&thread_);
+    QMetaObject::invokeMethod(
+        server_,
+        [this] {
+          if (options_.https) server_->sslSetup(certificate_, key_);
+          port_ = server_->listen(QHostAddress::LocalHost, 0);
+        },
+        Qt::BlockingQueuedConnection);
+    if (port_ == 0) throw std::runtime_error("fake service could not listen on 127.0.0.1");
+  }
+
+  ~Impl() {
+    QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+
+  void makeCertificate() {
+    PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(uniqueName("vorlane-fake-service"));
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), folder.filePath(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"), folder.filePath(QStringLiteral("cert.pem")), QStringLiteral("-days"),
+                   QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0) {
+      throw std::runtime_error("openssl could not make a certificate: " + openssl.readAll().toStdString());
+    }
+    QFile cert(folder.filePath(QStringLiteral("cert.pem")));
+    QFile key(folder.filePath(QStringLiteral("key.pem")));
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) throw std::runtime_error("no certificate");
+    certificate_ = QSslCertificate(&cert, QSsl::Pem);
+    key_ = QSslKey(&key, QSsl::Rsa, QSsl::Pem);
+  }
+
+  Reply replyFor(const Recorded& recorded) {
+    std::function<Reply(const Recorded&)> handler;
+    std::optional<Reply> reply;
+    {
+      std::lock_guard lock(lock_);
+      requests_.push_back(recorded);
+      changed_.notify_all();
+      auto it = scripts_.find(recorded.path);
+      if (it == scripts_.end()) return Reply::json(404, {{"error", "not found"}});
+      Script& script = it->second;
+      if (script.handler) {
+        handler = script.handler;
+      } else if (!script.replies.empty()) {
+        reply = script.replies[std::min(script.next, script.replies.size() - 1)];
+        ++script.next;
+      } else {
+        return Reply::json(404, {{"error", "not found"}});
+      }
+    }
+    return handler ? handler(recorded) : *reply;
+  }
+
+  void hold(QPointer<QTcpSocket> socket, const Reply& reply) {
+    std::lock_guard lock(lock_);
+    held_.emplace_back(std::move(socket), reply);
+  }
+
+  void releaseHeld() {
+    std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
+    {
+      std::lock_guard lock(lock_);
+      held.swap(held_);
+    }
+    QMetaObject::invokeMethod(
+        server_,
+        [held] {
+          for (const auto& [socket, reply] : held) {
+            if (socket) answer(socket, reply);
+          }
+        },
+        Qt::BlockingQueuedConnection);
+  }
+
+  Options options_;
+  QSslCertificate certificate_;
+  QSslKey key_;
+  QThread thread_;
+  Server* server_ = nullptr;
+  quint16 port_ = 0;
+  mutable std::mutex lock_;
+  mutable std::condition_variable changed_;
+  std::map<QString, Script> scripts_;
+  std::vector<Recorded> requests_;
+  std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held_;
+};
+
+FakeService::Reply FakeService::Reply::json(int status, const nlohmann::json& body) {
+  Reply reply;
+  reply.status = status;
+  reply.body = QByteArray::fromStdString(body.dump());
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::raw(int status, QByteArray body, QByteArray contentType) {
+  Reply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  reply.contentType = std::move(contentType);
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::of(Kind kind) {
+  Reply reply;
+  reply.kind = kind;
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::delayed(std::chrono::milliseconds by) const {
+  Reply reply = *this;
+  reply.delay = by;
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::held() const {
+  Reply reply = *this;
+  reply.kind = Kind::hold;
+  return reply;
+}
+
+std::optional<QByteArray> FakeService::Recorded::header(const QByteArray& name) const {
+  for (const auto& [key, value] : headers) {
+    if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+  }
+  return std::nullopt;
+}
+
+std::vector<QByteArray> FakeService::Recorded::headerNames() const {
+  std::vector<QByteArray> names;
+  for (const auto& header : headers) names.push_back(header.first);
+  return names;
+}
+
+nlohmann::json FakeService::Recorded::json() const {
+  return nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+}
+
+FakeService::FakeService() : FakeService(Options{}) {}
+
+FakeService::FakeService(Options options) : impl_(std::make_unique<Impl>(options)) {}
+
+FakeService::~FakeService() = default;
+
+QString FakeService::baseURL() const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(impl_->options_.https ? "https" : "http").arg(impl_->port_);
+}
+
+QSslCertificate FakeService::certificate() const { return impl_->certificate_; }
+
+void FakeService::script(const QString& path, Reply reply) { scriptSequence(path, {std::move(reply)}); }
+
+void FakeService::scriptSequence(const QString& path, std::vector<Reply> replies) {
+  std::lock_guard lock(impl_->lock_);
+  impl_->scripts_[path] = Script{std::move(replies), 0, {}};
+}
+
+void FakeService::scriptHandler(const QString& path, std::function<Reply(const Recorded&)> handler) {
+  std::lock_guard lock(impl_->lock_);
+  impl_->scripts_[path] = Script{{}, 0, std::move(handler)};
+}
+
+std::vector<FakeService::Recorded> FakeService::requests() const {
+  std::lock_guard lock(impl_->lock_);
+  return impl_->requests_;
+}
+
+std::vector<FakeService::Recorded> FakeService::requests(const QString& path) const {
+  std::vector<Recorded> out;
+  for (Recorded& r : requests()) {
+    if (r.path == path) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool FakeService::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->lock_);
+  return impl_->changed_.wait_for(lock, timeout, [&] { return impl_->requests_.size() >= count; });
+}
+
+void FakeService::releaseHeld() { impl_->releaseHeld(); }
+
+}  // namespace vorlane::test
