@@ -166,6 +166,12 @@ json AccountClient::syncGlossary(const json& request) {
   return postAuthorized(QStringLiteral("/v1/glossary/sync"), request);
 }
 
+json AccountClient::syncGlossary(const json& request, const QString& accessToken,
+                                 const std::shared_ptr<CancellationToken>& cancellation) {
+  return postJSON(QStringLiteral("/v1/glossary/sync"), request, accessToken, std::nullopt, HTTPClientSession::shared(),
+                  cancellation);
+}
+
 QString AccountClient::submitFeedback(const QString& category, const QString& description, const QString& contact,
                                       const QString& stage, const QString& requestID, const QString& diagnostics) {
   const json body = {

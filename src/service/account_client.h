@@ -135,6 +135,10 @@ class AccountClient {
   static void logout(const std::optional<AccountSession::Stored>& session);
   // The glossary exchange, signed, reply returned unchanged.
   static nlohmann::json syncGlossary(const nlohmann::json& request);
+  // The same with a given session's token, so an exchange begun for one
+  // account never goes out with another's.
+  static nlohmann::json syncGlossary(const nlohmann::json& request, const QString& accessToken,
+                                     const std::shared_ptr<CancellationToken>& cancellation = nullptr);
   // Signed; returns the ticket number.
   static QString submitFeedback(const QString& category, const QString& description, const QString& contact,
                                 const QString& stage, const QString& requestID, const QString& diagnostics);
