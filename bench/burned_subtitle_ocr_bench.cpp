@@ -1,16 +1,23 @@
 // Burned-in subtitle reading: one 1280×720 frame with a two-line caption
 // through the text recogniser (the per-frame cost; a scan does at most two
-// per item), and the replacement choice for 5,000 items with three observed
-// lines each.
+// per item), the replacement choice for 5,000 items with three observed
+// lines each, and a whole scan of 100 one-second items of a 100 s 1080p
+// H.264 video (10 fps, a key frame every 5 s): its frame grabbing alone, with
+// one generator (as the scan does) and with the file opened and sought for
+// every sample, per grabbed frame (aim: at most 20 ms); and the scan itself,
+// recognition included (two frames per item, as no caption is found).
 
+#include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
 #include "repair/burned_subtitle_ocr.h"
+#include "support/media_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -64,5 +71,67 @@ void BM_ChooseReplacement5000Items(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChooseReplacement5000Items)->Unit(benchmark::kMillisecond);
+
+constexpr int kItems = 100;
+
+const QString& video1080p() {
+  static QTemporaryDir folder;
+  static const QString path = [] {
+    const QString file = folder.filePath(QStringLiteral("scan.mp4"));
+    test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=10:duration=%1").arg(kItems),
+                     "-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt", "yuv420p", file});
+    return file;
+  }();
+  return path;
+}
+
+std::vector<SubtitleItem> items() {
+  std::vector<SubtitleItem> out;
+  for (int k = 0; k < kItems; ++k) out.emplace_back(QStringLiteral("这是第%1句字幕").arg(k), k, k + 1.0);
+  return out;
+}
+
+// The scan's sample times: 50 % and 72 % of each item.
+std::vector<double> sampleTimes() {
+  std::vector<double> times;
+  for (const SubtitleItem& item : items()) {
+    times.push_back(item.start + BurnedSubtitleOCR::kFirstSample * (item.end - item.start));
+    times.push_back(item.start + BurnedSubtitleOCR::kSecondSample * (item.end - item.start));
+  }
+  return times;
+}
+
+void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
+  const QString& video = video1080p();
+  const std::vector<double> times = sampleTimes();
+  for (auto _ : state) {
+    MediaProbe::FrameGenerator frames(video);
+    for (double at : times) benchmark::DoNotOptimize(frames.sample(at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
+  }
+  // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
+  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_GrabFrames1080p_OpenAndSeekEach(benchmark::State& state) {
+  const QString& video = video1080p();
+  const std::vector<double> times = sampleTimes();
+  for (auto _ : state)
+    for (double at : times)
+      benchmark::DoNotOptimize(MediaProbe::frameSample(video, at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
+  // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
+  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GrabFrames1080p_OpenAndSeekEach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_Correct1080p100Items(benchmark::State& state) {
+  ensureGuiApplication();
+  const QString& video = video1080p();
+  const std::vector<SubtitleItem> list = items();
+  for (auto _ : state) benchmark::DoNotOptimize(BurnedSubtitleOCR::correct(video, list));
+}
+BENCHMARK(BM_Correct1080p100Items)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

@@ -1,9 +1,13 @@
 // The Full review's text decisions: choosing the run of a 120-character
 // decoded window that matches a 15-character line, the strict window
 // consensus over a 2,000-line transcript, and the evidence-backed arbitration
-// of 2,000 lines with five proofreading candidates each (installed dictionary).
+// of 2,000 lines with five proofreading candidates each (installed dictionary);
+// the risks and review windows of a two-hour recording, and the evaluation of
+// one four-line review window.
 
+#include "core/subtitle_item.h"
 #include "engines/whisper_runner.h"
+#include "semantic_review/window_item_evaluation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,5 +98,63 @@ void BM_EvidenceBackedArbitration(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
 BENCHMARK(BM_EvidenceBackedArbitration)->Unit(benchmark::kMillisecond);
+
+// A two-hour recording: 2,000 lines, 25,000 words, 2,000 Latin mentions
+// (a few names spelt in varying ways), speech regions every minute.
+void BM_ReviewRisksAndWindows(benchmark::State& state) {
+  const QStringList names{QStringLiteral("Kubernetes"), QStringLiteral("Kubernates"), QStringLiteral("OpenAI"),
+                          QStringLiteral("iPhone"),     QStringLiteral("Python"),     QStringLiteral("Pythons"),
+                          QStringLiteral("Docker"),     QStringLiteral("GitHub"),     QStringLiteral("Github Actions")};
+  std::vector<SubtitleItem> items;
+  std::vector<TimedWord> words;
+  std::vector<WhisperRunner::SpeechRegion> regions;
+  const QString& text = speech();
+  for (int i = 0; i < 2000; ++i) {
+    const double start = i * 3.6;
+    QString line = text.mid((i * 11) % (text.size() - 20), 12) + names[(i * 7) % names.size()];
+    items.emplace_back(line, start, start + 3.0);
+    for (int k = 0; k < 12 + (i % 3 == 0 ? 1 : 0) && words.size() < 25000; ++k) {
+      const double w = start + k * 0.24 + (i % 17 == 0 && k == 6 ? 1.3 : 0.0);
+      words.emplace_back(line.mid(k, 1), w, w + 0.2, 0.3 + 0.05 * (k % 12));
+    }
+  }
+  for (double t = 0; t < 2000 * 3.6; t += 60) regions.push_back({t, t + 58});
+  std::vector<int> suspects;
+  for (int i = 0; i < 2000; i += 9) suspects.push_back(i);
+  for (auto _ : state) {
+    const auto risks = WhisperRunner::timelineReviewRisks(items, words, regions, suspects);
+    const auto windows = WhisperRunner::reviewWindows(items, risks, std::nullopt);
+    benchmark::DoNotOptimize(WhisperRunner::mergeReviewWindows(windows, items));
+  }
+  state.counters["words"] = static_cast<double>(words.size());
+}
+BENCHMARK(BM_ReviewRisksAndWindows)->Unit(benchmark::kMillisecond);
+
+// One four-line review window of 80 decoded words.
+void BM_EvaluateWindowItems(benchmark::State& state) {
+  ReviewItemSources sources;
+  std::vector<TimedWord> decoded;
+  const QString& text = speech();
+  for (int i = 0; i < 4; ++i) {
+    const QString line = text.mid(i * 18, 18);
+    QString draft = line;
+    draft[4] = QChar(0x516C);  // 公
+    sources.items.emplace_back(line, i * 5.0, i * 5.0 + 4.5);
+    sources.deepSeekDraft.append(draft);
+    sources.rawSentences.append(line);
+    sources.semanticCandidateSentences.push_back({draft, line.left(16)});
+    for (int k = 0; k < 18; ++k) {
+      const double w = i * 5.0 + k * 0.25;
+      sources.originalWords.emplace_back(line.mid(k, 1), w, w + 0.2, 0.6);
+      decoded.emplace_back((k == 4 ? draft : line).mid(k, 1), w, w + 0.2, 0.92);
+    }
+  }
+  for (int k = 0; k < 8; ++k) decoded.emplace_back(text.mid(90 + k, 1), 20.0 + k * 0.25, 20.2 + k * 0.25, 0.9);
+  evaluateWindowItem(sources, 0, 0, decoded);  // dictionary and tables load outside the timing
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(evaluateWindowItem(sources, i, 0, decoded));
+  }
+}
+BENCHMARK(BM_EvaluateWindowItems)->Unit(benchmark::kMillisecond);
 
 }  // namespace

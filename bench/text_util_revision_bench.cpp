@@ -51,3 +51,32 @@ void BM_ConservativeRevision_TwentyRepetitions_Refused(benchmark::State& state) 
 BENCHMARK(BM_ConservativeRevision_TwentyRepetitions_Refused)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Long lines: one of 1,000 characters of one repeated character (a long
+// laugh), judged against an unrelated revision (refused after the capped
+// search) and against a shorter run (accepted); and a 1,000-character line of
+// ordinary text with one homophone fixed. Aim: under 50 ms each.
+void BM_ConservativeRevision_RunOf1000_Refused(benchmark::State& state) {
+  const QString original(1000, QChar(u'哈'));
+  const QString revised = QStringLiteral("呵呵呵");
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_RunOf1000_Refused)->Unit(benchmark::kMillisecond);
+
+void BM_ConservativeRevision_RunOf1000_Accepted(benchmark::State& state) {
+  const QString original(1000, QChar(u'哈'));
+  const QString revised(500, QChar(u'哈'));
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_RunOf1000_Accepted)->Unit(benchmark::kMillisecond);
+
+void BM_ConservativeRevision_OrdinaryLineOf1000(benchmark::State& state) {
+  const QString sentence = QStringLiteral("我们明天在来这里看看，然后一起去公园散步吧好不好呢");
+  QString original;
+  while (original.size() < 1000) original += sentence;
+  original.truncate(1000);
+  QString revised = original;
+  revised[6] = QChar(u'再');
+  for (auto _ : state) benchmark::DoNotOptimize(vorlane::TextUtil::isConservativeRevision(original, revised));
+}
+BENCHMARK(BM_ConservativeRevision_OrdinaryLineOf1000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 // timing refiner on 2,000 lines.
 
 #include "platform/transform/characters.h"
+#include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "segmentation/word_breaker/word_breaker.h"
 
@@ -137,6 +138,33 @@ void BM_BreaksSemanticUnitAtEveryWordBoundaryOf2000Lines(benchmark::State& state
   }
 }
 BENCHMARK(BM_BreaksSemanticUnitAtEveryWordBoundaryOf2000Lines)->Unit(benchmark::kMillisecond);
+
+// The transcript as recognised words of one or two characters with their
+// punctuation, 0.15 s per character and a pause after every sentence.
+std::vector<TimedWord> recognisedWords(int characters) {
+  const QStringList chars = graphemeClusters(transcript(characters));
+  std::vector<TimedWord> words;
+  double t = 0;
+  for (qsizetype i = 0; i < chars.size();) {
+    const qsizetype length = std::min<qsizetype>(i % 3 == 0 ? 1 : 2, chars.size() - i);
+    QString text = chars.mid(i, length).join(QString());
+    i += length;
+    while (i < chars.size() && chars[i].size() == 1 && chars[i][0].isPunct()) text += chars[i++];
+    words.emplace_back(text, t, t + 0.15 * static_cast<double>(length), 0.9);
+    t += 0.15 * static_cast<double>(length) + (text.endsWith(u'。') ? 0.7 : 0.02);
+  }
+  return words;
+}
+
+// A two-hour transcript: about 25,000 words, 40,000 characters.
+void BM_SegmentTwoHourTranscript(benchmark::State& state) {
+  const auto words = recognisedWords(static_cast<int>(state.range(0)));
+  state.counters["words"] = static_cast<double>(words.size());
+  for (auto _ : state) benchmark::DoNotOptimize(SpeechSegmenter::segment(words).size());
+}
+BENCHMARK(BM_SegmentTwoHourTranscript)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The slow semantic path at its limit.
+BENCHMARK(BM_SegmentTwoHourTranscript)->Arg(2400)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,9 +3,13 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
 
 namespace vorlane {
 
@@ -44,20 +48,29 @@ std::optional<ASRRouteDecision> ASRRouter::languageDecision(const std::optional<
 }
 
 bool ASRRouter::isRepetitive(const QString& text) {
-  QStringList characters;
+  // Characters as numbers (equal characters, equal numbers), so a window is
+  // twelve integers rather than a built string.
+  std::vector<int> characters;
+  QHash<QString, int> ids;
   // Composed and decomposed spellings of a character are the same character.
   for (const QString& c : graphemeClusters(text.normalized(QString::NormalizationForm_C))) {
-    if (!TextUtil::isWhitespaceCharacter(c)) characters.append(c);
+    if (TextUtil::isWhitespaceCharacter(c)) continue;
+    auto it = ids.constFind(c);
+    if (it == ids.cend()) it = ids.insert(c, static_cast<int>(ids.size()));
+    characters.push_back(it.value());
   }
-  const qsizetype n = characters.size();
-  if (n < repetitionMinimumLength) return false;
-  QSet<QString> windows;
-  windows.reserve(n);
-  for (qsizetype i = 0; i + repetitionWindow <= n; ++i) {
-    QString window;
-    for (qsizetype k = i; k < i + repetitionWindow; ++k) window += characters[k];
-    windows.insert(window);
-  }
+  const size_t n = characters.size();
+  if (n < size_t(repetitionMinimumLength)) return false;
+  // Distinct windows, each held as its start.
+  const int* data = characters.data();
+  auto hash = [data](size_t start) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int k = 0; k < repetitionWindow; ++k) h = (h ^ uint64_t(uint32_t(data[start + k]))) * 1099511628211ULL;
+    return size_t(h);
+  };
+  auto same = [data](size_t x, size_t y) { return std::equal(data + x, data + x + repetitionWindow, data + y); };
+  std::unordered_set<size_t, decltype(hash), decltype(same)> windows(n, hash, same);
+  for (size_t i = 0; i + repetitionWindow <= n; ++i) windows.insert(i);
   return static_cast<double>(windows.size()) / static_cast<double>(n - (repetitionWindow - 1)) <
          repetitionDistinctShare;
 }

@@ -83,6 +83,23 @@ int whole(const json& value, const char* key) {
   mismatch(key);
 }
 
+std::int64_t whole64(const json& value, const char* key) {
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) mismatch(key);
+    return static_cast<std::int64_t>(u);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_float()) {
+    // 2^63 is the first double beyond the range; every double below it in
+    // magnitude converts exactly once it is whole.
+    const double d = value.get<double>();
+    if (std::floor(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) mismatch(key);
+    return static_cast<std::int64_t>(d);
+  }
+  mismatch(key);
+}
+
 bool boolean(const json& value, const char* key) {
   if (!value.is_boolean()) mismatch(key);
   return value.get<bool>();
@@ -108,6 +125,7 @@ const json* field(const json& object, const char* key) {
 double requireNumber(const json& object, const char* key) { return number(present(object, key), key); }
 int requireInt(const json& object, const char* key) { return whole(present(object, key), key); }
 bool requireBool(const json& object, const char* key) { return boolean(present(object, key), key); }
+std::int64_t requireInt64(const json& object, const char* key) { return whole64(present(object, key), key); }
 QString requireString(const json& object, const char* key) { return text(present(object, key), key); }
 
 std::optional<double> optionalNumber(const json& object, const char* key) {
@@ -118,6 +136,11 @@ std::optional<double> optionalNumber(const json& object, const char* key) {
 std::optional<int> optionalInt(const json& object, const char* key) {
   const json* value = field(object, key);
   return value ? std::optional<int>(whole(*value, key)) : std::nullopt;
+}
+
+std::optional<std::int64_t> optionalInt64(const json& object, const char* key) {
+  const json* value = field(object, key);
+  return value ? std::optional<std::int64_t>(whole64(*value, key)) : std::nullopt;
 }
 
 std::optional<bool> optionalBool(const json& object, const char* key) {

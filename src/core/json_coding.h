@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,6 +55,9 @@ std::optional<double> optionalNumber(const json& object, const char* key);
 // Whole numbers only; 3.0 reads as 3, 3.5 and values beyond int fail.
 int requireInt(const json& object, const char* key);
 std::optional<int> optionalInt(const json& object, const char* key);
+// The same for signed 64-bit counts.
+std::int64_t requireInt64(const json& object, const char* key);
+std::optional<std::int64_t> optionalInt64(const json& object, const char* key);
 bool requireBool(const json& object, const char* key);
 std::optional<bool> optionalBool(const json& object, const char* key);
 QString requireString(const json& object, const char* key);

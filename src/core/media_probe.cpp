@@ -90,8 +90,35 @@ MediaProbe::Info MediaProbe::probe(const QString& url) {
   return Info(info.duration, double(track.nominalFrameRate), width, height);
 }
 
-std::optional<MediaProbe::FrameSample> MediaProbe::frameSample(const QString& url, double at,
-                                                               std::optional<double> fps, int direction) {
+struct MediaProbe::FrameGenerator::State {
+  std::optional<media::MediaAsset> asset;
+  std::optional<media::VideoTrack> track;
+  std::unique_ptr<media::VideoFrameGenerator> generator;
+  int earlierSeeks = 0;  // of generators replaced after a failure
+};
+
+MediaProbe::FrameGenerator::FrameGenerator(const QString& url) : state_(std::make_unique<State>()) {
+  try {
+    state_->asset.emplace(media::MediaAsset::open(media_access::filePath(url)));
+    if (state_->asset->videoTracks().empty()) return;
+    state_->track = state_->asset->videoTracks().front();
+    state_->generator = std::make_unique<media::VideoFrameGenerator>(*state_->asset, *state_->track);
+  } catch (...) {
+    state_->generator.reset();
+  }
+}
+
+MediaProbe::FrameGenerator::~FrameGenerator() = default;
+
+bool MediaProbe::FrameGenerator::hasVideo() const { return state_->generator != nullptr; }
+
+int MediaProbe::FrameGenerator::seekCount() const {
+  return state_->earlierSeeks + (state_->generator ? state_->generator->seekCount() : 0);
+}
+
+std::optional<MediaProbe::FrameSample> MediaProbe::FrameGenerator::sample(double at, std::optional<double> fps,
+                                                                          int direction) {
+  if (!state_->generator) return std::nullopt;
   if (fps && std::isnan(*fps)) fps.reset();
   const double interval = fps ? 1.0 / std::max(*fps, 1.0) : 1.0 / 30.0;
   const auto requested = mediaTicks(at);
@@ -102,16 +129,26 @@ std::optional<MediaProbe::FrameSample> MediaProbe::frameSample(const QString& ur
   const media::MediaTime before = direction > 0 ? none : window;
   const media::MediaTime after = direction < 0 ? none : window;
   try {
-    media::MediaAsset asset = media::MediaAsset::open(media_access::filePath(url));
-    if (asset.videoTracks().empty()) return std::nullopt;
-    const media::VideoTrack track = asset.videoTracks().front();
-    auto frame = media::VideoFrameGenerator::copyImage(asset, track, {*requested, timeScale}, before, after);
+    auto frame = state_->generator->copyImage({*requested, timeScale}, before, after);
     if (!frame || frame->image.isNull()) return std::nullopt;
     const double time = std::isfinite(frame->time) ? frame->time : at;
     return FrameSample(std::move(frame->image), time);
   } catch (...) {
+    // A failed read leaves the decoder anywhere: the next request starts afresh.
+    try {
+      state_->earlierSeeks += state_->generator->seekCount();
+      state_->generator = std::make_unique<media::VideoFrameGenerator>(*state_->asset, *state_->track);
+    } catch (...) {
+      state_->generator.reset();
+    }
     return std::nullopt;
   }
+}
+
+std::optional<MediaProbe::FrameSample> MediaProbe::frameSample(const QString& url, double at,
+                                                               std::optional<double> fps, int direction) {
+  FrameGenerator generator(url);
+  return generator.sample(at, fps, direction);
 }
 
 std::optional<QImage> MediaProbe::frame(const QString& url, double at) {

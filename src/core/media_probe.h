@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vorlane {
@@ -50,6 +51,28 @@ struct MediaProbe {
   // window, a bad time or any failure gives nothing.
   static std::optional<FrameSample> frameSample(const QString& url, double at, std::optional<double> fps,
                                                 int direction);
+  // One file's frames for a run of requests (the burned-in subtitle scan):
+  // the file is opened once, and while requests come in time order its video
+  // is decoded forward rather than sought again for every frame. The frames
+  // are those frameSample() gives for the same arguments. Never throws: no
+  // video or any failure gives no frame. Not thread-safe.
+  class FrameGenerator {
+   public:
+    explicit FrameGenerator(const QString& url);
+    ~FrameGenerator();
+    FrameGenerator(const FrameGenerator&) = delete;
+    FrameGenerator& operator=(const FrameGenerator&) = delete;
+
+    bool hasVideo() const;
+    std::optional<FrameSample> sample(double at, std::optional<double> fps, int direction);
+    // How often the reading position was moved (seeks, restarts); for tests and measurements.
+    int seekCount() const;
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+  };
+
   // frameSample(url, at, nothing, 0), image only.
   static std::optional<QImage> frame(const QString& url, double at);
 

@@ -183,6 +183,8 @@ int alignmentLen(const QString& text) {
   return n;
 }
 
+bool alignmentIsPerCharacter(const QString& text) { return !needsFullLowercasing(text); }
+
 QString alignmentText(const QString& text) {
   QString out;
   out.reserve(text.size());
@@ -339,6 +341,53 @@ int editDistance(const std::vector<char32_t>& a, const std::vector<char32_t>& b)
     }
   }
   return row[b.size()];
+}
+
+std::pair<size_t, size_t> commonEnds(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
+  size_t prefix = 0;
+  while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+    ++suffix;
+  return {prefix, suffix};
+}
+
+int editDistanceWithin(const std::vector<char32_t>& a, const std::vector<char32_t>& b, int limit) {
+  limit = std::max(limit, 0);
+  // Common ends never take part in a cheapest edit.
+  const auto [prefix, suffix] = commonEnds(a, b);
+  const int m = static_cast<int>(a.size() - prefix - suffix);
+  const int n = static_cast<int>(b.size() - prefix - suffix);
+  if (std::abs(m - n) > limit) return limit + 1;
+  if (m == 0 || n == 0) return std::max(m, n);
+  const char32_t* x = a.data() + prefix;
+  const char32_t* y = b.data() + prefix;
+  // Cells off the band cost more than the limit whatever follows.
+  const int outside = limit + 1;
+  std::vector<int> previous(static_cast<size_t>(n) + 1, outside);
+  std::vector<int> current(static_cast<size_t>(n) + 1, outside);
+  for (int j = 0; j <= std::min(n, limit); ++j) previous[static_cast<size_t>(j)] = j;
+  for (int i = 1; i <= m; ++i) {
+    const int from = std::max(1, i - limit);
+    const int to = std::min(n, i + limit);
+    // Only the band is touched: the cell left of it may still hold a value of
+    // two rows before, and nothing right of it was ever written.
+    current[0] = i <= limit ? i : outside;
+    current[static_cast<size_t>(from - 1)] = from == 1 ? current[0] : outside;
+    int best = current[0];
+    for (int j = from; j <= to; ++j) {
+      const int substitute = previous[static_cast<size_t>(j - 1)] + (x[i - 1] == y[j - 1] ? 0 : 1);
+      const int remove = previous[static_cast<size_t>(j)] + 1;
+      const int insert = current[static_cast<size_t>(j - 1)] + 1;
+      const int cell = std::min({substitute, remove, insert, outside});
+      current[static_cast<size_t>(j)] = cell;
+      best = std::min(best, cell);
+    }
+    if (best > limit) return limit + 1;
+    std::swap(previous, current);
+  }
+  return std::min(previous[static_cast<size_t>(n)], limit + 1);
 }
 
 }  // namespace vorlane

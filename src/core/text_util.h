@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -58,6 +59,11 @@ std::vector<char32_t> alignmentScalars(const QString& text);
 int alignmentLen(const QString& text);
 // The alignment scalars joined into a string ("Hello, 世界 2024!" gives "hello世界2024").
 QString alignmentText(const QString& text);
+// The alignment scalars of the text are those of its parts taken one by one:
+// it holds no letter whose lower case depends on its neighbours (final
+// sigma) beyond ASCII. Then the alignment of a text with a stretch cut out
+// follows from the alignment of its characters.
+bool alignmentIsPerCharacter(const QString& text);
 // Whitespace and line breaks trimmed from both ends.
 QString strip(const QString& text);
 // Some scalar is alphanumeric.
@@ -92,7 +98,15 @@ QString removingUninformativeFillers(const QString& text);
 
 }  // namespace TextUtil
 
-// Levenshtein distance between two scalar arrays (unit costs).
+// Levenshtein distance between two scalar arrays (unit costs). Quadratic in
+// time, linear in memory: for lines and keys, never whole transcripts.
 int editDistance(const std::vector<char32_t>& a, const std::vector<char32_t>& b);
+// The lengths of the common prefix of two scalar arrays and of their common
+// suffix, which never reaches into the prefix in either array.
+std::pair<size_t, size_t> commonEnds(const std::vector<char32_t>& a, const std::vector<char32_t>& b);
+// The distance when it is at most `limit`, else limit + 1: work only on the
+// band of width 2·limit + 1 around the diagonal after the common ends are
+// taken off, so a small limit keeps long inputs cheap.
+int editDistanceWithin(const std::vector<char32_t>& a, const std::vector<char32_t>& b, int limit);
 
 }  // namespace vorlane

@@ -131,17 +131,57 @@ Scalars latinKeyScalars(const QString& text) {
 // ⌈percent · n / 100⌉ in integers, so that 0.35 · 20 is exactly 7.
 int ceilPercent(int percent, int n) { return (percent * n + 99) / 100; }
 
+// The first position of a resumptive marker, or the text's length.
+qsizetype firstResumptiveMarker(const QString& text) {
+  qsizetype first = text.size();
+  for (const QString& marker : resumptiveMarkers()) {
+    const qsizetype at = text.indexOf(marker);
+    if (at >= 0) first = std::min(first, at);
+  }
+  return first;
+}
+
 bool resumptiveObjectDropped(const QString& original, const QString& revised) {
-  const QString target = alignmentText(revised);
+  const qsizetype marker = firstResumptiveMarker(original);
+  if (marker >= original.size()) return false;
+  if (!alignmentIsPerCharacter(original)) {
+    // Lower case that depends on neighbours: build each shortened text.
+    const QString target = alignmentText(revised);
+    for (const QString& phrase : resumptivePhrases()) {
+      for (qsizetype at = original.indexOf(phrase); at >= 0; at = original.indexOf(phrase, at + phrase.size())) {
+        if (marker >= at) continue;
+        QString dropped = original;
+        dropped.remove(at, phrase.size());
+        if (alignmentText(dropped) == target) return true;
+      }
+    }
+    return false;
+  }
+  // Deleting a phrase deletes its alignment scalars and nothing else, so a
+  // shortened text matches the revision when what stands before the phrase
+  // is a common prefix and what follows it a common suffix: linear in the
+  // line however many occurrences it holds.
+  Scalars oa;
+  std::vector<int> before(size_t(original.size()) + 1, 0);
+  for (qsizetype u = 0; u < original.size();) {
+    const int width = original.at(u).isHighSurrogate() && u + 1 < original.size() ? 2 : 1;
+    for (char32_t s : alignmentScalars(original.mid(u, width))) oa.push_back(s);
+    for (int k = 1; k <= width; ++k) before[size_t(u + k)] = static_cast<int>(oa.size());
+    u += width;
+  }
+  const Scalars target = alignmentScalars(revised);
+  if (target.size() >= oa.size()) return false;
+  const size_t removed = oa.size() - target.size();
+  size_t prefix = 0;
+  while (prefix < target.size() && oa[prefix] == target[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < target.size() && oa[oa.size() - 1 - suffix] == target[target.size() - 1 - suffix]) ++suffix;
   for (const QString& phrase : resumptivePhrases()) {
     for (qsizetype at = original.indexOf(phrase); at >= 0; at = original.indexOf(phrase, at + phrase.size())) {
-      const QStringView before = QStringView(original).left(at);
-      const bool introduced = std::any_of(resumptiveMarkers().begin(), resumptiveMarkers().end(),
-                                          [&](const QString& marker) { return before.contains(marker); });
-      if (!introduced) continue;
-      QString dropped = original;
-      dropped.remove(at, phrase.size());
-      if (alignmentText(dropped) == target) return true;
+      if (marker >= at) continue;
+      const size_t k1 = size_t(before[size_t(at)]);
+      const size_t k2 = size_t(before[size_t(at + phrase.size())]);
+      if (k2 - k1 == removed && k1 <= prefix && oa.size() - k2 <= suffix) return true;
     }
   }
   return false;
@@ -152,15 +192,17 @@ bool resumptiveObjectDropped(const QString& original, const QString& revised) {
 bool patternSwapped(const QStringList& o, const QStringList& r) {
   const int n = static_cast<int>(o.size());
   if (n != r.size() || n < 4) return false;
+  // Changed negations before each position, so that a window asks in O(1)
+  // whether one changed outside it.
+  std::vector<int> negationsBefore(size_t(n) + 1, 0);
+  for (int k = 0; k < n; ++k)
+    negationsBefore[size_t(k) + 1] =
+        negationsBefore[size_t(k)] + (o[k] != r[k] && (isNegationCharacter(o[k]) || isNegationCharacter(r[k])) ? 1 : 0);
   for (int i = 0; i + 4 <= n; ++i) {
     if (!(o[i] == o[i + 2] && r[i] == r[i + 2] && o[i] != r[i] && o[i + 1] == r[i + 1] && o[i + 3] == r[i + 3]))
       continue;
-    bool negationChanged = false;
-    for (int k = 0; k < n && !negationChanged; ++k) {
-      if (k >= i && k < i + 4) continue;
-      if (o[k] != r[k] && (isNegationCharacter(o[k]) || isNegationCharacter(r[k]))) negationChanged = true;
-    }
-    if (!negationChanged) return true;
+    const int inside = negationsBefore[size_t(i) + 4] - negationsBefore[size_t(i)];
+    if (negationsBefore[size_t(n)] - inside == 0) return true;
   }
   return false;
 }
@@ -179,29 +221,69 @@ bool patternFreePlacesChanged(const QStringList& o, const QStringList& r) {
 
 // The parts that differ read alike: their Latin keys are close.
 bool soundsAlike(const Scalars& a, const Scalars& b) {
-  size_t prefix = 0;
-  while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-  size_t suffix = 0;
-  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
-    ++suffix;
+  const auto [prefix, suffix] = commonEnds(a, b);
   const Scalars ka = latinKeyScalars(fromScalars(a.begin() + prefix, a.end() - suffix));
   const Scalars kb = latinKeyScalars(fromScalars(b.begin() + prefix, b.end() - suffix));
   if (ka.empty() || kb.empty()) return false;
   const int longer = static_cast<int>(std::max(ka.size(), kb.size()));
   const int tolerance = std::max(ceilPercent(35, longer), 1);
   if (std::abs(static_cast<int>(ka.size()) - static_cast<int>(kb.size())) > tolerance) return false;
-  return editDistance(ka, kb) <= tolerance;
+  return editDistanceWithin(ka, kb, tolerance) <= tolerance;
 }
+
+// The protected-word profile of every text that a removal makes of one
+// text, each in O(1): the words have one or two characters, none of them
+// overlaps itself, so their count is the number of places they start at,
+// and cutting out a stretch loses the places that touch it and may make one
+// where its two sides meet.
+class ProfileAfterRemoval {
+ public:
+  explicit ProfileAfterRemoval(const QString& text) : text_(text) {
+    const auto& words = protectedWords();
+    const size_t n = size_t(text.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+      std::vector<int>& starts = starts_[k];
+      starts.assign(n + 1, 0);
+      const QString& word = words[k];
+      for (size_t u = 0; u < n; ++u)
+        starts[u + 1] = starts[u] + (QStringView(text).mid(qsizetype(u)).startsWith(word) ? 1 : 0);
+    }
+  }
+
+  // The profile of the text with units [first, second) cut out.
+  Profile without(int first, int second) const {
+    const auto& words = protectedWords();
+    const int n = static_cast<int>(text_.size());
+    Profile out{};
+    for (size_t k = 0; k < words.size(); ++k) {
+      const QString& word = words[k];
+      const std::vector<int>& starts = starts_[k];
+      const int touching = word.size() == 1 ? first : std::max(0, first - 1);
+      int count = starts[size_t(n)] - (starts[size_t(second)] - starts[size_t(touching)]);
+      if (word.size() == 2 && first > 0 && second < n && text_.at(first - 1) == word.at(0) &&
+          text_.at(second) == word.at(1))
+        ++count;
+      out[k] = count;
+    }
+    return out;
+  }
+
+ private:
+  const QString& text_;
+  std::array<std::vector<int>, 20> starts_;
+};
 
 // One judgement against a fixed revised text. The recursion over duplicate
 // candidates revisits the same shorter texts many times (a long run of one
 // character reaches each shorter run along many paths), so answers are
 // remembered per candidate text. A line with many separate repetitions still
-// reaches every combination of removals (2^k texts for k repetitions), so the
-// search is capped: once it has judged this many texts without finding a way
-// to the revision, the revision is refused and the recognised text stays.
+// reaches every combination of removals (2^k texts for k repetitions), and a
+// long line makes every judged text dear, so the search is capped both in
+// texts and in their total length: once it has judged that much without
+// finding a way to the revision, the revision is refused and the recognised
+// text stays.
 constexpr int kMaximumJudgedTexts = 4096;
+constexpr qsizetype kMaximumJudgedCharacters = 64 * 1024;
 
 class ConservativeJudge {
  public:
@@ -218,16 +300,24 @@ class ConservativeJudge {
   bool judge(const QString& original) {
     const auto known = memo_.constFind(original);
     if (known != memo_.cend()) return known.value();
-    if (exhausted_ || memo_.size() >= kMaximumJudgedTexts) {
+    if (exhausted_ || memo_.size() >= kMaximumJudgedTexts || judgedCharacters_ > kMaximumJudgedCharacters) {
       exhausted_ = true;
       return false;
     }
+    judgedCharacters_ += original.size();
     const bool answer = evaluate(original);
     memo_.insert(original, answer);
     return answer;
   }
 
  private:
+  // Without a title in the revision only steps 3 to 8 can accept, and each
+  // needs about as much content as the revision has; removals only shorten,
+  // so a text with too little content, and everything it leads to, fails.
+  bool tooShortForAnyAnswer(int content) const {
+    return !revisedHasTitle_ && content + std::max(content / 5, 2) < static_cast<int>(revisedContent_.size());
+  }
+
   bool evaluate(const QString& original) {
     const Scalars oa = contentScalars(original);
     const Scalars& ra = revisedContent_;
@@ -238,34 +328,75 @@ class ConservativeJudge {
     if (resumptiveObjectDropped(original, revised_)) return true;
 
     const QStringList characters = graphemeClusters(original);
-    const QSet<QString> candidates = adjacentDuplicateCandidates(original, true);
+    const DuplicateCandidates candidates = adjacentDuplicateCandidates(original, true);
     if (protectedProfile(original) != revisedProfile_) {
-      const bool explained =
-          std::any_of(candidates.begin(), candidates.end(),
-                      [&](const QString& c) { return protectedProfile(c) == revisedProfile_; }) ||
-          patternSwapped(characters, revisedCharacters_);
-      if (!explained) return false;
+      bool explained = false;
+      if (!candidates.isEmpty()) {
+        const ProfileAfterRemoval profiles(original);
+        for (const DuplicateCandidates::Removal& removal : candidates.removals()) {
+          const auto [first, second] = candidates.units(removal);
+          if (profiles.without(first, second) == revisedProfile_) {
+            explained = true;
+            break;
+          }
+        }
+      }
+      if (!explained && !patternSwapped(characters, revisedCharacters_)) return false;
     }
-    // A fixed order, so that a capped search gives the same answer in every process.
-    QStringList ordered(candidates.begin(), candidates.end());
-    std::sort(ordered.begin(), ordered.end());
-    for (const QString& candidate : ordered) {
-      if (candidate != original && judge(candidate)) return true;
-      if (exhausted_) return false;
-    }
+    if (!candidates.isEmpty() && searchCandidates(candidates, characters)) return true;
+    if (exhausted_) return false;
     if (patternFreePlacesChanged(characters, revisedCharacters_)) return false;
 
     const int m = static_cast<int>(oa.size());
+    const int editTolerance = std::max(ceilPercent(25, m), 2);
     if (std::abs(m - static_cast<int>(ra.size())) <= std::max(m / 5, 2) &&
-        editDistance(oa, ra) <= std::max(ceilPercent(25, m), 2) && soundsAlike(oa, ra))
+        editDistanceWithin(oa, ra, editTolerance) <= editTolerance && soundsAlike(oa, ra))
       return true;
 
     if (revisedHasTitle_) {
       const Scalars a = latinKeyScalars(fromScalars(oa.begin(), oa.end()));
       const Scalars b = latinKeyScalars(fromScalars(ra.begin(), ra.end()));
       const int al = static_cast<int>(a.size());
+      const int keyTolerance = std::max(ceilPercent(35, al), 4);
       if (!a.empty() && !b.empty() && std::abs(al - static_cast<int>(b.size())) <= std::max(al / 3, 4))
-        return editDistance(a, b) <= std::max(ceilPercent(35, al), 4);
+        return editDistanceWithin(a, b, keyTolerance) <= keyTolerance;
+    }
+    return false;
+  }
+
+  // Step 6: some candidate is itself a conservative original of the
+  // revision. Candidates whose content is nearest the revision's go first
+  // (then by place), a fixed order, so a capped search gives the same answer
+  // in every process and finds a single removed repetition at once.
+  bool searchCandidates(const DuplicateCandidates& candidates, const QStringList& characters) {
+    std::vector<int> contentBefore(size_t(characters.size()) + 1, 0);
+    for (qsizetype k = 0; k < characters.size(); ++k) {
+      int count = 0;
+      forEachScalar(characters[k], [&](char32_t s) { count += isAlphanumericScalar(s) ? 1 : 0; });
+      contentBefore[size_t(k) + 1] = contentBefore[size_t(k)] + count;
+    }
+    const int total = contentBefore.back();
+    const int wanted = static_cast<int>(revisedContent_.size());
+    struct Option {
+      int distance;
+      const DuplicateCandidates::Removal* removal;
+    };
+    std::vector<Option> options;
+    options.reserve(candidates.removals().size());
+    for (const DuplicateCandidates::Removal& removal : candidates.removals()) {
+      const int content =
+          total - (contentBefore[size_t(removal.from + removal.length)] - contentBefore[size_t(removal.from)]);
+      if (tooShortForAnyAnswer(content)) continue;
+      options.push_back({std::abs(content - wanted), &removal});
+    }
+    std::sort(options.begin(), options.end(), [](const Option& x, const Option& y) {
+      if (x.distance != y.distance) return x.distance < y.distance;
+      if (x.removal->from != y.removal->from) return x.removal->from < y.removal->from;
+      return x.removal->length < y.removal->length;
+    });
+    for (const Option& option : options) {
+      if (judge(candidates.text(*option.removal))) return true;
+      if (exhausted_) return false;
     }
     return false;
   }
@@ -278,6 +409,7 @@ class ConservativeJudge {
   const QStringList revisedCharacters_;
   const bool revisedHasTitle_;
   QHash<QString, bool> memo_;
+  qsizetype judgedCharacters_ = 0;
   bool exhausted_ = false;
 };
 
@@ -296,9 +428,31 @@ bool isTextOnlyProofreadRevision(const QString& original, const QString& revised
   if (isPunctuationOnlyRevision(original, revised)) return true;
   if (ra.size() >= oa.size()) return false;
   if (resumptiveObjectDropped(original, revised)) return true;
-  const QSet<QString> candidates = adjacentDuplicateCandidates(original, false);
-  return std::any_of(candidates.begin(), candidates.end(),
-                     [&](const QString& c) { return alignmentScalars(c) == ra; });
+  const DuplicateCandidates candidates = adjacentDuplicateCandidates(original, false);
+  if (candidates.isEmpty()) return false;
+  if (!alignmentIsPerCharacter(original)) {
+    // Lower case that depends on neighbours: judge each built text.
+    return std::any_of(candidates.removals().begin(), candidates.removals().end(),
+                       [&](const DuplicateCandidates::Removal& r) { return alignmentScalars(candidates.text(r)) == ra; });
+  }
+  // A removal deletes the alignment scalars of its characters: the revision
+  // is the rest when what stands before the removal is a common prefix and
+  // what follows it a common suffix.
+  const QStringList characters = graphemeClusters(original);
+  std::vector<size_t> before(size_t(characters.size()) + 1, 0);
+  for (qsizetype k = 0; k < characters.size(); ++k) before[size_t(k) + 1] = before[size_t(k)] + size_t(alignmentLen(characters[k]));
+  if (before.back() != oa.size()) return false;
+  size_t prefix = 0;
+  while (prefix < ra.size() && oa[prefix] == ra[prefix]) ++prefix;
+  size_t suffix = 0;
+  while (suffix < ra.size() && oa[oa.size() - 1 - suffix] == ra[ra.size() - 1 - suffix]) ++suffix;
+  const size_t removed = oa.size() - ra.size();
+  return std::any_of(candidates.removals().begin(), candidates.removals().end(),
+                     [&](const DuplicateCandidates::Removal& r) {
+                       const size_t k1 = before[size_t(r.from)];
+                       const size_t k2 = before[size_t(r.from + r.length)];
+                       return k2 - k1 == removed && k1 <= prefix && oa.size() - k2 <= suffix;
+                     });
 }
 
 bool isPunctuationOnlyRevision(const QString& original, const QString& revised) {

@@ -22,6 +22,7 @@
 namespace vorlane {
 
 class ChildProcess;
+struct SubtitleItem;
 
 // Drives whisper.cpp's recogniser (whisper-cli) and its voice-activity tool
 // (whisper-vad-speech-segments) as child processes. One runner serves one recognition
@@ -339,6 +340,22 @@ class WhisperRunner {
       const QString& current, const QString& raw, const QString& audio, const QString& deepSeekDraft,
       const QStringList& semanticCandidates, double originalConfidence, double candidateConfidence,
       bool preferDeepSeekWording, const ReviewDiagnostic& diagnostic = {});
+  // The risk of every line that has any (proofreading doubt, low confidence, short
+  // entities, embedded Latin, unbalanced marks, varying entity names, silent gaps inside
+  // speech), highest score first, ties by line index.
+  static std::vector<TimelineReviewRisk> timelineReviewRisks(const std::vector<SubtitleItem>& items,
+                                                             const std::vector<TimedWord>& words,
+                                                             const std::vector<SpeechRegion>& speechRegions,
+                                                             const std::vector<int>& suspectIndices);
+  // The lines scoring at least 0.7, grouped into windows of at most four close lines
+  // (ascending indices), most risky window first; with a cap, only the windows whose
+  // padded audio fits in it.
+  static std::vector<std::vector<int>> reviewWindows(const std::vector<SubtitleItem>& items,
+                                                     const std::vector<TimelineReviewRisk>& risks,
+                                                     std::optional<double> maxReviewAudioSeconds);
+  // Windows that lie close together joined while their padded audio stays within 20 s.
+  static std::vector<std::vector<int>> mergeReviewWindows(const std::vector<std::vector<int>>& windows,
+                                                          const std::vector<SubtitleItem>& items);
 
  private:
   class SourceAudio;

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,6 +74,46 @@ template <class T>
 std::vector<T> requireRecordArray(const json& object, const char* key) {
   requireArray(object, key);
   return json_coding::optionalRecordArray<T>(object, key);
+}
+
+// An array of records that may be missing or null (absent), unlike
+// json_coding::optionalRecordArray, which reads a missing array as empty.
+template <class T>
+std::optional<std::vector<T>> absentOrRecordArray(const json& object, const char* key) {
+  if (json_coding::field(object, key) == nullptr) return std::nullopt;
+  return requireRecordArray<T>(object, key);
+}
+
+inline std::optional<QStringList> optionalStringArray(const json& object, const char* key) {
+  if (json_coding::field(object, key) == nullptr) return std::nullopt;
+  return requireStringArray(object, key);
+}
+
+inline std::vector<std::int64_t> requireInt64Array(const json& object, const char* key) {
+  const json& a = requireArray(object, key);
+  std::vector<std::int64_t> out;
+  out.reserve(a.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    // Read through a one-member object so the element gets the usual checks.
+    const json wrapper = {{"v", a[i]}};
+    try {
+      out.push_back(json_coding::requireInt64(wrapper, "v"));
+    } catch (const JSONCodingError&) {
+      throw JSONCodingError(JSONCodingError::Problem::typeMismatch, std::string(key) + "[" + std::to_string(i) + "]");
+    }
+  }
+  return out;
+}
+
+inline std::optional<std::vector<std::int64_t>> optionalInt64Array(const json& object, const char* key) {
+  if (json_coding::field(object, key) == nullptr) return std::nullopt;
+  return requireInt64Array(object, key);
+}
+
+inline ordered_json int64Array(const std::vector<std::int64_t>& values) {
+  ordered_json a = ordered_json::array();
+  for (std::int64_t v : values) a.push_back(v);
+  return a;
 }
 
 }  // namespace vorlane::EvalMetrics::record_json

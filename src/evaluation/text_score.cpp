@@ -2,6 +2,7 @@
 
 #include "evaluation/character_ids.h"
 #include "evaluation/record_json.h"
+#include "evaluation/text_trim.h"
 #include "platform/transform/characters.h"
 
 #include <unicode/uchar.h>
@@ -47,21 +48,6 @@ const QSet<QString>& functionWordCharacters() {
 
 const QString kTranslatedReferenceReason = QStringLiteral(
     "识别稿含大量英文，而参考稿几乎全中文，且英文差异主导错误；疑似参考字幕将实际英文口播意译为中文");
-
-// Spaces and tabs: the Unicode space separators and U+0009; line breaks stay.
-bool isSpaceOrTab(char32_t c) { return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; }
-
-QString trimSpacesAndTabs(const QString& text) {
-  const std::vector<char32_t> scalars = unicodeScalars(text);
-  std::size_t first = 0;
-  std::size_t last = scalars.size();
-  while (first < last && isSpaceOrTab(scalars[first])) ++first;
-  while (last > first && isSpaceOrTab(scalars[last - 1])) --last;
-  if (first == 0 && last == scalars.size()) return text;
-  QString out;
-  for (std::size_t i = first; i < last; ++i) appendScalar(out, scalars[i]);
-  return out;
-}
 
 // Lines separated by line-feed characters; a CR LF pair is one character
 // and does not end a line. Empty lines are kept.
@@ -371,6 +357,21 @@ ReferenceLanguageAssessment assessReferenceLanguage(const QString& reference, co
   a.likelyTranslatedReference = (A && R) || (S && E);
   if (a.likelyTranslatedReference) a.reason = kTranslatedReferenceReason;
   return a;
+}
+
+QString trimSpacesAndTabs(const QString& text) {
+  auto isSpaceOrTab = [](char32_t c) {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+  };
+  const std::vector<char32_t> scalars = unicodeScalars(text);
+  std::size_t first = 0;
+  std::size_t last = scalars.size();
+  while (first < last && isSpaceOrTab(scalars[first])) ++first;
+  while (last > first && isSpaceOrTab(scalars[last - 1])) --last;
+  if (first == 0 && last == scalars.size()) return text;
+  QString out;
+  for (std::size_t i = first; i < last; ++i) appendScalar(out, scalars[i]);
+  return out;
 }
 
 }  // namespace vorlane::EvalMetrics

@@ -7,6 +7,7 @@
 #include "export/moti_detector.h"
 #include "export/rounded_time_units.h"
 #include "export/saturating_int.h"
+#include "export/title_text_split.h"
 #include "segmentation/word_breaker/word_boundaries.h"
 
 #include <cmath>
@@ -100,7 +101,8 @@ QString FCPXMLGenerator::fcpxmlRationalTime(std::int64_t frames) const {
 }
 
 QStringList FCPXMLGenerator::titleLines(const QString& text, int size) const {
-  return titleLines(text, size, effectiveMaxWidth(), style.fontSpacing, WordBreaker::boundaries(text));
+  return titleLinesWith(text, size, effectiveMaxWidth(), style.fontSpacing,
+                        [&] { return WordBreaker::boundaries(text); });
 }
 
 QString FCPXMLGenerator::attributeEscaped(const QString& text) {

@@ -170,11 +170,17 @@ std::optional<std::pair<QString, QString>> FCPXMLGenerator::balancedPunctuationS
 
 QStringList FCPXMLGenerator::titleLines(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
                                         const std::set<int>& wordBoundaries) {
+  return titleLinesWith(text, size, effectiveMaxWidth, fontSpacing, [&] { return wordBoundaries; });
+}
+
+QStringList titleLinesWith(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
+                           const std::function<std::set<int>()>& wordBoundaries) {
+  using G = FCPXMLGenerator;
   const double e = effectiveMaxWidth;
-  const QString wrapped = e >= 1 ? safelyWrappedText(text, size, e, fontSpacing, false) : text;
+  const QString wrapped = e >= 1 ? G::safelyWrappedText(text, size, e, fontSpacing, false) : text;
   if (wrapped.contains(u'\n')) return {wrapped};
-  if (estimatedTextWidth(text, size, fontSpacing) <= e) return {text};
-  return splitTitleText(text, size, e, fontSpacing, wordBoundaries);
+  if (G::estimatedTextWidth(text, size, fontSpacing) <= e) return {text};
+  return splitTitleText(text, size, e, fontSpacing, wordBoundaries());
 }
 
 QStringList splitTitleText(const QString& text, int size, double maxWidth, double fontSpacing,

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <set>
 
 namespace vorlane {
@@ -13,6 +14,11 @@ namespace vorlane {
 // before it, else at the word boundary (character offset) nearest it, up to
 // four either way, else at the overflow. Lines trimmed, empty ones dropped.
 // The last step of FCPXMLGenerator::titleLines.
+// FCPXMLGenerator::titleLines with the word boundaries asked for only when
+// the greedy split needs them (finding them runs the tokenizer).
+QStringList titleLinesWith(const QString& text, int size, double effectiveMaxWidth, double fontSpacing,
+                           const std::function<std::set<int>()>& wordBoundaries);
+
 QStringList splitTitleText(const QString& text, int size, double maxWidth, double fontSpacing,
                            const std::set<int>& wordBoundaries);
 

@@ -38,12 +38,12 @@ TextRecognizer::Options recognitionOptions() {
 
 // The frame's lines whose top candidate is confident enough; nothing when
 // the frame cannot be grabbed.
-std::optional<std::vector<BurnedSubtitleOCR::Observation>> readFrame(const QString& url, double at) {
+std::optional<std::vector<BurnedSubtitleOCR::Observation>> readFrame(MediaProbe::FrameGenerator& frames, double at) {
   // frameSample accepts the frame nearest `at` within one interval of the
   // given rate on either side; the rate is chosen so that window is
   // kFrameTolerance, whatever the video's own rate (a sample a little past
   // the last frame still finds it).
-  const auto frame = MediaProbe::frameSample(url, std::max(at, 0.0), 1.0 / BurnedSubtitleOCR::kFrameTolerance, 0);
+  const auto frame = frames.sample(std::max(at, 0.0), 1.0 / BurnedSubtitleOCR::kFrameTolerance, 0);
   if (!frame || frame->image.isNull()) return std::nullopt;
   std::vector<BurnedSubtitleOCR::Observation> kept;
   // A failed request counts as a frame without text.
@@ -116,13 +116,17 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
   }
   if (!info.width || !info.height) return changes;
 
+  // One generator for the whole scan: items come in time order, so the
+  // video is decoded forward from one sample to the next.
+  MediaProbe::FrameGenerator frames(mediaURL);
+  if (!frames.hasVideo()) return changes;
   const double count = double(items.size());
   for (size_t index = 0; index < items.size(); ++index) {
     if (CancellationToken::isCancelled(cancel)) break;
     const SubtitleItem& item = items[index];
     const double span = std::max(item.end - item.start, kMinimumSpan);
     for (const double fraction : {kFirstSample, kSecondSample}) {
-      const auto observations = readFrame(mediaURL, item.start + fraction * span);
+      const auto observations = readFrame(frames, item.start + fraction * span);
       if (!observations) continue;
       const auto replacement = chooseReplacement(item.text, *observations);
       if (!replacement) continue;

@@ -122,7 +122,7 @@ void markNearDuplicateWords(const std::map<QString, std::set<int>>& latinWordInd
       const QString& x = *words[a].first;
       const QString& y = *words[b].first;
       if (std::abs(x.size() - y.size()) > 1) continue;
-      if (editDistance(unicodeScalars(x), unicodeScalars(y)) != 1) continue;
+      if (editDistanceWithin(unicodeScalars(x), unicodeScalars(y), 1) != 1) continue;
       suspects.insert(words[a].second->begin(), words[a].second->end());
       suspects.insert(words[b].second->begin(), words[b].second->end());
     }

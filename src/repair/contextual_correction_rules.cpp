@@ -1,6 +1,9 @@
 #include "repair/contextual_correction_rules.h"
 
+#include "platform/language/word_tokenizer.h"
 #include "platform/transform/characters.h"
+
+#include <QSet>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -278,6 +281,42 @@ PassResult applyRegularExpressionRewrite(std::vector<SubtitleItem> items) {
   return result;
 }
 
+namespace {
+
+// Marks every occurrence of `inner` that is a whole word of the line and not
+// already inside a pair of marks; the others stay as they are (三体育馆 is no
+// 三体, and 「三体」 is quoted already).
+QString markingWholeWords(const QString& text, const QString& inner, const QString& markedTerm,
+                          const WordTokenizer& tokenizer) {
+  const std::vector<int> units = graphemeBoundaries(text);
+  const int n = static_cast<int>(units.size()) - 1;
+  QSet<int> boundaries{0, static_cast<int>(text.size())};
+  for (const WordTokenizer::Token& token : tokenizer.tokenize(text)) {
+    if (token.start >= 0 && token.start <= n) boundaries.insert(units[size_t(token.start)]);
+    if (token.end() >= 0 && token.end() <= n) boundaries.insert(units[size_t(token.end())]);
+  }
+  QString out;
+  qsizetype from = 0;
+  for (qsizetype at = text.indexOf(inner); at >= 0; at = text.indexOf(inner, at + inner.size())) {
+    const qsizetype end = at + inner.size();
+    if (!boundaries.contains(int(at)) || !boundaries.contains(int(end))) continue;
+    const QStringView before = QStringView(text).left(at);
+    const QStringView after = QStringView(text).mid(end);
+    const bool enclosed = std::any_of(titleMarkPairs().begin(), titleMarkPairs().end(), [&](const MarkPair& pair) {
+      return before.contains(pair.open) && after.contains(pair.close);
+    });
+    if (enclosed) continue;
+    out += QStringView(text).mid(from, at - from);
+    out += markedTerm;
+    from = end;
+  }
+  if (from == 0) return text;
+  out += QStringView(text).mid(from);
+  return out;
+}
+
+}  // namespace
+
 PassResult propagateTitleMarks(std::vector<SubtitleItem> items) {
   // Marked terms: inner term → the inner term inside its marks; a later
   // finding of the same inner term wins.
@@ -334,6 +373,7 @@ PassResult propagateTitleMarks(std::vector<SubtitleItem> items) {
 
   const bool transcriptHasCue =
       std::any_of(items.begin(), items.end(), [](const SubtitleItem& item) { return containsCueWord(item.text); });
+  const WordTokenizer tokenizer;
   const QString de = QString::fromUtf8("的");
 
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
@@ -354,7 +394,7 @@ PassResult propagateTitleMarks(std::vector<SubtitleItem> items) {
       if (isEnclosedInQuoteMarks(inner, text)) continue;
       if (!transcriptHasCue && !containsCueWord(text)) continue;
       const QString before = text;
-      text.replace(inner, markedTerm);
+      text = markingWholeWords(text, inner, markedTerm, tokenizer);
       if (text != before) result.changes.emplace_back(i, before, text);
     }
     items[i].text = text;

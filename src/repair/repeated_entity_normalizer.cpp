@@ -31,6 +31,13 @@ int occurrences(const QString& text, const QString& needle) {
   return count;
 }
 
+// Two lines are one utterance only when the pause between them is shorter
+// than the post-recognition stage's own gap limit, and the merged line may
+// last no longer than the timing pass allows a line: nothing retimes it
+// afterwards.
+constexpr double kMaximumMergeGap = 1.0;
+constexpr double kMaximumMergedDuration = 7.0;
+
 const QString& protectedSet() {
   static const QString set = QString::fromUtf8("0123456789零一二三四五六七八九十百千万亿两㈠㈡㈢不没無无未非别別莫勿甭");
   return set;
@@ -114,7 +121,15 @@ ContextualASRCorrector::Result normalizeRepeatedEntities(std::vector<SubtitleIte
   vocabulary.index();
 
   // Two short lines that together sound like exactly one known term.
+  std::vector<bool> emptiedByMerge(items.size(), false);
   for (int w = 1; w < n; ++w) {
+    // A line emptied by a merge keeps its times; joining it again would move
+    // the next line's text onto them.
+    if (emptiedByMerge[size_t(w - 1)]) continue;
+    const double mergedEnd = std::max(items[w - 1].end, items[w].end);
+    if (!(items[w].start - items[w - 1].end < kMaximumMergeGap) ||
+        !(mergedEnd - items[w - 1].start <= kMaximumMergedDuration))
+      continue;
     const QString joined = items[w - 1].text + items[w].text;
     const int length = characterCount(joined);
     if (length < 3 || length > 14) continue;
@@ -124,8 +139,9 @@ ContextualASRCorrector::Result normalizeRepeatedEntities(std::vector<SubtitleIte
       if (term != joined && characterCount(term) == length) candidates << term;
     if (candidates.size() != 1 || protectedCharacters(joined) != protectedCharacters(candidates.front())) continue;
     items[w - 1].text = candidates.front();
-    items[w - 1].end = std::max(items[w - 1].end, items[w].end);
+    items[w - 1].end = mergedEnd;
     items[w].text.clear();
+    emptiedByMerge[size_t(w)] = true;
     result.changes.emplace_back(w - 1, joined, candidates.front());
   }
 

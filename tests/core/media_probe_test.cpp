@@ -140,6 +140,43 @@ TEST_F(MediaProbeTest, FrameSampleHonoursTheDirectionAndReturnsTheDecodedFrame) 
   }
 }
 
+TEST_F(MediaProbeTest, AFrameGeneratorGivesTheFramesOfSingleSamplesAndDecodesForwardInTimeOrder) {
+  constexpr int fps = 10;
+  const QString mp4 = test::makeFrameCounterVideo(path("counter.mp4"), fps, 3.0);  // frames 0…29
+  test::runFfmpeg({"-i", mp4, "-c", "copy", path("counter.ts")});
+  test::runFfmpeg({"-i", mp4, "-c", "copy", path("counter.mkv")});
+  // Samples as the burned-in subtitle scan takes them: two per item, in time
+  // order, some close together, a few far apart; then one going back.
+  std::vector<double> times;
+  for (double start : {0.0, 0.2, 0.45, 0.5, 1.3, 1.35, 2.4, 2.8}) {
+    times.push_back(start + 0.5 * 0.3);
+    times.push_back(start + 0.72 * 0.3);
+  }
+  times.push_back(0.4);
+  for (const QString& clip : {mp4, path("counter.ts"), path("counter.mkv")}) {
+    SCOPED_TRACE(clip.toStdString());
+    MediaProbe::FrameGenerator generator(clip);
+    ASSERT_TRUE(generator.hasVideo());
+    for (const double at : times) {
+      SCOPED_TRACE(at);
+      const auto single = MediaProbe::frameSample(clip, at, 1 / 0.08, 0);  // 0.08 s either side
+      const auto shared = generator.sample(at, 1 / 0.08, 0);
+      ASSERT_EQ(single.has_value(), shared.has_value());
+      if (!single) continue;
+      EXPECT_DOUBLE_EQ(shared->time, single->time);
+      EXPECT_EQ(shared->image, single->image);
+    }
+    // The file is sought only to start, to jump past a key frame (1.3 s and
+    // 2.4 s; the video has one every 1.2 s) and to go back; the other
+    // samples decode forward.
+    EXPECT_LE(generator.seekCount(), 4) << generator.seekCount();
+  }
+  MediaProbe::FrameGenerator audioOnly(test::makeToneAac(path("tone.m4a"), 1.0));
+  EXPECT_FALSE(audioOnly.hasVideo());
+  EXPECT_FALSE(audioOnly.sample(0.5, std::nullopt, 0));
+  EXPECT_FALSE(MediaProbe::FrameGenerator(path("missing.mp4")).hasVideo());
+}
+
 TEST_F(MediaProbeTest, FrameSampleToleranceIsOneFrameIntervalWithRatesBelowOneCountingAsOne) {
   const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);  // last frame at 2.9 s
   struct Case {

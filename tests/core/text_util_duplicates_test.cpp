@@ -18,6 +18,12 @@ std::vector<std::string> sorted(const QSet<QString>& set) {
   return out;
 }
 
+// Each removal gives its own text, and together they give the candidate set.
+std::vector<std::string> sorted(const TextUtil::DuplicateCandidates& candidates) {
+  EXPECT_EQ(candidates.texts().size(), candidates.size()) << "two removals give the same text";
+  return sorted(candidates.texts());
+}
+
 struct RemovalCase {
   const char* input;
   const char* expected;
@@ -92,11 +98,43 @@ TEST(RecognitionDuplicates, CandidatesListEveryRemovablePhrase) {
   EXPECT_TRUE(TextUtil::adjacentDuplicateCandidates(phrase25 + phrase25, false).isEmpty());
 }
 
+TEST(RecognitionDuplicates, AWholeTranscriptIsHandledInLinearSpace) {
+  // 100,000 characters of one character: every deletion of the same length
+  // gives the same text, so there is one candidate per length, held as a
+  // place rather than a copy.
+  const QString run(100000, QChar(u'哈'));
+  const auto candidates = TextUtil::adjacentDuplicateCandidates(run, false);
+  EXPECT_EQ(candidates.size(), 24 - 3 + 1);  // copies of 3 to 24 characters, no gap
+  for (const auto& removal : candidates.removals()) EXPECT_EQ(removal.from, 0);
+  // Four passes, each taking away the longest repetition (24 + 24).
+  EXPECT_EQ(TextUtil::removingAdjacentRecognitionDuplicates(run), QString(100000 - 4 * 24, QChar(u'哈')));
+
+  // The same sentence said 5,000 times: each pass removes the longest copy
+  // there is, two sentences (24 characters).
+  const QString sentence = QStringLiteral("我们今天我们今天去公园，");
+  EXPECT_EQ(TextUtil::removingAdjacentRecognitionDuplicates(sentence.repeated(5000)), sentence.repeated(5000 - 8));
+  // A transcript with one repetition in it: only that one goes.
+  QString transcript;
+  for (int k = 0; k < 4000; ++k) transcript += QString::number(k) + QStringLiteral("号，");
+  const QString repeated = transcript.left(20000) + QStringLiteral("我想说，我想说这个") + transcript.mid(20000);
+  EXPECT_EQ(TextUtil::removingAdjacentRecognitionDuplicates(repeated),
+            transcript.left(20000) + QStringLiteral("我想说这个") + transcript.mid(20000));
+}
+
+TEST(RecognitionDuplicates, TiesGoToTheTextThatSortsFirst) {
+  // Two repetitions that take away as much: the pass keeps the smaller text
+  // (by QString's order), then the next pass removes the other.
+  const QString text = QStringLiteral("乙乙乙乙乙乙，甲甲甲甲甲甲");
+  const auto candidates = TextUtil::adjacentDuplicateCandidates(text, false);
+  EXPECT_EQ(sorted(candidates), (std::vector<std::string>{"乙乙乙乙乙乙，甲甲甲", "乙乙乙，甲甲甲甲甲甲"}));
+  EXPECT_EQ(TextUtil::removingAdjacentRecognitionDuplicates(text), QStringLiteral("乙乙乙，甲甲甲"));
+}
+
 TEST(RecognitionDuplicates, CountsCharactersNotCodeUnits) {
   // Characters outside the basic plane take two UTF-16 units each; a
   // three-character copy must still count as three.
   const QString copy = QStringLiteral("𠀀𠀁𠀂");
-  const QSet<QString> candidates = TextUtil::adjacentDuplicateCandidates(copy + copy, false);
+  const auto candidates = TextUtil::adjacentDuplicateCandidates(copy + copy, false);
   EXPECT_EQ(sorted(candidates), (std::vector<std::string>{copy.toStdString()}));
 }
 

@@ -71,6 +71,28 @@ TEST(ConservativeRevision, LongRunsOfOneCharacterAreJudgedTheSameWay) {
   EXPECT_FALSE(TextUtil::isConservativeRevision(run48 + QStringLiteral("2"), QStringLiteral("哈哈哈3")));
 }
 
+TEST(ConservativeRevision, LongLinesGetTheSameAnswersAsShortOnes) {
+  // A long laugh and a long ordinary line: every judged text is dear, so the
+  // search is bounded by the total length judged too; answers that a short
+  // search finds stay.
+  const QString run1000(1000, QChar(u'哈'));
+  EXPECT_TRUE(TextUtil::isConservativeRevision(run1000, QString(500, QChar(u'哈'))));
+  EXPECT_TRUE(TextUtil::isConservativeRevision(run1000, QString(3, QChar(u'哈'))));
+  EXPECT_FALSE(TextUtil::isConservativeRevision(run1000, QStringLiteral("呵呵呵")));
+  QString ordinary;
+  while (ordinary.size() < 1000) ordinary += QStringLiteral("我们明天在来这里看看，然后一起去公园散步吧好不好呢");
+  QString fixed = ordinary;
+  fixed[6] = QChar(u'再');
+  EXPECT_TRUE(TextUtil::isConservativeRevision(ordinary, fixed));
+  QString negated = ordinary;
+  negated.remove(negated.lastIndexOf(QChar(u'不')), 1);
+  EXPECT_FALSE(TextUtil::isConservativeRevision(ordinary, negated));
+  // A resumptive object among many: each occurrence is tested without
+  // rebuilding the line.
+  const QString objects = QStringLiteral("把书").repeated(300) + QStringLiteral("把它放好");
+  EXPECT_TRUE(TextUtil::isTextOnlyProofreadRevision(objects, QStringLiteral("把书").repeated(300) + QStringLiteral("放好")));
+}
+
 TEST(ConservativeRevision, ManySeparateRepetitionsEndWithAnAnswer) {
   // Every combination of removed copies is a candidate text, so an unrelated
   // revision would be compared against 2^20 of them; the search is capped and

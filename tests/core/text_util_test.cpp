@@ -263,6 +263,36 @@ TEST(EditDistance, Levenshtein) {
   for (const Case& c : cases) {
     EXPECT_EQ(editDistance(scalars(c.a), scalars(c.b)), c.distance);
     EXPECT_EQ(editDistance(scalars(c.b), scalars(c.a)), c.distance);
+    // Within a limit: the distance itself up to the limit, one more beyond it.
+    for (int limit = 0; limit <= 8; ++limit) {
+      SCOPED_TRACE(limit);
+      const int expected = std::min(c.distance, limit + 1);
+      EXPECT_EQ(editDistanceWithin(scalars(c.a), scalars(c.b), limit), expected);
+      EXPECT_EQ(editDistanceWithin(scalars(c.b), scalars(c.a), limit), expected);
+    }
+  }
+}
+
+TEST(EditDistance, BandedDistanceAgreesWithTheFullOneOnRandomTexts) {
+  // Small alphabets make long common stretches, repeats and shifted copies:
+  // the cases where a band cut too tight would go wrong.
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<char32_t> a(next() % 40), b;
+    for (char32_t& s : a) s = U'a' + next() % 3;
+    b = a;
+    for (int edits = int(next() % 8); edits > 0; --edits) {
+      const size_t at = b.empty() ? 0 : next() % b.size();
+      switch (next() % 3) {
+        case 0: b.insert(b.begin() + long(std::min(at, b.size())), U'a' + next() % 3); break;
+        case 1: if (!b.empty()) b.erase(b.begin() + long(at)); break;
+        default: if (!b.empty()) b[at] = U'a' + next() % 3;
+      }
+    }
+    const int full = editDistance(a, b);
+    const int limit = int(next() % 10);
+    ASSERT_EQ(editDistanceWithin(a, b, limit), std::min(full, limit + 1)) << round;
   }
 }
 

@@ -105,9 +105,17 @@ TEST(ASSReadByLibass, EventsLayersAndTimes) {
 
 TEST(ASSReadByLibass, DefaultLineRendersWithItsBottomAtTheAnchor) {
   test::ensureGuiApplication();
+  const Libass ass;
+  // The default style's font is not installed here; libass falls back like any player would.
+  const auto standard =
+      ass.read(ASS::render({SubtitleItem(u"你好世界"_s, 1.0, 2.5)}, std::nullopt, false, 1920, 1080, Style()));
+  const Box fallback = fillBox(ass, standard.get(), 1500);
+  ASSERT_LT(fallback.left, fallback.right) << "nothing rendered";
+  EXPECT_NEAR(fallback.bottom, 1060, 14);
+  EXPECT_NEAR((fallback.left + fallback.right) / 2.0, 960, 8);
+
   Style style;
   style.zhFont = u"Noto Sans CJK SC"_s;
-  const Libass ass;
   const auto track = ass.read(ASS::render({SubtitleItem(u"你好世界"_s, 1.0, 2.5)}, std::nullopt, false, 1920, 1080,
                                           style));
   ASSERT_TRUE(track);

@@ -4,22 +4,11 @@
 
 #include <QDir>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <stdexcept>
 
 namespace vorlane::test {
-
-void ensureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "vorlane_test";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: tearing it down from an exit handler crashes.
-  new QGuiApplication(argc, argv);
-}
 
 QImage renderCaptionFrame(const QString& caption, const QString& title) {
   ensureGuiApplication();

@@ -4,15 +4,13 @@
 // frame is drawn with Qt (Noto Sans CJK) and the sequence is encoded by the
 // ffmpeg program.
 
+#include "support/gui_application.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 namespace vorlane::test {
-
-// A GUI application on the offscreen platform, created once and kept for the
-// process (fonts need one).
-void ensureGuiApplication();
 
 // A 640×360 picture with `caption` (none when empty) in white near the
 // bottom, as burned-in subtitles sit, and `title` near the top.

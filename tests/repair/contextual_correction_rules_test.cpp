@@ -1,6 +1,9 @@
 #include "repair/contextual_correction_rules.h"
 #include "subtitle_lines.h"
 
+#include "platform/language/word_dictionary.h"
+#include "support/test_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -18,6 +21,11 @@ using Pass = std::function<ContextualCorrectionRules::PassResult(std::vector<Sub
 using test::lines;
 using test::strings;
 using test::textsOf;
+
+// Word boundaries for the title-mark pass come from a small dictionary of the
+// test's own, so the cases do not depend on the installed dictionary.
+[[maybe_unused]] const bool dictionaryChosen =
+    WordDictionary::setSharedPath(test::sourceDir() + QStringLiteral("/repair/contextual_rules_words.txt"));
 
 // One transcript through one pass: the lines it leaves and how many changes it records.
 struct RuleCase {
@@ -37,6 +45,7 @@ Pass passNamed(const std::string& name) {
 }
 
 TEST(ContextualCorrectionRulesTest, EachPassRewritesOnlyWhereItsCueConfirms) {
+  ASSERT_TRUE(dictionaryChosen);
   const RuleCase cases[] = {
       {"phrase", {"爸爸妈说我错了吗"}, {"爸爸妈妈说我错了吗"}, 1, "rule 1 with its second cue"},
       {"phrase", {"爸爸妈妈说我错了吗"}, {"爸爸妈妈说我错了吗"}, 0, "already part of the replacement"},
@@ -95,6 +104,20 @@ TEST(ContextualCorrectionRulesTest, EachPassRewritesOnlyWhereItsCueConfirms) {
       {"title", {"《三体》的作者", "“三体”和三体"}, {"《三体》的作者", "“三体”和三体"}, 0, "already quoted in the line"},
       {"title", {"《》和《一》作者", "一"}, {"《》和《一》作者", "一"}, 0, "empty and one-character terms are ignored"},
       {"title", {"《三体 作品"}, {"《三体 作品"}, 0, "an unclosed mark gives no term"},
+      {"title", {"三体和「三体」", "这本书是《三体》"}, {"《三体》和「三体」", "这本书是《三体》"}, 1,
+       "only the occurrence that is not enclosed already"},
+      {"title", {"这本书是《三体》", "三体育馆"}, {"这本书是《三体》", "三体育馆"}, 0,
+       "三体 is no word of 三体育馆"},
+      {"title", {"这本书是《三体》", "三体，三体好看"}, {"这本书是《三体》", "《三体》，《三体》好看"}, 1,
+       "every whole-word occurrence"},
+      // Known limits, kept as the rules are written:
+      {"title", {"《活着》的作者", "我们活着就是"}, {"《活着》的作者", "我们《活着》就是"}, 1,
+       "a cue word anywhere licenses marks in every line"},
+      {"regex", {"他是红楼梦、西游记的作者"}, {"《他是红楼梦、西游记》的作者"}, 1,
+       "up to 12 characters before the enumeration go inside the marks"},
+      {"phrase", {"他跑步赢百米赛跑"}, {"他跑不赢百米赛跑"}, 1, "phrase rule 8 adds a negation behind its cue"},
+      {"document", {"调查显示有3分之2的人"}, {"调查显示有三分之二的人"}, 1, "group 2 rewrites digits as numerals"},
+      {"document", {"底四代的人"}, {"Z世代的人"}, 1, "group 5 drops a numeral"},
   };
   for (const RuleCase& c : cases) {
     const auto result = passNamed(c.pass)(lines(c.texts));

@@ -108,6 +108,47 @@ TEST_F(RepeatedEntityNormalizerTest, MergedLineTakesTheLaterEndAndTheOtherKeepsI
   EXPECT_EQ(result.changes[0], change(1, "王小铭", "王小明"));
 }
 
+TEST_F(RepeatedEntityNormalizerTest, OnlyLinesCloseInTimeMergeAndNeverIntoAnOverlongLine) {
+  struct Case {
+    double gap;       // between the pair
+    double duration;  // of each line of the pair
+    bool merged;
+    const char* why;
+  } cases[] = {
+      {0.5, 1.0, true, "half a second apart"},
+      {0.999, 1.0, true, "just under the gap limit"},
+      {1.0, 1.0, false, "a whole second apart"},
+      {20.0, 1.0, false, "two lines across a silence"},
+      {0.5, 3.25, true, "the merged line lasts exactly 7 s"},
+      {0.5, 3.5, false, "the merged line would last 7.5 s"},
+      {-0.2, 1.0, true, "overlapping lines"},
+  };
+  for (const Case& c : cases) {
+    std::vector<SubtitleItem> items = lines({"王小明", "王小", "铭"});
+    items[1].start = 10.0;
+    items[1].end = 10.0 + c.duration;
+    items[2].start = items[1].end + c.gap;
+    items[2].end = items[2].start + c.duration;
+    const auto result = RepeatedEntityNormalizer::normalizeRepeatedEntities(items);
+    EXPECT_EQ(textsOf(result.items),
+              c.merged ? strings({"王小明", "王小明", ""}) : strings({"王小明", "王小", "铭"}))
+        << c.why;
+  }
+}
+
+TEST_F(RepeatedEntityNormalizerTest, ALineEmptiedByAMergeIsNotJoinedAgain) {
+  // After 王小 + 铭 merge, the emptied line followed by 王小铭 sounds like
+  // 王小明 too; joining them would move the last line's text onto the
+  // emptied line's earlier times.
+  std::vector<SubtitleItem> items = lines({"王小明", "李四", "王小", "铭", "王小铭"});
+  const auto result = RepeatedEntityNormalizer::normalizeRepeatedEntities(items);
+  EXPECT_EQ(textsOf(result.items), strings({"王小明", "李四", "王小明", "", "王小铭"}));
+  ASSERT_EQ(result.changes.size(), 1u);
+  EXPECT_EQ(result.changes[0], change(2, "王小铭", "王小明"));
+  EXPECT_DOUBLE_EQ(result.items[3].end, items[3].end);
+  EXPECT_DOUBLE_EQ(result.items[4].start, items[4].start);
+}
+
 // A short stretch that is no word but sounds like a known term.
 struct WindowCase {
   std::vector<const char*> texts;

@@ -1,10 +1,13 @@
 #include "word_breaker_cases.h"
 
+#include "core/text_util.h"
 #include "platform/transform/characters.h"
+#include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/word_breaker/word_breaker.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace vorlane::test {
@@ -175,6 +178,37 @@ QString generatedTranscript(int characters, unsigned seed) {
     out += QString::fromUtf8(pool[(state >> 8) % poolSize]);
   }
   return out;
+}
+
+std::vector<TimedWord> timedWords(const QString& text, unsigned seed) {
+  const QStringList chars = graphemeClusters(text);
+  std::vector<TimedWord> out;
+  unsigned state = seed;
+  double t = 0;
+  for (qsizetype i = 0; i < chars.size();) {
+    state = state * 1103515245u + 12345u;
+    const qsizetype length = std::min<qsizetype>(1 + (state >> 8) % 3, chars.size() - i);
+    if ((state >> 12) % 7 == 0) t += 0.3 + ((state >> 16) % 16) / 10.0;
+    const QString word = chars.mid(i, length).join(QString());
+    out.emplace_back(word, t, t + 0.2 * static_cast<double>(length), 0.9);
+    t += 0.2 * static_cast<double>(length);
+    i += length;
+  }
+  return out;
+}
+
+void checkSegmentKeepsTheWordsInOrder(int characters, unsigned seed) {
+  const auto words = timedWords(generatedTranscript(characters, seed));
+  const auto items = SpeechSegmenter::segment(words);
+  QString spoken;
+  for (const auto& w : words) spoken += w.text;
+  QString written;
+  for (const auto& item : items) written += item.text;
+  EXPECT_EQ(TextUtil::alignmentText(written), TextUtil::alignmentText(spoken)) << characters;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    EXPECT_LE(items[k].start, items[k].end);
+    if (k + 1 < items.size()) EXPECT_LE(items[k].end, items[k + 1].start + 1e-9);
+  }
 }
 
 void checkIncompleteEndingOnGrowingText(int characters, int prefixes) {

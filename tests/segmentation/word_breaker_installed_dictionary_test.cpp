@@ -3,6 +3,7 @@
 
 #include "segmentation/word_breaker/word_breaker.h"
 
+
 #include "platform/language/word_dictionary.h"
 #include "platform/transform/characters.h"
 #include "word_breaker_cases.h"
@@ -58,6 +59,11 @@ TEST_F(WordBreakerInstalledDictionary, SemanticBoundariesStayWithinTheLimits) {
   for (const auto& [start, end] : WordBreaker::evaluativeAsideRanges(text)) {
     EXPECT_TRUE(found.count(start) != 0 && found.count(end) != 0);
   }
+}
+
+TEST_F(WordBreakerInstalledDictionary, SpeechSegmenterKeepsTheWordsInOrder) {
+  test::checkSegmentKeepsTheWordsInOrder(800, 3);
+  test::checkSegmentKeepsTheWordsInOrder(2600, 3);
 }
 
 }  // namespace

@@ -10,6 +10,9 @@ extern "C" {
 #include <QTransform>
 
 #include <cmath>
+#include <deque>
+#include <optional>
+#include <stdexcept>
 
 namespace vorlane::media {
 
@@ -65,112 +68,245 @@ QImage applyTransform(QImage image, const AffineTransform& t) {
 
 }  // namespace
 
+// Without an index to tell where key frames are, decoding forward is taken
+// for a time at most this far ahead of the decoded position.
+constexpr double kForwardReachWithoutIndex = 30.0;
+
+struct VideoFrameGenerator::State {
+  MediaAsset::Impl& asset;
+  VideoTrack track;
+  AVStream* stream = nullptr;
+  std::string name;
+  int64_t origin = 0;
+  detail::CodecContextPtr decoder;
+  detail::PacketPtr packet = detail::makePacket();
+
+  struct Decoded {
+    int64_t position;  // stream time base, from the timeline start
+    detail::FramePtr frame;
+  };
+  // Frames decoded but not yet passed by the requests, in time order.
+  std::deque<Decoded> kept;
+  bool positioned = false;      // the decoder continues where the last request stopped
+  bool flushed = false;         // the end of input was sent to the decoder
+  bool drained = false;         // the decoder has given its last frame
+  bool afterSeek = false;       // the next frame is the first after a seek
+  int64_t seekLow = 0;          // the window start that seek aimed at (caller base)
+  AVRational seekBase{1, 1};
+  std::optional<int64_t> passed;  // frames at or before this position are gone
+  std::optional<int64_t> decodedUpTo;
+  bool readAnything = false;    // packets were read since the asset was opened
+  int seeks = 0;
+
+  State(MediaAsset::Impl& asset, const VideoTrack& track) : asset(asset), track(track) {
+    AVFormatContext* context = asset.context();
+    stream = context->streams[track.streamIndex];
+    name = asset.name();
+    origin = detail::timelineStart(context, stream->time_base);
+  }
+
+  void prepare() {
+    if (decoder) return;
+    AVFormatContext* context = asset.context();
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+      context->streams[i]->discard = int(i) == track.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    decoder = detail::openDecoder(stream, 0, name);
+  }
+
+  void forget() {
+    kept.clear();
+    avcodec_flush_buffers(decoder.get());
+    flushed = drained = false;
+    passed.reset();
+    decodedUpTo.reset();
+  }
+
+  // Seeks to the key frame at or before the window's start; a window at the
+  // very start reads from the first byte.
+  void seekTo(int64_t low, AVRational base) {
+    forget();
+    ++seeks;
+    const int64_t target =
+        origin + av_rescale_q_rnd(std::max<int64_t>(low, 0), base, stream->time_base,
+                                  AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
+    afterSeek = target > origin && av_seek_frame(asset.context(), track.streamIndex, target, AVSEEK_FLAG_BACKWARD) >= 0;
+    // A freshly opened asset already reads from its start.
+    if (!afterSeek && readAnything) rewind();
+    seekLow = low;
+    seekBase = base;
+    positioned = true;
+  }
+
+  // Some containers (MPEG-TS) seek by estimate and land late, even when
+  // asked for their first time; decode from the first byte instead.
+  void rewind() {
+    AVFormatContext* context = asset.context();
+    if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0)
+      avformat_seek_file(context, track.streamIndex, INT64_MIN, origin, origin, 0);
+    afterSeek = false;
+  }
+
+  // Whether reading on from the decoded position reaches the window no later
+  // than a seek would: the key frame before the window lies behind it.
+  bool forwardReaches(int64_t low, AVRational base) const {
+    if (!positioned || (passed && av_compare_ts(*passed, stream->time_base, low, base) >= 0)) return false;
+    if (!decodedUpTo) return true;
+    const int64_t target = origin + av_rescale_q(std::max<int64_t>(low, 0), base, stream->time_base);
+    const int index = av_index_search_timestamp(stream, target, AVSEEK_FLAG_BACKWARD);
+    if (index >= 0) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, index);
+      if (entry) return entry->timestamp - origin <= *decodedUpTo;
+    }
+    const double ahead = detail::ticksToSeconds(target - origin - *decodedUpTo, stream->time_base);
+    return ahead <= kForwardReachWithoutIndex;
+  }
+
+  // The next decoded frame, or nothing at the end of the track.
+  std::optional<Decoded> nextFrame() {
+    auto frame = detail::makeFrame();
+    for (;;) {
+      if (drained) return std::nullopt;
+      const int result = avcodec_receive_frame(decoder.get(), frame.get());
+      if (result == 0) {
+        const int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE) {
+          av_frame_unref(frame.get());
+          continue;
+        }
+        return Decoded{pts - origin, std::move(frame)};
+      }
+      if (result == AVERROR_EOF) {
+        drained = true;
+        return std::nullopt;
+      }
+      if (result != AVERROR(EAGAIN))
+        throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": " + detail::errorText(result));
+      if (flushed) {
+        drained = true;  // a decoder that wants more after its flush has nothing more to give
+        return std::nullopt;
+      }
+      readPacket();
+    }
+  }
+
+  void readPacket() {
+    AVFormatContext* context = asset.context();
+    for (;;) {
+      readAnything = true;
+      const int result = av_read_frame(context, packet.get());
+      if (result == AVERROR_EOF) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        flushed = true;
+        return;
+      }
+      if (result < 0) {
+        if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
+      }
+      const bool ours = packet->stream_index == track.streamIndex;
+      // A packet the decoder refuses only costs that picture; a preview is best effort.
+      if (ours) avcodec_send_packet(decoder.get(), packet.get());
+      av_packet_unref(packet.get());
+      if (ours) return;
+    }
+  }
+};
+
+VideoFrameGenerator::VideoFrameGenerator(MediaAsset& asset, const VideoTrack& track) {
+  MediaAsset::Impl& impl = asset.impl();
+  if (track.streamIndex < 0 || unsigned(track.streamIndex) >= impl.context()->nb_streams)
+    throw std::invalid_argument("VideoFrameGenerator: no such track");
+  state_ = std::make_unique<State>(impl, track);
+}
+
+VideoFrameGenerator::~VideoFrameGenerator() = default;
+
+int VideoFrameGenerator::seekCount() const { return state_->seeks; }
+
 std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, const VideoTrack& track, MediaTime at,
                                                              MediaTime toleranceBefore, MediaTime toleranceAfter) {
-  MediaAsset::Impl& impl = asset.impl();
-  AVFormatContext* context = impl.context();
-  const std::string name = impl.name();
-  if (track.streamIndex < 0 || unsigned(track.streamIndex) >= context->nb_streams) return std::nullopt;
-  AVStream* stream = context->streams[track.streamIndex];
-  for (unsigned i = 0; i < context->nb_streams; ++i)
-    if (int(i) != track.streamIndex) context->streams[i]->discard = AVDISCARD_ALL;
+  if (track.streamIndex < 0 || unsigned(track.streamIndex) >= asset.impl().context()->nb_streams) return std::nullopt;
+  VideoFrameGenerator generator(asset, track);
+  return generator.copyImage(at, toleranceBefore, toleranceAfter);
+}
 
-  const AVRational streamBase = stream->time_base;
-  const int64_t origin = detail::timelineStart(context, streamBase);
+std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, MediaTime toleranceBefore,
+                                                             MediaTime toleranceAfter) {
+  State& s = *state_;
+  s.prepare();
+  const AVRational streamBase = s.stream->time_base;
   // The window, in the caller's time scale.
   const AVRational callerBase{1, at.timeScale};
   const int64_t lo = at.value - toleranceBefore.value;
   const int64_t hi = at.value + toleranceAfter.value;
   const double requested = double(at.value) / at.timeScale;
+  if (!s.forwardReaches(lo, callerBase)) s.seekTo(lo, callerBase);
 
-  auto decoder = detail::openDecoder(stream, 0, name);
-  // Seek to the key frame at or before the window's start, then decode forwards.
-  const int64_t seekTarget = origin + av_rescale_q_rnd(std::max<int64_t>(lo, 0), callerBase, streamBase,
-                                                       AVRounding(AV_ROUND_DOWN | AV_ROUND_PASS_MINMAX));
-  bool seeked = seekTarget > origin && av_seek_frame(context, track.streamIndex, seekTarget, AVSEEK_FLAG_BACKWARD) >= 0;
-
-  auto packet = detail::makePacket();
-  auto frame = detail::makeFrame();
-  auto best = detail::makeFrame();
-  bool haveBest = false;
+  const State::Decoded* best = nullptr;
   double bestDistance = 0;
-  int64_t bestPosition = 0;
   bool done = false;
-  bool firstFrame = true;
-  bool overshot = false;  // the seek landed after the window's start (or past the end)
-
-  // Looks at every frame the decoder has ready; sets `done` once later frames cannot be nearer.
-  auto takeFrames = [&] {
-    while (!done) {
-      const int result = avcodec_receive_frame(decoder.get(), frame.get());
-      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-      if (result < 0) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": " + detail::errorText(result));
-      const int64_t pts = frame->best_effort_timestamp;
-      if (pts == AV_NOPTS_VALUE) {
-        av_frame_unref(frame.get());
-        continue;
+  // Looks at one frame; sets `done` once later frames cannot be nearer.
+  auto consider = [&](const State::Decoded& d) {
+    if (av_compare_ts(d.position, streamBase, hi, callerBase) > 0) {
+      done = true;
+    } else if (av_compare_ts(d.position, streamBase, lo, callerBase) >= 0) {
+      const double distance = std::abs(detail::ticksToSeconds(d.position, streamBase) - requested);
+      if (!best || distance < bestDistance) {
+        best = &d;
+        bestDistance = distance;
       }
-      const int64_t position = pts - origin;
-      if (firstFrame && seeked && av_compare_ts(position, streamBase, lo, callerBase) > 0) {
-        overshot = done = true;
-      } else if (av_compare_ts(position, streamBase, hi, callerBase) > 0) {
-        done = true;
-      } else if (av_compare_ts(position, streamBase, lo, callerBase) >= 0) {
-        const double distance = std::abs(detail::ticksToSeconds(position, streamBase) - requested);
-        if (!haveBest || distance < bestDistance) {
-          av_frame_unref(best.get());
-          av_frame_move_ref(best.get(), frame.get());
-          haveBest = true;
-          bestDistance = distance;
-          bestPosition = position;
-        }
-        if (av_compare_ts(position, streamBase, at.value, callerBase) >= 0) done = true;
-      }
-      firstFrame = false;
-      av_frame_unref(frame.get());
+      if (av_compare_ts(d.position, streamBase, at.value, callerBase) >= 0) done = true;
     }
   };
-
-  for (;;) {
-    while (!done) {
-      const int result = av_read_frame(context, packet.get());
-      if (result == AVERROR_EOF) break;
-      if (result < 0) {
-        if (impl.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
-      }
-      if (packet->stream_index == track.streamIndex) {
-        // A packet the decoder refuses only costs that picture; a preview is best effort.
-        avcodec_send_packet(decoder.get(), packet.get());
-        av_packet_unref(packet.get());
-        takeFrames();
-      } else {
-        av_packet_unref(packet.get());
-      }
-    }
-    if (!done) {
-      avcodec_send_packet(decoder.get(), nullptr);
-      takeFrames();
-    }
-    if (seeked && firstFrame) overshot = true;  // the seek found nothing to decode at all
-    if (!overshot) break;
-    // Some containers (MPEG-TS) seek by estimate and land late, even when
-    // asked for their first time; decode from the first byte instead.
-    if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
-        avformat_seek_file(context, track.streamIndex, INT64_MIN, origin, origin, 0) < 0)
-      break;
-    avcodec_flush_buffers(decoder.get());
-    seeked = overshot = done = false;
-    firstFrame = true;
+  for (const State::Decoded& d : s.kept) {
+    consider(d);
+    if (done) break;
   }
-  if (!haveBest) return std::nullopt;
+  while (!done) {
+    std::optional<State::Decoded> next = s.nextFrame();
+    if (!next) {
+      if (s.afterSeek) {  // the seek found nothing to decode at all
+        s.forget();
+        s.rewind();
+        ++s.seeks;
+        continue;
+      }
+      break;
+    }
+    if (s.afterSeek) {
+      s.afterSeek = false;
+      if (av_compare_ts(next->position, streamBase, s.seekLow, s.seekBase) > 0) {
+        s.forget();  // landed after the window's start
+        s.rewind();
+        ++s.seeks;
+        continue;
+      }
+    }
+    s.decodedUpTo = std::max(s.decodedUpTo.value_or(next->position), next->position);
+    if (av_compare_ts(next->position, streamBase, lo, callerBase) < 0) {
+      // Before the window: of no use to this request or a later one.
+      s.passed = std::max(s.passed.value_or(next->position), next->position);
+      continue;
+    }
+    s.kept.push_back(std::move(*next));
+    consider(s.kept.back());
+  }
 
-  const double pixelAspect = track.naturalHeight > 0 && stream->codecpar->width > 0
-                                 ? track.naturalWidth / stream->codecpar->width
-                                 : 1.0;
-  GeneratedFrame result;
-  result.image = applyTransform(toImage(best.get(), pixelAspect, name), track.preferredTransform);
-  result.time = detail::ticksToSeconds(bestPosition, streamBase);
+  std::optional<GeneratedFrame> result;
+  if (best) {
+    const double pixelAspect = s.track.naturalHeight > 0 && s.stream->codecpar->width > 0
+                                   ? s.track.naturalWidth / s.stream->codecpar->width
+                                   : 1.0;
+    result.emplace();
+    result->image = applyTransform(toImage(best->frame.get(), pixelAspect, s.name), s.track.preferredTransform);
+    result->time = detail::ticksToSeconds(best->position, streamBase);
+  }
+  // Frames before this window are of no use to a later request in time
+  // order; the rest stay for the next window.
+  while (!s.kept.empty() && av_compare_ts(s.kept.front().position, streamBase, lo, callerBase) < 0) {
+    s.passed = std::max(s.passed.value_or(s.kept.front().position), s.kept.front().position);
+    s.kept.pop_front();
+  }
   return result;
 }
 

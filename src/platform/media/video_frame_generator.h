@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace vorlane::media {
@@ -20,16 +21,36 @@ struct GeneratedFrame {
   double time = 0;   // seconds of the decoded frame
 };
 
-// Decodes single pictures of a video track.
+// Decodes single pictures of a video track. One generator serves a run of
+// requests: while they come in time order it decodes forward from where the
+// previous one stopped (keeping the few frames a later window may still
+// want), and seeks only for a time behind it or beyond the next key frame.
+// It reads through its asset, which must outlive it and is not read by
+// anything else meanwhile. Not thread-safe.
 class VideoFrameGenerator {
  public:
-  // The frame of `track` whose time is nearest `at` among the frames inside
+  VideoFrameGenerator(MediaAsset& asset, const VideoTrack& track);
+  ~VideoFrameGenerator();
+  VideoFrameGenerator(const VideoFrameGenerator&) = delete;
+  VideoFrameGenerator& operator=(const VideoFrameGenerator&) = delete;
+
+  // The frame of the track whose time is nearest `at` among the frames inside
   // [at − toleranceBefore, at + toleranceAfter]; nothing when no frame lies
   // in that window. Throws MediaFailure when the track cannot be decoded or
-  // the container cannot be read. Uses the asset's reading position, so one
-  // call per opened asset.
+  // the container cannot be read.
+  std::optional<GeneratedFrame> copyImage(MediaTime at, MediaTime toleranceBefore, MediaTime toleranceAfter);
+
+  // How many times the generator has moved the reading position (seeks and
+  // restarts from the first byte); for tests and measurements.
+  int seekCount() const;
+
+  // One request on a fresh generator.
   static std::optional<GeneratedFrame> copyImage(MediaAsset& asset, const VideoTrack& track, MediaTime at,
                                                  MediaTime toleranceBefore, MediaTime toleranceAfter);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vorlane::media

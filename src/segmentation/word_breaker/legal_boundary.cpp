@@ -109,56 +109,98 @@ bool separatesNominalFromLocativePostposition(const QString& rawLeft, const QStr
   return rightTokens.front().tag == LexicalClass::otherWord;
 }
 
-bool separatesFramedSubjectFromPredicate(const QString& left, const QString& right) {
-  const QString leftEdge = trimmedOf(left, kEdgeMarks);
-  const QString rightTrim = trimmed(right);
-  if (!hasCharacterPrefix(leftEdge, QStringLiteral("在"))) return false;
-  if (!endsWithAny(leftEdge, personalPronouns())) return false;
-  if (!containsAny(leftEdge, locativePostpositions())) return false;
+namespace {
+
+// The location-frame subject test on facts of the left part: whether its
+// edge-trimmed form begins with 在 and holds a locative, and its end.
+bool framedSubject(bool leftBeginsWithZai, bool leftHasLocative, const QString& leftEdgeEnd, const QString& rightTrim) {
+  if (!leftBeginsWithZai) return false;
+  if (!endsWithAny(leftEdgeEnd, personalPronouns())) return false;
+  if (!leftHasLocative) return false;
   if (rightTrim.isEmpty()) return false;
   const auto tag = firstTag(rightTrim);
   return tag == LexicalClass::verb || tag == LexicalClass::adjective;
 }
 
+// The 那些 test on facts of the trimmed sides; leftEnd and rightStart are
+// the whole sides or at least their last / first 8 characters.
+bool coordinatedDescriptors(bool leftHasNaXie, const QString& leftEnd, bool rightHasComma, const QString& rightStart) {
+  if (!leftHasNaXie || !rightHasComma) return false;
+  const qsizetype at = leftEnd.lastIndexOf(QStringLiteral("那些"));
+  if (at >= 0) {
+    const int after = characterCount(leftEnd.mid(at + 2));
+    if (after >= 1 && after <= 4) return true;
+  }
+  return lastTag(lastCharacters(leftEnd, 6)) == LexicalClass::verb &&
+         firstTag(firstCharacters(rightStart, 6)) == LexicalClass::adjective;
+}
+
+}  // namespace
+
+bool separatesFramedSubjectFromPredicate(const QString& left, const QString& right) {
+  const QString leftEdge = trimmedOf(left, kEdgeMarks);
+  return framedSubject(hasCharacterPrefix(leftEdge, QStringLiteral("在")), containsAny(leftEdge, locativePostpositions()),
+                       leftEdge, trimmed(right));
+}
+
 bool separatesCoordinatedDescriptors(const QString& rawLeft, const QString& rawRight) {
   const QString left = trimmed(rawLeft);
   const QString right = trimmed(rawRight);
-  const qsizetype at = left.lastIndexOf(QStringLiteral("那些"));
-  if (at < 0 || !right.contains(u'、')) return false;
-  const int after = characterCount(left.mid(at + 2));
-  if (after >= 1 && after <= 4) return true;
-  return lastTag(lastCharacters(left, 6)) == LexicalClass::verb &&
-         firstTag(firstCharacters(right, 6)) == LexicalClass::adjective;
+  return coordinatedDescriptors(left.contains(QStringLiteral("那些")), left, right.contains(u'、'), right);
 }
 
-bool isLegalBoundary(const QString& text, int k) {
-  const CharacterText c(text);
-  const int n = c.count();
-  if (k <= 0 || k >= n) return true;
-  const QStringView before = c.at(k - 1);
-  const QStringView after = c.at(k);
+namespace detail {
+
+CutSurroundings CutSurroundings::of(const QString& left, const QString& right) {
+  CutSurroundings s;
+  s.left = left;
+  s.right = right;
+  const QString leftEdge = trimmedOf(left, kEdgeMarks);
+  s.leftBeginsWithZai = hasCharacterPrefix(leftEdge, QStringLiteral("在"));
+  s.leftHasLocative = containsAny(leftEdge, locativePostpositions());
+  s.leftHasNaXie = left.contains(QStringLiteral("那些"));
+  s.rightEnumerationCommas = static_cast<int>(right.count(u'、'));
+  for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
+    s.leftOpening[i] = static_cast<int>(left.count(QChar(kBracketPairs[i].first)));
+    s.leftClosing[i] = static_cast<int>(left.count(QChar(kBracketPairs[i].second)));
+    s.rightHasClosing[i] = right.contains(QChar(kBracketPairs[i].second));
+  }
+  return s;
+}
+
+QStringView bracketPairCharacters() { return u"《》「」『』“”‘’（）()【】[]"; }
+
+bool isLegalBoundary(const CutSurroundings& s) {
+  const CharacterText l(s.left);
+  const CharacterText r(s.right);
+  if (l.count() == 0 || r.count() == 0) return true;
+  const QStringView before = l.at(l.count() - 1);
+  const QStringView after = r.at(0);
+  const QString& left = s.left;
+  const QString& right = s.right;
   if (isOneOf(after, nonBeginningCharacterSet())) return false;
   if (isOneOf(before, nonEndingCharacterSet())) return false;
   if (isOneOf(before, kDisposalMarkers)) return false;
   if (isOneOf(after, suffixCharacterSet())) return false;
   if (isNumeral(before) && isOneOf(after, kMeasureWordsAfterNumerals)) return false;
-  if (unsplittableTwoCharacterWords().contains(c.mid(k - 1, k + 1))) return false;
+  if (unsplittableTwoCharacterWords().contains(before.toString() + after.toString())) return false;
 
-  const QString left = c.left(k);
-  const QString right = c.right(k);
   if (separatesNounFromNumberDesignation(left, right)) return false;
   if (separatesNominalFromLocativePostposition(left, right)) return false;
 
-  const QString leftEdge = trimmedOf(left, kEdgeMarks);
+  const QString leftEdgeEnd = trimmedOf(left, kEdgeMarks);
   const QString rightTrim = trimmed(right);
-  if (hasCharacterPrefix(leftEdge, QStringLiteral("在")) && endsWithAny(leftEdge, locativePostpositions()) &&
+  if (s.leftBeginsWithZai && endsWithAny(leftEdgeEnd, locativePostpositions()) &&
       startsWithAny(rightTrim, pronounAndDemonstrativeOpeners())) {
     return false;
   }
-  if (separatesFramedSubjectFromPredicate(left, right)) return false;
+  if (framedSubject(s.leftBeginsWithZai, s.leftHasLocative, leftEdgeEnd, rightTrim)) return false;
 
-  const bool enumerationException = hasCharacterSuffix(left, QStringLiteral("那些")) && right.count(u'、') >= 2;
-  if (!enumerationException && separatesCoordinatedDescriptors(left, right)) return false;
+  const bool enumerationException = hasCharacterSuffix(left, QStringLiteral("那些")) && s.rightEnumerationCommas >= 2;
+  if (!enumerationException &&
+      coordinatedDescriptors(s.leftHasNaXie, trimmed(left), s.rightEnumerationCommas > 0, rightTrim)) {
+    return false;
+  }
 
   if (isNumberCharacter(before) && startsWithAny(right, timeUnits())) return false;
   if (endsWithAny(left, timeUnits()) && startsWithAny(right, rangeWords())) return false;
@@ -168,19 +210,29 @@ bool isLegalBoundary(const QString& text, int k) {
     return false;
   }
   if (hasCharacterSuffix(left, QStringLiteral("独立")) && hasCharacterPrefix(right, QStringLiteral("思考"))) return false;
-  if (before == u"-" && k >= 2 && isAsciiLetterOrDigit(c.at(k - 2)) && isAsciiLetterOrDigit(after)) return false;
-  if (after == u"-" && k + 1 < n && isAsciiLetterOrDigit(before) && isAsciiLetterOrDigit(c.at(k + 1))) return false;
+  if (before == u"-" && l.count() >= 2 && isAsciiLetterOrDigit(l.at(l.count() - 2)) && isAsciiLetterOrDigit(after))
+    return false;
+  if (after == u"-" && r.count() >= 2 && isAsciiLetterOrDigit(before) && isAsciiLetterOrDigit(r.at(1))) return false;
   if (isAsciiLetterOrDigit(before) && isOneOf(after, kPositionCharacters)) return false;
   if (hasCharacterPrefix(right, QStringLiteral("把")) && before == u"么") return false;
   if (hasCharacterPrefix(right, QStringLiteral("一下")) && isOneOf(before, kTrialVerbs)) return false;
   if (isOneOf(before, kClosingBrackets) && startsWithAny(right, headsAfterClosingBracket())) return false;
-  if (k >= 2 && !enumerationException && demonstrativePairs().contains(c.mid(k - 2, k))) return false;
+  if (l.count() >= 2 && !enumerationException && demonstrativePairs().contains(l.mid(l.count() - 2, l.count())))
+    return false;
 
-  for (const auto& [open, close] : kBracketPairs) {
-    if (!left.contains(QChar(open)) || !right.contains(QChar(close))) continue;
-    if (left.count(QChar(close)) < left.count(QChar(open))) return false;
+  for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
+    if (s.leftOpening[i] == 0 || !s.rightHasClosing[i]) continue;
+    if (s.leftClosing[i] < s.leftOpening[i]) return false;
   }
   return true;
+}
+
+}  // namespace detail
+
+bool isLegalBoundary(const QString& text, int k) {
+  const CharacterText c(text);
+  if (k <= 0 || k >= c.count()) return true;
+  return detail::isLegalBoundary(detail::CutSurroundings::of(c.left(k), c.right(k)));
 }
 
 }  // namespace WordBreaker

@@ -4,6 +4,9 @@
 // offset (offset k cuts between character k - 1 and character k).
 
 #include <QString>
+#include <QStringView>
+
+#include <array>
 
 namespace vorlane {
 namespace WordBreaker {
@@ -22,6 +25,39 @@ bool separatesNominalFromLocativePostposition(const QString& left, const QString
 bool separatesFramedSubjectFromPredicate(const QString& left, const QString& right);
 // 那些 and a list of descriptors joined by 、 (那些红 | 的、绿的).
 bool separatesCoordinatedDescriptors(const QString& left, const QString& right);
+
+namespace detail {
+
+// What isLegalBoundary reads of the two sides of a cut. A caller that holds a
+// long text may pass pieces of the sides instead of the whole ones, with the
+// facts about the whole sides: left from a point that no word of the text
+// crosses, with at least 8 characters (or the whole left side); right up to
+// such a point, with at least 8 characters (or the whole right side). The
+// tokens next to the cut are then the whole text's.
+struct CutSurroundings {
+  QString left;
+  QString right;
+  bool leftBeginsWithZai = false;  // the whole left side, edge marks removed, begins with 在
+  bool leftHasLocative = false;    // ... contains 中, 里, 内, 上, 下 or 间
+  bool leftHasNaXie = false;       // the whole left side contains 那些
+  int rightEnumerationCommas = 0;  // 、 in the whole right side
+  // Per bracket pair of bracketPairCharacters(): openings and closings in
+  // the whole left side, and whether the whole right side has a closing.
+  std::array<int, 9> leftOpening{};
+  std::array<int, 9> leftClosing{};
+  std::array<bool, 9> rightHasClosing{};
+
+  // The surroundings of a cut from the whole sides.
+  static CutSurroundings of(const QString& left, const QString& right);
+};
+
+// 《》「」『』“”‘’（）()【】[]: the opening and closing mark of each pair.
+QStringView bracketPairCharacters();
+
+// isLegalBoundary on a cut with both sides non-empty.
+bool isLegalBoundary(const CutSurroundings& surroundings);
+
+}  // namespace detail
 
 }  // namespace WordBreaker
 }  // namespace vorlane

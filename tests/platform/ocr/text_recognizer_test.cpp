@@ -1,24 +1,13 @@
 #include "platform/ocr/text_recognizer.h"
+#include "support/gui_application.h"
 
 #include <gtest/gtest.h>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace vorlane {
 namespace {
-
-// Fonts need a GUI application; the offscreen platform needs no display. It
-// is never destroyed: tearing it down from an exit handler crashes.
-void ensureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "text_recognizer_test";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
-}
 
 struct Caption {
   QString text;
@@ -29,7 +18,7 @@ struct Caption {
 // White captions with a dark outline on a mid-grey picture, as burned-in
 // subtitles usually look.
 QImage render(const std::vector<Caption>& captions, int width = 640, int height = 360) {
-  ensureGuiApplication();
+  test::ensureGuiApplication();
   QImage image(width, height, QImage::Format_RGB32);
   image.fill(QColor(70, 90, 110));
   QPainter painter(&image);

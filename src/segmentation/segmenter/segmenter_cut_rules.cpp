@@ -1,0 +1,278 @@
+// The per-character cut rules of the speech segmenter and the scored search
+// for the best cut of a line that has grown too long.
+
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+#include "segmentation/segmenter/speech_segmenter_run.h"
+#include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/line_edges.h"
+#include "segmentation/word_breaker/phrase_cut_predicates.h"
+#include "segmentation/word_breaker/semantic_cut_predicates.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vorlane {
+namespace SpeechSegmenter {
+namespace detail {
+
+namespace {
+
+constexpr int kRightContext = 40;  // characters after a cut that the phrase tests read
+
+int width(const QString& text) { return TextUtil::subtitleDisplayLength(text); }
+
+double logit(double p) {
+  p = std::isnan(p) ? 0.001 : std::clamp(p, 0.001, 0.999);
+  return std::log(p / (1.0 - p));
+}
+
+const QRegularExpression& enumerationPattern() {
+  static const QRegularExpression re(QStringLiteral("[一二三四五六七八九十两几0-9]+[套件种个]$"));
+  return re;
+}
+
+bool isAsciiLetter(const QString& ch) {
+  return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
+}
+
+// Some bracket pair has more opening than closing marks in the text.
+bool hasOpenBracket(const QString& text) {
+  const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
+  for (qsizetype p = 0; p + 1 < pairs.size(); p += 2) {
+    if (text.count(pairs[p]) > text.count(pairs[p + 1])) return true;
+  }
+  return false;
+}
+
+class CutRules {
+ public:
+  explicit CutRules(Run& run)
+      : run_(run),
+        n_(run.size()),
+        instrumentLength_(std::max(run.options.target - 2, 12)),
+        semanticLength_(std::max(run.options.target - 2, 8)),
+        softMaximum_(run.options.hardMax + 4),
+        thresholdLogit_(logit(run.threshold)) {}
+
+  void run() {
+    for (int i = 0; i < n_; ++i) {
+      ++run_.lineLength;
+      step(i);
+    }
+  }
+
+ private:
+  double gap(int i) const { return i + 1 < n_ ? run_.c[i + 1].st - run_.c[i].et : 0.0; }
+  bool isWordBoundary(int p) const { return run_.wordBoundaries.count(p) != 0; }
+  bool isSemanticBoundary(int p) const { return run_.semanticBoundaries.count(p) != 0; }
+  std::optional<double> probabilityAt(int p) const {
+    if (p < 0 || p >= static_cast<int>(run_.probability.size())) return std::nullopt;
+    return run_.probability[static_cast<std::size_t>(p)];
+  }
+  void cut(int i) { run_.emit(i); }
+
+  void step(int i) {
+    const int start = run_.lineStart;
+    const int len = run_.lineLength;
+    const QString left = run_.plainRange(start, i + 1);
+    const QString right8 = run_.plainRange(i + 1, i + 9);
+    const bool isClauseEnd = run_.clauseEnd[i];
+    const QString& marks = run_.trailing[i];
+    // The open-ending test of the line so far, asked at most once per character.
+    std::optional<bool> incompleteLeft;
+    const auto leftIncomplete = [&] {
+      if (!incompleteLeft) incompleteLeft = WordBreaker::hasIncompleteEnding(left);
+      return *incompleteLeft;
+    };
+
+    // 1. Sentence end.
+    if (run_.sentenceEnd[i]) return cut(i);
+
+    // 2. Connective hold.
+    const auto connective = std::upper_bound(run_.connectiveCuts.begin(), run_.connectiveCuts.end(), start);
+    if (connective != run_.connectiveCuts.end() && *connective - start <= run_.options.mergeMax && *connective > i &&
+        !isClauseEnd) {
+      if (*connective == i + 1) {
+        run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
+        return cut(i);
+      }
+      return;
+    }
+
+    // 3. Instrument cut.
+    if (len >= instrumentLength_ && isWordBoundary(i + 1)) {
+      const QString right40 = run_.plainRange(i + 1, i + 1 + kRightContext);
+      if (width(right40) >= 12 && !leftIncomplete() &&
+          WordBreaker::separatesInstrumentFromFollowingPredicate(left, right40)) {
+        return cut(i);
+      }
+    }
+
+    // 4. Semantic cut.
+    if (isSemanticBoundary(i + 1) && len >= semanticLength_ && !leftIncomplete() &&
+        left.count(u'《') == left.count(u'》') && left.count(u'「') == left.count(u'」')) {
+      const QString l = run_.textRange(start, i + 1);
+      const QString r = run_.textRange(i + 1, std::min(i + 1 + kRightContext, n_));
+      if (!WordBreaker::breaksSemanticUnitUnconditionally(l, r)) {
+        const auto p = probabilityAt(i + 1);
+        const bool vetoed = p && run_.threshold > *p && WordBreaker::breaksSemanticUnit(l, r);
+        if (!vetoed) return cut(i);
+      }
+    }
+
+    // 5. Introductory time phrase.
+    if (isClauseEnd && WordBreaker::isIntroductoryTimePhrase(left)) {
+      if (i + 1 < n_) run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
+      return cut(i);
+    }
+
+    // 6. Colon.
+    if (isClauseEnd && marks.contains(u'：') && width(left) >= 8) {
+      if (i + 1 < n_) run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
+      return cut(i);
+    }
+
+    // 7. Clause mark.
+    if (isClauseEnd && !run_.enumerationComma[i]) {
+      bool colonBefore = false;
+      for (int k = start; k <= i && !colonBefore; ++k) colonBefore = run_.trailing[k].contains(u'：');
+      const bool colonComma = colonBefore && marks.contains(u'，');
+      const bool weakLeft = width(left) < 6 || leftIncomplete() || WordBreaker::clauseCompleteness(left) < 2.0;
+      const bool shortRight = width(right8) < 6;
+      bool mergeAllowed = true;
+      if (left.contains(u'》') && hasCharacterSuffix(left, QStringLiteral("中"))) {
+        mergeAllowed = false;
+      } else if (hasCharacterPrefix(right8, QStringLiteral("就已"))) {
+        mergeAllowed = false;
+      }
+      const bool mergeWanted = (weakLeft || shortRight) && mergeAllowed && (!colonComma || shortRight);
+      if (!mergeWanted) return cut(i);
+      if (i + 1 < n_ && gap(i) >= 0.5 && !marks.contains(u'，')) return cut(i);
+    }
+
+    // 8. Natural pause.
+    if (len >= 8 && i + 1 < n_ && gap(i) >= 0.32 && !leftIncomplete() && WordBreaker::clauseCompleteness(left) >= 5.0)
+      return cut(i);
+
+    // 9. Enumeration.
+    if (run_.enumerationComma[i] && len >= run_.options.target &&
+        (!leftIncomplete() || enumerationPattern().match(left).hasMatch()) &&
+        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, i + 1 + kRightContext)) >= 2.0) {
+      run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
+      return cut(i);
+    }
+
+    // 10. Below the hard maximum.
+    if (len < run_.options.hardMax) return;
+
+    // 11. Illegal break.
+    if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1)) return;
+
+    // 12. Open bracket.
+    if (hasOpenBracket(left) && len <= run_.options.mergeMax) return;
+
+    // 13. Hold for a better boundary.
+    if (len < run_.options.mergeMax) {
+      if (leftIncomplete()) return;
+      const auto later = run_.semanticBoundaries.upper_bound(i + 1);
+      if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeMax) return;
+      if (gap(i) < 0.24) return;
+    }
+
+    // 14. Scored search.
+    const int best = scoredSearch(i);
+
+    // 15. Latin-word guard: inside one word, and only while the line is not far too long.
+    if (best + 1 < n_ && isAsciiLetter(run_.c[best].ch) && isAsciiLetter(run_.c[best + 1].ch) &&
+        !run_.c[best + 1].latinSpaceBefore && run_.lineLength < 2 * run_.options.hardMax) {
+      return;
+    }
+    cut(best);
+  }
+
+  int scoredSearch(int i) {
+    const int start = run_.lineStart;
+    const int lo = start + 6;
+    const int hi = std::min(n_ - 1, i + 1);
+    if (hi < lo) return i;
+
+    std::vector<int> clauseCandidates;
+    for (int pos = std::max(lo, 1); pos <= hi; ++pos) {
+      if (!run_.clauseEnd[pos - 1] || run_.enumerationComma[pos - 1] || pos < start) continue;
+      const QString l = run_.plainRange(start, pos);
+      const int w = width(l);
+      if (w <= 5 || w > run_.options.hardMax) continue;
+      if (WordBreaker::hasIncompleteEnding(l) || WordBreaker::clauseCompleteness(l) < 2.0) continue;
+      if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, pos + 8))) continue;
+      clauseCandidates.push_back(pos);
+    }
+
+    int bestPos = -1;
+    double bestScore = -std::numeric_limits<double>::infinity();
+    for (int pos = lo; pos <= hi; ++pos) {
+      if (!isWordBoundary(pos)) continue;
+      if (!clauseCandidates.empty() &&
+          !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
+        continue;
+      }
+      const QString l = run_.plainRange(start, pos);
+      const QString rest = run_.plainRange(pos, pos + kRightContext);
+      if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
+      const double score = scoreAt(pos, l, rest);
+      if (score > bestScore) {
+        bestScore = score;
+        bestPos = pos;
+      }
+    }
+    return bestPos < 0 ? i : bestPos - 1;
+  }
+
+  double scoreAt(int pos, const QString& l, const QString& rest) {
+    const int start = run_.lineStart;
+    double score = -0.42 * std::abs((pos - start) - run_.options.target);
+    if (WordBreaker::hasIncompleteEnding(l)) score -= 400;
+    const QString tl = run_.textRange(start, pos);
+    const QString tr = run_.textRange(pos, std::min(pos + kRightContext, n_));
+    if (WordBreaker::breaksSemanticUnitUnconditionally(tl, tr)) {
+      score -= 800;
+    } else if (WordBreaker::breaksSemanticUnit(tl, tr) && run_.confirmsNonBoundary(pos)) {
+      score -= 800;
+    }
+    score += 1.35 * WordBreaker::clauseCompleteness(l);
+    if (pos >= 1 && run_.clauseEnd[pos - 1]) score += 9;
+    if (isSemanticBoundary(pos)) score += 11;
+    if (run_.model.isEnabled()) {
+      const auto p = probabilityAt(pos);
+      const double m = p ? logit(*p) - thresholdLogit_ : run_.cutScore(pos, start);
+      score += 10 * std::clamp(m, -6.0, 6.0);
+    }
+    // The right side is the next 40 characters, so a verdict never depends on the end of the recording.
+    if (WordBreaker::separatesPredicateFromObject(l, rest)) score -= 24;
+    if (WordBreaker::separatesOpenPredicateFromVerbComplement(l, rest)) score -= 30;
+    if (WordBreaker::separatesModifierFromHead(l, rest)) score -= 28;
+    if (WordBreaker::hasClosingCadence(l)) score += 3.5;
+    const double g = pos >= 1 && pos < n_ ? run_.c[pos].st - run_.c[pos - 1].et : 0.0;
+    if (g >= 0.24) score += 5 + 4 * std::min(0.8, g);
+    return score;
+  }
+
+  Run& run_;
+  const int n_;
+  const int instrumentLength_;
+  const int semanticLength_;
+  const int softMaximum_;
+  const double thresholdLogit_;
+};
+
+}  // namespace
+
+void runCutRules(Run& run) { CutRules(run).run(); }
+
+}  // namespace detail
+}  // namespace SpeechSegmenter
+}  // namespace vorlane

@@ -1,0 +1,468 @@
+#include "segmentation/segmenter/speech_segmenter.h"
+
+#include "core/text_util.h"
+#include "core/word_breaker_quantity.h"
+#include "platform/transform/characters.h"
+#include "segmentation/boundary_model/boundary_feature_protocol.h"
+#include "segmentation/segmenter/speech_segmenter_run.h"
+#include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/line_edges.h"
+#include "segmentation/word_breaker/phrase_cut_predicates.h"
+#include "segmentation/word_breaker/semantic_boundaries.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlane {
+namespace SpeechSegmenter {
+
+namespace detail {
+
+namespace {
+
+constexpr QStringView kSentenceEndMarks = u"。！？!?；;…";
+constexpr QStringView kClauseMarks = u"，,、：:";
+constexpr QStringView kBracketMarks = u"《》「」『』“”‘’（）【】";
+constexpr QStringView kOpeningMarks = u"《「『“‘（【";
+constexpr QStringView kClosingMarks = u"》」』”’）】";  // in the order of kOpeningMarks
+constexpr QStringView kFunctionCharacters = u"的了着和与及把被让";
+constexpr QStringView kLocatives = u"中里内上下间";
+constexpr int kShortBracket = 31;        // characters after which a quote no longer swallows sentence ends
+constexpr int kSemanticLimit = 2400;     // characters the semantic rules read at once
+constexpr int kSemanticWindow = 1600;    // stream characters per semantic window
+constexpr int kWindowContext = 40;       // characters of context either side of a cut stretch
+
+const QStringList& discourseStarters() {
+  static const QStringList list =
+      WordBreaker::detail::wordList(u"但是 然而 不过 所以 因为 如果 虽然 并且 而且 最后 首先");
+  return list;
+}
+
+const QStringList& connectiveOpeners() {
+  static const QStringList list = WordBreaker::detail::wordList(u"呃这样 嗯这样 啊这样 这样的话 因此 所以");
+  return list;
+}
+
+QString fullWidth(const QString& mark) {
+  if (mark == u",") return QStringLiteral("，");
+  if (mark == u";") return QStringLiteral("；");
+  if (mark == u":") return QStringLiteral("：");
+  if (mark == u"!") return QStringLiteral("！");
+  if (mark == u"?") return QStringLiteral("？");
+  return mark;
+}
+
+bool isAsciiLetter(const QString& ch) {
+  return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
+}
+
+bool isPunctuationOrSymbol(const QString& ch) {
+  const char32_t s = firstScalar(ch);
+  const auto category = QChar::category(s);
+  return (category >= QChar::Punctuation_Connector && category <= QChar::Punctuation_Other) ||
+         (category >= QChar::Symbol_Math && category <= QChar::Symbol_Other);
+}
+
+// Scalars that the tokenizer may join into one letter or digit run (its
+// run scalars and then some: any letter, mark or number outside U+4E00…U+9FFF).
+bool mayJoinRun(QStringView ch) {
+  if (ch.isEmpty()) return false;
+  const QChar u = ch.front();
+  if (u.isSurrogate()) return true;
+  if (u.unicode() >= 0x4E00 && u.unicode() <= 0x9FFF) return false;
+  return u.isLetterOrNumber() || u.isMark();
+}
+
+}  // namespace
+
+std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const WordBreaker::BoundarySet& words,
+                            int limit, int context) {
+  if (n <= limit) return {Window{0, n, 0, n + 1}};
+  std::vector<int> ends;
+  for (int c : stretchCuts) {
+    if (c > 0 && c < n) ends.push_back(c);
+  }
+  ends.push_back(n);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+
+  const int budget = limit - 2 * context;
+  std::vector<Window> out;
+  std::size_t next = 0;
+  for (int s = 0; s < n;) {
+    int e = -1;
+    while (next < ends.size() && ends[next] <= s) ++next;
+    while (next < ends.size() && ends[next] - s <= budget) e = ends[next++];
+    if (e < 0) {
+      // A stretch longer than a window: cut it near a word boundary.
+      e = WordBreaker::nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
+    }
+    out.push_back(Window{std::max(0, s - context), std::min(n, e + context), s, e});
+    s = e;
+  }
+  out.back().keepTo = n + 1;
+  return out;
+}
+
+Run::Run(const std::vector<TimedWord>& words, const Options& options, const SegmenterBoundaryModel& model)
+    : options(options), model(model) {
+  buildStream(words);
+}
+
+void Run::buildStream(const std::vector<TimedWord>& words) {
+  int depth = 0;
+  int bracketStart = 0;
+  bool noBracketOpen = true;
+  int openCounts[7] = {0, 0, 0, 0, 0, 0, 0};
+  bool afterSentence = false;
+  std::vector<int> sentenceStarts;
+
+  const auto append = [&](const QString& ch, double st, double et, double confidence, bool latinSpace) {
+    c.push_back(StreamCharacter{ch, st, et, confidence, latinSpace});
+    trailing.emplace_back();
+    sentenceEnd.push_back(false);
+    clauseEnd.push_back(false);
+    enumerationComma.push_back(false);
+    wordEnd.push_back(false);
+  };
+
+  for (const TimedWord& word : words) {
+    const QStringList chars = graphemeClusters(word.text);
+    int kept = 0;
+    for (const QString& ch : chars) kept += TextUtil::isWhitespaceCharacter(ch) ? 0 : 1;
+    if (kept == 0) continue;
+    const double duration = (word.end - word.start) / kept;
+    const double confidence = word.confidence.value_or(0.0);
+    bool spaceSeen = false;
+    int k = 0;
+    for (const QString& ch : chars) {
+      if (TextUtil::isWhitespaceCharacter(ch)) {
+        spaceSeen = true;
+        continue;
+      }
+      const double st = word.start + k * duration;
+      const double et = word.start + (k + 1) * duration;
+      ++k;
+      const bool shortBracketOpen =
+          depth > 0 && !noBracketOpen && static_cast<int>(c.size()) - bracketStart < kShortBracket;
+      if (WordBreaker::detail::isOneOf(ch, kSentenceEndMarks) && !shortBracketOpen) {
+        spaceSeen = false;
+        if (c.empty()) continue;
+        trailing.back() += fullWidth(ch);
+        sentenceEnd.back() = true;
+        afterSentence = true;
+      } else if (WordBreaker::detail::isOneOf(ch, kClauseMarks)) {
+        spaceSeen = false;
+        if (c.empty()) continue;
+        trailing.back() += fullWidth(ch);
+        clauseEnd.back() = true;
+        if (ch == u"、") enumerationComma.back() = true;
+      } else if (WordBreaker::detail::isOneOf(ch, kBracketMarks)) {
+        const qsizetype opening = kOpeningMarks.indexOf(ch.front());
+        if (opening >= 0) {
+          if (depth == 0) {
+            bracketStart = static_cast<int>(c.size());
+            noBracketOpen = false;
+          }
+          ++openCounts[opening];
+          ++depth;
+        } else {
+          const qsizetype closing = kClosingMarks.indexOf(ch.front());
+          if (closing >= 0 && openCounts[closing] > 0) {
+            --openCounts[closing];
+            --depth;
+            if (depth == 0) {
+              bracketStart = 0;
+              noBracketOpen = true;
+            }
+          }
+        }
+        append(ch, st, et, confidence, false);
+        spaceSeen = false;
+      } else if (isPunctuationOrSymbol(ch)) {
+        // dropped; the space seen before it still counts
+      } else {
+        if (afterSentence) {
+          sentenceStarts.push_back(static_cast<int>(c.size()));
+          afterSentence = false;
+        }
+        const bool latinSpace = spaceSeen && !c.empty() && isAsciiLetter(c.back().ch) && isAsciiLetter(ch);
+        append(ch, st, et, confidence, latinSpace);
+        spaceSeen = false;
+      }
+    }
+    if (!c.empty()) wordEnd.back() = true;
+  }
+
+  sentenceStart.assign(c.size() + 1, false);
+  for (int s : sentenceStarts) sentenceStart[static_cast<std::size_t>(s)] = true;
+  plainAt.reserve(c.size() + 1);
+  for (const StreamCharacter& sc : c) {
+    plainAt.push_back(static_cast<int>(plain.size()));
+    plain += sc.ch;
+  }
+  plainAt.push_back(static_cast<int>(plain.size()));
+}
+
+QString Run::plainRange(int a, int b) const {
+  a = std::clamp(a, 0, size());
+  b = std::clamp(b, a, size());
+  return plain.mid(plainAt[a], plainAt[b] - plainAt[a]);
+}
+
+QString Run::textRange(int a, int b) const {
+  QString out;
+  for (int k = a; k < b; ++k) {
+    out += c[k].ch;
+    if (k + 1 < b) out += trailing[k];
+  }
+  return out;
+}
+
+void Run::emit(int end) {
+  const int n = size();
+  if (lineStart >= n || end < lineStart || end >= n) return;
+  QString text;
+  for (int k = lineStart; k <= end; ++k) {
+    if (c[k].latinSpaceBefore && !text.isEmpty()) text += u' ';
+    text += c[k].ch;
+    text += trailing[k];
+  }
+  Part part;
+  part.item = SubtitleItem(text, c[lineStart].st, c[end].et);
+  part.hardProtectedStart = lineStart >= 1 && sentenceStart[lineStart];
+  part.clauseProtectedStart = lineStart >= 1 && clauseEnd[lineStart - 1] && !parts.empty() &&
+                              TextUtil::subtitleDisplayLength(parts.back().item.text) >= 6;
+  part.latinSpaceBefore = c[lineStart].latinSpaceBefore;
+  parts.push_back(std::move(part));
+  lineLength -= end - lineStart + 1;
+  lineStart = end + 1;
+}
+
+void Run::collectCandidates(bool windowed) {
+  const int n = size();
+
+  // The annotated text: every character followed by its punctuation, with
+  // the number of stream characters before each of its offsets.
+  QString annotated;
+  std::vector<int> streamAt;
+  std::vector<int> annotatedAt;  // annotated offset of stream character k; n + 1 entries
+  for (int k = 0; k < n; ++k) {
+    annotatedAt.push_back(static_cast<int>(streamAt.size()));
+    annotated += c[k].ch;
+    streamAt.push_back(k);
+    for (int m = characterCount(trailing[k]); m > 0; --m) streamAt.push_back(k + 1);
+    annotated += trailing[k];
+  }
+  annotatedAt.push_back(static_cast<int>(streamAt.size()));
+  streamAt.push_back(n);
+
+  const auto translate = [&](const WordBreaker::BoundarySet& offsets, int base, int keepFrom, int keepTo,
+                             WordBreaker::BoundarySet& into) {
+    for (int b : offsets) {
+      const int o = base + b;
+      if (o < 0 || o >= static_cast<int>(streamAt.size())) continue;
+      const int p = streamAt[static_cast<std::size_t>(o)];
+      if (p >= keepFrom && p < keepTo) into.insert(p);
+    }
+  };
+  translate(WordBreaker::boundaries(annotated), 0, 0, n + 1, wordBoundaries);
+
+  // Stretches end at sentence ends and long pauses.
+  std::vector<int> stretchCuts;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
+  }
+
+  if (!windowed || characterCount(annotated) <= kSemanticLimit) {
+    translate(WordBreaker::semanticBoundaries(annotated, 6, 6), 0, 0, n + 1, semanticBoundaries);
+  } else {
+    for (const Window& w : windows(n, stretchCuts, wordBoundaries, kSemanticWindow, kWindowContext)) {
+      const int from = annotatedAt[w.from];
+      const QString piece = textRange(w.from, w.to) + (w.to > w.from ? trailing[w.to - 1] : QString());
+      translate(WordBreaker::semanticBoundaries(piece, 6, 6), from, w.keepFrom, w.keepTo, semanticBoundaries);
+    }
+  }
+
+  for (int p : semanticBoundaries) {
+    if (p >= n) continue;
+    if (!WordBreaker::detail::startsWithAny(plainRange(p, p + 8), connectiveOpeners())) continue;
+    // The quantity ending reads at most the last 8 characters.
+    if (WordBreaker::hasQuantityComplementEnding(plainRange(p - 8, p))) connectiveCuts.push_back(p);
+  }
+
+  if (!model.isEnabled() || n < 2) return;
+  std::vector<std::vector<float>> rows(static_cast<std::size_t>(n),
+                                       std::vector<float>(BoundaryFeatureProtocol::dimension, 0.0f));
+  int counter = 0;
+  for (int i = 0; i + 1 < n; ++i) {
+    ++counter;
+    if (wordEnd[i]) {
+      const auto v = BoundaryFeatureProtocol::vector(
+          std::max(0.0, c[i + 1].st - c[i].et), std::max(0.0, c[i].et - c[i].st), c[i].confidence, counter,
+          trailing[i].contains(u'，'), sentenceEnd[i], WordBreaker::detail::isOneOf(c[i].ch, kFunctionCharacters),
+          WordBreaker::detail::startsWithAny(plainRange(i + 1, i + 9), discourseStarters()));
+      rows[i].assign(v.begin(), v.end());
+    }
+    if (sentenceEnd[i]) counter = 0;
+  }
+  modelWindows = windowed ? windows(n, stretchCuts, wordBoundaries, SegmenterBoundaryModel::kMaximumCharacters,
+                                    kWindowContext)
+                          : std::vector<Window>{Window{0, n, 0, n + 1}};
+  probability.assign(static_cast<std::size_t>(n) + 1, std::nullopt);
+  bool answered = false;
+  for (const Window& w : modelWindows) {
+    const std::vector<std::vector<float>> windowRows(rows.begin() + w.from, rows.begin() + w.to);
+    const auto answer = model.probabilities(plainRange(w.from, w.to), windowRows);
+    if (!answer) continue;
+    answered = true;
+    threshold = answer->threshold;
+    for (int p = 1; p <= w.to - w.from && p < static_cast<int>(answer->values.size()); ++p) {
+      const int at = w.from + p;
+      if (at >= w.keepFrom && at < w.keepTo) probability[static_cast<std::size_t>(at)] = answer->values[p];
+    }
+  }
+  if (!answered) {
+    probability.clear();
+    threshold = 0;
+  }
+}
+
+void Run::scanPauses() {
+  const int n = size();
+  for (int x = 1; x < n; ++x) {
+    const double gap = c[x].st - c[x - 1].et;
+    if (!(gap > options.pauseBreak)) continue;
+    const QString left = plainRange(x - 30, x);
+    const QString right = plainRange(x, x + 8);
+    if (WordBreaker::splitsProtectedModifier(left, right)) continue;
+    if (hasCharacterPrefix(right, QStringLiteral("色")) &&
+        WordBreaker::detail::isLetter(WordBreaker::detail::lastCharacter(left))) {
+      continue;
+    }
+    if (gap > 1.5 || !WordBreaker::hasIncompleteEnding(left)) {
+      sentenceEnd[x - 1] = true;
+      sentenceStart[x] = true;
+    }
+  }
+}
+
+void Run::prepareLegalBoundaryFacts() {
+  const int n = size();
+  const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
+  cutThrough_.assign(static_cast<std::size_t>(n) + 1, true);
+
+  // A dictionary word or a letter run that spans a cut position crosses it.
+  const WordDictionary& dict = WordBreaker::detail::dictionary();
+  const auto* units = reinterpret_cast<const char16_t*>(plain.constData());
+  const int total = static_cast<int>(plain.size());
+  std::vector<int> reach(static_cast<std::size_t>(total) + 1, 0);  // farthest word end from a start at or before u
+  for (int u = 0; u < total; ++u) {
+    int farthest = u;
+    std::uint32_t h = WordDictionary::kHashSeed;
+    for (int e = u; e < total && e - u < dict.maxWordLength(); ++e) {
+      h = WordDictionary::hashStep(h, units[e]);
+      const WordDictionary::Slot* slot = dict.find(h, units + u, e - u + 1);
+      if (slot == nullptr) break;
+      if (slot->isWord()) farthest = e + 1;
+    }
+    reach[u + 1] = std::max(reach[u], farthest);
+  }
+  for (int k = 1; k < n; ++k) {
+    const bool word = reach[plainAt[k]] > plainAt[k];
+    const bool run = mayJoinRun(QStringView(plain).mid(plainAt[k - 1], plainAt[k] - plainAt[k - 1])) &&
+                     mayJoinRun(QStringView(plain).mid(plainAt[k], plainAt[k + 1] - plainAt[k]));
+    cutThrough_[k] = !word && !run;
+  }
+
+  leftHasLocative_.assign(static_cast<std::size_t>(n) + 1, false);
+  leftHasNaXie_.assign(static_cast<std::size_t>(n) + 1, false);
+  leftOpening_.assign(static_cast<std::size_t>(n) + 1, {});
+  leftClosing_.assign(static_cast<std::size_t>(n) + 1, {});
+  rightHasClosing_.assign(static_cast<std::size_t>(n) + 1, {});
+  for (int k = 0; k < n; ++k) {
+    const QString& ch = c[k].ch;
+    leftHasLocative_[k + 1] = leftHasLocative_[k] || WordBreaker::detail::isOneOf(ch, kLocatives);
+    leftHasNaXie_[k + 1] = leftHasNaXie_[k] || (k >= 1 && c[k - 1].ch == u"那" && ch == u"些");
+    leftOpening_[k + 1] = leftOpening_[k];
+    leftClosing_[k + 1] = leftClosing_[k];
+    for (std::size_t p = 0; p < 9; ++p) {
+      leftOpening_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p]));
+      leftClosing_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p + 1]));
+    }
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    rightHasClosing_[k] = rightHasClosing_[k + 1];
+    for (std::size_t p = 0; p < 9; ++p) {
+      if (c[k].ch.contains(pairs[2 * p + 1])) rightHasClosing_[k][p] = true;
+    }
+  }
+  legalFactsReady_ = true;
+}
+
+bool Run::isLegalBoundary(int k) {
+  const int n = size();
+  if (k <= 0 || k >= n) return true;
+  if (!legalFactsReady_) prepareLegalBoundaryFacts();
+  int from = std::max(0, k - 8);
+  while (from > 0 && !cutThrough_[from]) --from;
+  // A number designation reads the numerals after the cut up to 号.
+  int numerals = k;
+  while (numerals < n && WordBreaker::detail::isNumeral(c[numerals].ch)) ++numerals;
+  int to = std::min(n, std::max(k + 8, numerals + 1));
+  while (to < n && !cutThrough_[to]) ++to;
+
+  WordBreaker::detail::CutSurroundings s;
+  s.left = plainRange(from, k);
+  s.right = plainRange(k, to);
+  // The stream holds no whitespace and no edge marks: the left side begins with its first character.
+  s.leftBeginsWithZai = c[0].ch == u"在";
+  s.leftHasLocative = leftHasLocative_[k];
+  s.leftHasNaXie = leftHasNaXie_[k];
+  s.rightEnumerationCommas = 0;  // 、 is punctuation after a character, never a stream character
+  s.leftOpening = leftOpening_[k];
+  s.leftClosing = leftClosing_[k];
+  s.rightHasClosing = rightHasClosing_[k];
+  return WordBreaker::detail::isLegalBoundary(s);
+}
+
+bool Run::confirmsNonBoundary(int pos) const {
+  if (!model.isEnabled()) return true;
+  const std::vector<Window> ws = modelWindows.empty() ? std::vector<Window>{Window{0, size(), 0, size() + 1}}
+                                                      : modelWindows;
+  for (const Window& w : ws) {
+    if (pos >= w.keepFrom && pos < w.keepTo) return model.confirmsNonBoundary(plainRange(w.from, w.to), pos - w.from);
+  }
+  return true;
+}
+
+double Run::cutScore(int pos, int start) const {
+  // The cut score reads the characters around the cut and the line length.
+  const int from = std::max(0, start);
+  return model.cutScore(plainRange(from, std::min(size(), pos + 40)), pos - from, start - from);
+}
+
+}  // namespace detail
+
+std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Options& options) {
+  return segment(words, options, SegmenterBoundaryModel::standard());
+}
+
+std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Options& options,
+                                  const SegmenterBoundaryModel& model) {
+  detail::Run run(words, options, model);
+  const int n = run.size();
+  if (n == 0) return {};
+  if (n == 1) return {SubtitleItem(run.c[0].ch, run.c[0].st, run.c[0].et)};
+  run.collectCandidates();
+  run.scanPauses();
+  detail::runCutRules(run);
+  if (run.lineStart < n) run.emit(n - 1);
+  return detail::mergeLines(run.parts, options);
+}
+
+}  // namespace SpeechSegmenter
+}  // namespace vorlane

@@ -1,0 +1,32 @@
+#pragma once
+
+// Recognised words into timed subtitle lines when there is no script: a
+// stream of timed characters with attached punctuation, candidate cuts,
+// ordered cut rules with a scored search, and merging of lines that should
+// not stand alone.
+
+#include "core/subtitle_item.h"
+#include "core/timed_word.h"
+
+#include <vector>
+
+namespace vorlane {
+
+class SegmenterBoundaryModel;
+
+namespace SpeechSegmenter {
+
+struct Options {
+  int target = 16;         // preferred line length in stream characters
+  int hardMax = 22;        // line length from which the cut rules force a cut
+  double pauseBreak = 0.6; // seconds: a longer silence between two characters ends a sentence
+  int mergeMax = 26;       // largest merged display width; largest line held open for a better cut
+};
+
+std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Options& options = Options());
+// With a boundary model of the caller's (tests).
+std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Options& options,
+                                  const SegmenterBoundaryModel& model);
+
+}  // namespace SpeechSegmenter
+}  // namespace vorlane

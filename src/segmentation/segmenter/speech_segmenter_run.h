@@ -1,0 +1,117 @@
+#pragma once
+
+// The state of one speech-segmenter run, shared by the stream builder, the
+// cut rules and the line merging. Not for use outside the segmenter.
+
+#include "segmentation/segmenter/segmenter_boundary_model.h"
+#include "segmentation/segmenter/speech_segmenter.h"
+#include "segmentation/word_breaker/word_boundaries.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace vorlane {
+namespace SpeechSegmenter {
+namespace detail {
+
+struct StreamCharacter {
+  QString ch;
+  double st = 0;
+  double et = 0;
+  double confidence = 0;
+  bool latinSpaceBefore = false;  // a space stood before it, between two ASCII letters
+};
+
+struct Part {
+  SubtitleItem item;
+  bool hardProtectedStart = false;
+  bool clauseProtectedStart = false;
+  bool latinSpaceBefore = false;  // its first character had a space before it
+};
+
+// A window of the stream asked on its own, and the positions whose answers it gives.
+struct Window {
+  int from = 0;
+  int to = 0;
+  int keepFrom = 0;  // answers at cut positions keepFrom ..< keepTo are taken from this window
+  int keepTo = 0;
+};
+
+// Windows of at most `limit` stream characters: stretches between the given
+// cut positions packed together, and a longer stretch cut at word boundaries
+// with `context` characters either side. One window when n <= limit.
+std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const WordBreaker::BoundarySet& words,
+                            int limit, int context);
+
+class Run {
+ public:
+  Run(const std::vector<TimedWord>& words, const Options& options, const SegmenterBoundaryModel& model);
+
+  const Options options;
+  const SegmenterBoundaryModel& model;
+
+  std::vector<StreamCharacter> c;
+  std::vector<QString> trailing;  // punctuation after each stream character
+  std::vector<bool> sentenceEnd;
+  std::vector<bool> sentenceStart;  // n + 1 entries: a rule may mark the position after the last character
+  std::vector<bool> clauseEnd;
+  std::vector<bool> enumerationComma;
+  std::vector<bool> wordEnd;
+
+  QString plain;  // the stream characters, nothing else
+  std::vector<int> plainAt;  // UTF-16 position of stream character k in plain; n + 1 entries
+  WordBreaker::BoundarySet wordBoundaries;
+  WordBreaker::BoundarySet semanticBoundaries;
+  std::vector<int> connectiveCuts;  // ascending
+  // Break probability before stream character p (n + 1 entries), when the model answered there.
+  std::vector<std::optional<double>> probability;
+  double threshold = 0;
+  std::vector<Window> modelWindows;
+
+  int lineStart = 0;
+  int lineLength = 0;
+  std::vector<Part> parts;
+
+  int size() const { return static_cast<int>(c.size()); }
+  // The plain characters of stream indices a ..< b (clamped).
+  QString plainRange(int a, int b) const;
+  // Characters a ..< b, each followed by its trailing punctuation except the last.
+  QString textRange(int a, int b) const;
+  // Closes the open line at stream index end.
+  void emit(int end);
+
+  // Candidate sets of the whole stream, or asked of windows when the stream
+  // is longer than what the semantic rules and the model read at once.
+  void collectCandidates(bool windowed = true);
+  // Pauses that end sentences.
+  void scanPauses();
+  // WordBreaker::isLegalBoundary of the plain text at offset k, from pieces
+  // of the text and running counts.
+  bool isLegalBoundary(int k);
+  // confirmsNonBoundary of the model on the window that holds pos.
+  bool confirmsNonBoundary(int pos) const;
+  double cutScore(int pos, int start) const;
+
+ private:
+  void buildStream(const std::vector<TimedWord>& words);
+  void prepareLegalBoundaryFacts();
+
+  // Running facts for isLegalBoundary.
+  std::vector<bool> cutThrough_;  // no word and no letter run crosses cut position k
+  std::vector<bool> leftHasLocative_;
+  std::vector<bool> leftHasNaXie_;
+  std::vector<std::array<int, 9>> leftOpening_;
+  std::vector<std::array<int, 9>> leftClosing_;
+  std::vector<std::array<bool, 9>> rightHasClosing_;
+  bool legalFactsReady_ = false;
+};
+
+void runCutRules(Run& run);
+std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Options& options);
+
+}  // namespace detail
+}  // namespace SpeechSegmenter
+}  // namespace vorlane
