@@ -57,3 +57,15 @@ void BM_IsAcceptableBreakAtEveryOffsetOf2000Sentences(benchmark::State& state) {
 BENCHMARK(BM_IsAcceptableBreakAtEveryOffsetOf2000Sentences)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// SemanticBoundaryOptimizer::split on 2,000 sentences of 20 to 40 characters.
+void BM_SplitOf2000Sentences(benchmark::State& state) {
+  std::vector<QString> sentences;
+  for (int i = 0; i < 2000; ++i) sentences.push_back(unpunctuated(20 + i % 21, i * 13));
+  for (auto _ : state) {
+    std::size_t lines = 0;
+    for (const QString& s : sentences) lines += SemanticBoundaryOptimizer::split(s, 14, 18).size();
+    benchmark::DoNotOptimize(lines);
+  }
+}
+BENCHMARK(BM_SplitOf2000Sentences)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -84,3 +84,20 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
 }  // namespace detail
 }  // namespace SemanticBoundaryOptimizer
 }  // namespace vorlane
+
+namespace vorlane {
+namespace SemanticBoundaryOptimizer {
+namespace detail {
+
+// The construction rules, each naming the one place a construction of the
+// sentence must be cut (0 < k < n), in the order the optimizer tries them.
+std::optional<int> fixedMarkerCut(Sentence& s);                 // 第一时间, 民间却
+std::optional<int> commaBeforeTurnCut(Sentence& s);             // ，所以 / 三年前，
+std::optional<int> contrastMarkerCut(Sentence& s);              // 却, 但, 然而, 不过, 就已
+std::optional<int> measureWordTailCut(Sentence& s, int hardMax);  // verb 了 个 … 的 … noun: the tail line's start
+std::optional<int> timeWordOrLianCut(Sentence& s);              // a semantic boundary before 晚上 or 连…也
+std::optional<int> sentenceEndCut(Sentence& s);                 // a sentence end inside the text
+
+}  // namespace detail
+}  // namespace SemanticBoundaryOptimizer
+}  // namespace vorlane

@@ -24,6 +24,13 @@ using PreferredBoundaries = std::map<int, double>;
 // One feature row per character (BoundaryFeatureProtocol).
 using CharacterFeatures = std::vector<std::vector<float>>;
 
+// The lines of one sentence, in text order, near target and, where the
+// search forms them, within hardMax (width without trailing punctuation).
+// Feature rows are used only when there is one per character. An empty text
+// gives one empty line.
+QStringList split(const QString& text, int target, int hardMax, const PreferredBoundaries& preferredBoundaries = {},
+                  const CharacterFeatures* characterFeatures = nullptr);
+
 // A number (digits or Chinese numerals) with an optional unit at the end of a
 // string. Invalid if it does not compile; the rule that uses it is then skipped.
 const CompiledPattern& numericUnitPattern();
