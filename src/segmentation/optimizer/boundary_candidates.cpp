@@ -269,7 +269,7 @@ const QStringList& repeatedTimePhrases() {
 }
 
 void collectCandidatesThroughRule14(Sentence& s, CandidateSets& sets) {
-  sets.candidates = WordBreaker::semanticBoundaries(s.text(), 4, 4);
+  sets.candidates = s.semanticBoundaries();
   contrastWithSubject(s, sets);
   conditionalWithConsequence(s, sets);
   rankedStatement(s, sets);

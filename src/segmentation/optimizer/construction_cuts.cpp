@@ -99,7 +99,7 @@ std::optional<int> measureWordTailCut(Sentence& s, int hardMax) {
 
 std::optional<int> timeWordOrLianCut(Sentence& s) {
   static const QStringList timeWords = wordList(u"早晨 清晨 中午 下午 傍晚 晚上");
-  for (const int b : WordBreaker::semanticBoundaries(s.text(), 4, 4)) {
+  for (const int b : s.semanticBoundaries()) {
     const QString r = s.right(b);
     if (!startsWithAny(r, timeWords) && !lianPattern().lookingAt(r)) continue;
     if (!s.incompleteLeft(b) && s.legal(b)) return b;

@@ -355,6 +355,11 @@ std::optional<Occurrence> Sentence::last(const QString& phrase) const {
   return Occurrence{pos, pos + characterCount(phrase)};
 }
 
+const WordBreaker::BoundarySet& Sentence::semanticBoundaries() {
+  if (!semanticBoundaries_) semanticBoundaries_ = WordBreaker::semanticBoundaries(text(), 4, 4);
+  return *semanticBoundaries_;
+}
+
 bool Sentence::legal(int k) {
   if (k <= 0 || k >= n()) return true;
   auto& v = legal_[static_cast<std::size_t>(k)];

@@ -43,6 +43,8 @@ class Sentence {
   std::optional<Occurrence> first(const QString& phrase, int from = 0) const;
   std::optional<Occurrence> last(const QString& phrase) const;
 
+  // WordBreaker::semanticBoundaries of the text with 4 and 4, made once.
+  const WordBreaker::BoundarySet& semanticBoundaries();
   // WordBreaker::isLegalBoundary of the text at k.
   bool legal(int k);
   // isAcceptableBreak of the text at k.
@@ -56,6 +58,7 @@ class Sentence {
   QStringList characters_;
   std::vector<std::int8_t> legal_, admissible_, incomplete_;
   std::vector<std::optional<double>> completeness_;
+  std::optional<WordBreaker::BoundarySet> semanticBoundaries_;
 };
 
 // The five sets of recommended cuts of one optimizer call.
