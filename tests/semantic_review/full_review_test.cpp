@@ -257,6 +257,19 @@ TEST_F(FullReviewTest, WindowPromptTakesAtMostEightPrecedingLines) {
   }
 }
 
+TEST_F(FullReviewTest, AWindowWithoutRegionsDetectsSpeechInItsFirstAttempt) {
+  makeLines(1);
+  whisperScenario(heardLine(), reviewModel_);
+  vadScenario(QJsonObject{{"segments", QJsonArray{QJsonArray{0.0, 4.0}}}, {"runs", QJsonArray{QJsonObject{{"exit", 2}}}}});
+  const auto runner = reviewRunner();
+  EXPECT_EQ(review(*runner, {0}).size(), 1u);
+  const QList<test::FakeRun> vad = vadRuns();
+  ASSERT_EQ(vad.size(), 2);  // the failed preparation's, then the decode's own
+  EXPECT_TRUE(vad[1].args.contains(QStringLiteral("-f")));
+  EXPECT_EQ(whisperRuns(reviewModel_).size(), 1);
+  EXPECT_TRUE(sleeps_.empty());
+}
+
 // ---- Attempts ----
 
 TEST_F(FullReviewTest, ThreeEmptyAttemptsAreSkippedWithRecordsAndWaits) {
