@@ -38,22 +38,49 @@ char32_t computeKey(const QString& character) {
   return pronounKey(firstScalar(lower));
 }
 
+struct ScalarForms {
+  char32_t key = 0;
+  bool traditional = false;  // Hant-Hans changes the scalar
+};
+
 // Keys of single scalars are looked up often (every spoken character of every
 // revision), so each thread keeps the ones it has computed.
-char32_t scalarKey(char32_t scalar) {
-  thread_local std::unordered_map<char32_t, char32_t> cache;
+const ScalarForms& scalarForms(char32_t scalar) {
+  thread_local std::unordered_map<char32_t, ScalarForms> cache;
   const auto found = cache.find(scalar);
   if (found != cache.end()) return found->second;
   QString text;
   appendScalar(text, scalar);
-  const char32_t key = computeKey(text);
-  cache.emplace(scalar, key);
-  return key;
+  const QString simplified = ChineseScriptConverter::toSimplified(text).value_or(text);
+  return cache.emplace(scalar, ScalarForms{computeKey(text), !simplified.isEmpty() && simplified != text})
+      .first->second;
 }
+
+char32_t scalarKey(char32_t scalar) { return scalarForms(scalar).key; }
 
 char32_t characterKey(const QString& character) {
   const std::vector<char32_t> scalars = unicodeScalars(character);
   return scalars.size() == 1 ? scalarKey(scalars[0]) : computeKey(character);
+}
+
+// TextUtil::isMostlyTraditional of the sentence (more than 5 % of its first
+// 2,000 ideograph characters change to Simplified), judged per character from
+// the cache, since the whole-text transform costs more than the revision.
+bool isMostlyTraditional(const QStringList& characters) {
+  constexpr qsizetype kJudged = 2000;
+  constexpr double kTraditionalShare = 0.05;
+  int han = 0;
+  int changed = 0;
+  for (qsizetype c = 0; c < std::min(characters.size(), kJudged); ++c) {
+    if (!TextUtil::isCJKCharacter(characters.at(c))) continue;
+    ++han;
+    const std::vector<char32_t> scalars = unicodeScalars(characters.at(c));
+    changed += (scalars.size() == 1 ? scalarForms(scalars[0]).traditional
+                                    : TextUtil::toSimplified(characters.at(c)) != characters.at(c))
+                   ? 1
+                   : 0;
+  }
+  return han > 0 && static_cast<double>(changed) / han > kTraditionalShare;
 }
 
 QString joinKeys(const std::vector<char32_t>& keys, int from, int to) {
@@ -80,9 +107,8 @@ bool confidentAt(const std::vector<SpokenChar>& spoken, int j) {
   return c && *c >= kNeighbourConfidence;
 }
 
-// The spoken characters' letters and digits (their scalar when none), in the
-// sentence's own script.
-QString spokenText(const std::vector<SpokenChar>& spoken, int from, int to, bool traditional) {
+// The spoken characters' letters and digits (their scalar when none).
+QString spokenText(const std::vector<SpokenChar>& spoken, int from, int to) {
   QString out;
   for (int j = from; j < to; ++j) {
     const SpokenChar& c = spoken[static_cast<std::size_t>(j)];
@@ -91,9 +117,30 @@ QString spokenText(const std::vector<SpokenChar>& spoken, int from, int to, bool
       if (QChar::isLetterOrNumber(s)) appendScalar(kept, s);
     });
     if (kept.isEmpty()) appendScalar(kept, c.ch);
-    out += traditional ? TextUtil::toTraditional(kept) : TextUtil::toSimplified(kept);
+    out += kept;
   }
   return out;
+}
+
+// The inserted texts in the sentence's own script: a Traditional script
+// keeps Traditional characters, any other gets Simplified ones. One
+// conversion for all of them; the texts hold only letters and digits, so a
+// line break keeps them apart.
+void convertToScriptOf(const QStringList& sentence, std::vector<QString>& replacement) {
+  QStringList texts;
+  for (const QString& r : replacement) {
+    if (!r.isEmpty()) texts.append(r);
+  }
+  if (texts.isEmpty()) return;
+  const QString joined = texts.join(u'\n');
+  const QString converted =
+      isMostlyTraditional(sentence) ? TextUtil::toTraditional(joined) : TextUtil::toSimplified(joined);
+  const QStringList parts = converted.split(u'\n');
+  if (parts.size() != texts.size()) return;
+  qsizetype next = 0;
+  for (QString& r : replacement) {
+    if (!r.isEmpty()) r = parts.at(next++);
+  }
 }
 
 }  // namespace
@@ -218,7 +265,6 @@ QString HybridAligner::reviseSentence(const QString& sentence, const std::vector
   if (m > gi || n > gj) gaps.push_back({gi, m, gj, n});
 
   // 4, 5. Edits.
-  const bool traditional = TextUtil::isMostlyTraditional(sentence);
   std::vector<QString> replacement(static_cast<std::size_t>(m));
   std::vector<bool> deleted(static_cast<std::size_t>(m), false);
   int total = 0;
@@ -252,7 +298,7 @@ QString HybridAligner::reviseSentence(const QString& sentence, const std::vector
       } else {
         continue;
       }
-      replacement[static_cast<std::size_t>(g.sFrom)] += spokenText(spoken, g.pFrom, g.pTo, traditional);
+      replacement[static_cast<std::size_t>(g.sFrom)] += spokenText(spoken, g.pFrom, g.pTo);
       for (int s = g.sFrom; s < g.sTo; ++s) deleted[static_cast<std::size_t>(s)] = true;
       total += std::max(sLen, pLen);
     } else {
@@ -269,6 +315,7 @@ QString HybridAligner::reviseSentence(const QString& sentence, const std::vector
   if (total == 0 || total > kMaxEditShare * m) return sentence;
 
   // 7. Rebuild.
+  convertToScriptOf(chars, replacement);
   QString out;
   for (qsizetype c = 0; c < chars.size(); ++c) {
     const int k = contentAt[static_cast<std::size_t>(c)];
