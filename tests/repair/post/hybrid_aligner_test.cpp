@@ -1,7 +1,7 @@
 // The hybrid script aligner: search, script lines, inserted lines, noise
 // clips and the report.
 
-#include "hybrid_aligner_support.h"
+#include "words_support.h"
 #include "repair/post/hybrid_aligner.h"
 
 #include "core/text_util.h"

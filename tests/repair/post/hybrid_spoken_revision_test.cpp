@@ -1,6 +1,6 @@
 // Revision of a placed script sentence toward its spoken wording.
 
-#include "hybrid_aligner_support.h"
+#include "words_support.h"
 #include "repair/post/hybrid_aligner.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Recognised speech for the hybrid aligner's tests.
+// Recognised speech for the tests of this folder.
 
 #include "core/timed_word.h"
 #include "repair/post/hybrid_aligner.h"

@@ -1,4 +1,4 @@
-#include "hybrid_aligner_support.h"
+#include "words_support.h"
 
 #include "platform/transform/characters.h"
 
