@@ -209,11 +209,13 @@ TEST_F(AnnouncementControllerTest, MarkListsKeepAtMost500AndIgnoreOtherKinds) {
   EXPECT_EQ(stored(AnnouncementController::readKey), QStringList{"a|2026-01-01T00:00:00Z"});
   EXPECT_EQ(controller().unreadCount(), 1);
 
-  AppAnnouncement other = controller().announcements()[0];
-  for (int i = 0; i < 500; ++i) {
-    other.id = QStringLiteral("x%1").arg(i);
-    controller().markRead(other);
-  }
+  // 499 stored plus "a" make 500; one more key makes 501 distinct.
+  QStringList many = stored(AnnouncementController::readKey);
+  for (int i = 0; i < 499; ++i) many.push_back(QStringLiteral("x%1|v").arg(i));
+  defaults_->set(AnnouncementController::readKey, many);
+  controller().markRead(controller().announcements()[0]);
+  EXPECT_EQ(stored(AnnouncementController::readKey).size(), 500);
+  controller().markRead(controller().announcements()[1]);
   EXPECT_EQ(stored(AnnouncementController::readKey).size(), 500);
 }
 
