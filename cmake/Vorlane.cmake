@@ -1,6 +1,9 @@
 # Helpers that keep each folder's CMakeLists.txt to one or two lines.
 
 set(VORLANE_SOURCE_ROOT "${PROJECT_SOURCE_DIR}/src")
+# Every QML module's qmldir and type information, one tree, so qmllint and
+# qmlcachegen resolve one module's imports of another.
+set(QT_QML_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/qml")
 
 # vorlane_library(<target> [RECURSIVE] [DEPS <libs>...])
 # One static library from every .cpp/.h in the calling folder (and its
@@ -23,11 +26,38 @@ function(vorlane_library target)
   set_property(GLOBAL APPEND PROPERTY VORLANE_LIBRARIES ${target})
 endfunction()
 
-# vorlane_tests(<label> [LIBS <libs>...])
+# vorlane_qml_library(<target> URI <Module.Name> [DEPS <libs>...])
+# An interface folder: one static library from its .cpp/.h files (as
+# vorlane_library) that is also the backing target of one QML module holding
+# the folder's .qml files. Linking the library brings the module (its static
+# plugin imports itself); QML finds it under qrc:/qt/qml. Its qmldir and
+# type information go to <build>/qml for qmllint. A module whose QML imports
+# another lists that one's library in DEPS.
+function(vorlane_qml_library target)
+  cmake_parse_arguments(ARG "" "URI" "DEPS" ${ARGN})
+  vorlane_library(${target} DEPS Qt6::Qml Qt6::Quick ${ARG_DEPS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
+  qt_add_qml_module(${target}
+    URI ${ARG_URI}
+    VERSION 1.0
+    RESOURCE_PREFIX /qt/qml
+    DEPENDENCIES QtQuick
+    QML_FILES ${qml_files})
+  # The plugin is what a program links; the library alone lacks the import.
+  target_link_libraries(${target} INTERFACE ${target}plugin)
+  foreach(file IN LISTS qml_files)
+    set_property(GLOBAL APPEND PROPERTY VORLANE_QML_FILES "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY VORLANE_QML_MODULES ${target})
+endfunction()
+
+# vorlane_tests(<label> [LIBS <libs>...] [LABELS <more labels>...])
 # One GoogleTest executable per *_test.cpp in the calling folder, labelled
-# with the folder's label; files named *_slow_test.cpp also get "slow".
+# with the folder's label (and LABELS); files named *_slow_test.cpp also get
+# "slow".
 function(vorlane_tests label)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(GLOB helpers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_support.cpp")
   foreach(test_source IN LISTS tests)
@@ -35,11 +65,21 @@ function(vorlane_tests label)
     set(exe "${label}_${name}")
     add_executable(${exe} "${test_source}" ${helpers})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vorlane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    set(labels ${label} ${ARG_LABELS})
     if(name MATCHES "_slow_test$")
-      # Listed at configure time so the test carries both labels; discovered
+      list(APPEND labels slow)
+    endif()
+    list(LENGTH labels label_count)
+    if(label_count GREATER 1)
+      # Listed at configure time so the test carries every label; discovered
       # tests cannot take a label list through gtest_discover_tests.
-      gtest_add_tests(TARGET ${exe} SOURCES "${test_source}" TEST_LIST slow_tests)
-      set_tests_properties(${slow_tests} PROPERTIES LABELS "${label};slow" TIMEOUT 900)
+      gtest_add_tests(TARGET ${exe} SOURCES "${test_source}" TEST_LIST listed_tests)
+      if(name MATCHES "_slow_test$")
+        set(timeout 900)
+      else()
+        set(timeout 600)
+      endif()
+      set_tests_properties(${listed_tests} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
     else()
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
@@ -71,4 +111,13 @@ function(vorlane_add_subfolders dir)
       add_subdirectory("${child}")
     endif()
   endforeach()
+endfunction()
+
+# vorlane_view_tests(<label> [LIBS <libs>...])
+# Tests of an interface folder: as vorlane_tests, labelled "ui" as well and
+# linked with the view-test fixture (tests/support/view), which runs them on
+# an X server (starting its own under xvfb-run when none is set).
+function(vorlane_view_tests label)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  vorlane_tests(${label} LIBS ${ARG_LIBS} vorlane_view_test_support LABELS ui)
 endfunction()

@@ -30,6 +30,15 @@ packages=(
   libxml2-utils
   # service: keyring, fake web service, test certificates
   qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl libssl-dev
+  # interface: Qt Quick and its modules, qmllint, Qt Multimedia (FFmpeg backend), SVG
+  qt6-declarative-dev qt6-declarative-dev-tools
+  qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
+  qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+  qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml-models
+  qml6-module-qttest qml6-module-qt5compat-graphicaleffects
+  qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 qt6-svg-dev
+  # interface tests: headless X server with Mesa's software OpenGL (llvmpipe)
+  qt6-qpa-plugins xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.

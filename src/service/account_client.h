@@ -2,16 +2,37 @@
 
 #include "core/cancellation_token.h"
 #include "core/error.h"
+#include "service/account_session.h"
 #include "service/http_client_session.h"
 
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <vector>
 
 namespace vorlane {
+
+// A slider captcha: the background picture with the piece cut out, the piece,
+// and where on the background the piece sits vertically.
+struct AccountCaptcha {
+  QString id;
+  QByteArray backgroundData;
+  QByteArray pieceData;
+  int imageWidth = 0;
+  int imageHeight = 0;
+  int pieceWidth = 0;
+  int pieceHeight = 0;
+  int pieceY = 0;
+  int expiresIn = 0;
+  QStringList emailDomains;
+
+  bool operator==(const AccountCaptcha&) const = default;
+};
 
 // The one way to reach the application's web service: every call is a JSON
 // object sent as an HTTP POST to the service base URL with a fixed set of
@@ -83,6 +104,48 @@ class AccountClient {
   static nlohmann::json postAuthorized(const QString& path, const nlohmann::json& body,
                                        const std::optional<QString>& requestID = std::nullopt,
                                        const std::shared_ptr<CancellationToken>& cancellation = nullptr);
+
+  // The account calls. Each blocks its (worker) thread, sends its values as
+  // given, and throws the sender's errors unchanged besides its own.
+  static constexpr const char* termsVersion = "2026-08-13";
+  static constexpr const char* privacyVersion = "2026-10-25";
+  // The processor the build runs on, as feedback reports it.
+  static QString runtimeArchitecture();
+
+  // A slider captcha; badResponse when a required key is missing or malformed.
+  static AccountCaptcha requestCaptcha(const QString& purpose);
+  // One point of the slider's path: position and time since the drag began.
+  struct TrackPoint {
+    int x = 0;
+    int t = 0;
+  };
+  // The ticket that proves the captcha was solved (may be empty).
+  static QString verifyCaptcha(const QString& id, const QString& purpose, int offset, int elapsedMS,
+                               const std::vector<TrackPoint>& track);
+  // The code itself when a development service returns it.
+  static std::optional<QString> requestRegistrationCode(const QString& email, const QString& captchaTicket);
+  // Registration and login store the new session; neither announces it.
+  static void registerAccount(const QString& email, const QString& code, const QString& password, bool termsAccepted);
+  static void login(const QString& email, const QString& password);
+  static nlohmann::json loginBody(const QString& email, const QString& password);
+  static std::optional<QString> requestPasswordResetCode(const QString& email, const QString& captchaTicket);
+  static void resetPassword(const QString& email, const QString& code, const QString& newPassword);
+  // Tells the service the session ends, ignores how that goes, then clears
+  // the stored session if it still is this one. Never throws.
+  static void logout(const std::optional<AccountSession::Stored>& session);
+  // The glossary exchange, signed, reply returned unchanged.
+  static nlohmann::json syncGlossary(const nlohmann::json& request);
+  // The same with a given session's token, so an exchange begun for one
+  // account never goes out with another's.
+  static nlohmann::json syncGlossary(const nlohmann::json& request, const QString& accessToken,
+                                     const std::shared_ptr<CancellationToken>& cancellation = nullptr);
+  // Signed; returns the ticket number.
+  static QString submitFeedback(const QString& category, const QString& description, const QString& contact,
+                                const QString& stage, const QString& requestID, const QString& diagnostics);
+  // Stores the session of a login or registration reply under the lower-cased
+  // address; badResponse (nothing stored) without a string "accessToken" and a
+  // numeric "expiresAt".
+  static void storeSession(const nlohmann::json& authResponse, const QString& email);
 
  private:
   static std::optional<QUrl> requestURL(const QString& path);

@@ -63,12 +63,13 @@ class AccountSession {
   // the time from a clock of their own (nullptr restores the system clock).
   static void resetForTesting();
   static void setClockForTesting(std::function<double()> secondsSince1970);
+  // Seconds since 1970 by the clock expiry is judged by.
+  static double now();
 
  private:
   static std::optional<Stored> loadStored();
   static void erase();
   static void loadOnce();
-  static double now();
 };
 
 void to_json(nlohmann::json& j, const AccountSession::Stored& session);

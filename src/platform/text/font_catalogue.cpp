@@ -58,6 +58,20 @@ constexpr std::array kAliases = {
     Alias{"systemfont", "Inter"},
 };
 
+// Faces whose weight is fixed by name rather than by the nearest installed
+// weight: the application font's three names. fonts-noto-cjk has no medium
+// face, so medium draws with the regular one.
+struct WeightedAlias {
+  const char* name;  // compared with the key of the stored name
+  const char* family;
+  int weight;
+};
+constexpr std::array kWeightedAliases = {
+    WeightedAlias{"pingfangsc-regular", "Noto Sans CJK SC", 400},
+    WeightedAlias{"pingfangsc-medium", "Noto Sans CJK SC", 400},
+    WeightedAlias{"pingfangsc-semibold", "Noto Sans CJK SC", 700},
+};
+
 // The weight a PostScript-style name asks for ("PingFangSC-Medium" → 500).
 int weightOfName(const QString& name) {
   const QString k = key(name);
@@ -158,6 +172,12 @@ std::optional<FontFace> FontCatalogue::installedFace(const QString& name) const 
 
 ResolvedFont FontCatalogue::resolve(const QString& name) const {
   if (auto face = installedFace(name)) return {*face, FontResolution::installed};
+  const QString k = key(name);
+  for (const WeightedAlias& alias : kWeightedAliases) {
+    if (k != QLatin1String(alias.name)) continue;
+    if (auto face = index_->faceOfFamily(QString::fromLatin1(alias.family), alias.weight))
+      return {*face, FontResolution::alias};
+  }
   if (auto family = aliasFamily(name)) {
     if (auto face = index_->faceOfFamily(*family, weightOfName(name))) return {*face, FontResolution::alias};
   }

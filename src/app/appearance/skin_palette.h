@@ -1,0 +1,68 @@
+#pragma once
+
+// The colours every view takes. Each palette function reads the skin in force
+// (AppSkin::current) on every call and decides in one order: forest, then
+// business, else mint. Colours are sRGB; "at" multiplies the opacity.
+
+#include "app/appearance/app_skin.h"
+
+#include <QColor>
+
+namespace vorlane {
+
+// The fixed colours of the forest skin, made once and shared.
+struct Color {
+  static const QColor& forestDeep1();
+  static const QColor& forestDeep2();
+  static const QColor& forestDeep3();
+  static const QColor& forestDeep4();
+  static const QColor& forestDeep5();
+  static const QColor& forestDeep6();
+  static const QColor& forestGreen();
+  static const QColor& forestMintLight();
+  static const QColor& forestMint();
+  static const QColor& forestMist();
+  static const QColor& forestSage();
+  static const QColor& forestPink();
+  static const QColor& forestPinkLight();
+  static const QColor& forestPinkDeep();
+  static const QColor& forestBlush();
+};
+
+// `color` with its opacity multiplied by `opacity`.
+QColor at(QColor color, double opacity);
+
+QColor skinTitleInk();
+QColor skinHeadingInk();
+QColor skinBodyInk();
+QColor skinBodyInkSoft();
+QColor skinAccent();
+QColor skinAccentAlt();
+QColor skinAccentSoft();
+QColor skinGreenInk();
+QColor skinLinkInk();
+QColor skinPositiveInk();
+QColor skinWarmInk();
+QColor skinGoldInk();
+QColor skinHairline();
+QColor skinTranslucentTint();
+QColor skinShadow();
+QColor skinPageBackground();
+QColor skinPanelFill();
+QColor skinPanelFillColor();
+// White at `businessOpacity` (business) or `mintOpacity` (mint); the opaque
+// forestDeep5 in forest, whatever the opacities.
+QColor skinGlassFill(double businessOpacity, double mintOpacity);
+// The same for a given skin (what a binding that names its skin calls).
+QColor skinGlassFill(AppSkin skin, double businessOpacity, double mintOpacity);
+
+// The standard full-window backdrop of sheets and secondary windows, back to
+// front: the page colour, then the matte gradient drawn with the two flags.
+struct MatteBackground {
+  QColor page;
+  bool dark = false;      // forest
+  bool business = false;  // business
+};
+MatteBackground skinMatteBackground();
+
+}  // namespace vorlane

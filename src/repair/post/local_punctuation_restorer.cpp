@@ -1,0 +1,147 @@
+#include "repair/post/local_punctuation_restorer.h"
+
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+#include "segmentation/word_breaker/line_edges.h"
+#include "segmentation/word_breaker/semantic_boundaries.h"
+
+#include <algorithm>
+
+namespace vorlane {
+
+namespace {
+
+constexpr QStringView kCountedMarks = u"，。！？；：,.!?;:";
+constexpr QStringView kKeptMarks = u"，,、：:；;。！？!?…";
+constexpr double kMinimumChineseShare = 0.72;
+constexpr int kLongText = 110;           // from here the mark threshold grows with the length
+constexpr int kIdeographsPerMark = 55;
+constexpr int kShortTextMarks = 2;
+constexpr int kMinimumCharacters = 8;
+constexpr int kBoundaryMargin = 4;       // characters kept before and after a semantic boundary
+constexpr double kPauseForMark = 0.42;
+constexpr double kPauseForStop = 0.9;
+
+bool isAsciiLetter(const QString& character) {
+  return character.size() == 1 && character.at(0).unicode() < 0x80 && character.at(0).isLetter();
+}
+
+bool hasAlphanumericScalar(const QString& character) {
+  bool any = false;
+  forEachScalar(character, [&](char32_t s) { any = any || TextUtil::isAlphanumericScalar(s); });
+  return any;
+}
+
+// Steps 1 to 3: a mostly Chinese text without enough punctuation of its own.
+bool qualifies(const QString& text) {
+  int content = 0;
+  int cjk = 0;
+  forEachScalar(text, [&](char32_t s) {
+    if (!TextUtil::isAlphanumericScalar(s)) return;
+    ++content;
+    if (TextUtil::isCJK(s)) ++cjk;
+  });
+  if (content == 0 || static_cast<double>(cjk) / content < kMinimumChineseShare) return false;
+  // Every counted mark is a single UTF-16 unit, so units can be counted.
+  int marks = 0;
+  for (QChar c : text) marks += kCountedMarks.contains(c) ? 1 : 0;
+  const int needed = cjk >= kLongText ? cjk / kIdeographsPerMark : kShortTextMarks;
+  return marks < needed;
+}
+
+struct Exploded {
+  std::vector<TimedWord> characters;
+  std::vector<bool> marked;
+};
+
+Exploded explode(const std::vector<TimedWord>& words) {
+  Exploded out;
+  // A space that stood between two ASCII letters ("New York") stays in front
+  // of the next letter, so English phrases keep their words apart.
+  bool lastWasAsciiLetter = false;
+  bool spaceSinceLast = false;
+  for (const TimedWord& word : words) {
+    QStringList characters;
+    std::vector<bool> spaceBefore;
+    int c = 0;
+    for (const QString& ch : graphemeClusters(word.text)) {
+      if (TextUtil::isWhitespaceCharacter(ch)) {
+        spaceSinceLast = true;
+        continue;
+      }
+      const bool asciiLetter = isAsciiLetter(ch);
+      spaceBefore.push_back(asciiLetter && lastWasAsciiLetter && spaceSinceLast);
+      lastWasAsciiLetter = asciiLetter;
+      spaceSinceLast = false;
+      characters.append(ch);
+      if (hasAlphanumericScalar(ch)) ++c;
+    }
+    if (c == 0) continue;
+    const double step = std::max(word.end - word.start, 0.0) / c;
+    int k = 0;
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+      const QString& ch = characters.at(i);
+      if (hasAlphanumericScalar(ch)) {
+        const QString text = spaceBefore[static_cast<std::size_t>(i)] ? QStringLiteral(" ") + ch : ch;
+        out.characters.emplace_back(text, word.start + k * step, word.start + (k + 1) * step, word.confidence);
+        out.marked.push_back(false);
+        ++k;
+      } else if (ch.size() == 1 && kKeptMarks.contains(ch.at(0)) && !out.characters.empty()) {
+        out.characters.back().text += ch;
+        out.marked.back() = true;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+LocalPunctuationRestorer::Services LocalPunctuationRestorer::Services::wordBreaker() {
+  return {&WordBreaker::semanticBoundaries, &WordBreaker::hasIncompleteEnding};
+}
+
+std::vector<TimedWord> LocalPunctuationRestorer::restore(const std::vector<TimedWord>& words) {
+  static const Services services = Services::wordBreaker();
+  return restore(words, services);
+}
+
+std::vector<TimedWord> LocalPunctuationRestorer::restore(const std::vector<TimedWord>& words,
+                                                         const Services& services) {
+  if (words.empty()) return words;
+  QString text;
+  for (const TimedWord& word : words) text += word.text;
+  if (!qualifies(text)) return words;
+
+  Exploded exploded = explode(words);
+  std::vector<TimedWord>& out = exploded.characters;
+  std::vector<bool>& marked = exploded.marked;
+  const int n = static_cast<int>(out.size());
+  if (n < kMinimumCharacters) return words;
+
+  QString joined;
+  for (const TimedWord& ch : out) joined += TextUtil::alignmentText(ch.text);
+  for (int k : services.semanticBoundaries(joined, kBoundaryMargin, kBoundaryMargin)) {
+    if (k < 1 || k >= n || marked[static_cast<std::size_t>(k - 1)]) continue;
+    out[static_cast<std::size_t>(k - 1)].text += QStringLiteral("，");
+    marked[static_cast<std::size_t>(k - 1)] = true;
+  }
+
+  // The text so far grows by one character per step, and a mark added at j
+  // lands at its end, so it is built once instead of joined at every pause.
+  QString prefix;
+  for (int j = 0; j + 1 < n; ++j) {
+    TimedWord& ch = out[static_cast<std::size_t>(j)];
+    prefix += ch.text;
+    if (marked[static_cast<std::size_t>(j)]) continue;
+    const double pause = out[static_cast<std::size_t>(j + 1)].start - ch.end;
+    if (pause < kPauseForMark || services.hasIncompleteEnding(prefix)) continue;
+    const QString mark = pause >= kPauseForStop ? QStringLiteral("。") : QStringLiteral("，");
+    ch.text += mark;
+    prefix += mark;
+    marked[static_cast<std::size_t>(j)] = true;
+  }
+  return out;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,104 @@
+#include "service/account_controller.h"
+
+#include "core/notification_center.h"
+#include "core/user_defaults.h"
+#include "service/account_client.h"
+
+#include <QFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vorlane {
+
+AccountController::AccountController(PerformLogout performLogout, const EnvironmentSnapshot& environment,
+                                     UserDefaults* defaults, QObject* parent)
+    : QObject(parent), performLogout_(std::move(performLogout)), defaults_(defaults) {
+  if (storeLocalE2ETestSession(environment)) {
+    loggedIn_ = true;
+  } else {
+    loggedIn_ = this->defaults().boolValue(QString::fromLatin1(autoLoginKey)).value_or(false) &&
+                AccountSession::current().has_value();
+  }
+  accountChangeObserver_ = connect(&NotificationCenter::shared(), &NotificationCenter::posted, this,
+                                   [this](const QString& name, const QVariant&) {
+                                     if (name != AccountClient::accountChanged) return;
+                                     // A turn of its own, after the poster's.
+                                     QMetaObject::invokeMethod(this, [this] { handleAccountChanged(); },
+                                                               Qt::QueuedConnection);
+                                   });
+}
+
+AccountController::~AccountController() { disconnect(accountChangeObserver_); }
+
+UserDefaults& AccountController::defaults() const { return defaults_ ? *defaults_ : UserDefaults::standard(); }
+
+void AccountController::setLoggedIn(bool loggedIn) {
+  if (loggedIn_ == loggedIn) return;
+  loggedIn_ = loggedIn;
+  Q_EMIT loggedInChanged();
+}
+
+void AccountController::setBusy(bool busy) {
+  if (busy_ == busy) return;
+  busy_ = busy;
+  Q_EMIT busyChanged();
+}
+
+void AccountController::setMessage(const QString& message) {
+  if (message_ == message && message_.isNull() == message.isNull()) return;
+  message_ = message;
+  Q_EMIT messageChanged();
+}
+
+void AccountController::resetGeneration() { accountGeneration_ = QUuid::createUuid(); }
+
+void AccountController::handleAccountChanged() {
+  resetGeneration();
+  setBusy(false);
+  setLoggedIn(AccountSession::current().has_value());
+  if (!loggedIn_) setMessage(QStringLiteral("登录已失效，请重新登录"));
+}
+
+void AccountController::applyLogin(const QString& email, bool rememberAccount, bool autoLogin) {
+  resetGeneration();
+  setBusy(false);
+  UserDefaults& store = defaults();
+  store.set(QString::fromLatin1(rememberAccountKey), rememberAccount);
+  store.set(QString::fromLatin1(autoLoginKey), autoLogin);
+  if (rememberAccount) {
+    store.set(QString::fromLatin1(rememberedEmailKey), email);
+  } else {
+    store.remove(QString::fromLatin1(rememberedEmailKey));
+  }
+  setLoggedIn(true);
+  setMessage(QString());
+  NotificationCenter::shared().post(AccountClient::accountChanged);
+}
+
+void AccountController::logout() {
+  resetGeneration();
+  const QUuid generation = accountGeneration_;
+  const std::optional<AccountSession::Stored> session = AccountSession::current();
+  setBusy(true);
+  PerformLogout transport = performLogout_;
+  QtConcurrent::run([transport, session] {
+    if (transport) transport(session);
+  }).then(this, [this, generation] {
+    // A newer account state (a notification, a login, another logout) wins.
+    if (accountGeneration_ != generation) return;
+    setLoggedIn(false);
+    setBusy(false);
+    NotificationCenter::shared().post(AccountClient::accountChanged);
+  });
+}
+
+bool AccountController::storeLocalE2ETestSession(const EnvironmentSnapshot& environment) {
+  if (!isLocalE2ETestEnvironment(environment)) return false;
+  const QString email = environment.value(QStringLiteral("VORL_E2E_EMAIL"));
+  const QString token = environment.value(QStringLiteral("VORL_E2E_ACCESS_TOKEN"));
+  if (email.isEmpty() || token.size() != e2eAccessTokenLength) return false;
+  AccountSession::save(AccountSession::Stored{email, token, AccountSession::now() + e2eSessionLifetime, std::nullopt});
+  return true;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/e2e_environment.h"
+#include "service/account_session.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace vorlane {
+
+class UserDefaults;
+
+// What the views see of the account: whether someone is signed in, whether
+// an account operation runs, and the last account message. Lives on the main
+// thread; follows every accountChanged notification, and lets a logout apply
+// its result only while no newer account state has begun.
+class AccountController : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(bool loggedIn READ loggedIn NOTIFY loggedInChanged)
+  Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
+  // Empty when there is none.
+  Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
+
+ public:
+  // The logout transport; runs on a worker thread.
+  using PerformLogout = std::function<void(const std::optional<AccountSession::Stored>&)>;
+
+  static constexpr const char* autoLoginKey = "vorlane.v2.auto-login";
+  static constexpr const char* rememberAccountKey = "vorlane.v2.remember-account";
+  static constexpr const char* rememberedEmailKey = "vorlane.v2.remembered-email";
+  static constexpr int e2eAccessTokenLength = 64;
+  static constexpr double e2eSessionLifetime = 86'400;
+
+  // Decides the launch state: the end-to-end scenario's session (read from
+  // environment) signs in; otherwise a stored session signs in only with
+  // auto-login on.
+  explicit AccountController(PerformLogout performLogout, const EnvironmentSnapshot& environment = e2eEnvironment(),
+                             UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+  ~AccountController() override;
+
+  bool loggedIn() const { return loggedIn_; }
+  bool busy() const { return busy_; }
+  void setBusy(bool busy);
+  QString message() const { return message_; }
+  void setMessage(const QString& message);
+  QUuid accountGeneration() const { return accountGeneration_; }
+
+  // After a successful login or registration has stored the session.
+  Q_INVOKABLE void applyLogin(const QString& email, bool rememberAccount, bool autoLogin);
+  // Returns at once; the transport runs on a worker thread.
+  Q_INVOKABLE void logout();
+  void handleAccountChanged();
+  void resetGeneration();
+
+  // In the local end-to-end test environment, stores VORL_E2E_EMAIL with the
+  // 64-character VORL_E2E_ACCESS_TOKEN for a day, without announcing it.
+  static bool storeLocalE2ETestSession(const EnvironmentSnapshot& environment = e2eEnvironment());
+
+ Q_SIGNALS:
+  void loggedInChanged();
+  void busyChanged();
+  void messageChanged();
+
+ private:
+  void setLoggedIn(bool loggedIn);
+  UserDefaults& defaults() const;
+
+  bool loggedIn_ = false;
+  bool busy_ = false;
+  QString message_;
+  QMetaObject::Connection accountChangeObserver_;
+  QUuid accountGeneration_ = QUuid::createUuid();
+  PerformLogout performLogout_;
+  UserDefaults* defaults_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,431 @@
+#include "stores/remote/glossary_store.h"
+
+#include "core/json_coding.h"
+#include "platform/transform/characters.h"
+#include "service/account_client.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+namespace vorlane {
+
+Q_LOGGING_CATEGORY(lcGlossary, "vorlane.glossary")
+
+using nlohmann::json;
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+bool isLineBreak(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x000A && u <= 0x000D) || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
+// The folder and its parents; the account folder itself owner-only.
+bool makeAccountFolder(const QString& folder, QString& failure) {
+  const QFileInfo info(folder);
+  if (!QDir().mkpath(info.absolutePath())) {
+    failure = QStringLiteral("无法创建文件夹 %1").arg(info.absolutePath());
+    return false;
+  }
+  if (!info.isDir() && !QDir(info.absolutePath()).mkdir(info.fileName(), kOwnerOnly)) {
+    failure = QStringLiteral("无法创建文件夹 %1").arg(folder);
+    return false;
+  }
+  QFile::setPermissions(folder, kOwnerOnly);
+  return true;
+}
+
+QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+}  // namespace
+
+QString GlossaryStore::toString(Source source) {
+  switch (source) {
+    case Source::manual:
+      return QStringLiteral("manual");
+    case Source::replace:
+      return QStringLiteral("replace");
+    case Source::learned:
+      return QStringLiteral("learned");
+  }
+  return QString();
+}
+
+std::optional<GlossaryStore::Source> GlossaryStore::sourceFromString(const QString& raw) {
+  for (Source source : {Source::manual, Source::replace, Source::learned}) {
+    if (toString(source) == raw) return source;
+  }
+  return std::nullopt;
+}
+
+void to_json(json& j, const GlossaryStore::Entry& entry) {
+  j = json{{"term", entry.term.toStdString()}, {"source", GlossaryStore::toString(entry.source).toStdString()}};
+}
+
+namespace {
+GlossaryStore::Source requireSource(const json& j) {
+  const std::optional<GlossaryStore::Source> source = GlossaryStore::sourceFromString(json_coding::requireString(j, "source"));
+  if (!source) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "source");
+  return *source;
+}
+}  // namespace
+
+void from_json(const json& j, GlossaryStore::Entry& entry) {
+  json_coding::requireObject(j);
+  entry.term = json_coding::requireString(j, "term");
+  entry.source = requireSource(j);
+}
+
+void to_json(json& j, const GlossaryStore::Change& change) {
+  j = json{{"id", uuidText(change.id).toStdString()},
+           {"term", change.term.toStdString()},
+           {"source", GlossaryStore::toString(change.source).toStdString()},
+           {"deleted", change.deleted}};
+}
+
+void from_json(const json& j, GlossaryStore::Change& change) {
+  json_coding::requireObject(j);
+  const std::optional<QString> id = json_coding::optionalString(j, "id");
+  if (id) {
+    change.id = QUuid::fromString(*id);
+    if (change.id.isNull()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "id");
+  } else {
+    change.id = QUuid::createUuid();
+  }
+  change.term = json_coding::requireString(j, "term");
+  change.source = requireSource(j);
+  change.deleted = json_coding::requireBool(j, "deleted");
+}
+
+void to_json(json& j, const GlossaryStore::Snapshot& snapshot) {
+  j = json{{"entries", snapshot.entries}, {"pending", snapshot.pending}};
+  if (snapshot.cursor) j["cursor"] = snapshot.cursor->toStdString();
+}
+
+void from_json(const json& j, GlossaryStore::Snapshot& snapshot) {
+  json_coding::requireObject(j);
+  const json* entries = json_coding::field(j, "entries");
+  const json* pending = json_coding::field(j, "pending");
+  if (entries == nullptr || !entries->is_array()) throw JSONCodingError(JSONCodingError::Problem::keyNotFound, "entries");
+  if (pending == nullptr || !pending->is_array()) throw JSONCodingError(JSONCodingError::Problem::keyNotFound, "pending");
+  snapshot.entries = entries->get<std::vector<GlossaryStore::Entry>>();
+  snapshot.pending = pending->get<std::vector<GlossaryStore::Change>>();
+  snapshot.cursor = json_coding::optionalString(j, "cursor");
+}
+
+QString GlossaryStore::defaultBaseURL() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vorlane/glossary");
+}
+
+GlossaryStore::GlossaryStore(QString account, std::optional<QString> baseURL)
+    : account_(std::move(account)), baseURL_(baseURL ? *std::move(baseURL) : defaultBaseURL()) {
+  std::lock_guard held(lock_);
+  load();
+}
+
+QString GlossaryStore::account() const {
+  std::lock_guard held(lock_);
+  return account_;
+}
+
+QUuid GlossaryStore::accountGeneration() const {
+  std::lock_guard held(lock_);
+  return accountGeneration_;
+}
+
+QString GlossaryStore::fileURL(const QString& account) const {
+  const QByteArray digest = QCryptographicHash::hash(account.toLower().toUtf8(), QCryptographicHash::Sha256);
+  return baseURL_ + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral("/glossary.json");
+}
+
+void GlossaryStore::load() {
+  snapshot_ = Snapshot{};
+  fileUnreadable_ = false;
+  QFile file(fileURL(account_));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  const json j = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  try {
+    if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
+    snapshot_ = j.get<Snapshot>();
+  } catch (const std::exception&) {
+    snapshot_ = Snapshot{};
+    fileUnreadable_ = true;
+  }
+}
+
+void GlossaryStore::save() {
+  const QString path = fileURL(account_);
+  const auto fail = [&](const QString& why) {
+    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
+  };
+  QString failure;
+  if (!makeAccountFolder(QFileInfo(path).absolutePath(), failure)) return fail(failure);
+  if (fileUnreadable_) {
+    // What could not be read may still be the user's work: keep it aside
+    // rather than overwrite it.
+    const QString aside =
+        path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    if (QFile::exists(path) && !QFile::rename(path, aside)) {
+      return fail(QStringLiteral("无法保留无法读取的词库文件 %1").arg(path));
+    }
+    fileUnreadable_ = false;
+  }
+  QByteArray bytes;
+  try {
+    bytes = QByteArray::fromStdString(json(snapshot_).dump());
+  } catch (const std::exception& e) {
+    return fail(QString::fromUtf8(e.what()));
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
+  if (file.write(bytes) != bytes.size()) {
+    const QString error = file.errorString();
+    file.cancelWriting();
+    return fail(error);
+  }
+  if (!file.commit()) return fail(file.errorString());
+}
+
+void GlossaryStore::switchAccount(const QString& account) {
+  std::lock_guard held(lock_);
+  if (account == account_) return;
+  account_ = account;
+  accountGeneration_ = QUuid::createUuid();
+  load();
+}
+
+std::vector<GlossaryStore::Entry> GlossaryStore::entries() const {
+  std::lock_guard held(lock_);
+  return snapshot_.entries;
+}
+
+QString GlossaryStore::text() const {
+  const std::vector<Entry> list = entries();
+  QStringList terms;
+  terms.reserve(static_cast<qsizetype>(list.size()));
+  for (const Entry& entry : list) terms.append(entry.term);
+  return terms.join(u'\n');
+}
+
+bool GlossaryStore::hasPendingChanges() const {
+  std::lock_guard held(lock_);
+  return !snapshot_.pending.empty();
+}
+
+GlossaryStore::Snapshot GlossaryStore::snapshot() const {
+  std::lock_guard held(lock_);
+  return snapshot_;
+}
+
+QStringList GlossaryStore::terms(const QString& text) {
+  QStringList kept;
+  QSet<QString> seen;
+  qsizetype start = 0;
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i <= size; ++i) {
+    if (i < size && !isLineBreak(text.at(i))) continue;
+    const QString piece = QStringView(text).mid(start, i - start).trimmed().toString();
+    start = i + 1;
+    if (piece.isEmpty()) continue;
+    // Most terms are short: only a long piece needs its characters counted.
+    if (piece.size() > maxTermLength && characterCount(piece) > maxTermLength) continue;
+    if (seen.contains(piece)) continue;
+    seen.insert(piece);
+    kept.append(piece);
+  }
+  return kept;
+}
+
+void GlossaryStore::recordChange(Change change) {
+  auto& pending = snapshot_.pending;
+  pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Change& c) { return c.term == change.term; }),
+                pending.end());
+  pending.push_back(std::move(change));
+}
+
+int GlossaryStore::add(const QString& text, Source source) {
+  const QStringList candidates = terms(text);
+  std::lock_guard held(lock_);
+  QSet<QString> present;
+  present.reserve(static_cast<qsizetype>(snapshot_.entries.size()));
+  for (const Entry& entry : snapshot_.entries) present.insert(entry.term);
+  int added = 0;
+  for (const QString& term : candidates) {
+    if (present.contains(term)) continue;
+    present.insert(term);
+    snapshot_.entries.push_back({term, source});
+    recordChange({QUuid::createUuid(), term, source, false});
+    ++added;
+  }
+  if (added > 0) save();
+  return added;
+}
+
+void GlossaryStore::remove(const QStringList& terms) {
+  const QSet<QString> doomed(terms.begin(), terms.end());
+  std::lock_guard held(lock_);
+  std::vector<Entry> removed;
+  std::vector<Entry> kept;
+  for (const Entry& entry : snapshot_.entries) (doomed.contains(entry.term) ? removed : kept).push_back(entry);
+  if (removed.empty()) return;
+  snapshot_.entries = std::move(kept);
+  for (const Entry& entry : removed) recordChange({QUuid::createUuid(), entry.term, entry.source, true});
+  save();
+}
+
+// ---- synchronisation ----
+
+void GlossaryStore::acquireSync() {
+  std::unique_lock held(lock_);
+  if (!syncInFlight_) {
+    syncInFlight_ = true;
+    return;
+  }
+  const std::uint64_t me = nextWaiter_++;
+  syncWaiters_.push_back(me);
+  // A cancel does not jump the queue: the waiter fails at its first check
+  // once it has its turn.
+  slotChanged_.wait(held, [&] { return slotGivenTo_ == me; });
+  slotGivenTo_.reset();
+}
+
+void GlossaryStore::releaseSync() {
+  {
+    std::lock_guard held(lock_);
+    if (syncWaiters_.empty()) {
+      syncInFlight_ = false;
+      return;
+    }
+    slotGivenTo_ = syncWaiters_.front();
+    syncWaiters_.pop_front();
+  }
+  slotChanged_.notify_all();
+}
+
+std::pair<std::vector<GlossaryStore::Change>, std::optional<QString>> GlossaryStore::pendingBatch(
+    const QUuid& generation) {
+  std::lock_guard held(lock_);
+  if (accountGeneration_ != generation) throw CancellationError();
+  const auto& pending = snapshot_.pending;
+  const size_t count = std::min(pending.size(), static_cast<size_t>(syncBatchSize));
+  return {std::vector<Change>(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count)), snapshot_.cursor};
+}
+
+void GlossaryStore::applySyncResponse(const json& reply, const std::vector<Change>& sent, const QUuid& generation) {
+  std::lock_guard held(lock_);
+  if (accountGeneration_ != generation) throw CancellationError();
+  const auto termsIt = reply.find("terms");
+  const auto cursorIt = reply.find("cursor");
+  if (termsIt == reply.end() || !termsIt->is_array() || cursorIt == reply.end() || !cursorIt->is_string()) {
+    throw AccountClient::ClientError::badResponse();
+  }
+  for (const json& item : *termsIt) {
+    if (!item.is_object()) throw AccountClient::ClientError::badResponse();
+  }
+
+  QSet<QUuid> acknowledged;
+  acknowledged.reserve(static_cast<qsizetype>(sent.size()));
+  for (const Change& change : sent) acknowledged.insert(change.id);
+  auto& pending = snapshot_.pending;
+  pending.erase(std::remove_if(pending.begin(), pending.end(),
+                               [&](const Change& c) { return acknowledged.contains(c.id); }),
+                pending.end());
+  QSet<QString> stillPending;
+  stillPending.reserve(static_cast<qsizetype>(pending.size()));
+  for (const Change& change : pending) stillPending.insert(change.term);
+
+  // Removal marks a slot dead and appending adds one, so a long reply costs
+  // one pass instead of a search per item.
+  std::vector<Entry> list = std::move(snapshot_.entries);
+  std::vector<bool> alive(list.size(), true);
+  QHash<QString, size_t> position;
+  position.reserve(static_cast<qsizetype>(list.size()));
+  for (size_t i = 0; i < list.size(); ++i) position.insert(list[i].term, i);
+
+  const auto fullIt = reply.find("full");
+  if (fullIt != reply.end() && fullIt->is_boolean() && fullIt->get<bool>()) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (!stillPending.contains(list[i].term)) {
+        alive[i] = false;
+        position.remove(list[i].term);
+      }
+    }
+  }
+  for (const json& item : *termsIt) {
+    const auto termIt = item.find("term");
+    if (termIt == item.end() || !termIt->is_string()) continue;
+    const QString term = QString::fromStdString(termIt->get<std::string>());
+    if (stillPending.contains(term)) continue;
+    Source source = Source::manual;
+    if (const auto sourceIt = item.find("source"); sourceIt != item.end() && sourceIt->is_string()) {
+      source = sourceFromString(QString::fromStdString(sourceIt->get<std::string>())).value_or(Source::manual);
+    }
+    if (const auto found = position.constFind(term); found != position.constEnd()) {
+      alive[*found] = false;
+      position.erase(found);
+    }
+    const auto deletedIt = item.find("deleted");
+    const bool deleted = deletedIt != item.end() && deletedIt->is_boolean() && deletedIt->get<bool>();
+    if (!deleted) {
+      position.insert(term, list.size());
+      list.push_back({term, source});
+      alive.push_back(true);
+    }
+  }
+  std::vector<Entry> merged;
+  merged.reserve(static_cast<size_t>(position.size()));
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (alive[i]) merged.push_back(std::move(list[i]));
+  }
+  snapshot_.entries = std::move(merged);
+  snapshot_.cursor = QString::fromStdString(cursorIt->get<std::string>());
+  save();
+}
+
+void GlossaryStore::sync(const Transport& transport, const std::shared_ptr<CancellationToken>& cancellation,
+                         const StillCurrent& stillCurrent) {
+  const QUuid generation = accountGeneration();
+  acquireSync();
+  const auto check = [&] {
+    if (cancellation) cancellation->throwIfCancelled();
+    if (stillCurrent && !stillCurrent()) throw CancellationError();
+  };
+  try {
+    if (cancellation) cancellation->throwIfCancelled();
+    while (true) {
+      if (stillCurrent && !stillCurrent()) throw CancellationError();
+      auto [batch, cursor] = pendingBatch(generation);
+      json changes = json::array();
+      for (const Change& change : batch) {
+        changes.push_back({{"term", change.term.toStdString()},
+                           {"source", toString(change.source).toStdString()},
+                           {"deleted", change.deleted}});
+      }
+      json body = {{"changes", std::move(changes)}};
+      if (cursor) body["since"] = cursor->toStdString();
+      const json reply = transport(body);
+      check();
+      applySyncResponse(reply, batch, generation);
+      if (!hasPendingChanges()) break;
+    }
+  } catch (...) {
+    releaseSync();
+    throw;
+  }
+  releaseSync();
+}
+
+}  // namespace vorlane

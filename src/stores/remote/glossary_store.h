@@ -1,0 +1,140 @@
+#pragma once
+
+#include "core/cancellation_token.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vorlane {
+
+// One account's glossary: the names and terms recognition should prefer, in
+// memory and in "glossary.json" of the account's folder. Every local edit is
+// saved at once and also kept as a pending change until the service has
+// acknowledged it. Safe from any thread: one non-recursive lock guards
+// everything, and no operation holding it calls another public one.
+class GlossaryStore {
+ public:
+  enum class Source { manual, replace, learned };
+  static QString toString(Source source);
+  static std::optional<Source> sourceFromString(const QString& raw);
+
+  struct Entry {
+    QString term;
+    Source source = Source::manual;
+    const QString& id() const { return term; }
+    bool operator==(const Entry&) const = default;
+  };
+
+  struct Change {
+    QUuid id;
+    QString term;
+    Source source = Source::manual;
+    bool deleted = false;
+    bool operator==(const Change&) const = default;
+  };
+
+  struct Snapshot {
+    std::vector<Entry> entries;  // display order
+    std::vector<Change> pending;  // oldest first
+    std::optional<QString> cursor;
+    bool operator==(const Snapshot&) const = default;
+  };
+
+  // The longest accepted term, in characters.
+  static constexpr int maxTermLength = 30;
+  // The most changes one exchange sends.
+  static constexpr int syncBatchSize = 500;
+
+  // GenericDataLocation + "/Vorlane/glossary".
+  static QString defaultBaseURL();
+
+  // Loads the account's file; baseURL none means defaultBaseURL().
+  explicit GlossaryStore(QString account, std::optional<QString> baseURL = std::nullopt);
+
+  QString account() const;
+  const QString& baseURL() const { return baseURL_; }
+  // baseURL / SHA-256 hex of the lower-cased key / "glossary.json".
+  QString fileURL(const QString& account) const;
+  // Changes with every account switch; a synchronisation compares it.
+  QUuid accountGeneration() const;
+
+  // Another account's glossary; the same key does nothing.
+  void switchAccount(const QString& account);
+
+  std::vector<Entry> entries() const;
+  // The terms, one per line, no trailing line break.
+  QString text() const;
+  bool hasPendingChanges() const;
+  Snapshot snapshot() const;
+
+  // Free text as candidate terms: split at every line-break character, each
+  // piece trimmed, empty and over-long pieces dropped, repetitions dropped.
+  static QStringList terms(const QString& text);
+  // Adds the terms not yet present; returns how many were added.
+  int add(const QString& text, Source source);
+  // Removes exactly these terms (no trimming); records one removal each.
+  void remove(const QStringList& terms);
+
+  // Takes the request body, returns the reply object; throws as the sender does.
+  using Transport = std::function<nlohmann::json(const nlohmann::json& body)>;
+  // Answers whether the run may go on; checked before every batch and before
+  // every reply is applied (false ends the run with CancellationError).
+  using StillCurrent = std::function<bool()>;
+
+  // Sends the pending changes in batches of at most 500 and merges the
+  // service's replies; one run at a time, later ones wait in arrival order.
+  // Blocks the calling (worker) thread. Throws the transport's errors,
+  // ClientError::badResponse for a malformed reply, or CancellationError
+  // (cancelled, account switched, no longer current); nothing of a failed
+  // exchange is applied.
+  void sync(const Transport& transport, const std::shared_ptr<CancellationToken>& cancellation = nullptr,
+            const StillCurrent& stillCurrent = {});
+
+ private:
+  void acquireSync();
+  void releaseSync();
+  // The oldest pending changes (at most 500) and the cursor.
+  std::pair<std::vector<Change>, std::optional<QString>> pendingBatch(const QUuid& generation);
+  void applySyncResponse(const nlohmann::json& reply, const std::vector<Change>& sent, const QUuid& generation);
+
+  // With the lock held.
+  void load();
+  void save();
+  void recordChange(Change change);
+
+  QString account_;
+  const QString baseURL_;
+  Snapshot snapshot_;
+  mutable std::mutex lock_;
+  QUuid accountGeneration_ = QUuid::createUuid();
+  // The account's file exists but could not be read: kept aside at the next save.
+  bool fileUnreadable_ = false;
+
+  bool syncInFlight_ = false;
+  std::deque<std::uint64_t> syncWaiters_;
+  std::uint64_t nextWaiter_ = 0;
+  std::optional<std::uint64_t> slotGivenTo_;
+  std::condition_variable slotChanged_;
+};
+
+void to_json(nlohmann::json& j, const GlossaryStore::Entry& entry);
+void from_json(const nlohmann::json& j, GlossaryStore::Entry& entry);
+void to_json(nlohmann::json& j, const GlossaryStore::Change& change);
+void from_json(const nlohmann::json& j, GlossaryStore::Change& change);
+void to_json(nlohmann::json& j, const GlossaryStore::Snapshot& snapshot);
+void from_json(const nlohmann::json& j, GlossaryStore::Snapshot& snapshot);
+
+}  // namespace vorlane

@@ -1,0 +1,6 @@
+import QtQuick
+import Vorlane.Appearance
+
+Rectangle {
+    color: Skin.noSuchColour
+}

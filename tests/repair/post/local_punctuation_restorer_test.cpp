@@ -1,0 +1,228 @@
+// Local punctuation restoration over the language layer's small dictionary,
+// with the segmentation services replaced where a case needs a particular
+// boundary set or ending answer.
+
+#include "repair/post/local_punctuation_restorer.h"
+
+#include "core/text_util.h"
+#include "platform/language/word_dictionary.h"
+#include "platform/transform/characters.h"
+#include "segmentation/segmenter/speech_segmenter.h"
+#include "segmentation/word_breaker/line_edges.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <random>
+
+namespace vorlane {
+namespace {
+
+using LocalPunctuationRestorer::restore;
+using LocalPunctuationRestorer::Services;
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// `count` distinct-looking ideographs with no dictionary words among them.
+QString ideographs(int count, int offset = 0) {
+  QString out;
+  for (int i = 0; i < count; ++i) out += QChar(static_cast<char16_t>(0x6C00 + offset + i));
+  return out;
+}
+
+// One word per character, 0.2 s each, back to back.
+std::vector<TimedWord> perCharacter(const QString& text, double step = 0.2) {
+  std::vector<TimedWord> out;
+  double t = 0;
+  for (const QString& ch : graphemeClusters(text)) {
+    out.emplace_back(ch, t, t + step, 0.9);
+    t += step;
+  }
+  return out;
+}
+
+QString joinedTexts(const std::vector<TimedWord>& words) {
+  QString out;
+  for (const TimedWord& w : words) out += w.text;
+  return out;
+}
+
+bool sameWords(const std::vector<TimedWord>& a, const std::vector<TimedWord>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].text != b[i].text || a[i].start != b[i].start || a[i].end != b[i].end) return false;
+  }
+  return true;
+}
+
+Services noBoundaries(std::function<bool(const QString&)> ending = [](const QString&) { return false; }) {
+  return {[](const QString&, int, int) { return std::set<int>(); }, std::move(ending)};
+}
+
+class LocalPunctuationRestorerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WordDictionary::setSharedPath(test::sourceDir() + QStringLiteral("/platform/language/test_dictionary.txt"));
+  }
+};
+
+TEST_F(LocalPunctuationRestorerTest, QualificationAndExplosion) {
+  struct Case {
+    const char* name;
+    std::vector<TimedWord> input;
+    bool restored;
+  };
+  const QString fifty = ideographs(50);
+  const QString twoTwenty = ideographs(220);
+  const auto withCommas = [](const QString& text, int commas) {
+    QString out = text;
+    for (int i = 0; i < commas; ++i) out.insert(10 + i * 12, QStringLiteral("，"));
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"English", {TimedWord(q("hello"), 0, 1), TimedWord(q(" world"), 1, 2)}, false},
+      {"50 with 2 commas", perCharacter(withCommas(fifty, 2)), false},
+      {"50 with 1 comma", perCharacter(withCommas(fifty, 1)), true},
+      {"220 with 3 commas", perCharacter(withCommas(twoTwenty, 3)), true},
+      {"220 with 4 commas", perCharacter(withCommas(twoTwenty, 4)), false},
+      {"7 characters", {TimedWord(ideographs(7), 0, 1.4)}, false},
+      {"8 characters", {TimedWord(ideographs(8), 0, 1.6)}, true},
+      {"empty", {}, false},
+  };
+  for (const Case& c : cases) {
+    const auto out = restore(c.input, noBoundaries());
+    EXPECT_EQ(!sameWords(out, c.input), c.restored) << c.name;
+  }
+
+  // A two-character word shares its time and confidence; a lone full stop
+  // is lost with its mark; 、 and … stay on the preceding character.
+  std::vector<TimedWord> words = {TimedWord(q("你好"), 1.0, 2.0, 0.7), TimedWord(q("。"), 2.0, 2.1, 0.9),
+                                  TimedWord(q("我们、"), 2.1, 2.5), TimedWord(q("去…玩"), 2.5, 3.1),
+                                  TimedWord(ideographs(4), 3.1, 3.5)};
+  const auto out = restore(words, noBoundaries());
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_EQ(out[0].text, q("你"));
+  EXPECT_DOUBLE_EQ(out[0].start, 1.0);
+  EXPECT_DOUBLE_EQ(out[0].end, 1.5);
+  EXPECT_EQ(out[1].text, q("好")) << "the lone full stop brings no mark";
+  EXPECT_DOUBLE_EQ(out[1].start, 1.5);
+  EXPECT_DOUBLE_EQ(out[1].end, 2.0);
+  EXPECT_EQ(out[0].confidence, 0.7);
+  EXPECT_EQ(out[1].confidence, 0.7);
+  EXPECT_EQ(out[3].text, q("们、"));
+  EXPECT_EQ(out[4].text, q("去…"));
+  EXPECT_DOUBLE_EQ(out[5].start, 2.8);
+  EXPECT_FALSE(out[2].confidence.has_value());
+}
+
+TEST_F(LocalPunctuationRestorerTest, PausesAndBoundaries) {
+  // Ten characters with one pause after the fifth.
+  const auto withPause = [](double pause) {
+    std::vector<TimedWord> words = perCharacter(ideographs(10));
+    for (std::size_t i = 5; i < words.size(); ++i) {
+      words[i].start += pause;
+      words[i].end += pause;
+    }
+    return words;
+  };
+  struct Case {
+    double pause;
+    const char* mark;
+  };
+  for (const Case& c : {Case{0.4, ""}, Case{0.45, "，"}, Case{0.5, "，"}, Case{0.95, "。"}, Case{1.0, "。"}}) {
+    const auto out = restore(withPause(c.pause), noBoundaries());
+    ASSERT_EQ(out.size(), 10u);
+    EXPECT_EQ(joinedTexts(out), ideographs(5) + q(c.mark) + ideographs(5, 5)) << c.pause;
+  }
+
+  // The ending test sees the text so far, with the marks added before it.
+  QStringList asked;
+  const auto out = restore(withPause(1.0), noBoundaries([&](const QString& text) {
+                             asked.append(text);
+                             return true;
+                           }));
+  EXPECT_EQ(joinedTexts(out), ideographs(10)) << "a dependent ending takes no mark";
+  EXPECT_EQ(asked, QStringList{ideographs(5)});
+
+  // A semantic boundary and a long pause at one place give one comma.
+  Services boundaryAtFive = noBoundaries();
+  boundaryAtFive.semanticBoundaries = [](const QString& text, int lead, int trail) {
+    EXPECT_EQ(text, ideographs(10));
+    EXPECT_EQ(lead, 4);
+    EXPECT_EQ(trail, 4);
+    return std::set<int>{0, 5, 10};
+  };
+  EXPECT_EQ(joinedTexts(restore(withPause(1.0), boundaryAtFive)), ideographs(5) + q("，") + ideographs(5, 5));
+}
+
+TEST_F(LocalPunctuationRestorerTest, SpacesBetweenLatinWordsSurvive) {
+  const std::vector<TimedWord> words = {TimedWord(q("我们今天下午一起用"), 0, 1.8, 0.9),
+                                        TimedWord(q(" New"), 1.8, 2.1, 0.9), TimedWord(q(" York"), 2.1, 2.5, 0.9),
+                                        TimedWord(q(" 的数据来做这个研究分析"), 2.5, 4.5, 0.9)};
+  const auto out = restore(words);
+  ASSERT_GT(out.size(), words.size());
+  int spaces = 0;
+  for (const TimedWord& w : out) {
+    if (w.text.contains(u' ')) {
+      ++spaces;
+      EXPECT_EQ(w.text, q(" Y"));
+    }
+  }
+  EXPECT_EQ(spaces, 1);
+  QString lines;
+  for (const SubtitleItem& item : SpeechSegmenter::segment(out)) lines += item.text + u'|';
+  EXPECT_TRUE(lines.contains(q("New York"))) << lines.toStdString();
+}
+
+// A long generated transcript: the prefix built step by step asks the same
+// questions as joining the texts before each pause, the letters and digits
+// come through in order, and times never decrease.
+TEST_F(LocalPunctuationRestorerTest, GeneratedTranscripts) {
+  std::mt19937 random(7);
+  const QStringList pieces = {q("我们"), q("北京大学"), q("研究"), q("的"), q("去"), q("公园"), q("玩"),
+                              q("这个"), q("问题"), q("分析"), q("很"), q("可以"), q("量子计算"), q("了"),
+                              q("T恤"), q("三"), q("个")};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<TimedWord> words;
+    double t = 0;
+    const int count = 40 + static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) {
+      const QString& piece = pieces[static_cast<qsizetype>(random() % pieces.size())];
+      const double length = 0.15 * characterCount(piece);
+      words.emplace_back(piece, t, t + length, 0.9);
+      t += length + (random() % 3 == 0 ? 0.1 * static_cast<double>(random() % 12) : 0.0);
+    }
+    const QString input = joinedTexts(words);
+    Services plain = Services::wordBreaker();
+    std::vector<QString> prefixes;
+    plain.hasIncompleteEnding = [&](const QString& text) {
+      prefixes.push_back(text);
+      return WordBreaker::hasIncompleteEnding(text);
+    };
+    const auto out = restore(words, plain);
+    if (!TextUtil::containsCJK(input)) continue;
+    ASSERT_GT(out.size(), words.size() / 2) << "generated input qualifies";
+    EXPECT_EQ(TextUtil::alignmentText(joinedTexts(out)), TextUtil::alignmentText(input));
+    for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(out[i].start, out[i - 1].start);
+
+    // Replay: each question is the final text up to some character j, without
+    // the mark that j itself then took; questions come in text order.
+    std::size_t asked = 0;
+    QString before;
+    for (std::size_t j = 0; j + 1 < out.size() && asked < prefixes.size(); ++j) {
+      before += out[j].text;
+      const QString& p = prefixes[asked];
+      if (p == before || p + q("，") == before || p + q("。") == before) ++asked;
+    }
+    EXPECT_EQ(asked, prefixes.size());
+  }
+
+  // Inputs that do not qualify come back unchanged.
+  const std::vector<TimedWord> english = perCharacter(q("the quick brown fox jumps"));
+  EXPECT_TRUE(sameWords(restore(english), english));
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "core/notification_center.h"
+#include "core/user_defaults.h"
+#include "service/account_client.h"
+#include "service/account_controller.h"
+#include "service_test_support.h"
+#include "support/fake_service.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <atomic>
+#include <future>
+
+namespace vorlane {
+namespace {
+
+using nlohmann::json;
+using test::FakeService;
+using Reply = FakeService::Reply;
+using namespace std::chrono_literals;
+
+const QString kExpired = QStringLiteral("登录已失效，请重新登录");
+
+class AccountControllerTest : public test::FakeServiceTest {
+ protected:
+  void SetUp() override {
+    FakeServiceTest::SetUp();
+    ASSERT_TRUE(folder_.isValid());
+    defaults_ = std::make_unique<UserDefaults>(folder_.filePath(QStringLiteral("defaults.json")));
+    connection_ = QObject::connect(&NotificationCenter::shared(), &NotificationCenter::posted,
+                                   [this](const QString& name, const QVariant&) {
+                                     if (name == AccountClient::accountChanged) ++notifications_;
+                                   });
+  }
+  void TearDown() override {
+    QObject::disconnect(connection_);
+    FakeServiceTest::TearDown();
+  }
+
+  std::unique_ptr<AccountController> make(AccountController::PerformLogout logout = AccountClient::logout,
+                                          const EnvironmentSnapshot& environment = {}) {
+    return std::make_unique<AccountController>(std::move(logout), environment, defaults_.get());
+  }
+
+  // Lets queued work (notifications, the end of a logout) run.
+  // Lets queued work run: a few turns, or until the condition holds.
+  static void settle(const std::function<bool()>& until = {}) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (until && !until() && std::chrono::steady_clock::now() < deadline) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir folder_;
+  std::unique_ptr<UserDefaults> defaults_;
+  QMetaObject::Connection connection_;
+  int notifications_ = 0;
+};
+
+TEST_F(AccountControllerTest, LaunchDecision) {
+  const QString token64(64, QLatin1Char('a'));
+  const auto e2e = [](const QString& token) {
+    return EnvironmentSnapshot{{"VORL_E2E", "1"},
+                               {"VORL_API", "http://127.0.0.1:9/"},
+                               {"VORL_E2E_EMAIL", "E2E@Example.com"},
+                               {"VORL_E2E_ACCESS_TOKEN", token}};
+  };
+  struct Row {
+    const char* name;
+    std::optional<bool> autoLogin;
+    std::optional<AccountSession::Stored> stored;
+    EnvironmentSnapshot environment;
+    bool loggedIn;
+    std::optional<QString> sessionToken;  // what is stored afterwards
+  };
+  const std::vector<Row> rows = {
+      {"auto-login on, valid session", true, session("t"), {}, true, QStringLiteral("t")},
+      {"auto-login off keeps the session", false, session("t"), {}, false, QStringLiteral("t")},
+      {"auto-login never set", std::nullopt, session("t"), {}, false, QStringLiteral("t")},
+      {"expired session", true, session("t", kNow - 1), {}, false, std::nullopt},
+      {"auto-login on, no session", true, std::nullopt, {}, false, std::nullopt},
+      {"scenario token of 64", false, std::nullopt, e2e(token64), true, token64},
+      {"scenario token of 63, auto-login on", true, session("t"), e2e(token64.left(63)), true, QStringLiteral("t")},
+      {"scenario token of 65, auto-login off", false, std::nullopt, e2e(token64 + "a"), false, std::nullopt},
+      {"scenario mode off", false, std::nullopt,
+       EnvironmentSnapshot{{"VORL_E2E", "0"}, {"VORL_API", "http://127.0.0.1:9/"}, {"VORL_E2E_EMAIL", "e@x"},
+                           {"VORL_E2E_ACCESS_TOKEN", token64}},
+       false, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    AccountSession::clear();
+    if (row.autoLogin) defaults_->set(AccountController::autoLoginKey, *row.autoLogin);
+    else defaults_->remove(AccountController::autoLoginKey);
+    if (row.stored) AccountSession::save(*row.stored);
+    const auto controller = make(AccountClient::logout, row.environment);
+    EXPECT_EQ(controller->loggedIn(), row.loggedIn);
+    EXPECT_FALSE(controller->busy());
+    EXPECT_TRUE(controller->message().isNull());
+    const auto current = AccountSession::current();
+    EXPECT_EQ(current ? std::optional<QString>(current->accessToken) : std::nullopt, row.sessionToken);
+  }
+  // The scenario session: the address as given, a day from now, no user id.
+  AccountSession::clear();
+  EXPECT_TRUE(AccountController::storeLocalE2ETestSession(e2e(token64)));
+  EXPECT_EQ(AccountSession::current(),
+            (AccountSession::Stored{QStringLiteral("E2E@Example.com"), token64, kNow + 86'400, std::nullopt}));
+  EXPECT_EQ(notifications_, 0);
+}
+
+TEST_F(AccountControllerTest, AnUnauthorisedReplyAnywhereSignsOutWithAMessage) {
+  defaults_->set(AccountController::autoLoginKey, true);
+  AccountSession::save(session("token-1"));
+  const auto controller = make();
+  ASSERT_TRUE(controller->loggedIn());
+  controller->setBusy(true);
+
+  service_.script("/v1/feedback", Reply::json(401, {{"error", "expired"}}));
+  EXPECT_THROW(AccountClient::submitFeedback("a", "b", "c", "d", "e", "f"), AccountClient::ClientError);
+  settle();
+  EXPECT_FALSE(controller->loggedIn());
+  EXPECT_FALSE(controller->busy());
+  EXPECT_EQ(controller->message(), kExpired);
+
+  // A notification that finds a session signs in and leaves the message.
+  AccountSession::save(session("token-2"));
+  NotificationCenter::shared().post(AccountClient::accountChanged);
+  settle();
+  EXPECT_TRUE(controller->loggedIn());
+  EXPECT_EQ(controller->message(), kExpired);
+}
+
+TEST_F(AccountControllerTest, LogoutSignsOutThroughTheServiceAndLeavesTheMessage) {
+  service_.script("/v1/auth/logout", Reply::json(200, json::object()));
+  defaults_->set(AccountController::autoLoginKey, true);
+  AccountSession::save(session("token-1"));
+  const auto controller = make();
+  const QUuid before = controller->accountGeneration();
+
+  controller->logout();
+  EXPECT_TRUE(controller->busy());
+  EXPECT_NE(controller->accountGeneration(), before);
+  settle([&] { return !controller->loggedIn(); });
+  EXPECT_FALSE(controller->loggedIn());
+  EXPECT_FALSE(controller->busy());
+  EXPECT_EQ(controller->message(), kExpired);
+  EXPECT_EQ(AccountSession::current(), std::nullopt);
+  EXPECT_EQ(notifications_, 1);
+  ASSERT_EQ(service_.requests("/v1/auth/logout").size(), 1u);
+  EXPECT_EQ(service_.requests("/v1/auth/logout")[0].header("Authorization"), QByteArray("Bearer token-1"));
+}
+
+TEST_F(AccountControllerTest, ALoginDuringLogoutDropsTheLateResult) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> started{false};
+  std::optional<AccountSession::Stored> given;
+  defaults_->set(AccountController::autoLoginKey, true);
+  AccountSession::save(session("token-old"));
+  const auto controller = make([&, released](const std::optional<AccountSession::Stored>& s) {
+    given = s;
+    started = true;
+    released.wait();
+    AccountClient::logout(s);  // the service is not scripted: the request fails, ignored
+  });
+
+  controller->logout();
+  settle([&] { return started.load(); });
+  AccountSession::save(session("token-new"));
+  controller->applyLogin(QStringLiteral("user@example.com"), true, true);
+  EXPECT_EQ(notifications_, 1);
+  release.set_value();
+  settle([&] { return service_.requests("/v1/auth/logout").size() == 1; });
+  QThreadPool::globalInstance()->waitForDone();
+  settle();
+
+  EXPECT_EQ(given, session("token-old"));
+  EXPECT_TRUE(controller->loggedIn());
+  EXPECT_FALSE(controller->busy());
+  EXPECT_TRUE(controller->message().isNull());
+  EXPECT_EQ(AccountSession::current(), session("token-new"));
+  EXPECT_EQ(notifications_, 1);
+}
+
+TEST_F(AccountControllerTest, ApplyLoginRecordsTheChoices) {
+  const auto controller = make();
+  controller->setMessage(kExpired);
+  controller->applyLogin(QStringLiteral("Me@Example.com"), true, false);
+  EXPECT_EQ(defaults_->boolValue(AccountController::rememberAccountKey), true);
+  EXPECT_EQ(defaults_->boolValue(AccountController::autoLoginKey), false);
+  EXPECT_EQ(defaults_->string(AccountController::rememberedEmailKey), QStringLiteral("Me@Example.com"));
+  EXPECT_TRUE(controller->loggedIn());
+  EXPECT_TRUE(controller->message().isNull());
+  EXPECT_EQ(notifications_, 1);
+
+  controller->applyLogin(QStringLiteral("Me@Example.com"), false, true);
+  EXPECT_EQ(defaults_->boolValue(AccountController::rememberAccountKey), false);
+  EXPECT_EQ(defaults_->boolValue(AccountController::autoLoginKey), true);
+  EXPECT_FALSE(defaults_->object(AccountController::rememberedEmailKey).isValid());
+}
+
+}  // namespace
+}  // namespace vorlane
