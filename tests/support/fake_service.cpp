@@ -185,14 +185,16 @@ class FakeService::Impl {
   }
 
   void releaseHeld() {
-    std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
-    {
-      std::lock_guard lock(lock_);
-      held.swap(held_);
-    }
+    // Taken on the server's thread: a request already recorded (and seen by
+    // waitForRequests) has then been held too.
     QMetaObject::invokeMethod(
         server_,
-        [held] {
+        [this] {
+          std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
+          {
+            std::lock_guard lock(lock_);
+            held.swap(held_);
+          }
           for (const auto& [socket, reply] : held) {
             if (socket) answer(socket, reply);
           }
