@@ -43,6 +43,10 @@ TEST_F(SplitterTest, ConstructionCuts) {
   EXPECT_EQ(cut(sentenceEndCut, "我们没有出门因为。下雨了我们"), std::optional<int>(6)) << "the dangling 因为 moves on";
   EXPECT_EQ(cut(sentenceEndCut, "我们没有出门。"), std::nullopt) << "an ender that ends the text";
 
+  EXPECT_EQ(cut(timeWordOrLianCut, "我们今天一起吃饭晚上他们没有出门"), std::optional<int>(8)) << "before 晚上";
+  EXPECT_EQ(cut(timeWordOrLianCut, "我们今天一起吃饭连他们都没有出门"), std::optional<int>(8)) << "before 连…都";
+  EXPECT_EQ(cut(timeWordOrLianCut, "我们今天一起吃饭他们没有出门"), std::nullopt);
+
   Sentence tail(q("我们今天一起买了个很好的苹果"));
   EXPECT_EQ(measureWordTailCut(tail, 10), std::optional<int>(6));
   Sentence narrow(q("我们今天一起买了个很好的苹果"));
