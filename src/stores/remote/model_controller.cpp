@@ -1,5 +1,7 @@
 #include "stores/remote/model_controller.h"
 
+#include "stores/remote/error_text.h"
+
 #include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
@@ -14,13 +16,6 @@ namespace vorlane {
 using RemoteModel = ModelStore::RemoteModel;
 
 namespace {
-
-QString describe(const std::exception& e) {
-  if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->message().isEmpty()) {
-    return error->message();
-  }
-  return QString::fromUtf8(e.what());
-}
 
 // A worker's outcome: its value, or the user-facing text of its failure.
 template <class T>
@@ -97,7 +92,7 @@ void ModelController::startSync() {
     try {
       return ModelStoreClient::fetchManifest();
     } catch (const std::exception& e) {
-      return describe(e);
+      return userFacingText(e);
     }
   }).then(this, [this](const Outcome<std::vector<RemoteModel>>& outcome) {
     if (const auto* failure = std::get_if<QString>(&outcome)) return fail(*failure);
@@ -151,7 +146,7 @@ void ModelController::downloadNext(std::shared_ptr<std::vector<RemoteModel>> lis
           stop, options);
       return true;
     } catch (const std::exception& e) {
-      return describe(e);
+      return userFacingText(e);
     }
   }).then(this, [this, list, position](const Outcome<bool>& outcome) {
     if (const auto* failure = std::get_if<QString>(&outcome)) return fail(*failure);
