@@ -405,6 +405,13 @@ TEST_F(ModelDownloadTest, FailuresKeepOrRemoveTheRightFiles) {
   }
   EXPECT_EQ(files(), (std::vector<QString>{"ggml-small-q5_1.bin", "installed.json"}));
 
+  // A redirect from https to plain http is never followed.
+  service_.script("/m/moved.bin", Reply::raw(302, ""));
+  RemoteModel moved = model(content, 4);
+  moved.downloadURL = QUrl(service_.baseURL() + "/m/moved.bin");
+  EXPECT_ANY_THROW(run(moved));
+  EXPECT_FALSE(QFile::exists(file(".bin.part")));
+
   // An untrusted certificate fails below HTTP.
   options_.trustedCertificates.clear();
   EXPECT_THROW(run(model(content, 4)), TransportError);
