@@ -1,5 +1,7 @@
 #include "stores/remote/app_glossary.h"
 
+#include "stores/remote/error_text.h"
+
 #include "core/notification_center.h"
 #include "service/account_client.h"
 #include "service/account_session.h"
@@ -42,10 +44,7 @@ class QtSyncTimer final : public GlossarySyncTimer {
 // What the user is shown for a failed synchronisation.
 QString describe(const std::exception& e) {
   if (dynamic_cast<const CancellationError*>(&e) != nullptr) return QStringLiteral("操作已取消");
-  if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->message().isEmpty()) {
-    return error->message();
-  }
-  return QString::fromUtf8(e.what());
+  return userFacingText(e);
 }
 
 }  // namespace

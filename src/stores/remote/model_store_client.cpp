@@ -164,7 +164,8 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
 
   QNetworkRequest request(model.downloadURL);
   request.setTransferTimeout(static_cast<int>(std::min<qint64>(options.inactivityTimeout.count(), INT_MAX)));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  // Model files often sit behind a redirect; never from https to http.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   if (offset > 0) {
     request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + "-");
     const std::optional<QString> validator = readTrimmedText(validatorFile);

@@ -174,6 +174,25 @@ TEST_F(ModelManifestTest, PendingAndMissingFollowWhatIsOnDisk) {
   EXPECT_EQ(record.at("ggml-small-q5_1").revision, 5);
 }
 
+TEST_F(ModelManifestTest, AModelInstalledByHandIsFoundAndNotFetchedAgain) {
+  // What a user does without the service: copy the file into the model
+  // folder and add its entry to installed.json.
+  QTemporaryDir temp;
+  const ModelStore::Locations locations{temp.filePath("models"), std::nullopt};
+  QDir().mkpath(locations.directory);
+  const QByteArray content = "ggml model bytes";
+  writeAll(locations.directory + "/ggml-small-q5_1.bin", content);
+  EXPECT_EQ(ModelStore::resolve("ggml-small-q5_1", locations), std::nullopt);  // the file alone is not enough
+  writeAll(ModelStore::installedManifestPath(locations),
+           "{\n  \"ggml-small-q5_1\": {\"revision\": 1, \"sha256\": \"" + hexDigest(content).toUtf8() + "\"}\n}\n");
+  EXPECT_EQ(ModelStore::resolve("ggml-small-q5_1", locations), locations.directory + "/ggml-small-q5_1.bin");
+  const RemoteModel offered{"ggml-small-q5_1", 1, "whisper", true, QUrl("https://x/m.bin"), hexDigest(content), 16};
+  EXPECT_TRUE(ModelStore::pendingDownloads({offered}, locations).empty());
+  // A later download of another model keeps the hand-made entry.
+  ModelStore::recordInstalled({"ggml-silero-v5.1.2", 1, "whisper", true, QUrl("https://x/s.bin"), "ab", 1}, locations);
+  EXPECT_EQ(ModelStore::readInstalled(ModelStore::installedManifestPath(locations)).size(), 2u);
+}
+
 // ---- downloads ----
 
 // Serves one model file over HTTPS with ranges, validators and faults.
@@ -385,6 +404,13 @@ TEST_F(ModelDownloadTest, FailuresKeepOrRemoveTheRightFiles) {
     EXPECT_EQ(e.errorCase(), StoreError::Case::checksumMismatch);
   }
   EXPECT_EQ(files(), (std::vector<QString>{"ggml-small-q5_1.bin", "installed.json"}));
+
+  // A redirect from https to plain http is never followed.
+  service_.script("/m/moved.bin", Reply::raw(302, ""));
+  RemoteModel moved = model(content, 4);
+  moved.downloadURL = QUrl(service_.baseURL() + "/m/moved.bin");
+  EXPECT_ANY_THROW(run(moved));
+  EXPECT_FALSE(QFile::exists(file(".bin.part")));
 
   // An untrusted certificate fails below HTTP.
   options_.trustedCertificates.clear();
