@@ -1,5 +1,6 @@
 #include "evaluation/eval_summary.h"
 
+#include "evaluation/fixed_text.h"
 #include "evaluation/record_json.h"
 #include "evaluation/text_alignment.h"
 #include "evaluation/timing_score.h"
@@ -376,7 +377,7 @@ Summary summarize(const std::vector<SampleReport>& reports, const QString& datas
   }
 
   if (summary.totalMediaSeconds > 0 && summary.totalMediaSeconds < trustworthyDatasetSeconds) {
-    summary.warnings.append(QStringLiteral("数据集仅 ") + QString::number(summary.totalMediaSeconds / 60.0, 'f', 1) +
+    summary.warnings.append(QStringLiteral("数据集仅 ") + EvalMetrics::fixedText(summary.totalMediaSeconds / 60.0, 1) +
                             QStringLiteral(" 分钟音频，远小于可信 A/B 所需的 3 小时；CER 置信区间会很宽，只能作为方向性参考。"));
   }
   if (!summary.excludedSamples.isEmpty()) {
