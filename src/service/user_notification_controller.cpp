@@ -296,9 +296,129 @@ void UserNotificationController::syncOnce(const QUuid& g, const std::shared_ptr<
   });
 }
 
+// The rest of a pass: queued marks, the unread walk, marks queued meanwhile,
+// the history window, then the settling. Every resumption re-checks that
+// the pass is still current before it changes anything.
+struct UserNotificationController::Pass {
+  Session session;
+  QUuid generation;
+  std::shared_ptr<Task> task;
+  Done done;
+  bool flushFailed = false;
+  bool readStateUnsynced = false;
+  bool historyApplied = true;
+  QSet<QString> requestedCursors;
+};
+
+bool UserNotificationController::passCurrent(const Pass& pass) const {
+  return isSessionCurrent(pass.session, pass.generation) && !pass.task->token->isCancelled();
+}
+
 void UserNotificationController::continuePass(const Session& session, const QUuid& g, const std::shared_ptr<Task>& task,
                                               Done done) {
-  flushPendingReads(session, g, task, [done](std::exception_ptr) { done(); });
+  auto pass = std::make_shared<Pass>(Pass{session, g, task, std::move(done)});
+  flushPendingReads(session, g, task, [this, pass](std::exception_ptr failure) {
+    pass->flushFailed = failure != nullptr;
+    if (!passCurrent(*pass) || !foreground()) return pass->done();
+    walkUnread(pass, QString());
+  });
+}
+
+void UserNotificationController::failWalk(const std::shared_ptr<Pass>& pass) {
+  if (generation_ == pass->generation && activeToken_ == pass->session.accessToken &&
+      !pass->task->token->isCancelled()) {
+    ++failureCount_;
+    setErrorMessage(QString::fromUtf8(syncFailedMessage));
+  }
+  pass->done();
+}
+
+void UserNotificationController::walkUnread(const std::shared_ptr<Pass>& pass, const QString& cursor) {
+  // A cursor seen twice would walk in circles.
+  if (pass->requestedCursors.contains(cursor)) return failWalk(pass);
+  pass->requestedCursors.insert(cursor);
+  const qint64 sequence = ++countRequestSequence_;
+  whenDone(this, dependencies_.fetchPage(pass->session, true, cursor),
+           [this, pass, cursor, sequence](QFuture<UserNotificationPage> reply) {
+             if (failureOf(reply)) return failWalk(pass);
+             if (!passCurrent(*pass)) return pass->done();
+             const UserNotificationPage page = reply.result();
+             recordLatest(page.items, sequence);
+             if (cursor.isEmpty()) applyUnreadCount(page.unreadCount, sequence);
+             if (page.nextCursor.isEmpty()) return sendMarksQueuedMeanwhile(pass);
+             const QString next = page.nextCursor;
+             whenDone(this, dependencies_.sleep(pageInterval, pass->task->token),
+                      [this, pass, next](QFuture<void> paused) {
+                        if (failureOf(paused)) return failWalk(pass);
+                        if (!passCurrent(*pass) || !foreground()) return pass->done();
+                        walkUnread(pass, next);
+                      });
+           });
+}
+
+void UserNotificationController::sendMarksQueuedMeanwhile(const std::shared_ptr<Pass>& pass) {
+  if (pass->flushFailed || pendingReadIds_.isEmpty()) {
+    pass->readStateUnsynced = pass->flushFailed || !pendingReadIds_.isEmpty();
+    return settleHistory(pass);
+  }
+  const auto unsynced = [this, pass] {
+    if (!passCurrent(*pass)) return pass->done();
+    pass->readStateUnsynced = true;
+    settleHistory(pass);
+  };
+  flushPendingReads(pass->session, pass->generation, pass->task, [this, pass, unsynced](std::exception_ptr failure) {
+    if (failure) return unsynced();
+    const qint64 sequence = ++countRequestSequence_;
+    whenDone(this, dependencies_.fetchPage(pass->session, true, QString()),
+             [this, pass, unsynced, sequence](QFuture<UserNotificationPage> reply) {
+               if (failureOf(reply)) return unsynced();
+               if (!passCurrent(*pass)) return pass->done();
+               const UserNotificationPage page = reply.result();
+               recordLatest(page.items, sequence);
+               applyUnreadCount(page.unreadCount, sequence);
+               pass->readStateUnsynced = false;
+               settleHistory(pass);
+             });
+  });
+}
+
+void UserNotificationController::settleHistory(const std::shared_ptr<Pass>& pass) {
+  if (!passCurrent(*pass) || !foreground()) return pass->done();
+  whenDone(this, refreshHistoryWindowIfRequested(), [this, pass](QFuture<bool> applied) {
+    pass->historyApplied = !failureOf(applied) && applied.result();
+    settle(pass);
+  });
+}
+
+QFuture<bool> UserNotificationController::refreshHistoryWindowIfRequested() {
+  // Nothing to re-read until the message centre has asked for history.
+  return QtFuture::makeReadyFuture(true);
+}
+
+void UserNotificationController::settle(const std::shared_ptr<Pass>& pass) {
+  if (!passCurrent(*pass) || !foreground()) return pass->done();
+  std::vector<AppUserNotification> shown;
+  shown.reserve(items_.size());
+  for (const AppUserNotification& n : items_) shown.push_back(displayed(n));
+  setItems(std::move(shown));
+  if (pass->readStateUnsynced || !pass->historyApplied) {
+    ++failureCount_;
+  } else {
+    failureCount_ = 0;
+  }
+  if (pass->readStateUnsynced) {
+    setErrorMessage(QString::fromUtf8(readStateUnsyncedMessage));
+  } else if (!pass->historyApplied) {
+    setErrorMessage(QString::fromUtf8(historyFailedMessage));
+  } else {
+    setErrorMessage(std::nullopt);
+  }
+  if (failureCount_ == 0) {
+    // A clean pass starts the polling wait afresh.
+    pollingSchedule_ = QUuid::createUuid();
+    if (pollingSleepTask_) pollingSleepTask_->token->cancel();
+  }
+  pass->done();
 }
 
 void UserNotificationController::flushPendingReads(const Session& session, const QUuid& g,

@@ -63,6 +63,9 @@ class UserNotificationController : public QObject {
   };
 
   static constexpr const char* syncFailedMessage = "账户通知暂时无法同步，请稍后重试。";
+  static constexpr const char* readStateUnsyncedMessage = "已读状态尚未同步，将在恢复连接后重试。";
+  static constexpr const char* historyFailedMessage = "账户通知暂时无法加载，请稍后重试。";
+  static constexpr double pageInterval = 0.1;  // seconds between unread pages
   static constexpr int pageSize = 100;
   static constexpr int readBatchSize = 100;
 
@@ -158,6 +161,16 @@ class UserNotificationController : public QObject {
   void runSyncTask(const QUuid& generation, std::shared_ptr<Task> task, Done done);
   void syncOnce(const QUuid& generation, const std::shared_ptr<Task>& task, Done done);
   void continuePass(const Session& session, const QUuid& generation, const std::shared_ptr<Task>& task, Done done);
+  struct Pass;
+  bool passCurrent(const Pass& pass) const;
+  void walkUnread(const std::shared_ptr<Pass>& pass, const QString& cursor);
+  void failWalk(const std::shared_ptr<Pass>& pass);
+  void sendMarksQueuedMeanwhile(const std::shared_ptr<Pass>& pass);
+  void settleHistory(const std::shared_ptr<Pass>& pass);
+  void settle(const std::shared_ptr<Pass>& pass);
+  // Re-reads the loaded history window once history was asked for; true
+  // when nothing failed.
+  QFuture<bool> refreshHistoryWindowIfRequested();
   void flushPendingReads(const Session& session, const QUuid& generation, const std::shared_ptr<Task>& task,
                          Failed done);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process/private_temporary_folder.h"
+#include "service/account_client.h"
 #include "service/user_notification_controller.h"
 #include "service_test_support.h"
 #include "support/test_paths.h"
@@ -52,9 +53,20 @@ class NotificationControllerTest : public test::ServiceTest {
 
   std::unique_ptr<Controller> make(const QString& cacheNamespace = QStringLiteral("https://api.example")) {
     Controller::Dependencies d;
-    d.fetchPage = [](const Session&, bool, const QString&) -> QFuture<UserNotificationPage> {
-      ADD_FAILURE() << "no page is fetched here";
-      return QtFuture::makeExceptionalFuture<UserNotificationPage>(std::make_exception_ptr(CancellationError()));
+    d.fetchPage = [this](const Session&, bool unreadOnly, const QString& cursor) -> QFuture<UserNotificationPage> {
+      fetched_.push_back(cursor);
+      EXPECT_TRUE(unreadOnly);
+      if (onFetch_) onFetch_();
+      std::optional<UserNotificationPage> page = UserNotificationPage{};
+      if (!pages_.empty()) {
+        page = pages_.front();
+        pages_.pop_front();
+      }
+      if (!page) {
+        return QtFuture::makeExceptionalFuture<UserNotificationPage>(
+            std::make_exception_ptr(AccountClient::ClientError::badResponse()));
+      }
+      return QtFuture::makeReadyFuture(*page);
     };
     d.confirmRead = [this](const Session&, const QStringList& ids) {
       confirmed_.push_back(ids);
@@ -113,6 +125,10 @@ class NotificationControllerTest : public test::ServiceTest {
   bool holdConfirm_ = false;
   std::deque<Pending> heldConfirms_;
   std::vector<QStringList> confirmed_;
+  // Pages handed out in turn (none: a failing request), then empty ones.
+  std::deque<std::optional<UserNotificationPage>> pages_;
+  std::vector<QString> fetched_;
+  std::function<void()> onFetch_;
   std::vector<double> waits_;
   std::deque<Pending> sleeps_;
   std::vector<std::shared_ptr<CancellationToken::Callback>> cancelWatch_;
@@ -372,6 +388,105 @@ TEST_F(NotificationControllerTest, NewerVersionsWinAndReadMarksStick) {
   EXPECT_EQ(c->unreadCount(), 4);
   c->applyUnreadCount(6, 3);
   EXPECT_EQ(c->unreadCount(), 6);
+}
+
+UserNotificationPage unreadPage(std::vector<AppUserNotification> items, int count, const char* next = "") {
+  return UserNotificationPage{std::move(items), count, QString::fromUtf8(next)};
+}
+
+TEST_F(NotificationControllerTest, ACleanPassAppliesTheCountAndRestartsThePollingWait) {
+  auto c = make();
+  pages_ = {unreadPage({note("a")}, 3), unreadPage({note("a")}, 2)};
+  c->startPolling();
+  pump();
+  EXPECT_EQ(fetched_, std::vector<QString>{""});
+  EXPECT_EQ(c->unreadCount(), 3);
+  EXPECT_EQ(c->failureCount(), 0);
+  ASSERT_EQ(waits_.size(), 1u);
+  // A clean pass during the wait starts a fresh one without a loop refresh.
+  wait(c->refresh());
+  pump();
+  EXPECT_EQ(fetched_.size(), 2u);
+  EXPECT_EQ(c->unreadCount(), 2);
+  EXPECT_EQ(waits_.size(), 2u);
+}
+
+TEST_F(NotificationControllerTest, TheUnreadWalkFollowsCursorsAndTakesTheFirstCount) {
+  auto c = make();
+  pages_ = {unreadPage({note("a")}, 5, "c1"), unreadPage({note("b")}, 9, "c2"), unreadPage({note("c")}, 8)};
+  QFuture<void> run = c->refresh();
+  for (int i = 0; i < 2; ++i) {
+    pump();
+    ASSERT_EQ(sleeps_.size(), size_t(i + 1));
+    EXPECT_EQ(waits_.back(), Controller::pageInterval);
+    sleeps_.back().succeed();
+  }
+  wait(run);
+  EXPECT_EQ(fetched_, (std::vector<QString>{"", "c1", "c2"}));
+  EXPECT_EQ(c->unreadCount(), 5);
+  EXPECT_EQ(c->displayed(note("c", "x")).createdAt, "2026-01-01T00:00:00Z");  // recorded
+  EXPECT_EQ(c->errorMessage(), std::nullopt);
+}
+
+TEST_F(NotificationControllerTest, FailuresSelectTheirMessageAndRaiseTheCount) {
+  auto c = make();
+  // A cursor returned twice: no third request.
+  pages_ = {unreadPage({}, 1, "c1"), unreadPage({}, 1, "c1")};
+  QFuture<void> run = c->refresh();
+  for (int i = 0; i < 2; ++i) {
+    pump();
+    sleeps_.back().succeed();
+  }
+  wait(run);
+  EXPECT_EQ(fetched_.size(), 2u);
+  EXPECT_EQ(c->failureCount(), 1);
+  EXPECT_EQ(c->errorMessage(), QString::fromUtf8(Controller::syncFailedMessage));
+
+  // Marks not confirmed, pages read: the read-state message.
+  confirmFails_ = true;
+  wait(c->markRead({"m"}));
+  EXPECT_EQ(c->failureCount(), 2);
+  EXPECT_EQ(c->errorMessage(), QString::fromUtf8(Controller::readStateUnsyncedMessage));
+  // Marks failing and the walk failing: the walk's message.
+  pages_ = {std::nullopt};
+  wait(c->refresh());
+  EXPECT_EQ(c->failureCount(), 3);
+  EXPECT_EQ(c->errorMessage(), QString::fromUtf8(Controller::syncFailedMessage));
+  // A clean pass clears both.
+  confirmFails_ = false;
+  wait(c->refresh());
+  EXPECT_EQ(c->failureCount(), 0);
+  EXPECT_EQ(c->errorMessage(), std::nullopt);
+  EXPECT_TRUE(c->pendingReadIds().isEmpty());
+}
+
+TEST_F(NotificationControllerTest, AMarkMadeDuringTheWalkGoesOutBeforeTheCountIsReadAgain) {
+  auto c = make();
+  // The mark's own refresh asks for one more pass, which reads the third page.
+  pages_ = {unreadPage({note("a")}, 4), unreadPage({note("a", "2026-01-01T00:00:00Z", QStringLiteral("r"))}, 3),
+            unreadPage({}, 3)};
+  onFetch_ = [&] {
+    onFetch_ = nullptr;
+    (void)c->markRead({"a"});
+  };
+  wait(c->refresh());
+  pump();
+  EXPECT_EQ(fetched_, (std::vector<QString>{"", "", ""}));
+  EXPECT_EQ(c->displayed(note("a")).readAt, QStringLiteral("r"));
+  EXPECT_EQ(confirmed_, std::vector<QStringList>{{"a"}});
+  EXPECT_EQ(c->unreadCount(), 3);
+  EXPECT_EQ(c->failureCount(), 0);
+}
+
+TEST_F(NotificationControllerTest, SigningOutDuringAPageRequestDropsTheReply) {
+  auto c = make();
+  pages_ = {unreadPage({note("a")}, 4)};
+  onFetch_ = [&] { session_.reset(); };
+  wait(c->refresh());
+  EXPECT_EQ(fetched_.size(), 1u);
+  EXPECT_EQ(c->unreadCount(), 0);
+  EXPECT_EQ(c->failureCount(), 0);
+  EXPECT_EQ(c->errorMessage(), std::nullopt);
 }
 
 TEST(NotificationDisplayOrder, NewestFirstThenTextThenId) {
