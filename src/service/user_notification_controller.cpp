@@ -47,13 +47,15 @@ QFuture<void> finishedFuture() { return QtFuture::makeReadyFuture(); }
 
 }  // namespace
 
-UserNotificationController::Task::Task() : promise(std::make_shared<QPromise<void>>()) {
+UserNotificationController::Task::Task() : promise(std::make_shared<QPromise<bool>>()) {
   promise->start();
   finished = promise->future();
 }
 
-void UserNotificationController::Task::finish() {
-  if (!finished.isFinished()) promise->finish();
+void UserNotificationController::Task::finish(bool result) {
+  if (finished.isFinished()) return;
+  promise->addResult(result);
+  promise->finish();
 }
 
 UserNotificationController::Dependencies UserNotificationController::Dependencies::standard() {
@@ -251,7 +253,7 @@ QFuture<void> UserNotificationController::refresh() {
   QMetaObject::invokeMethod(
       this, [this, g, task] { runSyncTask(g, task, [task] { task->finish(); }); }, Qt::QueuedConnection);
   QPointer<UserNotificationController> self(this);
-  return task->finished.then(this, [self, g] {
+  return task->finished.then(this, [self, g](bool) {
     if (!self || self->generation_ != g) return;
     self->syncTask_.reset();
     self->recomputeIsLoading();
@@ -390,9 +392,193 @@ void UserNotificationController::settleHistory(const std::shared_ptr<Pass>& pass
   });
 }
 
+// History
+
+QFuture<void> UserNotificationController::reloadHistory() {
+  syncAccountIdentity();
+  historyRequested_ = true;
+  historyGeneration_ = QUuid::createUuid();
+  if (historyTask_) historyTask_->token->cancel();
+  historyTask_.reset();
+  isRefreshingHistoryWindow_ = false;
+  historyCursor_.clear();
+  hasLoadedHistory_ = false;
+  setHasMore(true);
+  recomputeIsLoading();
+  return loadMoreHistory();
+}
+
+QFuture<void> UserNotificationController::loadMoreHistory() {
+  syncAccountIdentity();
+  historyRequested_ = true;
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  if (!activeSession()) {
+    // A first opening waits for the identity to be settled.
+    const auto then = [this, promise](auto) {
+      syncAccountIdentity();
+      loadMoreAfterIdentity(promise);
+    };
+    if (syncTask_) {
+      whenDone(this, syncTask_->finished, then);
+    } else {
+      whenDone(this, refresh(), then);
+    }
+  } else {
+    loadMoreAfterIdentity(promise);
+  }
+  return future;
+}
+
+void UserNotificationController::loadMoreAfterIdentity(const std::shared_ptr<QPromise<void>>& promise) {
+  const QUuid g = generation_;
+  const auto nextPage = [this, promise] {
+    if (!hasMore_) return promise->finish();
+    whenDone(this, loadHistory(false), [promise](QFuture<bool>) { promise->finish(); });
+  };
+  if (isRefreshingHistoryWindow_ && historyTask_) {
+    const QUuid operation = historyOperation_;
+    whenDone(this, historyTask_->finished, [this, promise, g, operation, nextPage](QFuture<bool>) {
+      if (generation_ != g) return promise->finish();
+      finishHistoryOperation(operation);
+      if (historyTask_) return promise->finish();
+      nextPage();
+    });
+    return;
+  }
+  if (historyTask_) return promise->finish();  // that page load supplies the page
+  nextPage();
+}
+
+struct UserNotificationController::HistoryWalk {
+  Session session;
+  QUuid generation;
+  QUuid historyGeneration;
+  std::shared_ptr<Task> task;
+  std::optional<QString> anchor;
+  bool replace = false;
+  QSet<QString> requestedCursors;
+  std::vector<AppUserNotification> collected;
+};
+
+QFuture<bool> UserNotificationController::loadHistory(bool refreshingWindow) {
+  if (!loggedIn_ || !foreground()) return QtFuture::makeReadyFuture(false);
+  const std::optional<Session> session = activeSession();
+  if (!session || historyTask_) return QtFuture::makeReadyFuture(false);
+  const QUuid g = generation_, hg = historyGeneration_;
+  const QUuid operation = QUuid::createUuid();
+  historyOperation_ = operation;
+  auto walk = std::make_shared<HistoryWalk>();
+  walk->session = *session;
+  walk->generation = g;
+  walk->historyGeneration = hg;
+  walk->task = std::make_shared<Task>();
+  QString cursor;
+  if (refreshingWindow) {
+    walk->replace = true;
+    if (hasLoadedHistory_ && !items_.empty()) walk->anchor = items_.back().id;
+  } else {
+    cursor = historyCursor_;
+    walk->replace = !hasLoadedHistory_;
+  }
+  historyTask_ = walk->task;
+  isRefreshingHistoryWindow_ = refreshingWindow;
+  recomputeIsLoading();
+  QMetaObject::invokeMethod(this, [this, walk, cursor] { historyStep(walk, cursor); }, Qt::QueuedConnection);
+  QPointer<UserNotificationController> self(this);
+  return walk->task->finished.then(this, [self, g, hg, operation](bool result) {
+    if (!self || self->generation_ != g || self->historyGeneration_ != hg) return false;
+    self->finishHistoryOperation(operation);
+    return result;
+  });
+}
+
+bool UserNotificationController::historyCurrent(const HistoryWalk& walk) const {
+  return isSessionCurrent(walk.session, walk.generation) && historyGeneration_ == walk.historyGeneration &&
+         foreground() && !walk.task->token->isCancelled();
+}
+
+void UserNotificationController::failHistory(const std::shared_ptr<HistoryWalk>& walk) {
+  if (isSessionCurrent(walk->session, walk->generation) && historyGeneration_ == walk->historyGeneration &&
+      !walk->task->token->isCancelled()) {
+    setErrorMessage(QString::fromUtf8(historyFailedMessage));
+  }
+  walk->task->finish(false);
+}
+
+void UserNotificationController::historyStep(const std::shared_ptr<HistoryWalk>& walk, const QString& cursor) {
+  if (!historyCurrent(*walk)) return walk->task->finish(false);
+  if (walk->requestedCursors.contains(cursor)) return failHistory(walk);
+  walk->requestedCursors.insert(cursor);
+  const qint64 sequence = ++countRequestSequence_;
+  whenDone(this, dependencies_.fetchPage(walk->session, false, cursor),
+           [this, walk, sequence](QFuture<UserNotificationPage> reply) {
+             if (failureOf(reply)) return failHistory(walk);
+             if (!historyCurrent(*walk)) return walk->task->finish(false);
+             const UserNotificationPage page = reply.result();
+             recordLatest(page.items, sequence);
+             applyUnreadCount(page.unreadCount, sequence);
+             walk->collected = merge(walk->collected, page.items);
+             const bool anchorRead = walk->anchor && std::any_of(walk->collected.begin(), walk->collected.end(),
+                                                                 [&](const auto& n) { return n.id == *walk->anchor; });
+             if (walk->anchor && !anchorRead && !page.nextCursor.isEmpty()) {
+               const QString next = page.nextCursor;
+               whenDone(this, dependencies_.sleep(pageInterval, walk->task->token),
+                        [this, walk, next](QFuture<void> paused) {
+                          if (failureOf(paused)) return failHistory(walk);
+                          historyStep(walk, next);
+                        });
+               return;
+             }
+             std::vector<AppUserNotification> shown;
+             shown.reserve(walk->collected.size());
+             for (const AppUserNotification& n : walk->collected) shown.push_back(displayed(n));
+             setItems(merge(walk->replace ? std::vector<AppUserNotification>{} : items_, shown));
+             historyCursor_ = page.nextCursor;
+             setHasMore(!page.nextCursor.isEmpty());
+             hasLoadedHistory_ = true;
+             setErrorMessage(std::nullopt);
+             walk->task->finish(true);
+           });
+}
+
+void UserNotificationController::finishHistoryOperation(const QUuid& operation) {
+  if (operation != historyOperation_) return;
+  historyTask_.reset();
+  isRefreshingHistoryWindow_ = false;
+  recomputeIsLoading();
+}
+
 QFuture<bool> UserNotificationController::refreshHistoryWindowIfRequested() {
-  // Nothing to re-read until the message centre has asked for history.
-  return QtFuture::makeReadyFuture(true);
+  if (!historyRequested_) return QtFuture::makeReadyFuture(true);
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> future = promise->future();
+  awaitHistoryThenRefreshWindow(generation_, promise);
+  return future;
+}
+
+void UserNotificationController::awaitHistoryThenRefreshWindow(const QUuid& g,
+                                                               const std::shared_ptr<QPromise<bool>>& promise) {
+  const auto settleWith = [promise](bool result) {
+    promise->addResult(result);
+    promise->finish();
+  };
+  if (historyTask_) {
+    const QUuid operation = historyOperation_;
+    whenDone(this, historyTask_->finished, [this, g, promise, operation, settleWith](QFuture<bool>) {
+      if (generation_ != g || !foreground()) return settleWith(false);
+      if (historyOperation_ == operation) {
+        historyTask_.reset();
+        isRefreshingHistoryWindow_ = false;
+        recomputeIsLoading();
+      }
+      awaitHistoryThenRefreshWindow(g, promise);
+    });
+    return;
+  }
+  whenDone(this, loadHistory(true), [settleWith](QFuture<bool> r) { settleWith(!failureOf(r) && r.result()); });
 }
 
 void UserNotificationController::settle(const std::shared_ptr<Pass>& pass) {

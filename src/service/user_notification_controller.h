@@ -98,6 +98,14 @@ class UserNotificationController : public QObject {
   // Starts the polling loop unless one runs; returns at once.
   void startPolling();
 
+  // History for the message centre: afresh from the first page, the next
+  // older page, or (true) a re-read of the loaded window from the top.
+  QFuture<void> reloadHistory();
+  QFuture<void> loadMoreHistory();
+  QFuture<bool> loadHistory(bool refreshingWindow);
+  void finishHistoryOperation(const QUuid& operation);
+  const QString& historyCursor() const { return historyCursor_; }
+
   // Queues the non-empty ids as read for the active account and refreshes.
   QFuture<void> markRead(const QStringList& ids);
 
@@ -141,10 +149,10 @@ class UserNotificationController : public QObject {
   // A running piece of work: cancellable, finished once.
   struct Task {
     std::shared_ptr<CancellationToken> token = CancellationToken::create();
-    std::shared_ptr<QPromise<void>> promise;
-    QFuture<void> finished;
+    std::shared_ptr<QPromise<bool>> promise;
+    QFuture<bool> finished;
     Task();
-    void finish();
+    void finish(bool result = true);
   };
 
   bool sessionMatchesIdentity(const std::optional<Session>& session) const;
@@ -161,6 +169,12 @@ class UserNotificationController : public QObject {
   void runSyncTask(const QUuid& generation, std::shared_ptr<Task> task, Done done);
   void syncOnce(const QUuid& generation, const std::shared_ptr<Task>& task, Done done);
   void continuePass(const Session& session, const QUuid& generation, const std::shared_ptr<Task>& task, Done done);
+  struct HistoryWalk;
+  void loadMoreAfterIdentity(const std::shared_ptr<QPromise<void>>& promise);
+  bool historyCurrent(const HistoryWalk& walk) const;
+  void failHistory(const std::shared_ptr<HistoryWalk>& walk);
+  void historyStep(const std::shared_ptr<HistoryWalk>& walk, const QString& cursor);
+  void awaitHistoryThenRefreshWindow(const QUuid& generation, const std::shared_ptr<QPromise<bool>>& promise);
   struct Pass;
   bool passCurrent(const Pass& pass) const;
   void walkUnread(const std::shared_ptr<Pass>& pass, const QString& cursor);

@@ -54,8 +54,25 @@ class NotificationControllerTest : public test::ServiceTest {
   std::unique_ptr<Controller> make(const QString& cacheNamespace = QStringLiteral("https://api.example")) {
     Controller::Dependencies d;
     d.fetchPage = [this](const Session&, bool unreadOnly, const QString& cursor) -> QFuture<UserNotificationPage> {
+      if (!unreadOnly) {
+        historyFetched_.push_back(cursor);
+        if (holdHistory_) {
+          heldHistory_.push_back(std::make_shared<QPromise<UserNotificationPage>>());
+          heldHistory_.back()->start();
+          return heldHistory_.back()->future();
+        }
+        std::optional<UserNotificationPage> page = UserNotificationPage{};
+        if (!historyPages_.empty()) {
+          page = historyPages_.front();
+          historyPages_.pop_front();
+        }
+        if (!page) {
+          return QtFuture::makeExceptionalFuture<UserNotificationPage>(
+              std::make_exception_ptr(AccountClient::ClientError::badResponse()));
+        }
+        return QtFuture::makeReadyFuture(*page);
+      }
       fetched_.push_back(cursor);
-      EXPECT_TRUE(unreadOnly);
       if (onFetch_) onFetch_();
       std::optional<UserNotificationPage> page = UserNotificationPage{};
       if (!pages_.empty()) {
@@ -128,6 +145,10 @@ class NotificationControllerTest : public test::ServiceTest {
   // Pages handed out in turn (none: a failing request), then empty ones.
   std::deque<std::optional<UserNotificationPage>> pages_;
   std::vector<QString> fetched_;
+  std::deque<std::optional<UserNotificationPage>> historyPages_;
+  std::vector<QString> historyFetched_;
+  bool holdHistory_ = false;
+  std::vector<std::shared_ptr<QPromise<UserNotificationPage>>> heldHistory_;
   std::function<void()> onFetch_;
   std::vector<double> waits_;
   std::deque<Pending> sleeps_;
@@ -487,6 +508,114 @@ TEST_F(NotificationControllerTest, SigningOutDuringAPageRequestDropsTheReply) {
   EXPECT_EQ(c->unreadCount(), 0);
   EXPECT_EQ(c->failureCount(), 0);
   EXPECT_EQ(c->errorMessage(), std::nullopt);
+}
+
+std::vector<AppUserNotification> numbered(int from, int count) {
+  std::vector<AppUserNotification> out;
+  for (int i = from; i < from + count; ++i) {
+    AppUserNotification n = note("x");
+    n.id = QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0'));
+    n.createdAt = QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(-i).toString(Qt::ISODate);
+    out.push_back(n);
+  }
+  return out;
+}
+
+QStringList idsOf(const std::vector<AppUserNotification>& items) {
+  QStringList ids;
+  for (const auto& n : items) ids.push_back(n.id);
+  return ids;
+}
+
+TEST_F(NotificationControllerTest, HistoryLoadsPageByPageInDisplayOrder) {
+  auto c = make();
+  std::vector<AppUserNotification> first = numbered(0, 100);
+  std::reverse(first.begin(), first.end());
+  historyPages_ = {unreadPage(first, 7, "h1"), unreadPage(numbered(100, 5), 7)};
+  wait(c->reloadHistory());
+  ASSERT_EQ(c->items().size(), 100u);
+  EXPECT_EQ(c->items().front().id, "n0000");
+  EXPECT_EQ(c->items().back().id, "n0099");
+  EXPECT_TRUE(c->hasMore());
+  EXPECT_EQ(c->historyCursor(), "h1");
+  EXPECT_EQ(c->unreadCount(), 7);
+  EXPECT_FALSE(c->isLoading());
+
+  wait(c->loadMoreHistory());
+  EXPECT_EQ(historyFetched_, (std::vector<QString>{"", "h1"}));
+  ASSERT_EQ(c->items().size(), 105u);
+  EXPECT_EQ(c->items().back().id, "n0104");
+  EXPECT_FALSE(c->hasMore());
+  wait(c->loadMoreHistory());
+  EXPECT_EQ(historyFetched_.size(), 2u);
+}
+
+TEST_F(NotificationControllerTest, APassReReadsTheWindowDownToTheOldestShownPage) {
+  auto c = make();
+  historyPages_ = {unreadPage(numbered(0, 3), 0, "h1"), unreadPage(numbered(3, 3), 0, "h2"),
+                   unreadPage(numbered(6, 3), 0, "h3")};
+  wait(c->reloadHistory());
+  wait(c->loadMoreHistory());
+  wait(c->loadMoreHistory());
+  ASSERT_EQ(c->items().size(), 9u);
+  historyFetched_.clear();
+  // Two new ones on top shift every page by two.
+  std::vector<AppUserNotification> all = numbered(-2, 11);
+  historyPages_ = {unreadPage({all.begin(), all.begin() + 3}, 2, "w1"),
+                   unreadPage({all.begin() + 3, all.begin() + 6}, 2, "w2"),
+                   unreadPage({all.begin() + 6, all.begin() + 9}, 2, "w3"),
+                   unreadPage({all.begin() + 9, all.end()}, 2, "w4")};
+  QFuture<void> pass = c->refresh();
+  for (int i = 0; i < 3; ++i) {
+    pump();
+    if (!sleeps_.empty()) sleeps_.back().succeed();
+  }
+  wait(pass);
+  EXPECT_EQ(historyFetched_, (std::vector<QString>{"", "w1", "w2", "w3"}));
+  ASSERT_EQ(c->items().size(), 11u);
+  EXPECT_EQ(c->items().front().id, "n-002");
+  EXPECT_EQ(c->historyCursor(), "w4");
+  EXPECT_EQ(c->failureCount(), 0);
+
+  // A cursor repeated within one walk fails it and changes no item.
+  historyPages_ = {unreadPage(numbered(-5, 1), 2, "r1"), unreadPage(numbered(-4, 1), 2, "r1")};
+  sleeps_.clear();
+  QFuture<void> failing = c->refresh();
+  for (int i = 0; i < 3; ++i) {
+    pump();
+    if (!sleeps_.empty() && !sleeps_.back().promise->future().isFinished()) sleeps_.back().succeed();
+  }
+  wait(failing);
+  EXPECT_EQ(c->items().size(), 11u);
+  EXPECT_EQ(c->errorMessage(), QString::fromUtf8(Controller::historyFailedMessage));
+  EXPECT_EQ(c->failureCount(), 1);
+}
+
+TEST_F(NotificationControllerTest, OneHistoryLoadAtATimeAndAFreshStartDropsTheOld) {
+  auto c = make();
+  holdHistory_ = true;
+  QFuture<void> first = c->reloadHistory();
+  pump();
+  ASSERT_EQ(heldHistory_.size(), 1u);
+  EXPECT_TRUE(c->isLoading());
+  QFuture<bool> refused = c->loadHistory(false);
+  EXPECT_TRUE(refused.isFinished());
+  EXPECT_FALSE(refused.result());
+  EXPECT_EQ(historyFetched_.size(), 1u);
+
+  QFuture<void> second = c->reloadHistory();
+  pump();
+  ASSERT_EQ(heldHistory_.size(), 2u);
+  heldHistory_[0]->addResult(unreadPage(numbered(0, 1), 1, "old"));
+  heldHistory_[0]->finish();
+  wait(first);
+  EXPECT_TRUE(c->items().empty());
+  heldHistory_[1]->addResult(unreadPage(numbered(5, 2), 1));
+  heldHistory_[1]->finish();
+  wait(second);
+  EXPECT_EQ(idsOf(c->items()), (QStringList{"n0005", "n0006"}));
+  EXPECT_FALSE(c->hasMore());
+  EXPECT_FALSE(c->isLoading());
 }
 
 TEST(NotificationDisplayOrder, NewestFirstThenTextThenId) {
