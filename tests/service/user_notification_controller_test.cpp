@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include <deque>
+#include <mutex>
 
 namespace vorlane {
 namespace {
@@ -669,6 +670,123 @@ TEST_F(NotificationControllerOnServiceTest, TheDefaultClientConfirmsMarksForTheS
   EXPECT_EQ(defaults.stringArray(key), QStringList{});
   EXPECT_EQ(c.confirmedReadIds(), (QSet<QString>{"a", "b"}));
   EXPECT_FALSE(c.isLoading());
+}
+
+}  // namespace
+}  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// A notification service with a list and read marks, paging by offset.
+class NotificationServiceState {
+ public:
+  void add(const char* id, const char* createdAt, bool read = false) {
+    std::lock_guard lock(mutex_);
+    list_.push_back({id, createdAt, read});
+  }
+  test::FakeService::Reply page(const test::FakeService::Recorded& request) {
+    std::lock_guard lock(mutex_);
+    const nlohmann::json body = request.json();
+    const bool unreadOnly = body["unreadOnly"].get<bool>();
+    const std::string cursor = body["cursor"].get<std::string>();
+    const size_t limit = body["limit"].get<size_t>();
+    std::vector<Entry> shown;
+    int unread = 0;
+    for (const Entry& e : list_) {
+      if (!e.read) ++unread;
+      if (!unreadOnly || !e.read) shown.push_back(e);
+    }
+    std::sort(shown.begin(), shown.end(), [](const Entry& a, const Entry& b) { return a.createdAt > b.createdAt; });
+    const size_t from = cursor.empty() ? 0 : std::stoul(cursor);
+    nlohmann::json items = nlohmann::json::array();
+    for (size_t i = from; i < std::min(shown.size(), from + limit); ++i) {
+      nlohmann::json item = {{"id", shown[i].id}, {"kind", "system"}, {"title", "t"}, {"content", "c"},
+                             {"createdAt", shown[i].createdAt}, {"silent", false}};
+      if (shown[i].read) item["readAt"] = "2026-01-09T00:00:00Z";
+      items.push_back(item);
+    }
+    const std::string next = from + limit < shown.size() ? std::to_string(from + limit) : "";
+    return test::FakeService::Reply::json(200, {{"items", items}, {"unreadCount", unread}, {"nextCursor", next}});
+  }
+  test::FakeService::Reply read(const test::FakeService::Recorded& request) {
+    std::lock_guard lock(mutex_);
+    const nlohmann::json body = request.json();
+    for (const auto& id : body["ids"]) {
+      for (Entry& e : list_) {
+        if (e.id == id.get<std::string>()) e.read = true;
+      }
+    }
+    return test::FakeService::Reply::json(200, {{"ok", true}});
+  }
+
+ private:
+  struct Entry {
+    std::string id;
+    std::string createdAt;
+    bool read;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> list_;
+};
+
+TEST_F(NotificationControllerOnServiceTest, SignInHistoryMarkPollAndSignOut) {
+  NotificationServiceState state;
+  state.add("n1", "2026-01-01T00:00:00Z");
+  state.add("n2", "2026-01-02T00:00:00Z");
+  state.add("n3", "2026-01-03T00:00:00Z", true);
+  service_.scriptHandler("/v1/notifications", [&](const auto& r) { return state.page(r); });
+  service_.scriptHandler("/v1/notifications/read", [&](const auto& r) { return state.read(r); });
+
+  const PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(test::uniqueName("vorlane-notifications"));
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  std::deque<std::shared_ptr<QPromise<void>>> sleeps;
+  Controller::Dependencies d = Controller::Dependencies::standard();
+  d.defaults = &defaults;
+  d.sleep = [&](double, const std::shared_ptr<CancellationToken>&) {
+    sleeps.push_back(std::make_shared<QPromise<void>>());
+    sleeps.back()->start();
+    return sleeps.back()->future();
+  };
+  d.jitter = [] { return 0.0; };
+  Controller c(std::move(d));
+  const QString key = "vorlane.notifications." + service_.baseURL() + ".u7.pending-read";
+
+  AccountSession::Stored stored = session("token-1");
+  stored.userId = QStringLiteral("u7");
+  AccountSession::save(stored);
+  c.syncAccountIdentity();
+  test::waitProcessingEvents(c.refresh());
+  EXPECT_EQ(c.unreadCount(), 2);
+  EXPECT_TRUE(c.items().empty());
+
+  test::waitProcessingEvents(c.reloadHistory());
+  EXPECT_EQ(idsOf(c.items()), (QStringList{"n3", "n2", "n1"}));
+  EXPECT_EQ(c.items()[1].readAt, std::nullopt);
+
+  test::waitProcessingEvents(c.markRead({"n2"}));
+  EXPECT_TRUE(c.pendingReadIds().isEmpty());
+  EXPECT_EQ(defaults.stringArray(key), QStringList{});
+  EXPECT_TRUE(c.items()[1].readAt.has_value());
+  EXPECT_EQ(c.unreadCount(), 1);
+
+  // A poll pass brings a new one to the top of the window.
+  state.add("n4", "2026-01-04T00:00:00Z");
+  c.startPolling();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (sleeps.empty() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();
+  EXPECT_EQ(idsOf(c.items()), (QStringList{"n4", "n3", "n2", "n1"}));
+  EXPECT_EQ(c.unreadCount(), 2);
+  EXPECT_EQ(c.failureCount(), 0);
+  EXPECT_EQ(c.errorMessage(), std::nullopt);
+
+  AccountSession::clear();
+  c.setLoggedIn(false);
+  c.syncAccountIdentity();
+  EXPECT_TRUE(c.items().empty());
+  EXPECT_EQ(c.unreadCount(), 0);
+  EXPECT_TRUE(c.pendingReadIds().isEmpty());
+  EXPECT_EQ(defaults.stringArray(key), QStringList{});
 }
 
 }  // namespace
