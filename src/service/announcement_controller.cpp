@@ -3,6 +3,7 @@
 #include "core/e2e_environment.h"
 #include "core/updater_version.h"
 #include "service/account_client.h"
+#include "service/reply_reading.h"
 
 #include <QDesktopServices>
 #include <QPointer>
@@ -18,9 +19,7 @@ using nlohmann::json;
 using ClientError = AccountClient::ClientError;
 
 QString requiredString(const json& object, const char* key, bool mayBeEmpty) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) throw ClientError::badResponse();
-  QString text = QString::fromStdString(it->get<std::string>());
+  QString text = reply_reading::requiredString(object, key);
   if (!mayBeEmpty && text.isEmpty()) throw ClientError::badResponse();
   return text;
 }

@@ -1,6 +1,7 @@
 #include "service/user_notification_client.h"
 
 #include "service/account_client.h"
+#include "service/reply_reading.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,12 +14,7 @@ namespace {
 using nlohmann::json;
 using ClientError = AccountClient::ClientError;
 
-// The value at key when it is a JSON string; anything else is a bad reply.
-QString requiredString(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) throw ClientError::badResponse();
-  return QString::fromStdString(it->get<std::string>());
-}
+using reply_reading::requiredString;
 
 void checkCancelled(const std::shared_ptr<CancellationToken>& cancellation) {
   CancellationToken::throwIfCancelled(cancellation);
