@@ -70,10 +70,6 @@ std::optional<GlossaryStore::Source> GlossaryStore::sourceFromString(const QStri
   return std::nullopt;
 }
 
-void to_json(json& j, const GlossaryStore::Entry& entry) {
-  j = json{{"term", entry.term.toStdString()}, {"source", GlossaryStore::toString(entry.source).toStdString()}};
-}
-
 namespace {
 GlossaryStore::Source requireSource(const json& j) {
   const std::optional<GlossaryStore::Source> source = GlossaryStore::sourceFromString(json_coding::requireString(j, "source"));
@@ -86,13 +82,6 @@ void from_json(const json& j, GlossaryStore::Entry& entry) {
   json_coding::requireObject(j);
   entry.term = json_coding::requireString(j, "term");
   entry.source = requireSource(j);
-}
-
-void to_json(json& j, const GlossaryStore::Change& change) {
-  j = json{{"id", uuidText(change.id).toStdString()},
-           {"term", change.term.toStdString()},
-           {"source", GlossaryStore::toString(change.source).toStdString()},
-           {"deleted", change.deleted}};
 }
 
 void from_json(const json& j, GlossaryStore::Change& change) {
@@ -109,9 +98,60 @@ void from_json(const json& j, GlossaryStore::Change& change) {
   change.deleted = json_coding::requireBool(j, "deleted");
 }
 
-void to_json(json& j, const GlossaryStore::Snapshot& snapshot) {
-  j = json{{"entries", snapshot.entries}, {"pending", snapshot.pending}};
-  if (snapshot.cursor) j["cursor"] = snapshot.cursor->toStdString();
+namespace {
+
+// A JSON string: quotes, backslash and control characters escaped.
+void appendString(QByteArray& out, const QString& text) {
+  static const char hex[] = "0123456789abcdef";
+  out.append('"');
+  for (const char c : text.toUtf8()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.append('\\').append(c);
+    } else if (u < 0x20) {
+      out.append("\\u00").append(hex[u >> 4]).append(hex[u & 0xF]);
+    } else {
+      out.append(c);
+    }
+  }
+  out.append('"');
+}
+
+}  // namespace
+
+QByteArray encodeSnapshot(const GlossaryStore::Snapshot& snapshot) {
+  // Written straight through: a glossary of many thousand terms is saved
+  // after every edit, and a JSON tree of it costs several times the bytes.
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(64 + snapshot.entries.size() * 48 + snapshot.pending.size() * 110));
+  out.append("{\"entries\":[");
+  for (size_t i = 0; i < snapshot.entries.size(); ++i) {
+    if (i > 0) out.append(',');
+    out.append("{\"source\":");
+    appendString(out, GlossaryStore::toString(snapshot.entries[i].source));
+    out.append(",\"term\":");
+    appendString(out, snapshot.entries[i].term);
+    out.append('}');
+  }
+  out.append("],\"pending\":[");
+  for (size_t i = 0; i < snapshot.pending.size(); ++i) {
+    const GlossaryStore::Change& change = snapshot.pending[i];
+    if (i > 0) out.append(',');
+    out.append("{\"deleted\":").append(change.deleted ? "true" : "false").append(",\"id\":");
+    appendString(out, uuidText(change.id));
+    out.append(",\"source\":");
+    appendString(out, GlossaryStore::toString(change.source));
+    out.append(",\"term\":");
+    appendString(out, change.term);
+    out.append('}');
+  }
+  out.append(']');
+  if (snapshot.cursor) {
+    out.append(",\"cursor\":");
+    appendString(out, *snapshot.cursor);
+  }
+  out.append('}');
+  return out;
 }
 
 void from_json(const json& j, GlossaryStore::Snapshot& snapshot) {
@@ -183,12 +223,7 @@ void GlossaryStore::save() {
     }
     fileUnreadable_ = false;
   }
-  QByteArray bytes;
-  try {
-    bytes = QByteArray::fromStdString(json(snapshot_).dump());
-  } catch (const std::exception& e) {
-    return fail(QString::fromUtf8(e.what()));
-  }
+  const QByteArray bytes = encodeSnapshot(snapshot_);
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
   if (file.write(bytes) != bytes.size()) {
@@ -249,11 +284,16 @@ QStringList GlossaryStore::terms(const QString& text) {
   return kept;
 }
 
-void GlossaryStore::recordChange(Change change) {
+void GlossaryStore::recordChanges(std::vector<Change> changes) {
+  // Each term keeps only its latest change: one pass drops the older ones
+  // of every term recorded now (the terms are distinct).
+  QSet<QString> terms;
+  terms.reserve(static_cast<qsizetype>(changes.size()));
+  for (const Change& change : changes) terms.insert(change.term);
   auto& pending = snapshot_.pending;
-  pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Change& c) { return c.term == change.term; }),
+  pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Change& c) { return terms.contains(c.term); }),
                 pending.end());
-  pending.push_back(std::move(change));
+  pending.insert(pending.end(), std::make_move_iterator(changes.begin()), std::make_move_iterator(changes.end()));
 }
 
 int GlossaryStore::add(const QString& text, Source source) {
@@ -262,27 +302,35 @@ int GlossaryStore::add(const QString& text, Source source) {
   QSet<QString> present;
   present.reserve(static_cast<qsizetype>(snapshot_.entries.size()));
   for (const Entry& entry : snapshot_.entries) present.insert(entry.term);
-  int added = 0;
+  std::vector<Change> changes;
   for (const QString& term : candidates) {
     if (present.contains(term)) continue;
     present.insert(term);
     snapshot_.entries.push_back({term, source});
-    recordChange({QUuid::createUuid(), term, source, false});
-    ++added;
+    changes.push_back({QUuid::createUuid(), term, source, false});
   }
-  if (added > 0) save();
+  const int added = static_cast<int>(changes.size());
+  if (added == 0) return 0;
+  recordChanges(std::move(changes));
+  save();
   return added;
 }
 
 void GlossaryStore::remove(const QStringList& terms) {
   const QSet<QString> doomed(terms.begin(), terms.end());
   std::lock_guard held(lock_);
-  std::vector<Entry> removed;
+  std::vector<Change> changes;
   std::vector<Entry> kept;
-  for (const Entry& entry : snapshot_.entries) (doomed.contains(entry.term) ? removed : kept).push_back(entry);
-  if (removed.empty()) return;
+  for (const Entry& entry : snapshot_.entries) {
+    if (doomed.contains(entry.term)) {
+      changes.push_back({QUuid::createUuid(), entry.term, entry.source, true});
+    } else {
+      kept.push_back(entry);
+    }
+  }
+  if (changes.empty()) return;
   snapshot_.entries = std::move(kept);
-  for (const Entry& entry : removed) recordChange({QUuid::createUuid(), entry.term, entry.source, true});
+  recordChanges(std::move(changes));
   save();
 }
 

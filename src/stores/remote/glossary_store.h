@@ -113,7 +113,7 @@ class GlossaryStore {
   // With the lock held.
   void load();
   void save();
-  void recordChange(Change change);
+  void recordChanges(std::vector<Change> changes);
 
   QString account_;
   const QString baseURL_;
@@ -130,11 +130,10 @@ class GlossaryStore {
   std::condition_variable slotChanged_;
 };
 
-void to_json(nlohmann::json& j, const GlossaryStore::Entry& entry);
+// "glossary.json": compact, ids in upper case, "cursor" only when set.
+QByteArray encodeSnapshot(const GlossaryStore::Snapshot& snapshot);
 void from_json(const nlohmann::json& j, GlossaryStore::Entry& entry);
-void to_json(nlohmann::json& j, const GlossaryStore::Change& change);
 void from_json(const nlohmann::json& j, GlossaryStore::Change& change);
-void to_json(nlohmann::json& j, const GlossaryStore::Snapshot& snapshot);
 void from_json(const nlohmann::json& j, GlossaryStore::Snapshot& snapshot);
 
 }  // namespace vorlane

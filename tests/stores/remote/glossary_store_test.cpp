@@ -105,6 +105,18 @@ TEST_F(GlossaryStoreTest, AddRecordsOnePendingAdditionPerNewTerm) {
   EXPECT_EQ(store.add(QStringLiteral("ABC\nabc"), Source::manual), 2);
 }
 
+TEST_F(GlossaryStoreTest, TheFileReadsBackAsWritten) {
+  GlossaryStore store(QStringLiteral("local"), base());
+  store.add(QStringLiteral("say \"hi\"\nC:\\路径\na\tb\n👍🏽表情\n\u0001控制"), Source::replace);
+  store.remove({QStringLiteral("a\tb")});
+  store.sync([](const json&) { return json{{"terms", json::array()}, {"cursor", "c\"1\""}}; });
+  store.add(QStringLiteral("新"), Source::learned);
+  GlossaryStore reread(QStringLiteral("local"), base());
+  EXPECT_EQ(reread.snapshot(), store.snapshot());
+  EXPECT_EQ(reread.entries().size(), 5u);
+  EXPECT_EQ(reread.snapshot().cursor, QStringLiteral("c\"1\""));
+}
+
 TEST_F(GlossaryStoreTest, RemoveRecordsRemovalsInListOrderAndKeepsOneChangePerTerm) {
   GlossaryStore store(QStringLiteral("local"), base());
   store.add(QStringLiteral("甲\n乙\n丙"), Source::replace);
