@@ -39,6 +39,9 @@ class QmlSkin : public QObject {
   Q_PROPERTY(QColor warmInk READ warmInk NOTIFY changed)
   Q_PROPERTY(QColor goldInk READ goldInk NOTIFY changed)
   Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+  Q_PROPERTY(QColor chipFill READ chipFill NOTIFY changed)
+  Q_PROPERTY(QColor chipInk READ chipInk NOTIFY changed)
+  Q_PROPERTY(QColor deepAccent READ deepAccent NOTIFY changed)
   Q_PROPERTY(QColor translucentTint READ translucentTint NOTIFY changed)
   Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
   Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
@@ -85,6 +88,9 @@ class QmlSkin : public QObject {
   QColor warmInk() const { return skinWarmInk(); }
   QColor goldInk() const { return skinGoldInk(); }
   QColor hairline() const { return skinHairline(); }
+  QColor chipFill() const { return skinChipFill(); }
+  QColor chipInk() const { return skinChipInk(); }
+  QColor deepAccent() const { return skinDeepAccent(); }
   QColor translucentTint() const { return skinTranslucentTint(); }
   QColor shadow() const { return skinShadow(); }
   QColor pageBackground() const { return skinPageBackground(); }

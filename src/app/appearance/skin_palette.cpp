@@ -58,6 +58,9 @@ VORLANE_SKIN_COLOR(skinWarmInk, Color::forestBlush(), rgb(0.3, 0.33, 0.42), rgb(
 VORLANE_SKIN_COLOR(skinGoldInk, Color::forestBlush(), rgb(0.42, 0.66, 1.0), rgb(0.77, 0.61, 0.28))
 VORLANE_SKIN_COLOR(skinHairline, at(Color::forestMint(), 0.26), at(rgb(0.3, 0.3, 0.32), 0.34),
                    at(rgb(0.1, 0.38, 0.27), 0.46))
+VORLANE_SKIN_COLOR(skinChipFill, Color::forestDeep3(), rgb(0.88, 0.88, 0.89), rgb(0.88, 0.88, 0.89))
+VORLANE_SKIN_COLOR(skinChipInk, Color::forestMintLight(), rgb(0.18, 0.52, 0.98), rgb(0.18, 0.52, 0.98))
+VORLANE_SKIN_COLOR(skinDeepAccent, rgb(0.055, 0.31, 0.22), rgb(0.04, 0.34, 0.88), rgb(0.1, 0.38, 0.27))
 VORLANE_SKIN_COLOR(skinTranslucentTint, at(Color::forestMint(), 0.24), at(rgb(0.3, 0.33, 0.4), 0.22), skinHairline())
 VORLANE_SKIN_COLOR(skinShadow, at(rgb(0.1, 0.13, 0.18), 0.34), at(rgb(0.1, 0.13, 0.18), 0.2),
                    at(rgb(0.1, 0.13, 0.18), 0.16))

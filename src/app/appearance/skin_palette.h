@@ -45,6 +45,10 @@ QColor skinPositiveInk();
 QColor skinWarmInk();
 QColor skinGoldInk();
 QColor skinHairline();
+// The file slots' and tabs' chip colours and the deep accent (all opaque).
+QColor skinChipFill();
+QColor skinChipInk();
+QColor skinDeepAccent();
 QColor skinTranslucentTint();
 QColor skinShadow();
 QColor skinPageBackground();
