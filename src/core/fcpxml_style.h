@@ -220,6 +220,19 @@ struct FCPXMLGenerator {
   // The writer proper: timeline passes, titles, spine, document.
   Result render(const std::vector<Cue>& cues, const QString& effectUID) const;
 
+  // --- FCPXML from SRT text (export/fcpxml_srt.cpp) ---
+  // The document of SRT text read leniently (bilingual mode reads each cue's
+  // first line as Chinese and the rest as the second language), with this
+  // generator's overlay cues and source media; timing is repaired by the
+  // cue timeline passes.
+  Result generate(const QString& srt, const QString& effectUID) const;
+  // The frame of one SRT timestamp "H:M:S[,mmm]": the three clock fields are
+  // signed integers (empty pieces dropped, unreadable ones skipped), the
+  // fraction's first three characters milliseconds (0 when unreadable);
+  // seconds × fps rounded half to even. Frame 0 unless exactly three clock
+  // fields read, or when a field, the seconds or the frame overflow 64 bits.
+  static std::int64_t srtTimestampFrame(const QString& text, double fps);
+
   // --- text width estimate and line wrapping (export/fcpxml_line_wrapping.cpp) ---
   // Widths are in pixels for a font of `size` pixels; fontSpacing is the extra
   // space between adjacent characters. Positions count characters.

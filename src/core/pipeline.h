@@ -74,6 +74,21 @@ struct Pipeline {
   static std::vector<SubtitleItem> validateExport(const std::vector<SubtitleItem>& items, const Settings& settings,
                                                   ExportFormat format);
 
+  // --- subtitle file export (implemented in src/export, pipeline_export.cpp) ---
+  // Validates the timeline (validateExport), then writes the Chinese-only
+  // files the format asks for in the order SRT, ASS, WebVTT, FCPXML and, when
+  // settings.english holds one line per exported item, the bilingual files in
+  // the same order. Each file is written through a hidden temporary sibling,
+  // synced, read back and compared before it replaces the destination; a
+  // mismatch throws OutputVerificationError code 1 and keeps the earlier file.
+  // Files verified before a failure stay. A baseName that is not one file-name
+  // component throws FileWriteError before anything is written.
+  static Outputs export_(const std::vector<SubtitleItem>& items, const QualityReport& report, const Inputs& inputs,
+                         const Settings& settings, ExportFormat format);
+  // The paths export_ writes for a track of itemCount items, in writing order.
+  static QStringList exportDestinations(const Inputs& inputs, const Settings& settings, int itemCount,
+                                        ExportFormat format);
+
   // --- driver (src/pipeline) ---
   std::shared_ptr<WhisperRunner> whisper;
   std::shared_ptr<SenseVoiceRunner> senseVoice;  // null when SenseVoice is not installed

@@ -14,6 +14,17 @@ constexpr double kCursorRatio = 0.5;
 
 }  // namespace
 
+ScriptWindowSearch::Candidates ScriptWindowSearch::candidates(long long consumed, long long total, long long cursor,
+                                                             long long size, long long streamSize) {
+  const long long n = streamSize;
+  const auto expected =
+      static_cast<long long>(static_cast<double>(consumed) / static_cast<double>(total) * static_cast<double>(n));
+  const long long lo = std::max(std::min(cursor, expected) - kMarginBefore, 0LL);
+  const long long hi =
+      std::min(std::max(cursor, expected) + kMarginAfterPerScalar * size + kMarginAfterBase, n) - size + 1;
+  return {lo, std::max(lo + 1, hi)};
+}
+
 int ScriptWindowSearch::score(const std::vector<char32_t>& sentence, const std::vector<char32_t>& stream,
                               std::size_t position) {
   if (position >= stream.size()) return 0;
@@ -43,12 +54,9 @@ std::vector<ScriptWindowSearch::Match> ScriptWindowSearch::run(const std::vector
     const long long size = static_cast<long long>(sentence.size());
     if (size == 0) continue;
 
-    const auto expected =
-        static_cast<long long>(static_cast<double>(consumed) / static_cast<double>(total) * static_cast<double>(n));
-    const long long lo = std::max(std::min(cursor, expected) - kMarginBefore, 0LL);
-    const long long hi =
-        std::min(std::max(cursor, expected) + kMarginAfterPerScalar * size + kMarginAfterBase, n) - size + 1;
-    const long long stop = std::max(lo + 1, hi);
+    const Candidates window = candidates(consumed, total, cursor, size, n);
+    const long long lo = window.first;
+    const long long stop = window.stop;
     const double goodEnough = kEarlyStop * static_cast<double>(size);
 
     int best = -1;

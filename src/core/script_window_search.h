@@ -26,6 +26,17 @@ struct ScriptWindowSearch {
     double ratio() const { return static_cast<double>(matched) / size; }
   };
 
+  // The candidate starts [first, stop) of a sentence of `size` scalars, with
+  // `consumed` of the script's `total` scalars before it, over a stream of
+  // `streamSize` scalars whose search cursor stands at `cursor`. stop is
+  // always above first.
+  struct Candidates {
+    long long first = 0;
+    long long stop = 1;
+  };
+  static Candidates candidates(long long consumed, long long total, long long cursor, long long size,
+                               long long streamSize);
+
   // One match per sentence that has scalars, in sentence order; sentences
   // without scalars are skipped. An empty stream gives no matches.
   static std::vector<Match> run(const std::vector<std::vector<char32_t>>& sentences,

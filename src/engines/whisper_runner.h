@@ -5,6 +5,7 @@
 #include "core/timed_word.h"
 #include "engines/processing_time_budget.h"
 #include "engines/processing_time_clock.h"
+#include "platform/process/private_temporary_folder.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -22,6 +23,7 @@
 namespace vorlane {
 
 class ChildProcess;
+struct ReviewItemSources;
 struct SubtitleItem;
 
 // Drives whisper.cpp's recogniser (whisper-cli) and its voice-activity tool
@@ -356,6 +358,65 @@ class WhisperRunner {
   // Windows that lie close together joined while their padded audio stays within 20 s.
   static std::vector<std::vector<int>> mergeReviewWindows(const std::vector<std::vector<int>>& windows,
                                                           const std::vector<SubtitleItem>& items);
+
+  // ---- Full review: hearing doubtful lines again (built in semantic_review) ----
+  // A review window's audio span in source seconds.
+  struct ReviewRange {
+    double start = 0;
+    double end = 0;
+    bool operator==(const ReviewRange&) const = default;
+  };
+  // One window's clip "window.wav" in its own private folder, which goes with the
+  // record; regions absent when speech detection failed.
+  struct PreparedWindow {
+    std::shared_ptr<PrivateTemporaryFolder> directory;
+    QString clip;
+    std::optional<std::vector<SpeechRegion>> regions;
+  };
+  using ReviewProgress = std::function<void(int done, int total)>;
+  // The preparation of one window index, under the review's own cancellation.
+  using PrepareReviewWindow =
+      std::function<std::optional<PreparedWindow>(int index, const std::shared_ptr<CancellationToken>& task)>;
+  // Sleeps the back-off between attempts; throws CancellationError when the task is
+  // cancelled. Tests replace it.
+  using ReviewSleep = std::function<void(double seconds, const std::shared_ptr<CancellationToken>& task)>;
+
+  // Decodes the windows around the risky lines again with the accurate review model and
+  // returns the changes the audio supports, in window order. Throws RunError
+  // (badOutput("Full review model is missing or unreadable") when there is a window but
+  // no readable model, the deadline, cancelled, a recogniser failing three times), the
+  // preparation's errors and CancellationError.
+  std::vector<SemanticAudioRevision> rescueSemanticSuspects(
+      const QString& mediaURL, const std::vector<SubtitleItem>& items, const std::vector<TimedWord>& originalWords,
+      const std::vector<int>& suspectIndices, const QStringList& deepSeekDraft, const QStringList& rawSentences,
+      const std::vector<QStringList>& semanticCandidateSentences, bool preferDeepSeekWording,
+      std::optional<double> maxReviewAudioSeconds, const ReviewProgress& progress = {});
+  // The review's time limit: 30 s a window plus 3 s (GPU) or 12 s (CPU) a second of
+  // padded window audio, within 90...1800 s.
+  static double reviewTimeLimit(const std::vector<std::vector<int>>& windows, const std::vector<SubtitleItem>& items,
+                                bool useGPU);
+  // Each window's padded span, absent for an empty window or one shorter than 1 s.
+  static std::vector<std::optional<ReviewRange>> reviewRanges(const std::vector<std::vector<int>>& windows,
+                                                              const std::vector<SubtitleItem>& items);
+  // Cuts window `index` from the media into a fresh private folder and finds its speech
+  // with `preparationRunner`, waiting while this runner is paused; none without a range.
+  std::optional<PreparedWindow> prepareReviewWindow(int index, const std::vector<std::optional<ReviewRange>>& ranges,
+                                                    const QString& mediaURL, WhisperRunner& preparationRunner,
+                                                    const std::shared_ptr<CancellationToken>& task = nullptr) const;
+  // The window loop: decodes each prepared window with a child runner (up to three
+  // attempts) while the next one is prepared on a helper thread, and evaluates its lines.
+  std::vector<SemanticAudioRevision> decodeReviewWindows(const std::vector<std::vector<int>>& windows,
+                                                         const std::vector<std::optional<ReviewRange>>& ranges,
+                                                         const ReviewItemSources& sources, const QString& reviewModel,
+                                                         const std::shared_ptr<ProcessingTimeBudget>& budget,
+                                                         const PrepareReviewWindow& prepare,
+                                                         const ReviewProgress& progress);
+  void setReviewSleepForTesting(ReviewSleep sleep) { reviewSleep_ = std::move(sleep); }
+
+ private:
+  ReviewSleep reviewSleep_;
+
+ public:
 
  private:
   class SourceAudio;

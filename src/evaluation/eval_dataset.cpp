@@ -2,6 +2,7 @@
 
 #include "core/script_reader.h"
 #include "evaluation/text_trim.h"
+#include "export/srt.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,9 +146,6 @@ std::optional<Reference> findReference(const QString& mediaPath) {
     const QString candidate = QDir(folder).filePath(name + suffix);
     if (!QFileInfo::exists(candidate)) continue;
     const ReferenceKind kind = kindOfSuffix(suffix);
-    // The SRT reader comes with the subtitle import; until then an SRT
-    // reference is passed over like an unreadable one.
-    if (kind == ReferenceKind::srt) continue;
     QString text;
     try {
       text = ScriptReader::readRaw(candidate);
@@ -155,12 +153,27 @@ std::optional<Reference> findReference(const QString& mediaPath) {
       continue;
     }
     if (kind == ReferenceKind::docx || kind == ReferenceKind::txt) return Reference{candidate, kind, text, std::nullopt};
-    std::vector<SubtitleItem> items = parseVTT(text);
-    if (const auto segment = manifestSegment(name, folder)) items = cut(items, segment->first, segment->second);
+    std::vector<SubtitleItem> items;
+    if (kind == ReferenceKind::srt) {
+      items = parseSRT(text);  // SRT references are never cut
+    } else {
+      items = parseVTT(text);
+      if (const auto segment = manifestSegment(name, folder)) items = cut(items, segment->first, segment->second);
+    }
     QString joined = joinedTexts(items);
     return Reference{candidate, kind, std::move(joined), std::move(items)};
   }
   return std::nullopt;
+}
+
+std::vector<SubtitleItem> parseSRT(const QString& text) {
+  std::vector<SubtitleItem> items;
+  for (const SRT::Cue& cue : SRT::parse(text, true)) {
+    const std::optional<double> start = parseTimestamp(cue.start);
+    const std::optional<double> end = parseTimestamp(cue.end);
+    if (start && end) items.emplace_back(cue.zh, *start, *end);
+  }
+  return items;
 }
 
 std::vector<SubtitleItem> parseVTT(const QString& text) {

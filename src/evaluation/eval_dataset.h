@@ -50,6 +50,10 @@ QStringList mediaFiles(const QString& folder);
 // reference is cut to the sample's segment when manifest.json gives one.
 std::optional<Reference> findReference(const QString& mediaPath);
 
+// SRT cues as timed items, in file order: each cue's first text line only (a
+// bilingual file's translation is no part of the reference); cues whose times
+// do not read are skipped; no sorting or repair.
+std::vector<SubtitleItem> parseSRT(const QString& text);
 // WebVTT cues as timed items, in file order; malformed cues are skipped.
 std::vector<SubtitleItem> parseVTT(const QString& text);
 // "HH:MM:SS.mmm" or "HH:MM:SS,mmm" in seconds; hours are required.

@@ -19,6 +19,36 @@ QString SRT::render(const std::vector<SubtitleItem>& items, const std::optional<
   return out;
 }
 
+std::vector<SRT::Cue> SRT::parse(const QString& input, bool bilingual) {
+  QString text = input;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  std::vector<Cue> cues;
+  for (const QStringView block : QStringView(text).split(u"\n\n")) {
+    QStringList lines;
+    for (const QStringView line : block.split(u'\n')) {
+      const QStringView trimmed = line.trimmed();
+      if (!trimmed.isEmpty()) lines.push_back(trimmed.toString());
+    }
+    qsizetype timing = 0;
+    while (timing < lines.size() && !lines[timing].contains(u"-->")) ++timing;
+    if (timing + 1 >= lines.size()) continue;
+    const QStringList sides = lines[timing].split(QStringLiteral("-->"));
+    if (sides.size() != 2) continue;
+    Cue cue{sides[0].trimmed(), sides[1].trimmed(), {}, {}};
+    if (cue.start.isEmpty() || cue.end.isEmpty()) continue;
+    const QStringList body = lines.mid(timing + 1);
+    if (bilingual) {
+      cue.zh = body.front();
+      cue.en = body.mid(1).join(u'\n');
+    } else {
+      cue.zh = body.join(u'\n');
+    }
+    cues.push_back(std::move(cue));
+  }
+  return cues;
+}
+
 QString SRT::timestamp(double seconds) { return millisecondTimestamp(seconds, u','); }
 
 }  // namespace vorlane

@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
+
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -80,6 +83,102 @@ std::map<QString, ModelStore::InstalledEntry> ModelStore::readInstalled(const QS
     entries.emplace(QString::fromStdString(key), std::move(entry));
   }
   return entries;
+}
+
+const QStringList& ModelStore::productionModelNames() {
+  static const QStringList names = {QStringLiteral("ggml-silero-v5.1.2"), QStringLiteral("ggml-small-q5_1"),
+                                    QStringLiteral("ggml-large-v3-turbo-q5_0"), QStringLiteral("ggml-large-v3-q5_0"),
+                                    QStringLiteral("sensevoice-small-int8")};
+  return names;
+}
+
+const QStringList& ModelStore::baseModelNames() {
+  static const QStringList names = {QStringLiteral("ggml-silero-v5.1.2"), QStringLiteral("ggml-small-q5_1")};
+  return names;
+}
+
+ModelStore::StoreError ModelStore::StoreError::checksumMismatch(const QString& name) {
+  return StoreError(Case::checksumMismatch, "checksumMismatch",
+                    QStringLiteral("模型 ") + name + QStringLiteral(" 校验失败，已删除并将重新下载"));
+}
+
+ModelStore::StoreError ModelStore::StoreError::downloadFailed(const QString& name, const QString& detail) {
+  return StoreError(Case::downloadFailed, "downloadFailed", QStringLiteral("模型 ") + name + QStringLiteral(" 下载失败：") + detail);
+}
+
+ModelStore::StoreError ModelStore::StoreError::manifestMissingRequired(const QStringList& names) {
+  return StoreError(Case::manifestMissingRequired, "manifestMissingRequired",
+                    QStringLiteral("模型服务缺少必备引擎：") + names.join(QStringLiteral("、")));
+}
+
+ModelStore::StoreError ModelStore::StoreError::badResponse() {
+  return StoreError(Case::badResponse, "badResponse", QStringLiteral("模型清单响应格式异常"));
+}
+
+namespace {
+QStringList unresolved(const QStringList& names, const ModelStore::Locations& locations) {
+  QStringList missing;
+  for (const QString& name : names) {
+    if (!ModelStore::resolve(name, locations)) missing.append(name);
+  }
+  return missing;
+}
+}  // namespace
+
+QStringList ModelStore::missingProductionModels(const Locations& locations) {
+  return unresolved(productionModelNames(), locations);
+}
+
+QStringList ModelStore::missingBaseModels(const Locations& locations) { return unresolved(baseModelNames(), locations); }
+
+bool ModelStore::needsDownload(const RemoteModel& model, const std::map<QString, InstalledEntry>& installed,
+                               const Locations& locations) {
+  const auto entry = installed.find(model.name);
+  if (entry != installed.end() && isFile(modelFile(locations.directory, model.name))) {
+    return entry->second.revision < model.revision;
+  }
+  if (!locations.resourceDirectory) return true;
+  if (isFile(modelFile(*locations.resourceDirectory, model.name))) return model.revision >= 2;
+  return true;
+}
+
+std::vector<ModelStore::RemoteModel> ModelStore::pendingDownloads(const std::vector<RemoteModel>& manifest,
+                                                                  const Locations& locations) {
+  const auto installed = readInstalled(installedManifestPath(locations));
+  std::vector<RemoteModel> pending;
+  for (const RemoteModel& model : manifest) {
+    if (needsDownload(model, installed, locations)) pending.push_back(model);
+  }
+  return pending;
+}
+
+std::vector<ModelStore::RemoteModel> ModelStore::missingRequired(const std::vector<RemoteModel>& manifest,
+                                                                 const Locations& locations) {
+  std::vector<RemoteModel> missing;
+  for (const RemoteModel& model : manifest) {
+    if (model.required && !resolve(model.name, locations)) missing.push_back(model);
+  }
+  return missing;
+}
+
+void ModelStore::recordInstalled(const RemoteModel& model, const Locations& locations) {
+  static std::mutex installedLock;
+  std::lock_guard held(installedLock);
+  const QString path = installedManifestPath(locations);
+  auto installed = readInstalled(path);
+  installed[model.name] = InstalledEntry{model.revision, model.sha256};
+  nlohmann::json record = nlohmann::json::object();
+  for (const auto& [name, entry] : installed) {
+    record[name.toStdString()] = {{"revision", entry.revision}, {"sha256", entry.sha256.toStdString()}};
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  const QByteArray bytes = QByteArray::fromStdString(record.dump());
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();
 }
 
 }  // namespace vorlane

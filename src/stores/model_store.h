@@ -3,11 +3,16 @@
 // The recognition models the application uses and where their files are.
 // Nothing is kept in memory: every call reads the disk afresh.
 
+#include "core/error.h"
+
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 
@@ -41,6 +46,56 @@ struct ModelStore {
   // The installed record; an unreadable or undecodable file (any one entry
   // lacking "revision" or "sha256" or mistyped) reads as empty.
   static std::map<QString, InstalledEntry> readInstalled(const QString& manifestPath);
+
+  // The models recognition uses, and the two every run needs.
+  static const QStringList& productionModelNames();
+  static const QStringList& baseModelNames();
+
+  // One entry of the service's model manifest.
+  struct RemoteModel {
+    QString name;
+    std::int64_t revision = 0;
+    QString kind = QStringLiteral("whisper");
+    bool required = true;
+    QUrl downloadURL;  // always https
+    QString sha256;    // lower-case hex
+    std::int64_t sizeBytes = 0;
+    friend bool operator==(const RemoteModel&, const RemoteModel&) = default;
+  };
+
+  class StoreError : public Error {
+   public:
+    enum class Case { checksumMismatch, downloadFailed, manifestMissingRequired, badResponse };
+    static StoreError checksumMismatch(const QString& name);
+    static StoreError downloadFailed(const QString& name, const QString& detail);
+    static StoreError manifestMissingRequired(const QStringList& names);
+    static StoreError badResponse();
+    Case errorCase() const noexcept { return case_; }
+    const QString& errorDescription() const noexcept { return message(); }
+
+   private:
+    StoreError(Case errorCase, const char* caseName, QString message)
+        : Error("ModelStore.StoreError", caseName, std::move(message)), case_(errorCase) {}
+    Case case_;
+  };
+
+  // Production (or base) names that resolve to nothing, in list order.
+  static QStringList missingProductionModels(const Locations& locations = Locations::standard());
+  static QStringList missingBaseModels(const Locations& locations = Locations::standard());
+
+  // The manifest entries newer than what is on disk, in input order (a
+  // resource copy counts as revision 1).
+  static std::vector<RemoteModel> pendingDownloads(const std::vector<RemoteModel>& manifest,
+                                                   const Locations& locations = Locations::standard());
+  static bool needsDownload(const RemoteModel& model, const std::map<QString, InstalledEntry>& installed,
+                            const Locations& locations = Locations::standard());
+  // Required entries that resolve to nothing, in input order.
+  static std::vector<RemoteModel> missingRequired(const std::vector<RemoteModel>& manifest,
+                                                  const Locations& locations = Locations::standard());
+
+  // Records a verified download in "installed.json" (atomically, writers
+  // serialised by one process-wide lock); a failure to write is ignored.
+  static void recordInstalled(const RemoteModel& model, const Locations& locations = Locations::standard());
 };
 
 }  // namespace vorlane

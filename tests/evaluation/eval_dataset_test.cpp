@@ -157,6 +157,48 @@ TEST(WebVTT, Timestamps) {
   }
 }
 
+TEST(SRT, CuesKeepTheirFirstTextLine) {
+  const QString srt = QStringLiteral(
+      "1\n00:00:05,000 --> 00:00:06,500\n第二句\nThe second\n\n"
+      "2\n00:01,000 --> 00:02,000\n没有小时\n\n"
+      "3\n00:00:01.000 --> 00:00:00,500\n第一句\n第二行\n\n"
+      "4\n00:00:07,000 --> x\n坏的\n");
+  const auto items = parseSRT(srt);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].text, QStringLiteral("第二句"));
+  EXPECT_EQ(items[0].start, 5.0);
+  EXPECT_EQ(items[0].end, 6.5);
+  // Neither sorted nor repaired.
+  EXPECT_EQ(items[1].text, QStringLiteral("第一句"));
+  EXPECT_EQ(items[1].start, 1.0);
+  EXPECT_EQ(items[1].end, 0.5);
+  EXPECT_EQ(items[1].track, 2);
+  QString crlf = srt;
+  crlf.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  const auto same = parseSRT(crlf);
+  ASSERT_EQ(same.size(), 2u);
+  EXPECT_EQ(same[1].text, items[1].text);
+}
+
+TEST_F(Dataset, SRTReferencesComeAfterWebVTTAndAreNeverCut) {
+  write(QStringLiteral("s.wav"), "x");
+  const QString media = path(QStringLiteral("s.wav"));
+  write(QStringLiteral("s.srt"), "1\n00:00:01,000 --> 00:00:02,000\n字幕一\nOne\n\n2\n00:00:12,000 --> 00:00:13,000\n字幕二\n");
+  writeManifest(R"({"samples": [{"sample": "s", "segmentStart": 10, "segmentEnd": 20}]})");
+  auto reference = findReference(media);
+  ASSERT_TRUE(reference && reference->items);
+  EXPECT_EQ(reference->kind, ReferenceKind::srt);
+  EXPECT_EQ(reference->text, QStringLiteral("字幕一\n字幕二"));
+  EXPECT_EQ(reference->items->at(1).start, 12.0);
+  write(QStringLiteral("s.txt"), "plain");
+  EXPECT_EQ(findReference(media)->kind, ReferenceKind::txt);
+  write(QStringLiteral("s_字幕.docx"), docx(QStringLiteral("captions")));
+  write(QStringLiteral("s_result.srt"), "1\n00:00:01,000 --> 00:00:02,000\n结果\n");
+  EXPECT_EQ(findReference(media)->text, QStringLiteral("结果"));
+  write(QStringLiteral("s.vtt"), kVTT);
+  EXPECT_EQ(findReference(media)->kind, ReferenceKind::vtt);
+}
+
 TEST_F(Dataset, SegmentCut) {
   write(QStringLiteral("clip.wav"), "x");
   write(QStringLiteral("clip.vtt"), QByteArrayLiteral(

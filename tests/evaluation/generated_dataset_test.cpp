@@ -76,6 +76,24 @@ TEST_F(GeneratedDataset, WebVTTIsCutToTheSegment) {
   EXPECT_NEAR(cue.end, segment->second - segment->first - 0.3, 0.001);
 }
 
+TEST_F(GeneratedDataset, SRTReferenceReadsTheChineseLines) {
+  const auto lecture = findReference(media(QStringLiteral("lecture.wav")));
+  ASSERT_TRUE(lecture && lecture->items);
+  EXPECT_EQ(lecture->kind, ReferenceKind::srt);
+  EXPECT_EQ(lecture->text, QStringLiteral("我昨天读完了《三体》。\n这本书出版于二〇〇八年。\n作者住在山西阳泉。"));
+  const auto& items = *lecture->items;
+  ASSERT_EQ(items.size(), 3u);
+  // 0.6 s of silence before, between and after the sentences.
+  EXPECT_NEAR(items[0].start, 0.6, 0.001);
+  for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+    EXPECT_LT(items[i].start, items[i].end);
+    EXPECT_NEAR(items[i + 1].start - items[i].end, 0.6, 0.002);
+  }
+  // 16 kHz mono 16-bit after a 44-byte header.
+  const double duration = (QFileInfo(media(QStringLiteral("lecture.wav"))).size() - 44) / 32000.0;
+  EXPECT_NEAR(duration - items[2].end, 0.6, 0.002);
+}
+
 TEST_F(GeneratedDataset, Labels) {
   const auto map = labels(data());
   ASSERT_EQ(map.size(), 2u);

@@ -28,7 +28,9 @@ QByteArray reasonPhrase(int status) {
     case 301: return "Moved Permanently";
     case 302: return "Found";
     case 401: return "Unauthorized";
+    case 206: return "Partial Content";
     case 404: return "Not Found";
+    case 416: return "Range Not Satisfiable";
     case 426: return "Upgrade Required";
     case 500: return "Internal Server Error";
     default: return "Status";
@@ -39,6 +41,7 @@ QByteArray responseBytes(const FakeService::Reply& reply, qsizetype announcedLen
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
   out += "Content-Length: " + QByteArray::number(announcedLength) + "\r\n";
+  for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   if (reply.status >= 300 && reply.status < 400) out += "Location: http://127.0.0.1:9/elsewhere\r\n";
   out += "Connection: close\r\n\r\n";
   out += reply.body;
@@ -182,14 +185,16 @@ class FakeService::Impl {
   }
 
   void releaseHeld() {
-    std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
-    {
-      std::lock_guard lock(lock_);
-      held.swap(held_);
-    }
+    // Taken on the server's thread: a request already recorded (and seen by
+    // waitForRequests) has then been held too.
     QMetaObject::invokeMethod(
         server_,
-        [held] {
+        [this] {
+          std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
+          {
+            std::lock_guard lock(lock_);
+            held.swap(held_);
+          }
           for (const auto& [socket, reply] : held) {
             if (socket) answer(socket, reply);
           }

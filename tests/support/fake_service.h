@@ -40,6 +40,8 @@ class FakeService {
     QByteArray body = "{}";
     QByteArray contentType = "application/json";
     std::chrono::milliseconds delay{0};
+    // Sent after Content-Type and Content-Length, in this order.
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply raw(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");

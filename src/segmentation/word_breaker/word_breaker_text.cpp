@@ -149,7 +149,30 @@ QString lastCharacter(const QString& text) {
   return text.mid(pos);
 }
 
-std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) { return tagger().lexicalClasses(text); }
+std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) {
+  // The cut tests of one candidate line tag the same two sides again and
+  // again (each predicate on its own), so each thread keeps the last few
+  // answers. The tagger's dictionary is fixed once loaded, so an answer never
+  // goes stale.
+  struct Entry {
+    QString text;
+    std::vector<LexicalTagger::LexicalToken> tokens;
+  };
+  constexpr std::size_t kEntries = 16;
+  thread_local std::vector<Entry> recent;
+  thread_local std::size_t next = 0;
+  for (const Entry& e : recent) {
+    if (e.text.size() == text.size() && e.text == text) return e.tokens;
+  }
+  std::vector<LexicalTagger::LexicalToken> tokens = tagger().lexicalClasses(text);
+  if (recent.size() < kEntries) {
+    recent.push_back({text, tokens});
+  } else {
+    recent[next] = {text, tokens};
+    next = (next + 1) % kEntries;
+  }
+  return tokens;
+}
 
 std::vector<LexicalClass> tagList(const QString& text) {
   std::vector<LexicalClass> out;

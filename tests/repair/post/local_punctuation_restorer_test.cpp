@@ -10,6 +10,7 @@
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/word_breaker/line_edges.h"
 #include "support/test_paths.h"
+#include "words_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,8 @@ namespace {
 using LocalPunctuationRestorer::restore;
 using LocalPunctuationRestorer::Services;
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// `count` distinct-looking ideographs with no dictionary words among them.
-QString ideographs(int count, int offset = 0) {
-  QString out;
-  for (int i = 0; i < count; ++i) out += QChar(static_cast<char16_t>(0x6C00 + offset + i));
-  return out;
-}
+using test::ideographs;
+using test::q;
 
 // One word per character, 0.2 s each, back to back.
 std::vector<TimedWord> perCharacter(const QString& text, double step = 0.2) {
@@ -199,7 +194,9 @@ TEST_F(LocalPunctuationRestorerTest, GeneratedTranscripts) {
     std::vector<QString> prefixes;
     plain.hasIncompleteEnding = [&](const QString& text) {
       prefixes.push_back(text);
-      return WordBreaker::hasIncompleteEnding(text);
+      const bool open = WordBreaker::hasIncompleteEnding(text);
+      EXPECT_EQ(open, WordBreaker::detail::hasIncompleteEndingOfWholeText(text)) << text.toStdString();
+      return open;
     };
     const auto out = restore(words, plain);
     if (!TextUtil::containsCJK(input)) continue;

@@ -1,0 +1,209 @@
+#include "export/subtitle_file_importer.h"
+
+#include "export/subtitle_timecode.h"
+#include "platform/transform/characters.h"
+
+#include <unicode/uchar.h>
+
+namespace vorlane {
+namespace {
+
+using Language = SubtitleFileImporter::Language;
+
+bool isNewline(QChar c) {
+  const char16_t u = c.unicode();
+  return u == u'\n' || u == 0x0B || u == 0x0C || u == u'\r' || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Tab and the space separators.
+bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+
+QString trimmedBlanks(const QString& line) {
+  qsizetype begin = 0;
+  qsizetype end = line.size();
+  while (begin < end && isBlank(line[begin])) ++begin;
+  while (end > begin && isBlank(line[end - 1])) --end;
+  return line.mid(begin, end - begin);
+}
+
+// "WORD", "WORD " + anything, or "WORD\t" + anything.
+bool isKeywordLine(const QString& line, QStringView word) {
+  if (!line.startsWith(word)) return false;
+  if (line.size() == word.size()) return true;
+  const QChar next = line[word.size()];
+  return next == u' ' || next == u'\t';
+}
+
+QString decodedEntities(const QString& line) {
+  if (!line.contains(u'&')) return line;
+  QString out;
+  out.reserve(line.size());
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if (line[i] == u'&') {
+      const QStringView rest = QStringView(line).mid(i);
+      if (rest.startsWith(u"&amp;")) {
+        out += u'&';
+        i += 4;
+        continue;
+      }
+      if (rest.startsWith(u"&lt;")) {
+        out += u'<';
+        i += 3;
+        continue;
+      }
+      if (rest.startsWith(u"&gt;")) {
+        out += u'>';
+        i += 3;
+        continue;
+      }
+    }
+    out += line[i];
+  }
+  return out;
+}
+
+struct Split {
+  QString chinese;
+  QString other;
+};
+
+Split splitLanguages(const QStringList& lines) {
+  const Split whole{lines.join(u'\n'), QString()};
+  if (lines.isEmpty()) return whole;
+  std::vector<Language> classes;
+  classes.reserve(lines.size());
+  for (const QString& line : lines) {
+    classes.push_back(SubtitleFileImporter::language(line));
+    if (classes.back() == Language::ambiguous) return whole;
+  }
+  const Language first = classes.front();
+  std::size_t k = 0;
+  while (k < classes.size() && classes[k] == first) ++k;
+  if (k == classes.size()) return whole;
+  for (std::size_t j = k + 1; j < classes.size(); ++j)
+    if (classes[j] == first) return whole;
+  const QString head = lines.mid(0, static_cast<qsizetype>(k)).join(u'\n');
+  const QString tail = lines.mid(static_cast<qsizetype>(k)).join(u'\n');
+  if (first == Language::chinese) return Split{head, tail};
+  return Split{tail, head};
+}
+
+}  // namespace
+
+SubtitleFileImporter::ImportError::ImportError(Case c, int number, std::string name, QString message)
+    : Error("SubtitleFileImporter.ImportError", std::move(name), std::move(message)), case_(c), number_(number) {}
+
+SubtitleFileImporter::ImportError SubtitleFileImporter::ImportError::invalidCue(int block) {
+  return ImportError(Case::invalidCue, block, "invalidCue",
+                     QStringLiteral("第 ") + QString::number(block) + QStringLiteral(" 个字幕块的时间或正文无效，未导入文件"));
+}
+
+SubtitleFileImporter::ImportError SubtitleFileImporter::ImportError::nonIncreasingStart(int cue) {
+  return ImportError(Case::nonIncreasingStart, cue, "nonIncreasingStart",
+                     QStringLiteral("第 ") + QString::number(cue) +
+                         QStringLiteral(" 条字幕的入点与上一条相同或倒序，请先合并同入点字幕或按入点排序后再导入"));
+}
+
+SubtitleFileImporter::ImportError SubtitleFileImporter::ImportError::empty() {
+  return ImportError(Case::empty, 0, "empty", QStringLiteral("没有读取到有效字幕，请确认文件是 SRT 或 WebVTT 格式"));
+}
+
+std::optional<double> SubtitleFileImporter::cueTime(const QString& side) {
+  qsizetype begin = 0;
+  while (begin < side.size() && side[begin].isSpace()) ++begin;
+  qsizetype end = begin;
+  while (end < side.size() && !side[end].isSpace()) ++end;
+  if (end == begin) return std::nullopt;
+  QString piece = side.mid(begin, end - begin);
+  const QStringList fields = piece.split(u':');
+  if (fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty()) piece.prepend(QStringLiteral("00:"));
+  return SubtitleTimecode::parse(piece, 25);
+}
+
+SubtitleFileImporter::Language SubtitleFileImporter::language(const QString& line) {
+  bool han = false;
+  bool letter = false;
+  forEachScalar(line, [&](char32_t s) {
+    if ((s >= 0x3400 && s <= 0x9FFF) || (s >= 0x20000 && s <= 0x323AF))
+      han = true;
+    else if (U_GET_GC_MASK(static_cast<UChar32>(s)) & (U_GC_L_MASK | U_GC_M_MASK))
+      letter = true;
+  });
+  if (han && !letter) return Language::chinese;
+  if (letter && !han) return Language::other;
+  return Language::ambiguous;
+}
+
+SubtitleFileImporter::Result SubtitleFileImporter::parse(const QString& input) {
+  QString text = input;
+  text.remove(QChar(0xFEFF));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+
+  const QString header = text.left(text.indexOf(u'\n'));
+  const bool webVTT = header == u"WEBVTT" || header.startsWith(u"WEBVTT ") || header.startsWith(u"WEBVTT\t");
+
+  // Blocks of trimmed non-empty lines, separated by empty lines.
+  std::vector<QStringList> blocks;
+  QStringList current;
+  qsizetype lineStart = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !isNewline(text[i])) continue;
+    const QString line = trimmedBlanks(text.mid(lineStart, i - lineStart));
+    lineStart = i + 1;
+    if (!line.isEmpty()) {
+      current.push_back(line);
+    } else if (!current.isEmpty()) {
+      blocks.push_back(std::move(current));
+      current = {};
+    }
+  }
+  if (!current.isEmpty()) blocks.push_back(std::move(current));
+
+  Result result;
+  QStringList translations;
+  bool anyTranslation = false;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    const QStringList& block = blocks[b];
+    const int number = static_cast<int>(b) + 1;
+    const QString& first = block.front();
+    if (isKeywordLine(first, u"NOTE") || first == u"STYLE" || first == u"REGION") continue;
+    qsizetype timing = -1;
+    for (qsizetype i = 0; i < block.size(); ++i) {
+      if (block[i].contains(QStringLiteral("-->"))) {
+        timing = i;
+        break;
+      }
+    }
+    if (timing < 0) {
+      if (first.startsWith(u"WEBVTT")) continue;
+      throw ImportError::invalidCue(number);
+    }
+    const QStringList sides = block[timing].split(QStringLiteral("-->"));
+    if (sides.size() != 2) throw ImportError::invalidCue(number);
+    const auto start = cueTime(sides[0]);
+    const auto end = cueTime(sides[1]);
+    if (!start || !end || !(*end > *start)) throw ImportError::invalidCue(number);
+    if (timing + 1 >= block.size()) throw ImportError::invalidCue(number);
+    if (!result.items.empty() && result.items.back().start >= *start)
+      throw ImportError::nonIncreasingStart(static_cast<int>(result.items.size()) + 1);
+
+    QStringList lines = block.mid(timing + 1);
+    if (webVTT)
+      for (QString& line : lines) line = decodedEntities(line);
+    const Split split = splitLanguages(lines);
+    SubtitleItem item;
+    item.text = split.chinese;
+    item.start = *start;
+    item.end = *end;
+    item.track = 2;
+    result.items.push_back(std::move(item));
+    if (!split.other.isEmpty()) anyTranslation = true;
+    translations.push_back(split.other);
+  }
+  if (result.items.empty()) throw ImportError::empty();
+  if (anyTranslation) result.translations = std::move(translations);
+  return result;
+}
+
+}  // namespace vorlane

@@ -1,0 +1,349 @@
+#include "segmentation/sentence_splitter/sentence_splitter.h"
+
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+#include "segmentation/optimizer/semantic_boundary_optimizer.h"
+#include "segmentation/word_breaker/word_breaker.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vorlane {
+namespace SentenceSplitter {
+
+using namespace WordBreaker::detail;
+
+namespace {
+
+constexpr QStringView kSentenceTerminators = u"。!?！？；）)\n";
+constexpr QStringView kClosingMarks = u"”’」』）)】]》";
+constexpr QStringView kPackingMarks = u"，,：:";
+constexpr QStringView kRecutMarks = u"，,、：:）)";
+constexpr QStringView kRecutEmitMarks = u"，,：:）)";
+constexpr QStringView kShortLeadCommas = u"，,";
+constexpr QStringView kSentenceFinalMarks = u"。！？!?；;";
+constexpr QStringView kLineEndMarks = u"，,。！？!?；;：:";
+constexpr QStringView kJoiningCharacters = u"和与及或";
+
+struct Piece {
+  QString text;
+  int origin = 0;
+};
+
+int measured(const QString& text) { return std::max(TextUtil::subtitleDisplayLength(text), TextUtil::cnLen(text)); }
+
+bool endsWithOneOf(const QString& text, QStringView marks) { return isOneOf(lastCharacter(text), marks); }
+
+QString withoutLastCharacter(const QString& text) { return text.left(text.size() - lastCharacter(text).size()); }
+
+// Pieces that each end after a delimiter (with the closing marks right after it).
+QStringList splitAfter(const QString& text, QStringView delimiters) {
+  QStringList pieces;
+  QString current;
+  bool ending = false;
+  for (const QString& c : graphemeClusters(text)) {
+    if (ending) {
+      if (isOneOf(c, kClosingMarks)) {
+        current += c;
+        continue;
+      }
+      pieces.append(current);
+      current.clear();
+      ending = false;
+    }
+    current += c;
+    if (isOneOf(c, delimiters)) ending = true;
+  }
+  if (!current.isEmpty()) pieces.append(current);
+  return pieces;
+}
+
+// 所以，… or 我说，… and one clause, up to 4 longer than hardMax.
+bool isShortLeadLine(const QString& line, int hardMax) {
+  const QStringList pieces = splitAfter(line, kShortLeadCommas);
+  if (pieces.size() != 2) return false;
+  const int lead = measured(trimmedOf(pieces.front(), kShortLeadCommas));
+  if (lead < 2 || lead > 3) return false;
+  return measured(trimmedOf(line, kSentenceFinalMarks)) <= hardMax + 4;
+}
+
+class Splitter {
+ public:
+  Splitter(int target, int hardMax) : target_(target), hardMax_(hardMax) {}
+
+  QStringList run(const QString& text) {
+    std::vector<Piece> pieces;
+    for (const QString& raw : splitAfter(text, kSentenceTerminators)) {
+      const QString sentence = trimmed(raw);
+      if (sentence.isEmpty()) continue;
+      for (const QString& line : firstCut(sentence)) pieces.push_back({line, nextOrigin_++});
+    }
+    if (pieces.empty()) return {};
+    pieces = recutAtClauseMarks(pieces);
+    pieces = joinParticles(pieces);
+    pieces = enforceHardMax(pieces);
+    pieces = joinShortTails(pieces);
+    pieces = joinShortHeads(pieces);
+    QStringList lines;
+    for (const Piece& p : pieces) {
+      if (TextUtil::containsSubtitleContent(p.text)) lines.append(p.text);
+    }
+    return lines;
+  }
+
+ private:
+  QStringList firstCut(const QString& s) {
+    const CharacterText chars(s);
+    const auto asides = WordBreaker::evaluativeAsideRanges(s);
+    if (!asides.empty()) {
+      const auto [l, u] = asides.front();
+      QStringList out = split(chars.left(l), target_, hardMax_);
+      out.append(chars.mid(l, u));
+      out += split(chars.right(u), target_, hardMax_);
+      return out;
+    }
+    for (const char16_t* marker : {u"但", u"但是", u"然而", u"不过"}) {
+      const QString m = QString::fromUtf16(marker);
+      const qsizetype at = s.indexOf(m);
+      if (at < 0) continue;
+      // The first marker the sentence contains decides; a failed test falls through to packing.
+      if (measured(s.left(at)) >= 6 && measured(s.mid(at + m.size())) >= 4) {
+        QStringList out = split(s.left(at), target_, hardMax_);
+        out += split(s.mid(at), target_, hardMax_);
+        return out;
+      }
+      break;
+    }
+    QStringList out;
+    for (const QString& line : pack(s)) {
+      if (endsWithOneOf(line, kPackingMarks) && measured(withoutLastCharacter(line)) <= hardMax_) {
+        out.append(line);
+      } else if (isShortLeadLine(line, hardMax_)) {
+        out.append(line);
+      } else {
+        out += SemanticBoundaryOptimizer::split(line, target_, hardMax_);
+      }
+    }
+    return out;
+  }
+
+  QStringList pack(const QString& s) const {
+    QStringList packed;
+    QString current;
+    for (const QString& clause : splitAfter(s, kPackingMarks)) {
+      if (trimmed(clause).isEmpty()) continue;
+      if (current.isEmpty()) {
+        current = clause;
+        continue;
+      }
+      bool natural = false;
+      if (endsWithOneOf(current, kPackingMarks)) {
+        const QString body = withoutLastCharacter(current);
+        natural = measured(body) >= 5 && !WordBreaker::hasIncompleteEnding(body) &&
+                  !WordBreaker::hasDependentBeginning(clause) && !hasCharacterPrefix(clause, QStringLiteral("、"));
+      }
+      if (!natural && measured(current + clause) <= hardMax_) {
+        current += clause;
+      } else if (measured(trimmedOf(current, kPackingMarks)) < 4) {
+        current += clause;
+      } else {
+        packed.append(current);
+        current = clause;
+      }
+    }
+    if (!trimmed(current).isEmpty()) packed.append(current);
+    return packed;
+  }
+
+  std::vector<Piece> recutAtClauseMarks(const std::vector<Piece>& pieces) const {
+    std::vector<Piece> out;
+    for (const Piece& p : pieces) {
+      if (measured(p.text) <= target_ || isShortLeadLine(p.text, hardMax_)) {
+        out.push_back(p);
+        continue;
+      }
+      QString current;
+      const auto emit = [&] {
+        out.push_back({trimmed(current), p.origin});
+        current.clear();
+      };
+      for (const QString& clause : splitAfter(p.text, kRecutMarks)) {
+        if (trimmed(clause).isEmpty()) continue;
+        if (!current.isEmpty() && measured(current + clause) > hardMax_ && measured(current) >= 5) {
+          emit();
+          current = clause;
+        } else {
+          current += clause;
+        }
+        if (measured(current) >= 6 && endsWithOneOf(current, kRecutEmitMarks)) emit();
+      }
+      if (!trimmed(current).isEmpty()) emit();
+    }
+    return out;
+  }
+
+  std::vector<Piece> joinParticles(const std::vector<Piece>& pieces) const {
+    std::vector<Piece> out;
+    for (const Piece& p : pieces) {
+      if (!out.empty() && isOneOf(firstCharacter(p.text), kJoiningCharacters) &&
+          measured(out.back().text + p.text) <= hardMax_) {
+        out.back().text += p.text;
+      } else {
+        out.push_back(p);
+      }
+    }
+    return out;
+  }
+
+  std::vector<Piece> enforceHardMax(const std::vector<Piece>& pieces) const {
+    std::vector<Piece> out;
+    for (const Piece& p : pieces) {
+      const QString core = endsWithOneOf(p.text, kLineEndMarks) ? withoutLastCharacter(p.text) : p.text;
+      if (measured(core) <= hardMax_ || isShortLeadLine(p.text, hardMax_)) {
+        out.push_back(p);
+        continue;
+      }
+      QStringList cut;
+      if (!p.text.contains(u'、') || !enumerationCut(p.text, cut)) cut = hardCut(p.text);
+      for (const QString& line : cut) out.push_back({trimmed(line), p.origin});
+    }
+    return out;
+  }
+
+  // Cuts at an 、 once the run reaches target (that 、 dropped); false when
+  // the scan found no place, so the hard cut decides.
+  bool enumerationCut(const QString& text, QStringList& out) const {
+    const CharacterText chars(text);
+    const int n = chars.count();
+    int s = 0;
+    int q = 0;
+    for (int i = 0; i < n; ++i) {
+      if (chars.at(i) != u"、") continue;
+      const QString run = chars.mid(s, i);
+      if (measured(run) > hardMax_) break;
+      if (measured(run) >= target_) {
+        out.append(run);
+        s = i + 1;
+        q = 0;
+      } else {
+        q = i;
+      }
+    }
+    if (s == 0 && q > 0) {
+      out.append(chars.left(q));
+      if (q + 1 < n) out.append(chars.right(q + 1));
+      return true;
+    }
+    if (s > 0) {
+      if (s < n) out.append(chars.right(s));
+      return true;
+    }
+    return false;
+  }
+
+  QStringList hardCut(const QString& text) const {
+    const CharacterText chars(text);
+    const int n = chars.count();
+    const WordBreaker::BoundarySet cuts = WordBreaker::boundaries(text);
+    const int length = measured(text);
+    const int parts = std::max(1, (length + hardMax_ - 1) / hardMax_);
+    const double average = static_cast<double>(length) / parts;
+    // Display width and CJK count of characters [0, k).
+    std::vector<double> width(static_cast<std::size_t>(n + 1), 0.0);
+    std::vector<int> cjk(static_cast<std::size_t>(n + 1), 0);
+    for (int i = 0; i < n; ++i) {
+      const QString c = chars.at(i).toString();
+      width[i + 1] = width[i] + TextUtil::subtitleDisplayWidth(c);
+      cjk[i + 1] = cjk[i] + TextUtil::cnLen(c);
+    }
+    const auto raw = [&](int from, int to) {
+      return std::max(width[to] - width[from], static_cast<double>(cjk[to] - cjk[from]));
+    };
+    QStringList out;
+    for (int s = 0; s < n;) {
+      int e = s;
+      while (e < n && raw(s, e + 1) <= average) ++e;
+      e = std::clamp(e, s + 1, n);
+      int cut = e;
+      if (e < n) {
+        bool found = false;
+        for (int d = 0; d <= 6 && !found; ++d) {
+          for (const int c : {e - d, e + d}) {
+            if (acceptsHardCut(chars, text, cuts, s, c, raw(s, std::clamp(c, s, n)))) {
+              cut = c;
+              found = true;
+              break;
+            }
+          }
+        }
+      }
+      out.append(trimmed(chars.mid(s, cut)));
+      s = cut;
+    }
+    return out;
+  }
+
+  bool acceptsHardCut(const CharacterText& chars, const QString& text, const WordBreaker::BoundarySet& cuts, int s,
+                      int c, double leftWidth) const {
+    const int n = chars.count();
+    if (c <= s || c >= n || cuts.count(c) == 0) return false;
+    if (!WordBreaker::isLegalBoundary(text, c)) return false;
+    if (leftWidth > hardMax_) return false;
+    const QString left = chars.mid(s, c);
+    const QString right = chars.right(c);
+    return !WordBreaker::hasIncompleteEnding(left) && !WordBreaker::hasDependentBeginning(right) &&
+           !WordBreaker::startsWithDependentNominalHead(right) &&
+           !WordBreaker::separatesVerbFromDemonstrativeObject(left, right) &&
+           !WordBreaker::separatesPredicateFromObject(left, right);
+  }
+
+  std::vector<Piece> joinShortTails(const std::vector<Piece>& pieces) const {
+    std::vector<Piece> out;
+    for (const Piece& p : pieces) {
+      if (!out.empty()) {
+        Piece& previous = out.back();
+        const bool open = previous.text.isEmpty() || !endsWithOneOf(previous.text, kPackingMarks);
+        if (previous.origin == p.origin && open && measured(p.text) <= 5 &&
+            measured(previous.text + p.text) <= hardMax_) {
+          previous.text += p.text;
+          continue;
+        }
+      }
+      out.push_back(p);
+    }
+    return out;
+  }
+
+  std::vector<Piece> joinShortHeads(const std::vector<Piece>& pieces) const {
+    std::vector<Piece> out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      if (measured(p.text) <= 5 && i + 1 < pieces.size()) {
+        const Piece& next = pieces[i + 1];
+        const bool open = p.text.isEmpty() || !endsWithOneOf(p.text, kPackingMarks);
+        if (next.origin == p.origin && open && measured(p.text + next.text) <= hardMax_) {
+          out.push_back({p.text + next.text, p.origin});
+          ++i;
+          continue;
+        }
+      }
+      out.push_back(p);
+    }
+    return out;
+  }
+
+  const int target_;
+  const int hardMax_;
+  int nextOrigin_ = 0;
+};
+
+}  // namespace
+
+QStringList split(const QString& text, int target, int hardMax) {
+  return Splitter(target, std::max(hardMax, 1)).run(text);
+}
+
+}  // namespace SentenceSplitter
+}  // namespace vorlane

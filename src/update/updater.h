@@ -1,0 +1,89 @@
+#pragma once
+
+// The update offer the service sends, the errors of the self-update, and the one
+// request that asks whether a newer build exists.
+
+#include "core/error.h"
+#include "core/updater_version.h"
+#include "service/http_client_session.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorlane {
+class CancellationToken;
+}
+
+namespace vorlane::Updater {
+
+struct UpdateInfo {
+  QString version;
+  qint64 build = 0;
+  bool mandatory = false;
+  QString minimumSystemVersion;
+  QUrl downloadURL;
+  QString sha256;  // lower-case hexadecimal
+  qint64 sizeBytes = 0;
+  QString releaseNotes;
+
+  // The same offer, to be installed without choice.
+  UpdateInfo requiringUpgrade() const;
+  bool operator==(const UpdateInfo&) const = default;
+};
+
+// The error of the whole self-update; message() is what the user sees.
+class UpdaterError : public Error {
+ public:
+  enum class Case { downloadFailed, installFailed, badResponse, checksumMismatch, notInApplications };
+
+  static UpdaterError downloadFailed(const QString& detail);
+  static UpdaterError installFailed(const QString& detail);
+  static UpdaterError badResponse();
+  static UpdaterError checksumMismatch();
+  static UpdaterError notInApplications();
+
+  Case which() const noexcept { return case_; }
+  const QString& errorDescription() const noexcept { return message(); }
+
+ private:
+  UpdaterError(Case c, const char* name, QString message);
+  Case case_;
+};
+
+// The minimum system version an offer carries when the service names none. The
+// system version compared on Linux is the C library's, so no minimum means any.
+inline constexpr const char* kDefaultMinimumSystemVersion = "0";
+
+// Asks "/v1/app/update-check" whether a build newer than this one exists on the
+// channel; none when this build is current. Throws the sender's errors unchanged
+// and UpdaterError::badResponse() for a reply that breaks the offer's rules.
+std::optional<UpdateInfo> check(const QString& channel, HTTPClientSession& session = HTTPClientSession::shared(),
+                                const std::shared_ptr<CancellationToken>& cancellation = nullptr);
+// The request body of check().
+nlohmann::json checkRequestBody(const QString& channel);
+
+// The offer in a reply object; throws UpdaterError::badResponse().
+UpdateInfo parseUpdateInfo(const nlohmann::json& object);
+
+// HTTPS always; plain HTTP only to 127.0.0.1 or localhost, and only in the update
+// test mode (VORL_UPDATE_E2E exactly "1", read at each call) of a dev or test build.
+bool isAllowedDownloadURL(const QUrl& url);
+
+// The dotted pieces as integers; empty pieces dropped, a piece that is not a
+// whole number counts as 0.
+std::vector<long long> versionComponents(const QString& version);
+
+// Whether this system is at least the minimum: on Linux, the running C library's
+// version (gnu_get_libc_version()).
+bool isSystemVersionSupported(const QString& minimum);
+// The same against a given current version.
+bool isSystemVersionSupported(const QString& minimum, const std::vector<long long>& current);
+std::vector<long long> currentSystemVersion();
+
+}  // namespace vorlane::Updater
