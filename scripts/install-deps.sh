@@ -19,6 +19,8 @@ packages=(
   python3-jieba
   # boundary model test fixtures (tiny ONNX models)
   python3-onnx
+  # font catalogue test fixtures (tiny named fonts)
+  python3-fonttools
   # script readers
   unzip antiword catdoc
   # test media

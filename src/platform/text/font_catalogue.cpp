@@ -1,5 +1,10 @@
 #include "platform/text/font_catalogue.h"
 
+#include <QFile>
+#include <QSet>
+
+#include <mutex>
+
 #include <fontconfig/fontconfig.h>
 
 #include <QHash>
@@ -96,6 +101,7 @@ struct FontCatalogue::Index {
   QHash<QString, FontFace> byPostScriptName;  // keyed by key()
   QHash<QString, QList<FontFace>> byFamily;    // every face of a family, keyed by key() of each family name
   QHash<QString, bool> italicOf;               // keyed by postScriptName + style
+  QSet<QString> exactNames;                    // every PostScript and full name, as written
   FontFace fallback;
 
   // The face of `family` nearest the weight.
@@ -116,12 +122,22 @@ struct FontCatalogue::Index {
   }
 };
 
-FontCatalogue::FontCatalogue() : index_(new Index) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
+FontCatalogue::FontCatalogue(const std::optional<QString>& onlyFolder) : index_(new Index) {
+  FcConfig* config = nullptr;
+  if (onlyFolder) {
+    config = FcConfigCreate();
+    if (config != nullptr &&
+        !FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(QFile::encodeName(*onlyFolder).constData()))) {
+      FcConfigDestroy(config);
+      config = nullptr;
+    }
+  } else {
+    config = FcInitLoadConfigAndFonts();
+  }
   if (config == nullptr) return;
   FcPattern* all = FcPatternCreate();
-  FcObjectSet* objects =
-      FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_WEIGHT, FC_SLANT, static_cast<char*>(nullptr));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_POSTSCRIPT_NAME, FC_FULLNAME, FC_WEIGHT, FC_SLANT,
+                                          static_cast<char*>(nullptr));
   FcFontSet* fonts = FcFontList(config, all, objects);
   for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
     FcPattern* font = fonts->fonts[i];
@@ -130,7 +146,15 @@ FontCatalogue::FontCatalogue() : index_(new Index) {
     int slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(font, FC_SLANT, 0, &slant);
     index_->italicOf.insert(face.postScriptName + u'\n' + face.style, slant != FC_SLANT_ROMAN);
-    if (!face.postScriptName.isEmpty()) index_->byPostScriptName.insert(key(face.postScriptName), face);
+    if (!face.postScriptName.isEmpty()) {
+      index_->byPostScriptName.insert(key(face.postScriptName), face);
+      index_->exactNames.insert(face.postScriptName);
+    }
+    for (int n = 0;; ++n) {
+      const QString fullName = fcString(font, FC_FULLNAME, n);
+      if (fullName.isEmpty()) break;
+      index_->exactNames.insert(fullName);
+    }
     for (int n = 0;; ++n) {
       const QString family = fcString(font, FC_FAMILY, n);
       if (family.isEmpty()) break;
@@ -159,8 +183,65 @@ FontCatalogue::FontCatalogue() : index_(new Index) {
 FontCatalogue::~FontCatalogue() { delete index_; }
 
 const FontCatalogue& FontCatalogue::shared() {
-  static const FontCatalogue catalogue;  // initialised once, thread-safe
+  static const FontCatalogue catalogue{std::nullopt};  // initialised once, thread-safe
   return catalogue;
+}
+
+std::unique_ptr<FontCatalogue> FontCatalogue::overFolder(const QString& folder) {
+  return std::unique_ptr<FontCatalogue>(new FontCatalogue(folder));
+}
+
+namespace {
+
+// The exact names of the process's current fontconfig setup, with the fonts
+// the process registered itself; listed again when fontconfig reports a
+// change of its files or the registered set grows or shrinks.
+class LiveFontNames {
+ public:
+  bool contains(const QString& name) {
+    std::lock_guard lock(lock_);
+    if (!FcInitBringUptoDate()) return names_.contains(name);
+    FcConfig* config = FcConfigGetCurrent();
+    FcFontSet* registered = FcConfigGetFonts(config, FcSetApplication);
+    const int registeredCount = registered != nullptr ? registered->nfont : 0;
+    if (config != config_ || registeredCount != registeredCount_) list(config);
+    registeredCount_ = registeredCount;
+    return names_.contains(name);
+  }
+
+ private:
+  void list(FcConfig* config) {
+    config_ = config;
+    names_.clear();
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_POSTSCRIPT_NAME, FC_FULLNAME, static_cast<char*>(nullptr));
+    FcFontSet* fonts = FcFontList(config, all, objects);
+    for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
+      const QString postScriptName = fcString(fonts->fonts[i], FC_POSTSCRIPT_NAME, 0);
+      if (!postScriptName.isEmpty()) names_.insert(postScriptName);
+      for (int n = 0;; ++n) {
+        const QString fullName = fcString(fonts->fonts[i], FC_FULLNAME, n);
+        if (fullName.isEmpty()) break;
+        names_.insert(fullName);
+      }
+    }
+    if (fonts != nullptr) FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(all);
+  }
+
+  std::mutex lock_;
+  FcConfig* config_ = nullptr;
+  int registeredCount_ = -1;
+  QSet<QString> names_;
+};
+
+}  // namespace
+
+bool FontCatalogue::canLoad(const QString& name) const {
+  if (this != &shared()) return index_->exactNames.contains(name);
+  static LiveFontNames live;
+  return live.contains(name);
 }
 
 std::optional<FontFace> FontCatalogue::installedFace(const QString& name) const {

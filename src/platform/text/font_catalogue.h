@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vorlane {
@@ -41,6 +42,13 @@ class FontCatalogue {
   std::optional<FontFace> installedFace(const QString& name) const;
   bool hasFont(const QString& name) const { return installedFace(name).has_value(); }
 
+  // A face has exactly this PostScript or full name (case and blanks as
+  // written; no substitution): the name can be loaded as a font.
+  bool canLoad(const QString& name) const;
+
+  // A catalogue of the fonts in one folder alone (for checks over a known set).
+  static std::unique_ptr<FontCatalogue> overFolder(const QString& folder);
+
   // The face a stored name measures and draws with.
   ResolvedFont resolve(const QString& name) const;
 
@@ -56,7 +64,7 @@ class FontCatalogue {
   ~FontCatalogue();
 
  private:
-  FontCatalogue();
+  explicit FontCatalogue(const std::optional<QString>& onlyFolder);
   struct Index;
   Index* index_;
 };

@@ -4,10 +4,15 @@
 #include "platform/text/font_catalogue.h"
 #include "platform/text/font_text_measurer.h"
 #include "support/gui_application.h"
+#include "support/named_fonts.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fontconfig/fontconfig.h>
 
 namespace vorlane {
 namespace {
@@ -59,6 +64,42 @@ TEST(FontCatalogue, ResolvesStoredNamesThroughAliasesElseTheSemiboldFallback) {
   EXPECT_EQ(fonts.resolve(u"HelveticaNeue-Bold"_s).face.style, u"Bold"_s);  // the weight the name asks for
   EXPECT_GE(fonts.semiboldFallback().weight, 600);
   EXPECT_FALSE(fonts.semiboldFallback().family.isEmpty());
+}
+
+TEST(FontCatalogue, LoadsOnlyExactPostScriptOrFullNamesOfItsFolder) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_FALSE(test::writeNamedFont(folder.path(), u"PingFang SC"_s, u"Light"_s, u"PingFangSC-Light"_s,
+                                    u"PingFang SC Light"_s).isEmpty());
+  ASSERT_FALSE(test::writeNamedFont(folder.path(), u"LXGW WenKai Lite"_s, u"Regular"_s, u"LXGWWenKaiLite-Regular"_s,
+                                    u"LXGW WenKai Lite"_s).isEmpty());
+  const auto fonts = FontCatalogue::overFolder(folder.path());
+  struct Case {
+    QString name;
+    bool loadable;
+  };
+  const Case cases[] = {
+      {u"PingFangSC-Light"_s, true},       {u"PingFang SC Light"_s, true},  // PostScript and full name
+      {u"LXGW WenKai Lite"_s, true},       {u"pingfangsc-light"_s, false},   // exact, case included
+      {u"PingFangSC-Regular"_s, false},    {u"PingFang SC"_s, false},        // no substitute, no family
+      {u"Noto Sans CJK SC"_s, false},      {QString(), false},               // installed elsewhere only
+  };
+  for (const Case& c : cases) EXPECT_EQ(fonts->canLoad(c.name), c.loadable) << c.name.toStdString();
+  EXPECT_TRUE(FontCatalogue::overFolder(folder.filePath(u"missing"_s))->installedFace(u"PingFangSC-Light"_s) ==
+              std::nullopt);
+}
+
+TEST(FontCatalogue, TheSharedCatalogueSeesFontsTheProcessRegistersLater) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = test::writeNamedFont(folder.path(), u"Vorlane Probe"_s, u"Regular"_s, u"VorlaneProbe-Regular"_s,
+                                            u"Vorlane Probe Regular"_s);
+  ASSERT_FALSE(path.isEmpty());
+  const FontCatalogue& fonts = FontCatalogue::shared();
+  EXPECT_FALSE(fonts.canLoad(u"VorlaneProbe-Regular"_s));
+  ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(QFile::encodeName(path).constData())));
+  EXPECT_TRUE(fonts.canLoad(u"VorlaneProbe-Regular"_s));
+  EXPECT_TRUE(fonts.canLoad(u"Vorlane Probe Regular"_s));
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheResolvedFontAndLetterSpacing) {

@@ -1,0 +1,333 @@
+#pragma once
+
+#include "core/cancellation_token.h"
+#include "core/fcpxml_style.h"
+#include "core/media_probe.h"
+#include "core/pipeline_types.h"
+#include "core/processing_pause_gate.h"
+#include "core/subtitle_item.h"
+#include "core/timed_word.h"
+#include "core/line_metrics.h"
+#include "service/translator.h"
+#include "session/session_choices.h"
+#include "session/session_services.h"
+#include "stores/remote/glossary_store.h"
+#include "workspace/base/recognition_checkpoint.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorlane {
+
+class SenseVoiceRunner;
+class WhisperRunner;
+
+// One task of the workspace: what the user gave for it, what the system made
+// of it, its style and choices, and the state of its work. Main thread only.
+// Every published field has a getter, a setter and a change signal sent
+// after the value is stored.
+class ProjectSession : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class Stage { modeSelection, idle, processing, done };
+  enum class SubtitleMode { chinese, bilingual };
+  enum class ProcessingPhase { readingMedia = 0, recognizingSpeech = 1, qualityReview = 2 };
+  enum class DialectOutput { preserve, mandarin };
+  enum class StyleScope { all, selected };
+  using FrameRateChoice = vorlane::FrameRateChoice;
+  using ResolutionChoice = vorlane::ResolutionChoice;
+
+  // Raised by a run whose recognition models are missing.
+  struct ModelNotReadyError {};
+
+  // An entry of the Chinese font menu.
+  struct SubtitleFontChoice {
+    QString label;
+    QString fontName;  // PostScript name
+    bool operator==(const SubtitleFontChoice&) const = default;
+  };
+  // The built-in Chinese fonts in menu order.
+  static const std::vector<SubtitleFontChoice>& builtInChineseFonts();
+
+  static std::optional<ProcessingPhase> processingPhaseFromRaw(int raw);
+  static QString rawValue(DialectOutput value);  // "不转换", "粤语转普通话"
+  static std::optional<DialectOutput> dialectOutputFromRaw(const QString& raw);
+
+  using TranslatorFactory = std::function<std::optional<Translator>()>;
+
+  ProjectSession(QUuid id, QDateTime createdAt, TranslatorFactory makeTranslator, SessionServices services = {},
+                 QObject* parent = nullptr);
+
+  // The standard factory: a translator in preview mode or for the stored
+  // login session, none when signed out with the preview off.
+  static std::optional<Translator> makeDefaultTranslator();
+
+  const QUuid& id() const { return id_; }
+  const QDateTime& createdAt() const { return createdAt_; }
+  const SessionServices& services() const { return services_; }
+
+  const QString& projectName() const { return projectName_; }
+  const std::optional<QDateTime>& deletedAt() const { return deletedAt_; }
+  const Stage& stage() const { return stage_; }
+  const std::optional<SubtitleMode>& subtitleMode() const { return subtitleMode_; }
+  const std::optional<QString>& mediaURL() const { return mediaURL_; }
+  const std::optional<QString>& importedSubtitleURL() const { return importedSubtitleURL_; }
+  const std::optional<QString>& scriptURL() const { return scriptURL_; }
+  const QString& pastedScript() const { return pastedScript_; }
+  const QString& glossary() const { return glossary_; }
+  const double& progress() const { return progress_; }
+  const QString& progressLabel() const { return progressLabel_; }
+  const ProcessingPhase& processingPhase() const { return processingPhase_; }
+  const bool& isPaused() const { return isPaused_; }
+  const std::optional<QString>& errorMessage() const { return errorMessage_; }
+  const std::optional<QString>& alignmentNotice() const { return alignmentNotice_; }
+  const FrameRateChoice& frameRateChoice() const { return frameRateChoice_; }
+  const ResolutionChoice& resolution() const { return resolution_; }
+  const bool& followSpeech() const { return followSpeech_; }
+  const PipelineZhVariant& zhVariant() const { return zhVariant_; }
+  const DialectOutput& dialectOutput() const { return dialectOutput_; }
+  const std::vector<SubtitleItem>& items() const { return items_; }
+  const std::optional<PipelineQualityReport>& report() const { return report_; }
+  const FCPXMLGenerator::Style& style() const { return style_; }
+  const QImage& previewFrame() const { return previewFrame_; }
+  const double& previewFrameTime() const { return previewFrameTime_; }
+  const bool& previewFrameLoading() const { return previewFrameLoading_; }
+  const int& previewIndex() const { return previewIndex_; }
+  const std::optional<QStringList>& english() const { return english_; }
+  const bool& chineseConfirmed() const { return chineseConfirmed_; }
+  const std::optional<std::vector<SubtitleItem>>& reviewDraftItems() const { return reviewDraftItems_; }
+  const std::optional<std::vector<int>>& reviewDraftSourceIndices() const { return reviewDraftSourceIndices_; }
+  const std::optional<std::vector<std::optional<QString>>>& reviewDraftTranslationSources() const { return reviewDraftTranslationSources_; }
+  const std::vector<SubtitleItem>& overlayItems() const { return overlayItems_; }
+  const StyleScope& styleScope() const { return styleScope_; }
+  const std::vector<int>& styleSelection() const { return styleSelection_; }
+  const std::optional<FCPXMLGenerator::Style>& selectedOverlayStyle() const { return selectedOverlayStyle_; }
+  const std::optional<SubtitleItem>& selectedOverlayItem() const { return selectedOverlayItem_; }
+  const int& reviewRevision() const { return reviewRevision_; }
+  const std::optional<std::vector<SubtitleItem>>& rawRecognitionItems() const { return rawRecognitionItems_; }
+  const std::optional<std::vector<SubtitleItem>>& strictReviewedItems() const { return strictReviewedItems_; }
+  const std::optional<std::vector<SubtitleItem>>& semanticSegmentedItems() const { return semanticSegmentedItems_; }
+  const Translator::TargetLanguage& targetLanguage() const { return targetLanguage_; }
+  const bool& autoTranslateAfterChineseConfirmation() const { return autoTranslateAfterChineseConfirmation_; }
+  const QStringList& exportedURLs() const { return exportedURLs_; }
+  const std::optional<QString>& exportSuccessMessage() const { return exportSuccessMessage_; }
+  const bool& translating() const { return translating_; }
+  const std::optional<double>& videoExportProgress() const { return videoExportProgress_; }
+  const QString& translateProgress() const { return translateProgress_; }
+
+  void setProjectName(QString value);
+  void setDeletedAt(std::optional<QDateTime> value);
+  void setStage(Stage value);
+  void setSubtitleMode(std::optional<SubtitleMode> value);
+  void setMediaURL(std::optional<QString> value);
+  void setImportedSubtitleURL(std::optional<QString> value);
+  void setScriptURL(std::optional<QString> value);
+  void setPastedScript(QString value);
+  void setGlossary(QString value);
+  void setProgress(double value);
+  void setProgressLabel(QString value);
+  void setProcessingPhase(ProcessingPhase value);
+  void setIsPaused(bool value);
+  void setErrorMessage(std::optional<QString> value);
+  void setAlignmentNotice(std::optional<QString> value);
+  void setFrameRateChoice(FrameRateChoice value);
+  void setResolution(ResolutionChoice value);
+  void setFollowSpeech(bool value);
+  void setZhVariant(PipelineZhVariant value);
+  void setDialectOutput(DialectOutput value);
+  void setItems(std::vector<SubtitleItem> value);
+  void setReport(std::optional<PipelineQualityReport> value);
+  void setStyle(FCPXMLGenerator::Style value);
+  void setPreviewFrame(QImage value);
+  void setPreviewFrameTime(double value);
+  void setPreviewFrameLoading(bool value);
+  void setPreviewIndex(int value);
+  void setEnglish(std::optional<QStringList> value);
+  void setChineseConfirmed(bool value);
+  void setReviewDraftItems(std::optional<std::vector<SubtitleItem>> value);
+  void setReviewDraftSourceIndices(std::optional<std::vector<int>> value);
+  void setReviewDraftTranslationSources(std::optional<std::vector<std::optional<QString>>> value);
+  void setOverlayItems(std::vector<SubtitleItem> value);
+  void setStyleScope(StyleScope value);
+  void setStyleSelection(std::vector<int> value);
+  void setSelectedOverlayStyle(std::optional<FCPXMLGenerator::Style> value);
+  void setSelectedOverlayItem(std::optional<SubtitleItem> value);
+  void setReviewRevision(int value);
+  void setRawRecognitionItems(std::optional<std::vector<SubtitleItem>> value);
+  void setStrictReviewedItems(std::optional<std::vector<SubtitleItem>> value);
+  void setSemanticSegmentedItems(std::optional<std::vector<SubtitleItem>> value);
+  void setTargetLanguage(Translator::TargetLanguage value);
+  void setAutoTranslateAfterChineseConfirmation(bool value);
+  void setExportedURLs(QStringList value);
+  void setExportSuccessMessage(std::optional<QString> value);
+  void setTranslating(bool value);
+  void setVideoExportProgress(std::optional<double> value);
+  void setTranslateProgress(QString value);
+
+  // Puts id into BusyState's active tasks while processing, translating or
+  // exporting; takes it out otherwise.
+  void updateBusyState();
+  // Characters per line from the video width and the Chinese size.
+  LineMetrics::Budget lineBudget() const;
+  // The budget narrowed as for every re-cut after recognition.
+  static LineMetrics::Budget narrowedForRecut(LineMetrics::Budget budget);
+  bool isStylingSelection() const;
+  bool selectionHasStyleOverride() const;
+
+  // Stops the task's work; a finished task stays finished when keepDone.
+  void cancel(bool keepDone);
+  void chooseSubtitleMode(SubtitleMode mode);
+  // Adds the text's terms to the application glossary; returns how many
+  // were new. The session's glossary follows the store either way.
+  int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);
+
+  // Stale export results: none written, the success notice gone.
+  void clearExportResults();
+
+  // Unpublished state, written by the run, the export and the workspace.
+  QDateTime updatedAt;
+  std::function<void(const std::vector<int>&, const std::optional<FCPXMLGenerator::Style>&)> applyItemStyle;
+  std::optional<MediaProbe::Info> mediaInfo;
+  std::optional<PipelineInputs> lastInputs;
+  std::shared_ptr<CancellationToken> runTask;
+  std::shared_ptr<CancellationToken> translationTask;
+  const TranslatorFactory makeTranslator;
+  std::optional<QString> accountAccessToken;
+  std::shared_ptr<CancellationToken> exportTask;
+  QUuid runGeneration;
+  std::optional<RecognitionCheckpoint> recognitionCheckpoint;
+  std::shared_ptr<CancellationToken> previewFrameTask;
+  std::shared_ptr<CancellationToken> qualityProgressTask;
+  std::shared_ptr<WhisperRunner> whisper;
+  std::shared_ptr<SenseVoiceRunner> senseVoice;
+  const std::shared_ptr<ProcessingPauseGate> pauseGate;
+  QString labelBeforePause;
+  std::vector<TimedWord> cachedWords;
+  int exportSuccessGeneration = 0;
+  PipelineAlignMode lastMode = PipelineAlignMode::hybrid;
+  const std::vector<SubtitleFontChoice> chineseFonts;
+
+ Q_SIGNALS:
+  void projectNameChanged();
+  void deletedAtChanged();
+  void stageChanged();
+  void subtitleModeChanged();
+  void mediaURLChanged();
+  void importedSubtitleURLChanged();
+  void scriptURLChanged();
+  void pastedScriptChanged();
+  void glossaryChanged();
+  void progressChanged();
+  void progressLabelChanged();
+  void processingPhaseChanged();
+  void isPausedChanged();
+  void errorMessageChanged();
+  void alignmentNoticeChanged();
+  void frameRateChoiceChanged();
+  void resolutionChanged();
+  void followSpeechChanged();
+  void zhVariantChanged();
+  void dialectOutputChanged();
+  void itemsChanged();
+  void reportChanged();
+  void styleChanged();
+  void previewFrameChanged();
+  void previewFrameTimeChanged();
+  void previewFrameLoadingChanged();
+  void previewIndexChanged();
+  void englishChanged();
+  void chineseConfirmedChanged();
+  void reviewDraftItemsChanged();
+  void reviewDraftSourceIndicesChanged();
+  void reviewDraftTranslationSourcesChanged();
+  void overlayItemsChanged();
+  void styleScopeChanged();
+  void styleSelectionChanged();
+  void selectedOverlayStyleChanged();
+  void selectedOverlayItemChanged();
+  void reviewRevisionChanged();
+  void rawRecognitionItemsChanged();
+  void strictReviewedItemsChanged();
+  void semanticSegmentedItemsChanged();
+  void targetLanguageChanged();
+  void autoTranslateAfterChineseConfirmationChanged();
+  void exportedURLsChanged();
+  void exportSuccessMessageChanged();
+  void translatingChanged();
+  void videoExportProgressChanged();
+  void translateProgressChanged();
+
+ private:
+  void targetLanguageDidChange(Translator::TargetLanguage previous);
+  void resolutionDidChange(ResolutionChoice previous);
+  void accountDidChange();
+  void glossaryDidChange();
+  QString applicationGlossaryText() const;
+
+  const QUuid id_;
+  const QDateTime createdAt_;
+  const SessionServices services_;
+  QString projectName_;
+  std::optional<QDateTime> deletedAt_;
+  Stage stage_ = Stage::idle;
+  std::optional<SubtitleMode> subtitleMode_;
+  std::optional<QString> mediaURL_;
+  std::optional<QString> importedSubtitleURL_;
+  std::optional<QString> scriptURL_;
+  QString pastedScript_;
+  QString glossary_;
+  double progress_ = 0;
+  QString progressLabel_;
+  ProcessingPhase processingPhase_ = ProcessingPhase::readingMedia;
+  bool isPaused_ = false;
+  std::optional<QString> errorMessage_;
+  std::optional<QString> alignmentNotice_;
+  FrameRateChoice frameRateChoice_;
+  ResolutionChoice resolution_;
+  bool followSpeech_ = true;
+  PipelineZhVariant zhVariant_ = PipelineZhVariant::auto_;
+  DialectOutput dialectOutput_ = DialectOutput::preserve;
+  std::vector<SubtitleItem> items_;
+  std::optional<PipelineQualityReport> report_;
+  FCPXMLGenerator::Style style_;
+  QImage previewFrame_;
+  double previewFrameTime_ = 0;
+  bool previewFrameLoading_ = false;
+  int previewIndex_ = 0;
+  std::optional<QStringList> english_;
+  bool chineseConfirmed_ = false;
+  std::optional<std::vector<SubtitleItem>> reviewDraftItems_;
+  std::optional<std::vector<int>> reviewDraftSourceIndices_;
+  std::optional<std::vector<std::optional<QString>>> reviewDraftTranslationSources_;
+  std::vector<SubtitleItem> overlayItems_;
+  StyleScope styleScope_ = StyleScope::all;
+  std::vector<int> styleSelection_;
+  std::optional<FCPXMLGenerator::Style> selectedOverlayStyle_;
+  std::optional<SubtitleItem> selectedOverlayItem_;
+  int reviewRevision_ = 0;
+  std::optional<std::vector<SubtitleItem>> rawRecognitionItems_;
+  std::optional<std::vector<SubtitleItem>> strictReviewedItems_;
+  std::optional<std::vector<SubtitleItem>> semanticSegmentedItems_;
+  Translator::TargetLanguage targetLanguage_ = Translator::TargetLanguage::english;
+  bool autoTranslateAfterChineseConfirmation_ = false;
+  QStringList exportedURLs_;
+  std::optional<QString> exportSuccessMessage_;
+  bool translating_ = false;
+  std::optional<double> videoExportProgress_;
+  QString translateProgress_;
+};
+
+// The index of the first line with the most characters; 0 for no lines.
+int longestItemIndex(const std::vector<SubtitleItem>& items);
+
+}  // namespace vorlane

@@ -1,0 +1,95 @@
+#include "session_test_support.h"
+
+#include "core/notification_center.h"
+#include "core/user_defaults.h"
+#include "platform/process/private_temporary_folder.h"
+#include "service/account_client.h"
+#include "support/test_paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace vorlane::test {
+namespace {
+
+class SessionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "session_test";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("vorlane-session-test")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
+    for (const char* variable : {"VORL_API", "VORL_ENV", "VORL_E2E", "VORL_LOCAL_TRANSLATION_PREVIEW"})
+      qunsetenv(variable);
+  }
+  void TearDown() override { home_.reset(); }
+
+ private:
+  std::unique_ptr<PrivateTemporaryFolder> home_;
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
+
+// Synchronisation never starts: these tests are about the session.
+class IdleSyncTimer : public GlossarySyncTimer {
+ public:
+  void start(std::chrono::milliseconds, std::function<void()>) override {}
+  void stop() override {}
+};
+
+}  // namespace
+
+void SessionTest::SetUp() {
+  ASSERT_TRUE(folder_.isValid());
+  storage_.emplace("VORL_ACCOUNT_STORAGE", "volatile");
+  AccountSession::resetForTesting();
+  AccountSession::setClockForTesting([] { return kNow; });
+  glossary_ = std::make_unique<AppGlossary>(folder_.filePath(QStringLiteral("glossary")),
+                                            std::make_unique<IdleSyncTimer>());
+  defaults_ = std::make_unique<UserDefaults>(folder_.filePath(QStringLiteral("defaults.ini")));
+}
+
+void SessionTest::TearDown() {
+  settle();
+  glossary_.reset();
+  AccountSession::clear();
+  AccountSession::resetForTesting();
+  AccountSession::setClockForTesting(nullptr);
+  storage_.reset();
+}
+
+void SessionTest::signIn(const QString& email, const QString& token) {
+  AccountSession::save(AccountSession::Stored{email, token, kNow + 3600, std::nullopt});
+}
+
+void SessionTest::announceAccountChange() {
+  NotificationCenter::shared().post(AccountClient::accountChanged);
+  settle();
+}
+
+void SessionTest::settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+SessionServices SessionTest::services() {
+  SessionServices services;
+  services.glossary = glossary_.get();
+  services.defaults = defaults_.get();
+  services.fontLoadable = [](const QString&) { return true; };
+  return services;
+}
+
+std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) {
+  SessionServices all = services();
+  if (given.fontLoadable) all.fontLoadable = given.fontLoadable;
+  if (given.resegment) all.resegment = given.resegment;
+  return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                          &ProjectSession::makeDefaultTranslator, all);
+}
+
+SubtitleItem line(const QString& text, double start, double end) { return SubtitleItem(text, start, end); }
+
+}  // namespace vorlane::test

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "service/account_session.h"
+#include "session/project_session.h"
+#include "stores/remote/app_glossary.h"
+#include "support/scoped_environment.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace vorlane::test {
+
+// A session test: an application object, volatile login storage on a fixed
+// clock, an application glossary in a folder of its own (never synchronised)
+// and user defaults in a file of their own.
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  static constexpr double kNow = 1'800'000'000;
+  static void signIn(const QString& email, const QString& token);
+  // Posts accountChanged and lets the queued handlers run.
+  static void announceAccountChange();
+  // Runs queued work (the handlers are queued on the main thread).
+  static void settle();
+
+  // A session over this test's services; fonts: every built-in one loads.
+  std::unique_ptr<ProjectSession> makeSession(SessionServices services = {});
+  SessionServices services();
+
+  QTemporaryDir folder_;
+  std::optional<ScopedEnvironment> storage_;
+  std::unique_ptr<AppGlossary> glossary_;
+  std::unique_ptr<UserDefaults> defaults_;
+};
+
+// A line of text from start to end seconds.
+SubtitleItem line(const QString& text, double start, double end);
+
+}  // namespace vorlane::test
