@@ -137,6 +137,12 @@ TEST_F(ReviewedSubtitleResegmenterTest, WordAlignedTimingAndItsFallbacks) {
       {"non-conservative revision",
        {{q("他们"), 0.0, 0.4}, {q("讨厌"), 0.4, 0.8}, {q("吃"), 0.92, 1.2}, {q("米饭"), 1.2, 1.6}},
        proportional},
+      {"spoken word in a gap over 0.8 s",
+       {{q("我们"), 0.0, 0.4}, {q("喜欢"), 0.4, 0.8}, {q("了"), 1.1, 1.3}, {q("看"), 1.8, 1.95}, {q("电影"), 1.95, 2.0}},
+       proportional},
+      {"silent gap over 0.8 s",
+       {{q("我们"), 0.0, 0.4}, {q("喜欢"), 0.4, 0.8}, {q("看"), 1.8, 1.95}, {q("电影"), 1.95, 2.0}},
+       {{0.0, 0.8}, {1.8, 2.0}}},
       {"no words", {}, proportional},
   };
   for (const auto& c : cases) {
