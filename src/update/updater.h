@@ -7,11 +7,15 @@
 #include "core/updater_version.h"
 #include "service/http_client_session.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +23,8 @@
 namespace vorlane {
 class CancellationToken;
 }
+
+class QFile;
 
 namespace vorlane::Updater {
 
@@ -86,4 +92,41 @@ bool isSystemVersionSupported(const QString& minimum);
 bool isSystemVersionSupported(const QString& minimum, const std::vector<long long>& current);
 std::vector<long long> currentSystemVersion();
 
+// Bytes are written, hashed and reported in blocks of this size.
+inline constexpr qint64 kDownloadBlockBytes = 1'048'576;
+
+struct DownloadOptions {
+  // The folder the download folder is made in; the system temporary folder when empty.
+  QString temporaryFolder;
+  // A reply that announces or delivers more than this fails, so an endless
+  // stream cannot fill the disk.
+  qint64 maximumBytes = qint64(2) << 30;
+  // Authorities trusted in addition to the system's (tests).
+  QList<QSslCertificate> trustedCertificates;
+  std::chrono::milliseconds timeout{std::chrono::hours(1)};
+};
+
+// A fraction from 0 to 1, on the download's thread.
+using DownloadProgress = std::function<void(double)>;
+
+// Streams the offer's archive into a new private folder "vorlane-update-" +
+// build + "-" + UUID, hashing while it writes, and returns the path of its
+// "update.zip" once the SHA-256 matches the offer. Blocks the calling (worker)
+// thread. Throws CancellationError, TransportError, UpdaterError or
+// TemporaryFolderError; nothing of a failed download stays on disk.
+QString download(const UpdateInfo& info, const DownloadProgress& progress,
+                 const std::shared_ptr<CancellationToken>& cancellation, const DownloadOptions& options);
+QString download(const UpdateInfo& info, const DownloadProgress& progress,
+                 const std::shared_ptr<CancellationToken>& cancellation = nullptr);
+
+// Removes the folder of an archive that download() returned; anything else
+// (another name, another place, a folder without the prefix and UUID) is left
+// alone. Never fails.
+void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFolder = QString());
+
 }  // namespace vorlane::Updater
+
+namespace vorlane {
+// Closes the file, ignoring a failure to close.
+void closeQuietly(QFile& file) noexcept;
+}  // namespace vorlane
