@@ -22,6 +22,7 @@
 
 namespace vorlane {
 class CancellationToken;
+class UserDefaults;
 }
 
 class QFile;
@@ -123,6 +124,18 @@ QString download(const UpdateInfo& info, const DownloadProgress& progress,
 // (another name, another place, a folder without the prefix and UUID) is left
 // alone. Never fails.
 void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFolder = QString());
+
+// The user-defaults key that names the previous build's backup until the next launch removes it.
+inline constexpr const char* kPendingUpdateBackupPathKey = "vorl.pendingUpdateBackupPath";
+
+// The running application: the folder above the program's bin/.
+QString runningApplicationBundle();
+
+// At launch: deletes the backup the key names when it lies beside the running
+// application and is named ".vorlane-old-..." (never through a symlink), and
+// any ".vorlane-staging-" folder left there; the key goes in every case.
+void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle);
+void cleanupPreviousBackup();
 
 }  // namespace vorlane::Updater
 
