@@ -125,6 +125,12 @@ QString download(const UpdateInfo& info, const DownloadProgress& progress,
 // alone. Never fails.
 void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFolder = QString());
 
+// Unpacks a verified archive into an existing empty folder: only files, folders
+// and symlinks, none of them outside the folder (no "..", no absolute path, no
+// write through a symlink), mode bits kept. Throws installFailed("解压失败(" +
+// reason + ")").
+void unpackArchive(const QString& zipPath, const QString& intoFolder);
+
 // The user-defaults key that names the previous build's backup until the next launch removes it.
 inline constexpr const char* kPendingUpdateBackupPathKey = "vorl.pendingUpdateBackupPath";
 
