@@ -119,6 +119,20 @@ TEST_F(SubtitleVideoExporterTest, TurnedSourceIsExportedUpright) {
   EXPECT_EQ(video["height"].toInt(), 640);
 }
 
+TEST_F(SubtitleVideoExporterTest, AudioTheContainerCannotTakeBecomesAac) {
+  // PCM audio and a timecode track: MPEG-4 takes neither as it is.
+  const QString source = test::makeMovWithTimecode(path("pcm.mov"), "01:00:00:00", 25, 1);
+  const QString output = path("aac.mp4");
+  Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+  const QJsonObject info = probe(output);
+  const QJsonArray streams = info["streams"].toArray();
+  ASSERT_EQ(streams.size(), 2);
+  EXPECT_EQ(streams[0].toObject()["codec_name"].toString(), "h264");
+  EXPECT_EQ(streams[1].toObject()["codec_name"].toString(), "aac");
+  EXPECT_EQ(streams[1].toObject()["channels"].toInt(), 2);
+  EXPECT_NEAR(streams[1].toObject()["duration"].toString().toDouble(), 1.0, 0.05);
+}
+
 TEST_F(SubtitleVideoExporterTest, CancelKeepsTheEarlierDestination) {
   const QString source = makeBlackVideo(path("long.mp4"), 320, 180, 20);
   const QString output = path("kept.mp4");
@@ -150,10 +164,12 @@ TEST_F(SubtitleVideoExporterTest, UnusableSourcesFailClearly) {
   garbage.write(QByteArray(4096, '\x5a'));
   garbage.close();
   const QString cover = test::makeMp3WithCoverArt(path("cover.mp3"), 1);
+  test::runFfmpeg({"-f", "lavfi", "-i", "color=c=black:size=64x64:rate=25", "-frames:v", "0", "-c:v", "libx264",
+                   path("empty.mp4")});
   struct Case {
     QString source;
     std::string caseName;
-  } cases[] = {{path("broken.mp4"), "exportFailed"}, {cover, "noVideoTrack"}};
+  } cases[] = {{path("broken.mp4"), "exportFailed"}, {cover, "noVideoTrack"}, {path("empty.mp4"), "invalidDuration"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source.toStdString());
     try {
@@ -162,6 +178,7 @@ TEST_F(SubtitleVideoExporterTest, UnusableSourcesFailClearly) {
     } catch (const Exporter::ExportError& error) {
       EXPECT_EQ(error.caseName(), c.caseName);
       if (c.caseName == "noVideoTrack") EXPECT_EQ(error.message(), QStringLiteral("源文件没有可导出的视频画面"));
+      if (c.caseName == "invalidDuration") EXPECT_EQ(error.message(), QStringLiteral("源视频时长无效"));
     }
     EXPECT_FALSE(QFile::exists(path("never.mp4")));
     EXPECT_TRUE(leftovers().isEmpty());

@@ -4,7 +4,9 @@
 #include "platform/media/media_asset_impl.h"
 
 extern "C" {
+#include <libavutil/audio_fifo.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -31,6 +33,12 @@ struct OutputCloser {
     avformat_free_context(context);
   }
 };
+struct ResamplerFreer {
+  void operator()(SwrContext* context) const noexcept { swr_free(&context); }
+};
+struct FifoFreer {
+  void operator()(AVAudioFifo* fifo) const noexcept { av_audio_fifo_free(fifo); }
+};
 struct ScalerFreer {
   void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
 };
@@ -39,6 +47,15 @@ const AVCodec* h264Encoder() {
   if (const AVCodec* codec = avcodec_find_encoder_by_name("libx264")) return codec;
   return avcodec_find_encoder(AV_CODEC_ID_H264);
 }
+
+// An audio stream the container cannot take as it is, re-encoded as AAC.
+struct AudioTranscode {
+  AVStream* out = nullptr;
+  detail::CodecContextPtr decoder, encoder;
+  std::unique_ptr<SwrContext, ResamplerFreer> resampler;
+  std::unique_ptr<AVAudioFifo, FifoFreer> fifo;
+  int64_t nextPts = 0;
+};
 
 class Session {
  public:
@@ -75,6 +92,8 @@ class Session {
         receiveDecoded(decoded.get());
       } else if (auto it = audioMap_.find(packet->stream_index); it != audioMap_.end()) {
         writeAudio(packet.get(), it->second);
+      } else if (auto found = transcodes_.find(packet->stream_index); found != transcodes_.end()) {
+        transcodeAudio(packet.get(), found->second);
       } else {
         av_packet_unref(packet.get());
       }
@@ -85,9 +104,9 @@ class Session {
     while (next_ < totalFrames_) emit();
     avcodec_send_frame(encoder_.get(), nullptr);
     drainEncoder();
+    for (auto& [index, audio] : transcodes_) transcodeAudio(nullptr, audio);
     const int trailer = av_write_trailer(output_.get());
     if (trailer < 0) fail(trailer);
-    closed_ = true;
   }
 
  private:
@@ -127,7 +146,10 @@ class Session {
 
     for (const AudioTrack& track : asset_.audio) {
       const AVStream* in = input_->streams[track.streamIndex];
-      if (avformat_query_codec(output_->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) continue;
+      if (avformat_query_codec(output_->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
+        openTranscode(track.streamIndex);
+        continue;
+      }
       AVStream* out = avformat_new_stream(output_.get(), nullptr);
       if (!out) continue;
       avcodec_parameters_copy(out->codecpar, in->codecpar);
@@ -147,6 +169,107 @@ class Session {
     if (header < 0) fail(Kind::containerRefused, detail::errorText(header));
     for (auto& [index, out] : audioMap_) audioOrigin_[index] = detail::timelineStart(input_, input_->streams[index]->time_base);
     videoOrigin_ = detail::timelineStart(input_, input_->streams[videoIndex_]->time_base);
+  }
+
+  void openTranscode(int index) {
+    const AVStream* in = input_->streams[index];
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return;
+    AudioTranscode audio;
+    try {
+      audio.decoder = detail::openDecoder(in, 0, asset_.name());
+    } catch (const MediaFailure& failure) {
+      fail(Kind::failed, failure.detail());
+    }
+    const AVCodecContext* d = audio.decoder.get();
+    audio.encoder.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* e = audio.encoder.get();
+    if (!e) fail(Kind::failed, "out of memory");
+    if (d->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->ch_layout.nb_channels <= 0)
+      av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
+    else
+      av_channel_layout_copy(&e->ch_layout, &d->ch_layout);
+    e->sample_rate = d->sample_rate > 0 ? d->sample_rate : 48000;
+    e->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    e->bit_rate = 64000 * std::min(8, e->ch_layout.nb_channels);
+    e->time_base = AVRational{1, e->sample_rate};
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int opened = avcodec_open2(e, codec, nullptr);
+    if (opened < 0) fail(opened);
+    SwrContext* resampler = nullptr;
+    const int made = swr_alloc_set_opts2(&resampler, &e->ch_layout, e->sample_fmt, e->sample_rate,
+                                         const_cast<AVChannelLayout*>(&d->ch_layout),
+                                         d->sample_fmt, d->sample_rate, 0, nullptr);
+    audio.resampler.reset(resampler);
+    if (made < 0 || swr_init(resampler) < 0) fail(Kind::failed, "cannot convert the source audio");
+    audio.fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, std::max(1, e->frame_size)));
+    audio.out = avformat_new_stream(output_.get(), nullptr);
+    if (!audio.out || !audio.fifo) fail(Kind::failed, "out of memory");
+    avcodec_parameters_from_context(audio.out->codecpar, e);
+    audio.out->time_base = e->time_base;
+    transcodes_.emplace(index, std::move(audio));
+  }
+
+  // Decodes a packet (nullptr: the end) and encodes whole AAC frames of it.
+  void transcodeAudio(AVPacket* packet, AudioTranscode& audio) {
+    AVCodecContext* e = audio.encoder.get();
+    const int frameSize = e->frame_size > 0 ? e->frame_size : 1024;
+    const int sent = avcodec_send_packet(audio.decoder.get(), packet);
+    if (packet) av_packet_unref(packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF) fail(sent);
+    detail::FramePtr decoded = detail::makeFrame();
+    const auto store = [&](const uint8_t** input, int count) {
+      const int room = swr_get_out_samples(audio.resampler.get(), count);
+      if (room <= 0) return;
+      uint8_t** planes = nullptr;
+      if (av_samples_alloc_array_and_samples(&planes, nullptr, e->ch_layout.nb_channels, room, e->sample_fmt, 0) < 0)
+        fail(Kind::failed, "out of memory");
+      const int converted = swr_convert(audio.resampler.get(), planes, room, input, count);
+      if (converted > 0) av_audio_fifo_write(audio.fifo.get(), reinterpret_cast<void**>(planes), converted);
+      av_freep(&planes[0]);
+      av_freep(&planes);
+    };
+    for (;;) {
+      const int received = avcodec_receive_frame(audio.decoder.get(), decoded.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
+      if (received < 0) fail(received);
+      store(const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+      av_frame_unref(decoded.get());
+    }
+    if (!packet) store(nullptr, 0);
+    const int64_t limit = std::llround(request_.duration * e->sample_rate);
+    while (av_audio_fifo_size(audio.fifo.get()) >= frameSize || (!packet && av_audio_fifo_size(audio.fifo.get()) > 0)) {
+      detail::FramePtr frame = detail::makeFrame();
+      frame->nb_samples = std::min(frameSize, av_audio_fifo_size(audio.fifo.get()));
+      frame->format = e->sample_fmt;
+      frame->sample_rate = e->sample_rate;
+      av_channel_layout_copy(&frame->ch_layout, &e->ch_layout);
+      if (av_frame_get_buffer(frame.get(), 0) < 0) fail(Kind::failed, "out of memory");
+      av_audio_fifo_read(audio.fifo.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples);
+      if (audio.nextPts >= limit) continue;  // past the video's end
+      frame->pts = audio.nextPts;
+      audio.nextPts += frame->nb_samples;
+      const int encoded = avcodec_send_frame(e, frame.get());
+      if (encoded < 0) fail(encoded);
+      drainAudio(audio);
+    }
+    if (!packet) {
+      avcodec_send_frame(e, nullptr);
+      drainAudio(audio);
+    }
+  }
+
+  void drainAudio(AudioTranscode& audio) {
+    detail::PacketPtr packet = detail::makePacket();
+    for (;;) {
+      const int received = avcodec_receive_packet(audio.encoder.get(), packet.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+      if (received < 0) fail(received);
+      av_packet_rescale_ts(packet.get(), audio.encoder->time_base, audio.out->time_base);
+      packet->stream_index = audio.out->index;
+      const int written = av_interleaved_write_frame(output_.get(), packet.get());
+      if (written < 0) fail(written);
+    }
   }
 
   void checkCancel() const {
@@ -285,13 +408,13 @@ class Session {
   AVStream* videoOut_ = nullptr;
   std::map<int, AVStream*> audioMap_;
   std::map<int, int64_t> audioOrigin_;
+  std::map<int, AudioTranscode> transcodes_;
   int64_t videoOrigin_ = 0;
   std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_;
   std::optional<QImage> pending_;
   double pendingTime_ = 0;
   int64_t next_ = 0, totalFrames_ = 1;
   std::chrono::steady_clock::time_point lastReport_{};
-  bool closed_ = false;
 };
 
 }  // namespace

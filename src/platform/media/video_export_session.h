@@ -48,7 +48,8 @@ struct VideoExportRequest {
 
 // Encodes the asset's `track` (libx264 CRF 18, yuv420p, source colour tags;
 // FFmpeg's other H.264 encoder when libx264 is missing) and copies each audio
-// stream the container takes. Fast start for the MPEG-4 family.
+// stream the container takes, re-encoding the others as AAC. Fast start for
+// the MPEG-4 family.
 // Throws VideoExportFailure; output may be partly written on failure.
 void encodeVideoWithOverlay(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request);
 
