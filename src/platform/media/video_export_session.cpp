@@ -296,7 +296,9 @@ class Session {
       // Each output frame shows the latest source frame at or before its time.
       if (pending_)
         while (next_ < totalFrames_ && double(next_) / request_.framesPerSecond < t - 1e-6) emit();
-      pending_ = upright(frame);
+      pending_.reset(av_frame_clone(frame));
+      if (!pending_) fail(Kind::failed, "out of memory");
+      pendingImage_.reset();
       pendingTime_ = t;
       av_frame_unref(frame);
     }
@@ -332,11 +334,37 @@ class Session {
   void emit() {
     checkCancel();
     const double t = double(next_) / request_.framesPerSecond;
-    QImage picture = pending_.value();
-    if (request_.draw && (!request_.drawsAt || request_.drawsAt(t))) {
-      picture.detach();
-      request_.draw(picture, t);
+    const bool draws = request_.draw && (!request_.drawsAt || request_.drawsAt(t));
+    const AVFrame* source = pending_.get();
+    detail::FramePtr frame;
+    if (!draws && transform_.isIdentity() && source->format == AV_PIX_FMT_YUV420P && source->width == request_.width &&
+        source->height == request_.height && source->color_range != AVCOL_RANGE_JPEG) {
+      // Nothing drawn: the decoded picture goes to the encoder untouched.
+      frame.reset(av_frame_clone(source));
+      if (!frame) fail(Kind::failed, "out of memory");
+      frame->pict_type = AV_PICTURE_TYPE_NONE;
+    } else {
+      if (!pendingImage_) pendingImage_ = upright(source);
+      QImage picture = *pendingImage_;
+      if (draws) {
+        picture.detach();
+        request_.draw(picture, t);
+      }
+      frame = toEncoderFrame(picture);
     }
+    frame->pts = next_;
+    frame->color_primaries = encoder_->color_primaries;
+    frame->color_trc = encoder_->color_trc;
+    frame->colorspace = encoder_->colorspace;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    const int sent = avcodec_send_frame(encoder_.get(), frame.get());
+    if (sent < 0) fail(sent);
+    drainEncoder();
+    ++next_;
+    report(double(next_) / double(totalFrames_) * 0.999);
+  }
+
+  detail::FramePtr toEncoderFrame(const QImage& picture) {
     if (!toYuv_) {
       toYuv_.reset(sws_getContext(request_.width, request_.height, AV_PIX_FMT_BGRA, request_.width, request_.height,
                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
@@ -354,16 +382,7 @@ class Session {
     const uint8_t* planes[4] = {picture.constBits(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(toYuv_.get(), planes, strides, 0, request_.height, frame->data, frame->linesize);
-    frame->pts = next_;
-    frame->color_primaries = encoder_->color_primaries;
-    frame->color_trc = encoder_->color_trc;
-    frame->colorspace = encoder_->colorspace;
-    frame->color_range = AVCOL_RANGE_MPEG;
-    const int sent = avcodec_send_frame(encoder_.get(), frame.get());
-    if (sent < 0) fail(sent);
-    drainEncoder();
-    ++next_;
-    report(double(next_) / double(totalFrames_) * 0.999);
+    return frame;
   }
 
   void drainEncoder() {
@@ -411,7 +430,8 @@ class Session {
   std::map<int, AudioTranscode> transcodes_;
   int64_t videoOrigin_ = 0;
   std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_;
-  std::optional<QImage> pending_;
+  detail::FramePtr pending_;               // the latest decoded source frame
+  std::optional<QImage> pendingImage_;     // it upright, made when first needed
   double pendingTime_ = 0;
   int64_t next_ = 0, totalFrames_ = 1;
   std::chrono::steady_clock::time_point lastReport_{};
