@@ -27,27 +27,32 @@ class Compositor {
   Compositor(std::vector<BurnedSubtitleLayer> layers, QSizeF canvas, QSize render, double duration)
       : layers_(std::move(layers)), canvas_(canvas), render_(render), duration_(duration) {}
 
-  bool drawsAt(double t) const {
+  // The frame pixels the visible layers cover at t.
+  QRect regionAt(double t) const {
+    QRectF covered;
     for (const BurnedSubtitleLayer& layer : layers_)
-      if (BurnedSubtitleLayers::visibility(layer.start, layer.end, duration_, t) > 0) return true;
-    return false;
+      if (BurnedSubtitleLayers::visibility(layer.start, layer.end, duration_, t) > 0) covered |= target(layer);
+    if (covered.isEmpty()) return {};
+    const double sx = render_.width() / canvas_.width(), sy = render_.height() / canvas_.height();
+    return QRectF(covered.x() * sx, covered.y() * sy, covered.width() * sx, covered.height() * sy)
+        .toAlignedRect()
+        .adjusted(-1, -1, 1, 1);
   }
 
-  void draw(QImage& frame, double t) {
+  void draw(QImage& frame, const QRect& region, double t) {
     for (auto it = pictures_.begin(); it != pictures_.end();)
       it = layers_[it->first].end < t ? pictures_.erase(it) : std::next(it);
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(-region.topLeft());
     painter.scale(render_.width() / canvas_.width(), render_.height() / canvas_.height());
     for (std::size_t i = 0; i < layers_.size(); ++i) {
       const BurnedSubtitleLayer& layer = layers_[i];
       const double opacity = BurnedSubtitleLayers::visibility(layer.start, layer.end, duration_, t);
       if (opacity <= 0) continue;
       painter.setOpacity(opacity);
-      // Canvas points have y up from the bottom; the frame's rows go down.
-      const QRectF target(layer.frame.x(), canvas_.height() - layer.frame.y() - layer.frame.height(),
-                          layer.frame.width(), layer.frame.height());
+      const QRectF target = this->target(layer);
       if (layer.kind == BurnedSubtitleLayer::Kind::background) {
         QPainterPath plate;
         plate.addRoundedRect(target, layer.cornerRadius, layer.cornerRadius);
@@ -69,6 +74,12 @@ class Compositor {
   }
 
  private:
+  // Canvas points have y up from the bottom; the frame's rows go down.
+  QRectF target(const BurnedSubtitleLayer& layer) const {
+    return QRectF(layer.frame.x(), canvas_.height() - layer.frame.y() - layer.frame.height(), layer.frame.width(),
+                  layer.frame.height());
+  }
+
   std::vector<BurnedSubtitleLayer> layers_;
   QSizeF canvas_;
   QSize render_;
@@ -171,8 +182,8 @@ void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr
   session.height = render.height();
   session.framesPerSecond = fps;
   session.duration = duration;
-  session.drawsAt = [&](double t) { return compositor.drawsAt(t); };
-  session.draw = [&](QImage& frame, double t) { compositor.draw(frame, t); };
+  session.regionAt = [&](double t) { return compositor.regionAt(t); };
+  session.draw = [&](QImage& picture, const QRect& region, double t) { compositor.draw(picture, region, t); };
   session.progress = request.progress;
   session.isCancelled = [&] { return CancellationToken::isCancelled(cancel); };
   try {

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <QPainter>
 #include <QTransform>
 
 #include <chrono>
@@ -126,6 +127,7 @@ class Session {
     e->width = request_.width;
     e->height = request_.height;
     e->pix_fmt = AV_PIX_FMT_YUV420P;
+    e->thread_count = 0;  // as many as the encoder likes, as the ffmpeg program does
     e->time_base = AVRational{1, request_.framesPerSecond};
     e->framerate = AVRational{request_.framesPerSecond, 1};
     e->sample_aspect_ratio = AVRational{1, 1};
@@ -318,11 +320,13 @@ class Session {
                                                       : frame->colorspace);
     sws_setColorspaceDetails(scaler, coefficients, frame->color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0,
                              1 << 16, 1 << 16);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) fail(Kind::failed, "out of memory");
-    uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
+    // A spare row: swscale's vector code may write past the last row's end.
+    QImage padded(width, height + 1, QImage::Format_ARGB32_Premultiplied);
+    if (padded.isNull()) fail(Kind::failed, "out of memory");
+    uint8_t* planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(padded.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    const QImage image = padded.copy(0, 0, width, height);
     if (!turned) return image;
     const QTransform matrix(transform_.a, transform_.b, transform_.c, transform_.d, 0, 0);
     QImage rotated = image.transformed(matrix, Qt::SmoothTransformation);
@@ -334,21 +338,26 @@ class Session {
   void emit() {
     checkCancel();
     const double t = double(next_) / request_.framesPerSecond;
-    const bool draws = request_.draw && (!request_.drawsAt || request_.drawsAt(t));
+    const QRect region = request_.regionAt ? request_.regionAt(t) & QRect(0, 0, request_.width, request_.height) : QRect();
     const AVFrame* source = pending_.get();
     detail::FramePtr frame;
-    if (!draws && transform_.isIdentity() && source->format == AV_PIX_FMT_YUV420P && source->width == request_.width &&
+    if (transform_.isIdentity() && source->format == AV_PIX_FMT_YUV420P && source->width == request_.width &&
         source->height == request_.height && source->color_range != AVCOL_RANGE_JPEG) {
-      // Nothing drawn: the decoded picture goes to the encoder untouched.
+      // The decoded picture goes to the encoder as it is, only the drawn rectangle converted and blended.
       frame.reset(av_frame_clone(source));
-      if (!frame) fail(Kind::failed, "out of memory");
+      if (!frame || av_frame_make_writable(frame.get()) < 0) fail(Kind::failed, "out of memory");
       frame->pict_type = AV_PICTURE_TYPE_NONE;
+      if (!region.isEmpty() && request_.draw) blendRegion(frame.get(), region, t);
     } else {
       if (!pendingImage_) pendingImage_ = upright(source);
       QImage picture = *pendingImage_;
-      if (draws) {
+      if (!region.isEmpty() && request_.draw) {
         picture.detach();
-        request_.draw(picture, t);
+        QImage part = picture.copy(region);
+        request_.draw(part, region, t);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(region.topLeft(), part);
       }
       frame = toEncoderFrame(picture);
     }
@@ -362,6 +371,41 @@ class Session {
     drainEncoder();
     ++next_;
     report(double(next_) / double(totalFrames_) * 0.999);
+  }
+
+  // Converts the rectangle (widened to even edges) of a yuv420p frame to
+  // ARGB, lets the caller draw on it and writes it back.
+  void blendRegion(AVFrame* frame, QRect region, double t) {
+    const int left = region.left() & ~1, top = region.top() & ~1;
+    const int right = std::min(frame->width, (region.right() + 2) & ~1);
+    const int bottom = std::min(frame->height, (region.bottom() + 2) & ~1);
+    region = QRect(left, top, right - left, bottom - top);
+    if (region.width() < 2 || region.height() < 2) return;
+    const int* coefficients = sws_getCoefficients(encoder_->colorspace == AVCOL_SPC_UNSPECIFIED
+                                                      ? (request_.height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                      : encoder_->colorspace);
+    uint8_t* yuv[4] = {frame->data[0] + top * frame->linesize[0] + left,
+                       frame->data[1] + (top / 2) * frame->linesize[1] + left / 2,
+                       frame->data[2] + (top / 2) * frame->linesize[2] + left / 2, nullptr};
+    // swscale's vector code may write past a row's end; the buffer has room for it.
+    const int stride = (region.width() * 4 + 63) & ~63;
+    regionBuffer_.assign(static_cast<std::size_t>(stride) * (region.height() + 1) + 256, 0);
+    QImage picture(regionBuffer_.data(), region.width(), region.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    uint8_t* rgb[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
+    int rgbStride[4] = {stride, 0, 0, 0};
+    regionIn_.reset(sws_getCachedContext(regionIn_.release(), region.width(), region.height(), AV_PIX_FMT_YUV420P,
+                                         region.width(), region.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                         nullptr, nullptr));
+    regionOut_.reset(sws_getCachedContext(regionOut_.release(), region.width(), region.height(), AV_PIX_FMT_BGRA,
+                                          region.width(), region.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                          nullptr, nullptr));
+    if (!regionIn_ || !regionOut_) fail(Kind::failed, "cannot convert the subtitle area");
+    sws_setColorspaceDetails(regionIn_.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(regionOut_.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    sws_scale(regionIn_.get(), yuv, frame->linesize, 0, region.height(), rgb, rgbStride);
+    request_.draw(picture, region, t);
+    const uint8_t* drawn[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
+    sws_scale(regionOut_.get(), drawn, rgbStride, 0, region.height(), yuv, frame->linesize);
   }
 
   detail::FramePtr toEncoderFrame(const QImage& picture) {
@@ -429,7 +473,8 @@ class Session {
   std::map<int, int64_t> audioOrigin_;
   std::map<int, AudioTranscode> transcodes_;
   int64_t videoOrigin_ = 0;
-  std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_;
+  std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_, regionIn_, regionOut_;
+  std::vector<uint8_t> regionBuffer_;
   detail::FramePtr pending_;               // the latest decoded source frame
   std::optional<QImage> pendingImage_;     // it upright, made when first needed
   double pendingTime_ = 0;

@@ -7,6 +7,7 @@
 #include "platform/media/media_asset.h"
 
 #include <QImage>
+#include <QRect>
 
 #include <filesystem>
 #include <functional>
@@ -38,10 +39,11 @@ struct VideoExportRequest {
   int height = 1;
   int framesPerSecond = 30;  // constant output rate
   double duration = 0;       // seconds from the start of the media timeline
-  // Whether anything is drawn at time t; frames without drawing skip it.
-  std::function<bool(double t)> drawsAt;
-  // Draws onto the upright frame (ARGB32 premultiplied, render size) at t.
-  std::function<void(QImage& frame, double t)> draw;
+  // The pixels drawn over at time t (empty: none); only they are converted.
+  std::function<QRect(double t)> regionAt;
+  // Draws onto `region` of the upright frame (ARGB32 premultiplied, the
+  // region's size; origin at region's top-left corner) at t.
+  std::function<void(QImage& picture, const QRect& region, double t)> draw;
   std::function<void(double)> progress;     // 0...1 of the frames written, about every 150 ms
   std::function<bool()> isCancelled;        // checked per frame
 };
