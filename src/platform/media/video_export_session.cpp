@@ -345,9 +345,12 @@ class Session {
         source->height == request_.height && source->color_range != AVCOL_RANGE_JPEG) {
       // The decoded picture goes to the encoder as it is, only the drawn rectangle converted and blended.
       frame.reset(av_frame_clone(source));
-      if (!frame || av_frame_make_writable(frame.get()) < 0) fail(Kind::failed, "out of memory");
+      if (!frame) fail(Kind::failed, "out of memory");
       frame->pict_type = AV_PICTURE_TYPE_NONE;
-      if (!region.isEmpty() && request_.draw) blendRegion(frame.get(), region, t);
+      if (!region.isEmpty() && request_.draw) {
+        if (av_frame_make_writable(frame.get()) < 0) fail(Kind::failed, "out of memory");
+        blendRegion(frame.get(), region, t);
+      }
     } else {
       if (!pendingImage_) pendingImage_ = upright(source);
       QImage picture = *pendingImage_;
