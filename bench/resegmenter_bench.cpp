@@ -4,11 +4,14 @@
 // - recognised punctuation of 2,000 lines with 25,000 words (aim < 200 ms);
 // - pause commas of 2,000 spans of about 20 characters (aim < 1 s);
 // - boundary repair of 2,000 lines with 25,000 words (aim < 300 ms);
-// - the join test at the 1,999 seams of those lines (aim < 300 ms).
+// - the join test at the 1,999 seams of those lines (aim < 300 ms);
+// - the whole re-cut of those lines, as the realignment calls it (boundaries
+//   preserved, no script) and with the script (aim < 3 s each).
 
 #include "platform/transform/characters.h"
 #include "segmentation/resegmenter/boundary_repair.h"
 #include "segmentation/resegmenter/recognized_punctuation.h"
+#include "segmentation/resegmenter/reviewed_subtitle_resegmenter.h"
 #include "segmentation/resegmenter/script_sentence_ends.h"
 #include "segmentation/resegmenter/span_joining.h"
 
@@ -138,6 +141,20 @@ void BM_ShouldJoin(benchmark::State& state) {
   state.counters["joined"] = joined;
 }
 BENCHMARK(BM_ShouldJoin)->Unit(benchmark::kMillisecond);
+
+void BM_ResegmenterSplit(benchmark::State& state) {
+  const bool withScript = state.range(0) != 0;
+  const Recording r = recording(2000, 12);
+  const QString script = withScript ? r.script : QString();
+  const bool preserve = !withScript;
+  ReviewedSubtitleResegmenter::split({r.lines[0]}, r.words, 14, 18, {}, preserve, script);  // loads the dictionary
+  std::size_t lines = 0;
+  for (auto _ : state)
+    lines = ReviewedSubtitleResegmenter::split(r.lines, r.words, 14, 18, {}, preserve, script).items.size();
+  state.counters["words"] = static_cast<double>(r.words.size());
+  state.counters["lines out"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_ResegmenterSplit)->Arg(0)->Arg(1)->ArgName("script")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,8 @@ packages=(
   libfontconfig-dev libass-dev
   # XML well-formedness of written FCPXML documents in tests
   libxml2-utils
+  # self-update: reading the update archive
+  libarchive-dev
   # service: keyring, fake web service, test certificates
   qtkeychain-qt6-dev qt6-websockets-dev dbus gnome-keyring openssl libssl-dev
   # interface: Qt Quick and its modules, qmllint, Qt Multimedia (FFmpeg backend), SVG

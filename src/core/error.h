@@ -22,7 +22,7 @@ class Error : public std::exception {
   const std::string& kind() const noexcept { return kind_; }
   // The case within that type.
   const std::string& caseName() const noexcept { return case_; }
-  // The user-facing text; empty where the Part gives none.
+  // The user-facing text; empty where the case has none.
   const QString& message() const noexcept { return message_; }
 
   const char* what() const noexcept override { return what_.c_str(); }

@@ -46,15 +46,6 @@ std::map<QString, double> requireComposition(const json& j) {
   return out;
 }
 
-template <class T>
-ordered_json nested(const T& record, const char* key) {
-  try {
-    return ordered_json(record);
-  } catch (const JSONCodingError& e) {
-    throw e.inside(key);
-  }
-}
-
 std::optional<double> ratio(std::int64_t numerator, std::int64_t denominator) {
   if (denominator == 0) return std::nullopt;
   return static_cast<double>(numerator) / static_cast<double>(denominator);

@@ -37,6 +37,16 @@ inline ordered_json stringArray(const QStringList& values) {
   return a;
 }
 
+// One record written with its own to_json; a failure names the key it sits under.
+template <class T>
+ordered_json nested(const T& record, const char* key) {
+  try {
+    return ordered_json(record);
+  } catch (const JSONCodingError& e) {
+    throw e.inside(key);
+  }
+}
+
 // An array of records, each written with its own to_json.
 template <class T>
 ordered_json recordArray(const std::vector<T>& values, const char* key) {

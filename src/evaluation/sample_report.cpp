@@ -25,15 +25,6 @@ ordered_json sharedRecordArray(const std::vector<T>& values, const char* key) {
   return a;
 }
 
-template <class T>
-ordered_json nested(const T& record, const char* key) {
-  try {
-    return ordered_json(record);
-  } catch (const JSONCodingError& e) {
-    throw e.inside(key);
-  }
-}
-
 }  // namespace
 
 void to_json(nlohmann::ordered_json& j, const Stage& s) {

@@ -1,13 +1,15 @@
 #include "session/session_services.h"
 
+#include "segmentation/resegmenter/reviewed_subtitle_resegmenter.h"
+
 namespace vorlane {
 
-// The reviewed-subtitle resegmenter is not part of the build yet; until it
-// is, a re-layout keeps the lines as they are (which clears only the export
-// results). Its call goes here and nowhere else.
-RelayoutCut resegmentForRelayout(const std::vector<SubtitleItem>& base, const std::vector<TimedWord>& /*words*/,
-                                 int /*target*/, int /*hardMax*/) {
-  return RelayoutCut{base, true};
+RelayoutCut resegmentForRelayout(const std::vector<SubtitleItem>& base, const std::vector<TimedWord>& words, int target,
+                                 int hardMax) {
+  ReviewedSubtitleResegmenter::Result result =
+      ReviewedSubtitleResegmenter::split(base, words, target, hardMax, {}, true, QString());
+  const bool kept = ReviewedSubtitleResegmenter::preservesContent(base, result.items);
+  return RelayoutCut{std::move(result.items), kept};
 }
 
 }  // namespace vorlane

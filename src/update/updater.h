@@ -7,18 +7,25 @@
 #include "core/updater_version.h"
 #include "service/http_client_session.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace vorlane {
 class CancellationToken;
+class UserDefaults;
 }
+
+class QFile;
 
 namespace vorlane::Updater {
 
@@ -86,4 +93,59 @@ bool isSystemVersionSupported(const QString& minimum);
 bool isSystemVersionSupported(const QString& minimum, const std::vector<long long>& current);
 std::vector<long long> currentSystemVersion();
 
+// Bytes are written, hashed and reported in blocks of this size.
+inline constexpr qint64 kDownloadBlockBytes = 1'048'576;
+
+struct DownloadOptions {
+  // The folder the download folder is made in; the system temporary folder when empty.
+  QString temporaryFolder;
+  // A reply that announces or delivers more than this fails, so an endless
+  // stream cannot fill the disk.
+  qint64 maximumBytes = qint64(2) << 30;
+  // Authorities trusted in addition to the system's (tests).
+  QList<QSslCertificate> trustedCertificates;
+  std::chrono::milliseconds timeout{std::chrono::hours(1)};
+};
+
+// A fraction from 0 to 1, on the download's thread.
+using DownloadProgress = std::function<void(double)>;
+
+// Streams the offer's archive into a new private folder "vorlane-update-" +
+// build + "-" + UUID, hashing while it writes, and returns the path of its
+// "update.zip" once the SHA-256 matches the offer. Blocks the calling (worker)
+// thread. Throws CancellationError, TransportError, UpdaterError or
+// TemporaryFolderError; nothing of a failed download stays on disk.
+QString download(const UpdateInfo& info, const DownloadProgress& progress,
+                 const std::shared_ptr<CancellationToken>& cancellation, const DownloadOptions& options);
+QString download(const UpdateInfo& info, const DownloadProgress& progress,
+                 const std::shared_ptr<CancellationToken>& cancellation = nullptr);
+
+// Removes the folder of an archive that download() returned; anything else
+// (another name, another place, a folder without the prefix and UUID) is left
+// alone. Never fails.
+void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFolder = QString());
+
+// Unpacks a verified archive into an existing empty folder: only files, folders
+// and symlinks, none of them outside the folder (no "..", no absolute path, no
+// write through a symlink), mode bits kept. Throws installFailed("解压失败(" +
+// reason + ")").
+void unpackArchive(const QString& zipPath, const QString& intoFolder);
+
+// The user-defaults key that names the previous build's backup until the next launch removes it.
+inline constexpr const char* kPendingUpdateBackupPathKey = "vorl.pendingUpdateBackupPath";
+
+// The running application: the folder above the program's bin/.
+QString runningApplicationBundle();
+
+// At launch: deletes the backup the key names when it lies beside the running
+// application and is named ".vorlane-old-..." (never through a symlink), and
+// any ".vorlane-staging-" folder left there; the key goes in every case.
+void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle);
+void cleanupPreviousBackup();
+
 }  // namespace vorlane::Updater
+
+namespace vorlane {
+// Closes the file, ignoring a failure to close.
+void closeQuietly(QFile& file) noexcept;
+}  // namespace vorlane

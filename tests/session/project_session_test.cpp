@@ -6,6 +6,7 @@
 #include "support/named_fonts.h"
 #include "workspace/base/busy_state.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -454,6 +455,22 @@ TEST_F(ProjectSessionTest, TheFontMenuOverAFontFolderKeepsThePresentBuiltInFonts
 TEST(ProjectSessionLines, LongestItemIndexTakesTheFirstLongest) {
   EXPECT_EQ(longestItemIndex({}), 0);
   EXPECT_EQ(longestItemIndex({line("ab", 0, 1), line("abc", 1, 2), line("xyz", 2, 3)}), 1);
+}
+
+// The application's own re-cut: a long finished line is cut to the narrower
+// portrait budget, and every letter of it is still there, in order.
+TEST_F(SessionTest, ThePortraitBudgetReCutsALongLineKeepingItsText) {
+  auto session = makeSession(SessionServices{});
+  const QString text = QStringLiteral("我们今天讨论的这个问题非常重要所以大家一定要认真听讲并且做好笔记");
+  session->setItems({line(text, 0, 8)});
+  session->setStage(Stage::done);
+  session->setResolution(ResolutionChoice::portraitHD);
+  ASSERT_GT(session->items().size(), 1u);
+  QString joined;
+  for (const SubtitleItem& item : session->items()) joined += item.text;
+  joined.remove(QRegularExpression(QStringLiteral("[\\p{P}\\s]")));
+  EXPECT_EQ(joined, text);
+  EXPECT_FALSE(session->errorMessage().has_value());
 }
 
 }  // namespace

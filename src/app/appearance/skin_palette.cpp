@@ -38,22 +38,22 @@ VORLANE_FOREST_COLOR(forestBlush, 0.97, 0.7, 0.8)
 
 // Each function: forest value, then business, else mint.
 #define VORLANE_SKIN_COLOR(name, forestValue, businessValue, mintValue) \
-  QColor name() {                                                       \
-    const AppSkin skin = AppSkin::current();                            \
+  QColor name(AppSkin skin) {                                           \
     if (skin == AppSkin::forest) return forestValue;                    \
     if (skin == AppSkin::business) return businessValue;                \
     return mintValue;                                                   \
-  }
+  }                                                                     \
+  QColor name() { return name(AppSkin::current()); }
 VORLANE_SKIN_COLOR(skinTitleInk, rgb(0.965, 0.995, 0.98), rgb(0.12, 0.14, 0.18), rgb(0.02, 0.06, 0.04))
-VORLANE_SKIN_COLOR(skinHeadingInk, Color::forestMist(), skinTitleInk(), skinTitleInk())
+VORLANE_SKIN_COLOR(skinHeadingInk, Color::forestMist(), skinTitleInk(skin), skinTitleInk(skin))
 VORLANE_SKIN_COLOR(skinBodyInk, Color::forestMist(), rgb(0.22, 0.25, 0.31), rgb(0.075, 0.14, 0.115))
-VORLANE_SKIN_COLOR(skinBodyInkSoft, at(white(), 0.78), at(skinBodyInk(), 0.96), at(skinBodyInk(), 0.96))
+VORLANE_SKIN_COLOR(skinBodyInkSoft, at(white(), 0.78), at(skinBodyInk(skin), 0.96), at(skinBodyInk(skin), 0.96))
 VORLANE_SKIN_COLOR(skinAccent, Color::forestPink(), rgb(0.06, 0.42, 0.96), rgb(0.18, 0.55, 0.43))
 VORLANE_SKIN_COLOR(skinAccentAlt, Color::forestPink(), rgb(0.12, 0.46, 0.98), rgb(0.72, 0.43, 0.84))
 VORLANE_SKIN_COLOR(skinAccentSoft, Color::forestGreen(), rgb(0.1, 0.48, 1.0), rgb(0.17, 0.5, 0.35))
 VORLANE_SKIN_COLOR(skinGreenInk, Color::forestGreen(), rgb(0.34, 0.68, 1.0), rgb(0.28, 0.72, 0.48))
-VORLANE_SKIN_COLOR(skinLinkInk, skinGreenInk(), rgb(0.1, 0.48, 1.0), rgb(0.18, 0.45, 0.34))
-VORLANE_SKIN_COLOR(skinPositiveInk, rgb(0.64, 0.96, 0.78), skinLinkInk(), rgb(0.06, 0.42, 0.28))
+VORLANE_SKIN_COLOR(skinLinkInk, skinGreenInk(skin), rgb(0.1, 0.48, 1.0), rgb(0.18, 0.45, 0.34))
+VORLANE_SKIN_COLOR(skinPositiveInk, rgb(0.64, 0.96, 0.78), skinLinkInk(skin), rgb(0.06, 0.42, 0.28))
 VORLANE_SKIN_COLOR(skinWarmInk, Color::forestBlush(), rgb(0.3, 0.33, 0.42), rgb(0.7, 0.39, 0.12))
 VORLANE_SKIN_COLOR(skinGoldInk, Color::forestBlush(), rgb(0.42, 0.66, 1.0), rgb(0.77, 0.61, 0.28))
 VORLANE_SKIN_COLOR(skinHairline, at(Color::forestMint(), 0.26), at(rgb(0.3, 0.3, 0.32), 0.34),
@@ -61,7 +61,7 @@ VORLANE_SKIN_COLOR(skinHairline, at(Color::forestMint(), 0.26), at(rgb(0.3, 0.3,
 VORLANE_SKIN_COLOR(skinChipFill, Color::forestDeep3(), rgb(0.88, 0.88, 0.89), rgb(0.88, 0.88, 0.89))
 VORLANE_SKIN_COLOR(skinChipInk, Color::forestMintLight(), rgb(0.18, 0.52, 0.98), rgb(0.18, 0.52, 0.98))
 VORLANE_SKIN_COLOR(skinDeepAccent, rgb(0.055, 0.31, 0.22), rgb(0.04, 0.34, 0.88), rgb(0.1, 0.38, 0.27))
-VORLANE_SKIN_COLOR(skinTranslucentTint, at(Color::forestMint(), 0.24), at(rgb(0.3, 0.33, 0.4), 0.22), skinHairline())
+VORLANE_SKIN_COLOR(skinTranslucentTint, at(Color::forestMint(), 0.24), at(rgb(0.3, 0.33, 0.4), 0.22), skinHairline(skin))
 VORLANE_SKIN_COLOR(skinShadow, at(rgb(0.1, 0.13, 0.18), 0.34), at(rgb(0.1, 0.13, 0.18), 0.2),
                    at(rgb(0.1, 0.13, 0.18), 0.16))
 VORLANE_SKIN_COLOR(skinPageBackground, Color::forestDeep2(), rgb(0.925, 0.925, 0.935), rgb(0.925, 0.965, 0.95))

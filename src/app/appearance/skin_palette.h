@@ -54,6 +54,28 @@ QColor skinShadow();
 QColor skinPageBackground();
 QColor skinPanelFill();
 QColor skinPanelFillColor();
+// The same colours for a given skin (what the style looks are computed from).
+QColor skinTitleInk(AppSkin skin);
+QColor skinHeadingInk(AppSkin skin);
+QColor skinBodyInk(AppSkin skin);
+QColor skinBodyInkSoft(AppSkin skin);
+QColor skinAccent(AppSkin skin);
+QColor skinAccentAlt(AppSkin skin);
+QColor skinAccentSoft(AppSkin skin);
+QColor skinGreenInk(AppSkin skin);
+QColor skinLinkInk(AppSkin skin);
+QColor skinPositiveInk(AppSkin skin);
+QColor skinWarmInk(AppSkin skin);
+QColor skinGoldInk(AppSkin skin);
+QColor skinHairline(AppSkin skin);
+QColor skinChipFill(AppSkin skin);
+QColor skinChipInk(AppSkin skin);
+QColor skinDeepAccent(AppSkin skin);
+QColor skinTranslucentTint(AppSkin skin);
+QColor skinShadow(AppSkin skin);
+QColor skinPageBackground(AppSkin skin);
+QColor skinPanelFill(AppSkin skin);
+QColor skinPanelFillColor(AppSkin skin);
 // White at `businessOpacity` (business) or `mintOpacity` (mint); the opaque
 // forestDeep5 in forest, whatever the opacities.
 QColor skinGlassFill(double businessOpacity, double mintOpacity);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vorlane {
 
@@ -41,6 +42,8 @@ PrivateTemporaryFolder::PrivateTemporaryFolder(PrivateTemporaryFolder&& other) n
 }
 
 QString PrivateTemporaryFolder::filePath(const QString& name) const { return QDir(path_).filePath(name); }
+
+QString PrivateTemporaryFolder::release() { return std::exchange(path_, QString()); }
 
 void PrivateTemporaryFolder::remove() {
   if (path_.isEmpty()) return;

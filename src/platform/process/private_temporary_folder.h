@@ -36,6 +36,8 @@ class PrivateTemporaryFolder {
   QString filePath(const QString& name) const;
   // Removes the folder now (errors ignored); the destructor then does nothing.
   void remove();
+  // Keeps the folder on disk and hands its path to the caller, who removes it.
+  QString release();
 
  private:
   QString path_;

@@ -4,12 +4,11 @@
 #include "platform/digest/sha256.h"
 #include "service/account_client.h"
 #include "service/http_client_session.h"
+#include "service/streaming_get.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
@@ -177,108 +176,61 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
     request.setSslConfiguration(ssl);
   }
 
-  QNetworkAccessManager manager;
-  QNetworkReply* reply = manager.get(request);
-  // At most a couple of blocks wait in memory while the disk catches up.
-  reply->setReadBufferSize(2 * writeBlock);
-  QEventLoop loop;
   QFile file(partial);
   QByteArray buffer;
   buffer.reserve(writeBlock);
   qint64 count = 0;
-  bool judged = false;
-  std::exception_ptr failure;
 
-  const auto stop = [&](std::exception_ptr why) {
-    if (!failure) failure = std::move(why);
-    reply->abort();
+  const auto writeBuffer = [&] {
+    if (file.write(buffer) != buffer.size()) {
+      const QString why = file.errorString();
+      file.close();
+      throw FileError(why);
+    }
+    count += buffer.size();
+    buffer.clear();
   };
-  const auto judge = [&] {
-    if (judged || failure) return;
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statusAttribute.isValid()) return;  // no head yet
-    judged = true;
-    const int status = statusAttribute.toInt();
+  StreamingGet::Handlers handlers;
+  handlers.head = [&](QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 200) {
       removeQuietly(partial);
       count = 0;
     } else if (status == 206) {
       count = offset;
     } else {
-      return stop(std::make_exception_ptr(
-          StoreError::downloadFailed(model.name, QStringLiteral("HTTP ") + QString::number(status))));
+      throw StoreError::downloadFailed(model.name, QStringLiteral("HTTP ") + QString::number(status));
     }
     writeAtomically(digestFile, model.sha256.toUtf8());
-    QByteArray validator = reply->rawHeader("ETag");
-    if (validator.isEmpty()) validator = reply->rawHeader("Last-Modified");
+    QByteArray validator = reply.rawHeader("ETag");
+    if (validator.isEmpty()) validator = reply.rawHeader("Last-Modified");
     if (!validator.isEmpty()) writeAtomically(validatorFile, validator);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-      return stop(std::make_exception_ptr(FileError(file.errorString())));
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throw FileError(file.errorString());
   };
-  const auto writeBuffer = [&]() -> bool {
-    if (file.write(buffer) != buffer.size()) {
-      const QString why = file.errorString();
-      file.close();
-      stop(std::make_exception_ptr(FileError(why)));
-      return false;
-    }
-    count += buffer.size();
-    buffer.clear();
-    return true;
-  };
-  const auto receive = [&] {
-    judge();
-    if (failure || !judged) return;
-    while (reply->bytesAvailable() > 0) {
-      buffer.append(reply->read(writeBlock - buffer.size()));
+  handlers.data = [&](QNetworkReply& reply) {
+    while (reply.bytesAvailable() > 0) {
+      buffer.append(reply.read(writeBlock - buffer.size()));
       // A file longer than the manifest says can never be the model.
       if (count + buffer.size() > model.sizeBytes) {
         file.close();
         removeSideFiles();
-        return stop(std::make_exception_ptr(StoreError::checksumMismatch(model.name)));
+        throw StoreError::checksumMismatch(model.name);
       }
       if (buffer.size() < writeBlock) continue;
-      if (!writeBuffer()) return;
+      writeBuffer();
       if (progress) progress(count, model.sizeBytes);
       if (cancellation && cancellation->isCancelled()) {
         file.close();
-        return stop(std::make_exception_ptr(CancellationError()));
+        throw CancellationError();
       }
     }
   };
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, judge);
-  QObject::connect(reply, &QNetworkReply::readyRead, &loop, receive);
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  std::optional<CancellationToken::Callback> wake;
-  if (cancellation) {
-    wake.emplace(cancellation->stopToken(), std::function<void()>([reply] {
-                   QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
-                 }));
+  // At most a couple of blocks wait in memory while the disk catches up.
+  if (!StreamingGet::run(request, handlers, cancellation, 2 * writeBlock)) {
+    throw StoreError::downloadFailed(model.name, QStringLiteral("无响应"));
   }
-  if (!reply->isFinished()) loop.exec();
-  wake.reset();
-  if (!failure && !reply->error()) receive();  // bytes that came with the end
 
-  const QNetworkReply::NetworkError error = reply->error();
-  const QString errorText = reply->errorString();
-  const bool http = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-  reply->deleteLater();
-  if (failure) std::rethrow_exception(failure);
-  if (error != QNetworkReply::NoError) {
-    file.close();
-    if (error == QNetworkReply::OperationCanceledError && cancellation && cancellation->isCancelled()) {
-      throw CancellationError();
-    }
-    if (!judged && http) judge();
-    if (failure) std::rethrow_exception(failure);
-    throw TransportError(static_cast<int>(error), errorText);
-  }
-  if (!judged) judge();
-  if (failure) std::rethrow_exception(failure);
-  if (!judged) throw StoreError::downloadFailed(model.name, QStringLiteral("无响应"));
-
-  if (!buffer.isEmpty() && !writeBuffer()) std::rethrow_exception(failure);
+  if (!buffer.isEmpty()) writeBuffer();
   if (!file.flush()) throw FileError(file.errorString());
   file.close();
   if (progress) progress(count, model.sizeBytes);

@@ -53,7 +53,7 @@ TEST(ForestColors, HaveTheirComponentsAndAreShared) {
 TEST_F(PaletteTest, EveryFunctionUnderEverySkin) {
   struct Row {
     const char* name;
-    std::function<QColor()> function;
+    QColor (*function)();
     QColor mint, business, forest;
   };
   const QColor businessLink = rgb(0.1, 0.48, 1.0);

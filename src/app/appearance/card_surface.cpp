@@ -1,0 +1,76 @@
+#include "app/appearance/card_surface.h"
+
+#include "app/appearance/continuous_corners.h"
+#include "app/appearance/image_effects.h"
+#include "app/appearance/skin_controller.h"
+#include "app/appearance/skin_palette.h"
+
+#include <QPainter>
+#include <QQuickWindow>
+
+namespace vorlane {
+
+CardSurface::CardSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+}
+
+void CardSurface::setSurfaceOpacity(double opacity) {
+  if (opacity == surfaceOpacity_) return;
+  surfaceOpacity_ = opacity;
+  Q_EMIT surfaceOpacityChanged();
+  update();
+}
+
+void CardSurface::setFrosted(bool frosted) {
+  if (frosted == frosted_) return;
+  frosted_ = frosted;
+  Q_EMIT frostedChanged();
+  update();
+}
+
+void CardSurface::paint(QPainter* painter) {
+  // The item reaches shadowMargin beyond the card on every side.
+  const QRectF card = QRectF(0, 0, width(), height()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+  if (card.isEmpty()) return;
+  const CardLook look = cardLook(AppSkin::current(), surfaceOpacity_, frosted_);
+  const QPainterPath shape = continuousRoundedRect(card, look.radius);
+  const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  painter->setRenderHint(QPainter::Antialiasing);
+
+  // The shadow of the composite: the shape's silhouette, blurred, cached.
+  if (shadow_.isNull() || shadowSize_ != card.size() || shadowColor_ != look.shadow.color || shadowRatio_ != ratio) {
+    shadow_ = transparentLayer(QSizeF(width(), height()), ratio);
+    QPainter layer(&shadow_);
+    layer.setRenderHint(QPainter::Antialiasing);
+    drawBlurred(layer, card, ratio, look.shadow.radius, [&](QPainter& p) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(look.shadow.color);
+      p.drawPath(shape);
+    });
+    shadowSize_ = card.size();
+    shadowColor_ = look.shadow.color;
+    shadowRatio_ = ratio;
+  }
+  painter->save();
+  // The shadow shows only outside the card, so a see-through card stays clear.
+  QPainterPath outside;
+  outside.addRect(QRectF(0, 0, width(), height()));
+  painter->setClipPath(outside.subtracted(shape));
+  painter->drawImage(QRectF(look.shadow.offset, QSizeF(width(), height())), shadow_);
+  painter->restore();
+
+  painter->setPen(Qt::NoPen);
+  if (look.materialOpacity > 0) {
+    // No backdrop behind this item: the material falls back to the page colour.
+    painter->setBrush(at(skinPageBackground(), look.materialOpacity));
+    painter->drawPath(shape);
+  }
+  painter->setBrush(look.glass);
+  painter->drawPath(shape);
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(look.hairline, 1));
+  painter->drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), look.radius - 0.5));
+}
+
+}  // namespace vorlane

@@ -1,0 +1,21 @@
+#pragma once
+
+// The glass behind the titlebar's cards (toasts): material, tint, glass
+// gradient, a glow from each of two opposite corners and a hairline border,
+// drawn from glassCardSurfaceLook(). Decorative: it takes no input.
+
+#include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
+
+namespace vorlane {
+
+class TitlebarGlassCardSurface : public QQuickPaintedItem {
+  Q_OBJECT
+  QML_ELEMENT
+
+ public:
+  explicit TitlebarGlassCardSurface(QQuickItem* parent = nullptr);
+  void paint(QPainter* painter) override;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the burned-in video draws for each subtitle line: a rounded plate and
+// the pictures of its two languages, placed on the design canvas and shown
+// during the line's time with short fades.
+
+#include "core/fcpxml_style.h"
+#include "core/subtitle_item.h"
+#include "export/text_raster.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace vorlane {
+
+struct BurnedSubtitleLayer {
+  enum class Kind { background, chinese, second };
+  Kind kind = Kind::chinese;
+  // Canvas points, origin at the bottom-left corner, y up.
+  QRectF frame;
+  std::optional<TextRaster> raster;  // the pictures
+  QColor backgroundColor;            // the plate
+  double cornerRadius = 0;           // the plate
+  // The line's clamped times within the video, seconds.
+  double start = 0;
+  double end = 0;
+};
+
+struct BurnedSubtitleLayers {
+  // The layers of every item in item order (plate, Chinese, second language
+  // per item); items outside the video or of 0.001 s or less get none.
+  static std::vector<BurnedSubtitleLayer> plan(const std::vector<SubtitleItem>& items,
+                                               const std::optional<QStringList>& english,
+                                               const FCPXMLGenerator::Style& style, double canvasWidth,
+                                               double canvasHeight, double duration);
+
+  // The opacity at time t of a line shown from start to end in a video of
+  // the duration: 0 outside, fading in and out over a quarter of the line
+  // but at most 0.06 s, linear between the keyframes.
+  static double visibility(double start, double end, double duration, double t);
+};
+
+}  // namespace vorlane

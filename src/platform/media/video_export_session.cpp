@@ -1,0 +1,493 @@
+#include "platform/media/video_export_session.h"
+
+#include "platform/media/ffmpeg_helpers.h"
+#include "platform/media/media_asset_impl.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <QPainter>
+#include <QTransform>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vorlane::media {
+namespace {
+
+using Kind = VideoExportFailure::Kind;
+
+[[noreturn]] void fail(Kind kind, const std::string& text) { throw VideoExportFailure(kind, text); }
+[[noreturn]] void fail(int code) { fail(Kind::failed, detail::errorText(code)); }
+
+struct OutputCloser {
+  void operator()(AVFormatContext* context) const noexcept {
+    if (!context) return;
+    if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+    avformat_free_context(context);
+  }
+};
+struct ResamplerFreer {
+  void operator()(SwrContext* context) const noexcept { swr_free(&context); }
+};
+struct FifoFreer {
+  void operator()(AVAudioFifo* fifo) const noexcept { av_audio_fifo_free(fifo); }
+};
+struct ScalerFreer {
+  void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
+};
+
+const AVCodec* h264Encoder() {
+  if (const AVCodec* codec = avcodec_find_encoder_by_name("libx264")) return codec;
+  return avcodec_find_encoder(AV_CODEC_ID_H264);
+}
+
+// An audio stream the container cannot take as it is, re-encoded as AAC.
+struct AudioTranscode {
+  AVStream* out = nullptr;
+  detail::CodecContextPtr decoder, encoder;
+  std::unique_ptr<SwrContext, ResamplerFreer> resampler;
+  std::unique_ptr<AVAudioFifo, FifoFreer> fifo;
+  int64_t nextPts = 0;
+};
+
+class Session {
+ public:
+  Session(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request)
+      : asset_(asset.impl()), request_(request) {
+    input_ = asset_.context();
+    videoIndex_ = track.streamIndex;
+    const AVStream* stream = input_->streams[videoIndex_];
+    transform_ = track.preferredTransform;
+    uprightWidth_ = std::max(1, static_cast<int>(std::lround(track.naturalWidth)));
+    uprightHeight_ = std::max(1, static_cast<int>(std::lround(track.naturalHeight)));
+    try {
+      decoder_ = detail::openDecoder(stream, 0, asset_.name());
+    } catch (const MediaFailure& failure) {
+      fail(Kind::failed, failure.detail());
+    }
+    totalFrames_ = std::max<int64_t>(1, std::llround(request.duration * request.framesPerSecond));
+    openOutput(stream);
+  }
+
+  void run() {
+    report(0, true);
+    detail::PacketPtr packet = detail::makePacket();
+    detail::FramePtr decoded = detail::makeFrame();
+    for (;;) {
+      checkCancel();
+      const int read = av_read_frame(input_, packet.get());
+      if (read == AVERROR_EOF) break;
+      if (read < 0) fail(read);
+      if (packet->stream_index == videoIndex_) {
+        const int sent = avcodec_send_packet(decoder_.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) fail(sent);
+        receiveDecoded(decoded.get());
+      } else if (auto it = audioMap_.find(packet->stream_index); it != audioMap_.end()) {
+        writeAudio(packet.get(), it->second);
+      } else if (auto found = transcodes_.find(packet->stream_index); found != transcodes_.end()) {
+        transcodeAudio(packet.get(), found->second);
+      } else {
+        av_packet_unref(packet.get());
+      }
+    }
+    avcodec_send_packet(decoder_.get(), nullptr);
+    receiveDecoded(decoded.get());
+    if (!pending_) fail(Kind::failed, "源视频没有可解码的画面");
+    while (next_ < totalFrames_) emit();
+    avcodec_send_frame(encoder_.get(), nullptr);
+    drainEncoder();
+    for (auto& [index, audio] : transcodes_) transcodeAudio(nullptr, audio);
+    const int trailer = av_write_trailer(output_.get());
+    if (trailer < 0) fail(trailer);
+  }
+
+ private:
+  void openOutput(const AVStream* source) {
+    AVFormatContext* raw = nullptr;
+    const std::string path = request_.output.string();
+    if (avformat_alloc_output_context2(&raw, nullptr, request_.muxer.c_str(), path.c_str()) < 0 || !raw)
+      fail(Kind::containerRefused, "no muxer " + request_.muxer);
+    output_.reset(raw);
+
+    const AVCodec* codec = h264Encoder();
+    if (!codec) fail(Kind::noEncoder, "no H.264 encoder");
+    AVStream* video = avformat_new_stream(output_.get(), nullptr);
+    encoder_.reset(avcodec_alloc_context3(codec));
+    if (!video || !encoder_) fail(Kind::noOutputStream, "cannot make the video stream");
+    AVCodecContext* e = encoder_.get();
+    e->width = request_.width;
+    e->height = request_.height;
+    e->pix_fmt = AV_PIX_FMT_YUV420P;
+    e->thread_count = 0;  // as many as the encoder likes, as the ffmpeg program does
+    e->time_base = AVRational{1, request_.framesPerSecond};
+    e->framerate = AVRational{request_.framesPerSecond, 1};
+    e->sample_aspect_ratio = AVRational{1, 1};
+    const AVCodecParameters* in = source->codecpar;
+    e->color_primaries = in->color_primaries;
+    e->color_trc = in->color_trc;
+    e->colorspace = in->color_space;
+    e->color_range = AVCOL_RANGE_MPEG;
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* options = nullptr;
+    if (std::string(codec->name) == "libx264") av_dict_set(&options, "crf", "18", 0);
+    const int opened = avcodec_open2(e, codec, &options);
+    av_dict_free(&options);
+    if (opened < 0) fail(Kind::noEncoder, detail::errorText(opened));
+    if (avcodec_parameters_from_context(video->codecpar, e) < 0) fail(Kind::noOutputStream, "video parameters");
+    video->time_base = e->time_base;
+    videoOut_ = video;
+
+    for (const AudioTrack& track : asset_.audio) {
+      const AVStream* in = input_->streams[track.streamIndex];
+      if (avformat_query_codec(output_->oformat, in->codecpar->codec_id, FF_COMPLIANCE_NORMAL) != 1) {
+        openTranscode(track.streamIndex);
+        continue;
+      }
+      AVStream* out = avformat_new_stream(output_.get(), nullptr);
+      if (!out) continue;
+      avcodec_parameters_copy(out->codecpar, in->codecpar);
+      out->codecpar->codec_tag = 0;
+      out->time_base = in->time_base;
+      audioMap_[track.streamIndex] = out;
+    }
+
+    if (!(output_->oformat->flags & AVFMT_NOFILE)) {
+      const int opened = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE);
+      if (opened < 0) fail(opened);
+    }
+    AVDictionary* muxOptions = nullptr;
+    av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(output_.get(), &muxOptions);
+    av_dict_free(&muxOptions);
+    if (header < 0) fail(Kind::containerRefused, detail::errorText(header));
+    for (auto& [index, out] : audioMap_) audioOrigin_[index] = detail::timelineStart(input_, input_->streams[index]->time_base);
+    videoOrigin_ = detail::timelineStart(input_, input_->streams[videoIndex_]->time_base);
+  }
+
+  void openTranscode(int index) {
+    const AVStream* in = input_->streams[index];
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return;
+    AudioTranscode audio;
+    try {
+      audio.decoder = detail::openDecoder(in, 0, asset_.name());
+    } catch (const MediaFailure& failure) {
+      fail(Kind::failed, failure.detail());
+    }
+    const AVCodecContext* d = audio.decoder.get();
+    audio.encoder.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* e = audio.encoder.get();
+    if (!e) fail(Kind::failed, "out of memory");
+    if (d->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->ch_layout.nb_channels <= 0)
+      av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
+    else
+      av_channel_layout_copy(&e->ch_layout, &d->ch_layout);
+    e->sample_rate = d->sample_rate > 0 ? d->sample_rate : 48000;
+    e->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    e->bit_rate = 64000 * std::min(8, e->ch_layout.nb_channels);
+    e->time_base = AVRational{1, e->sample_rate};
+    if (output_->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int opened = avcodec_open2(e, codec, nullptr);
+    if (opened < 0) fail(opened);
+    SwrContext* resampler = nullptr;
+    const int made = swr_alloc_set_opts2(&resampler, &e->ch_layout, e->sample_fmt, e->sample_rate,
+                                         const_cast<AVChannelLayout*>(&d->ch_layout),
+                                         d->sample_fmt, d->sample_rate, 0, nullptr);
+    audio.resampler.reset(resampler);
+    if (made < 0 || swr_init(resampler) < 0) fail(Kind::failed, "cannot convert the source audio");
+    audio.fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, std::max(1, e->frame_size)));
+    audio.out = avformat_new_stream(output_.get(), nullptr);
+    if (!audio.out || !audio.fifo) fail(Kind::failed, "out of memory");
+    avcodec_parameters_from_context(audio.out->codecpar, e);
+    audio.out->time_base = e->time_base;
+    transcodes_.emplace(index, std::move(audio));
+  }
+
+  // Decodes a packet (nullptr: the end) and encodes whole AAC frames of it.
+  void transcodeAudio(AVPacket* packet, AudioTranscode& audio) {
+    AVCodecContext* e = audio.encoder.get();
+    const int frameSize = e->frame_size > 0 ? e->frame_size : 1024;
+    const int sent = avcodec_send_packet(audio.decoder.get(), packet);
+    if (packet) av_packet_unref(packet);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF) fail(sent);
+    detail::FramePtr decoded = detail::makeFrame();
+    const auto store = [&](const uint8_t** input, int count) {
+      const int room = swr_get_out_samples(audio.resampler.get(), count);
+      if (room <= 0) return;
+      uint8_t** planes = nullptr;
+      if (av_samples_alloc_array_and_samples(&planes, nullptr, e->ch_layout.nb_channels, room, e->sample_fmt, 0) < 0)
+        fail(Kind::failed, "out of memory");
+      const int converted = swr_convert(audio.resampler.get(), planes, room, input, count);
+      if (converted > 0) av_audio_fifo_write(audio.fifo.get(), reinterpret_cast<void**>(planes), converted);
+      av_freep(&planes[0]);
+      av_freep(&planes);
+    };
+    for (;;) {
+      const int received = avcodec_receive_frame(audio.decoder.get(), decoded.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
+      if (received < 0) fail(received);
+      store(const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
+      av_frame_unref(decoded.get());
+    }
+    if (!packet) store(nullptr, 0);
+    const int64_t limit = std::llround(request_.duration * e->sample_rate);
+    while (av_audio_fifo_size(audio.fifo.get()) >= frameSize || (!packet && av_audio_fifo_size(audio.fifo.get()) > 0)) {
+      detail::FramePtr frame = detail::makeFrame();
+      frame->nb_samples = std::min(frameSize, av_audio_fifo_size(audio.fifo.get()));
+      frame->format = e->sample_fmt;
+      frame->sample_rate = e->sample_rate;
+      av_channel_layout_copy(&frame->ch_layout, &e->ch_layout);
+      if (av_frame_get_buffer(frame.get(), 0) < 0) fail(Kind::failed, "out of memory");
+      av_audio_fifo_read(audio.fifo.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples);
+      if (audio.nextPts >= limit) continue;  // past the video's end
+      frame->pts = audio.nextPts;
+      audio.nextPts += frame->nb_samples;
+      const int encoded = avcodec_send_frame(e, frame.get());
+      if (encoded < 0) fail(encoded);
+      drainAudio(audio);
+    }
+    if (!packet) {
+      avcodec_send_frame(e, nullptr);
+      drainAudio(audio);
+    }
+  }
+
+  void drainAudio(AudioTranscode& audio) {
+    detail::PacketPtr packet = detail::makePacket();
+    for (;;) {
+      const int received = avcodec_receive_packet(audio.encoder.get(), packet.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+      if (received < 0) fail(received);
+      av_packet_rescale_ts(packet.get(), audio.encoder->time_base, audio.out->time_base);
+      packet->stream_index = audio.out->index;
+      const int written = av_interleaved_write_frame(output_.get(), packet.get());
+      if (written < 0) fail(written);
+    }
+  }
+
+  void checkCancel() const {
+    if (request_.isCancelled && request_.isCancelled()) fail(Kind::cancelled, "cancelled");
+  }
+
+  void report(double value, bool force = false) {
+    if (!request_.progress) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastReport_ < std::chrono::milliseconds(150)) return;
+    lastReport_ = now;
+    request_.progress(value);
+  }
+
+  void receiveDecoded(AVFrame* frame) {
+    for (;;) {
+      const int received = avcodec_receive_frame(decoder_.get(), frame);
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+      if (received < 0) fail(received);
+      const int64_t pts = frame->best_effort_timestamp;
+      const double t = pts == AV_NOPTS_VALUE
+                           ? (pending_ ? pendingTime_ + 1.0 / request_.framesPerSecond : 0)
+                           : detail::ticksToSeconds(pts - videoOrigin_, input_->streams[videoIndex_]->time_base);
+      // Each output frame shows the latest source frame at or before its time.
+      if (pending_)
+        while (next_ < totalFrames_ && double(next_) / request_.framesPerSecond < t - 1e-6) emit();
+      pending_.reset(av_frame_clone(frame));
+      if (!pending_) fail(Kind::failed, "out of memory");
+      pendingImage_.reset();
+      pendingTime_ = t;
+      av_frame_unref(frame);
+    }
+  }
+
+  QImage upright(const AVFrame* frame) {
+    const bool turned = !transform_.isIdentity();
+    const int width = turned ? uprightWidth_ : request_.width;
+    const int height = turned ? uprightHeight_ : request_.height;
+    SwsContext* scaler = sws_getCachedContext(toRgb_.release(), frame->width, frame->height,
+                                              static_cast<AVPixelFormat>(frame->format), width, height,
+                                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    toRgb_.reset(scaler);
+    if (!scaler) fail(Kind::failed, "cannot convert the source picture");
+    const int* coefficients = sws_getCoefficients(frame->colorspace == AVCOL_SPC_UNSPECIFIED
+                                                      ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                      : frame->colorspace);
+    sws_setColorspaceDetails(scaler, coefficients, frame->color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
+    // A spare row: swscale's vector code may write past the last row's end.
+    QImage padded(width, height + 1, QImage::Format_ARGB32_Premultiplied);
+    if (padded.isNull()) fail(Kind::failed, "out of memory");
+    uint8_t* planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {static_cast<int>(padded.bytesPerLine()), 0, 0, 0};
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+    const QImage image = padded.copy(0, 0, width, height);
+    if (!turned) return image;
+    const QTransform matrix(transform_.a, transform_.b, transform_.c, transform_.d, 0, 0);
+    QImage rotated = image.transformed(matrix, Qt::SmoothTransformation);
+    if (rotated.width() != request_.width || rotated.height() != request_.height)
+      rotated = rotated.scaled(request_.width, request_.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return rotated.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+
+  void emit() {
+    checkCancel();
+    const double t = double(next_) / request_.framesPerSecond;
+    const QRect region = request_.regionAt ? request_.regionAt(t) & QRect(0, 0, request_.width, request_.height) : QRect();
+    const AVFrame* source = pending_.get();
+    detail::FramePtr frame;
+    if (transform_.isIdentity() && source->format == AV_PIX_FMT_YUV420P && source->width == request_.width &&
+        source->height == request_.height && source->color_range != AVCOL_RANGE_JPEG) {
+      // The decoded picture goes to the encoder as it is, only the drawn rectangle converted and blended.
+      frame.reset(av_frame_clone(source));
+      if (!frame || av_frame_make_writable(frame.get()) < 0) fail(Kind::failed, "out of memory");
+      frame->pict_type = AV_PICTURE_TYPE_NONE;
+      if (!region.isEmpty() && request_.draw) blendRegion(frame.get(), region, t);
+    } else {
+      if (!pendingImage_) pendingImage_ = upright(source);
+      QImage picture = *pendingImage_;
+      if (!region.isEmpty() && request_.draw) {
+        picture.detach();
+        QImage part = picture.copy(region);
+        request_.draw(part, region, t);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(region.topLeft(), part);
+      }
+      frame = toEncoderFrame(picture);
+    }
+    frame->pts = next_;
+    frame->color_primaries = encoder_->color_primaries;
+    frame->color_trc = encoder_->color_trc;
+    frame->colorspace = encoder_->colorspace;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    const int sent = avcodec_send_frame(encoder_.get(), frame.get());
+    if (sent < 0) fail(sent);
+    drainEncoder();
+    ++next_;
+    report(double(next_) / double(totalFrames_) * 0.999);
+  }
+
+  // Converts the rectangle (widened to even edges) of a yuv420p frame to
+  // ARGB, lets the caller draw on it and writes it back.
+  void blendRegion(AVFrame* frame, QRect region, double t) {
+    const int left = region.left() & ~1, top = region.top() & ~1;
+    const int right = std::min(frame->width, (region.right() + 2) & ~1);
+    const int bottom = std::min(frame->height, (region.bottom() + 2) & ~1);
+    region = QRect(left, top, right - left, bottom - top);
+    if (region.width() < 2 || region.height() < 2) return;
+    const int* coefficients = sws_getCoefficients(encoder_->colorspace == AVCOL_SPC_UNSPECIFIED
+                                                      ? (request_.height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                      : encoder_->colorspace);
+    uint8_t* yuv[4] = {frame->data[0] + top * frame->linesize[0] + left,
+                       frame->data[1] + (top / 2) * frame->linesize[1] + left / 2,
+                       frame->data[2] + (top / 2) * frame->linesize[2] + left / 2, nullptr};
+    // swscale's vector code may write past a row's end; the buffer has room for it.
+    const int stride = (region.width() * 4 + 63) & ~63;
+    regionBuffer_.assign(static_cast<std::size_t>(stride) * (region.height() + 1) + 256, 0);
+    QImage picture(regionBuffer_.data(), region.width(), region.height(), stride, QImage::Format_ARGB32_Premultiplied);
+    uint8_t* rgb[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
+    int rgbStride[4] = {stride, 0, 0, 0};
+    regionIn_.reset(sws_getCachedContext(regionIn_.release(), region.width(), region.height(), AV_PIX_FMT_YUV420P,
+                                         region.width(), region.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
+                                         nullptr, nullptr));
+    regionOut_.reset(sws_getCachedContext(regionOut_.release(), region.width(), region.height(), AV_PIX_FMT_BGRA,
+                                          region.width(), region.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                          nullptr, nullptr));
+    if (!regionIn_ || !regionOut_) fail(Kind::failed, "cannot convert the subtitle area");
+    sws_setColorspaceDetails(regionIn_.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(regionOut_.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    sws_scale(regionIn_.get(), yuv, frame->linesize, 0, region.height(), rgb, rgbStride);
+    request_.draw(picture, region, t);
+    const uint8_t* drawn[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
+    sws_scale(regionOut_.get(), drawn, rgbStride, 0, region.height(), yuv, frame->linesize);
+  }
+
+  detail::FramePtr toEncoderFrame(const QImage& picture) {
+    if (!toYuv_) {
+      toYuv_.reset(sws_getContext(request_.width, request_.height, AV_PIX_FMT_BGRA, request_.width, request_.height,
+                                  AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
+      if (!toYuv_) fail(Kind::failed, "cannot convert the output picture");
+      const int* coefficients = sws_getCoefficients(encoder_->colorspace == AVCOL_SPC_UNSPECIFIED
+                                                        ? (request_.height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
+                                                        : encoder_->colorspace);
+      sws_setColorspaceDetails(toYuv_.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    }
+    detail::FramePtr frame = detail::makeFrame();
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = request_.width;
+    frame->height = request_.height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0) fail(Kind::failed, "out of memory");
+    const uint8_t* planes[4] = {picture.constBits(), nullptr, nullptr, nullptr};
+    const int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
+    sws_scale(toYuv_.get(), planes, strides, 0, request_.height, frame->data, frame->linesize);
+    return frame;
+  }
+
+  void drainEncoder() {
+    detail::PacketPtr packet = detail::makePacket();
+    for (;;) {
+      const int received = avcodec_receive_packet(encoder_.get(), packet.get());
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
+      if (received < 0) fail(received);
+      av_packet_rescale_ts(packet.get(), encoder_->time_base, videoOut_->time_base);
+      packet->stream_index = videoOut_->index;
+      const int written = av_interleaved_write_frame(output_.get(), packet.get());
+      if (written < 0) fail(written);
+    }
+  }
+
+  void writeAudio(AVPacket* packet, AVStream* out) {
+    const AVStream* in = input_->streams[packet->stream_index];
+    const int64_t origin = audioOrigin_[packet->stream_index];
+    const int64_t endTicks = av_rescale_q(std::llround(request_.duration * 1e6), AVRational{1, 1000000}, in->time_base);
+    if (packet->pts != AV_NOPTS_VALUE && packet->pts - origin >= endTicks) {
+      av_packet_unref(packet);
+      return;
+    }
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts -= origin;
+    if (packet->dts != AV_NOPTS_VALUE) packet->dts -= origin;
+    av_packet_rescale_ts(packet, in->time_base, out->time_base);
+    packet->stream_index = out->index;
+    packet->pos = -1;
+    const int written = av_interleaved_write_frame(output_.get(), packet);
+    if (written < 0) fail(written);
+  }
+
+  MediaAsset::Impl& asset_;
+  const VideoExportRequest& request_;
+  AVFormatContext* input_ = nullptr;
+  int videoIndex_ = -1;
+  AffineTransform transform_;
+  int uprightWidth_ = 1, uprightHeight_ = 1;
+  detail::CodecContextPtr decoder_;
+  detail::CodecContextPtr encoder_;
+  std::unique_ptr<AVFormatContext, OutputCloser> output_;
+  AVStream* videoOut_ = nullptr;
+  std::map<int, AVStream*> audioMap_;
+  std::map<int, int64_t> audioOrigin_;
+  std::map<int, AudioTranscode> transcodes_;
+  int64_t videoOrigin_ = 0;
+  std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_, regionIn_, regionOut_;
+  std::vector<uint8_t> regionBuffer_;
+  detail::FramePtr pending_;               // the latest decoded source frame
+  std::optional<QImage> pendingImage_;     // it upright, made when first needed
+  double pendingTime_ = 0;
+  int64_t next_ = 0, totalFrames_ = 1;
+  std::chrono::steady_clock::time_point lastReport_{};
+};
+
+}  // namespace
+
+void encodeVideoWithOverlay(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request) {
+  detail::installLogging();
+  Session session(asset, track, request);
+  session.run();
+}
+
+}  // namespace vorlane::media

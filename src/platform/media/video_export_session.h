@@ -1,0 +1,58 @@
+#pragma once
+
+// The burned-in video's encoding session: decodes the source picture, turns
+// it upright, hands each output frame to the caller for drawing, encodes it
+// as H.264 at a constant rate and muxes it with the source's audio.
+
+#include "platform/media/media_asset.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+namespace vorlane::media {
+
+class VideoExportFailure : public std::runtime_error {
+ public:
+  enum class Kind {
+    noEncoder,         // no H.264 encoder in this FFmpeg
+    noOutputStream,    // the output video stream cannot be made
+    containerRefused,  // the muxer will not write these streams
+    failed,            // anything else; the message is FFmpeg's text
+    cancelled,
+  };
+  VideoExportFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
+};
+
+struct VideoExportRequest {
+  std::filesystem::path output;
+  std::string muxer;  // FFmpeg muxer name: "mp4", "mov", "ipod"
+  int width = 1;      // render size, pixels
+  int height = 1;
+  int framesPerSecond = 30;  // constant output rate
+  double duration = 0;       // seconds from the start of the media timeline
+  // The pixels drawn over at time t (empty: none); only they are converted.
+  std::function<QRect(double t)> regionAt;
+  // Draws onto `region` of the upright frame (ARGB32 premultiplied, the
+  // region's size; origin at region's top-left corner) at t.
+  std::function<void(QImage& picture, const QRect& region, double t)> draw;
+  std::function<void(double)> progress;     // 0...1 of the frames written, about every 150 ms
+  std::function<bool()> isCancelled;        // checked per frame
+};
+
+// Encodes the asset's `track` (libx264 CRF 18, yuv420p, source colour tags;
+// FFmpeg's other H.264 encoder when libx264 is missing) and copies each audio
+// stream the container takes, re-encoding the others as AAC. Fast start for
+// the MPEG-4 family.
+// Throws VideoExportFailure; output may be partly written on failure.
+void encodeVideoWithOverlay(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request);
+
+}  // namespace vorlane::media

@@ -1,0 +1,72 @@
+#include "service/streaming_get.h"
+
+#include "service/http_client_session.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <exception>
+#include <optional>
+
+namespace vorlane {
+
+bool StreamingGet::run(const QNetworkRequest& request, const Handlers& handlers,
+                       const std::shared_ptr<CancellationToken>& cancellation, qint64 readBufferSize) {
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = manager.get(request);
+  reply->setReadBufferSize(readBufferSize);
+  QEventLoop loop;
+  bool headSeen = false;
+  std::exception_ptr failure;
+
+  // Exceptions never cross Qt's event loop: the first one is kept and ends the request.
+  const auto guarded = [&](const std::function<void(QNetworkReply&)>& handler) {
+    if (failure || !handler) return;
+    try {
+      handler(*reply);
+    } catch (...) {
+      failure = std::current_exception();
+      reply->abort();
+    }
+  };
+  const auto head = [&] {
+    if (headSeen || failure || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) return;
+    headSeen = true;
+    guarded(handlers.head);
+  };
+  const auto data = [&] {
+    head();
+    if (headSeen) guarded(handlers.data);
+  };
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, head);
+  QObject::connect(reply, &QNetworkReply::readyRead, &loop, data);
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  std::optional<CancellationToken::Callback> wake;
+  if (cancellation) {
+    wake.emplace(cancellation->stopToken(), std::function<void()>([reply] {
+                   QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+                 }));
+  }
+  if (!reply->isFinished()) loop.exec();
+  wake.reset();
+  if (!failure && !reply->error()) data();  // bytes that came with the end
+
+  const QNetworkReply::NetworkError error = reply->error();
+  const QString errorText = reply->errorString();
+  reply->deleteLater();
+  if (failure) std::rethrow_exception(failure);
+  if (error != QNetworkReply::NoError) {
+    if (error == QNetworkReply::OperationCanceledError && CancellationToken::isCancelled(cancellation)) {
+      throw CancellationError();
+    }
+    head();
+    if (failure) std::rethrow_exception(failure);
+    throw TransportError(static_cast<int>(error), errorText);
+  }
+  head();
+  if (failure) std::rethrow_exception(failure);
+  return headSeen;
+}
+
+}  // namespace vorlane

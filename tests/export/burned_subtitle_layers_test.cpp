@@ -1,0 +1,205 @@
+// The burned-in subtitle plan (pictures, placement, plate, visibility) and
+// the pictures the QPainter renderer draws from it.
+
+#include "export/burned_subtitle_layers.h"
+#include "export/subtitle_horizontal_layout.h"
+#include "support/gui_application.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using Style = FCPXMLGenerator::Style;
+using Kind = BurnedSubtitleLayer::Kind;
+
+class BurnedSubtitles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { test::ensureGuiApplication(); }
+};
+
+TEST_F(BurnedSubtitles, MarginsScalesAndShadows) {
+  struct Row {
+    bool outline;
+    bool glow;
+    double margin, scale, blur, offsetY;
+  };
+  const std::vector<Row> rows{{false, false, 5, 1, 1.375, -1.1}, {true, false, 8, 2, 1.375, -1.1},
+                              {false, true, 17, 2, 8, 0}};
+  for (const Row& row : rows) {
+    Style style;
+    style.zhStrokeEnabled = row.outline;
+    style.glowEnabled = row.glow;
+    const TextRaster r = TextRaster::plan(u"你好"_s, TextRaster::Kind::chinese, style, 600);
+    EXPECT_EQ(r.drawingRect.x(), row.margin);
+    EXPECT_EQ(r.drawingRect.y(), row.margin);
+    EXPECT_EQ(r.drawingRect.width(), 600);
+    EXPECT_EQ(r.size, QSizeF(600 + 2 * row.margin, 2 * row.margin + r.drawingRect.height()));
+    EXPECT_EQ(r.scale, row.scale);
+    ASSERT_EQ(r.drawingPasses.size(), row.outline ? 2u : 1u);
+    const TextPass& fill = r.drawingPasses.back();
+    EXPECT_NEAR(fill.shadow.blurRadius, row.blur, 1e-9);
+    EXPECT_NEAR(fill.shadow.offset.y(), row.offsetY, 1e-9);
+    if (row.outline) {
+      EXPECT_NEAR(r.drawingPasses.front().strokeWidth, 5.1, 1e-9);
+      EXPECT_EQ(r.drawingPasses.front().fill.alpha(), 0);
+    }
+  }
+  Style tiny;
+  tiny.zhSize = 6;
+  EXPECT_EQ(TextRaster::plan(u"小"_s, TextRaster::Kind::chinese, tiny, 100).drawingPasses.front().font.pixelSize(), 8);
+  Style none;
+  none.zhFillEnabled = false;
+  EXPECT_TRUE(TextRaster::plan(u"空"_s, TextRaster::Kind::chinese, none, 100).drawingPasses.empty());
+}
+
+TEST_F(BurnedSubtitles, VerticalPlacement) {
+  const std::vector<SubtitleItem> items{SubtitleItem(u"第一句字幕"_s, 1, 3)};
+  // Chinese only: anchor 1080 / 2 - 520 = 20, so the block is clamped to the bottom.
+  const auto zh = BurnedSubtitleLayers::plan(items, std::nullopt, Style(), 1920, 1080, 10);
+  ASSERT_EQ(zh.size(), 1u);
+  const TextRaster& only = *zh[0].raster;
+  EXPECT_EQ(zh[0].frame.y() + only.drawingRect.y(), 0);
+  EXPECT_EQ(zh[0].frame.center().x(), 960);
+
+  // Bilingual: anchor 80; below the Chinese the second line, 4 points apart.
+  const QStringList english{u"The first line"_s};
+  for (const bool onTop : {false, true}) {
+    Style style;
+    style.secondLanguageOnTop = onTop;
+    const auto bi = BurnedSubtitleLayers::plan(items, english, style, 1920, 1080, 10);
+    ASSERT_EQ(bi.size(), 2u);
+    ASSERT_EQ(bi[0].kind, Kind::chinese);
+    ASSERT_EQ(bi[1].kind, Kind::second);
+    const double zhBottom = bi[0].frame.y() + bi[0].raster->drawingRect.y();
+    const double enBottom = bi[1].frame.y() + bi[1].raster->drawingRect.y();
+    const double zhHeight = bi[0].raster->drawingRect.height();
+    const double enHeight = bi[1].raster->drawingRect.height();
+    const double blockBottom = 80 - (zhHeight + enHeight + 4) / 2;
+    EXPECT_DOUBLE_EQ(std::min(zhBottom, enBottom), blockBottom);
+    if (onTop)
+      EXPECT_DOUBLE_EQ(enBottom, zhBottom + zhHeight + 4);
+    else
+      EXPECT_DOUBLE_EQ(zhBottom, enBottom + enHeight + 4);
+  }
+  // A blank second line: no picture and no gap.
+  const auto blank = BurnedSubtitleLayers::plan(items, QStringList{u"  "_s}, Style(), 1920, 1080, 10);
+  ASSERT_EQ(blank.size(), 1u);
+  EXPECT_DOUBLE_EQ(blank[0].frame.y() + blank[0].raster->drawingRect.y(),
+                   std::max(0.0, 80 - blank[0].raster->drawingRect.height() / 2));
+}
+
+TEST_F(BurnedSubtitles, BackgroundPlate) {
+  Style style;
+  style.backgroundEnabled = true;
+  style.posY = -200;
+  const std::vector<SubtitleItem> items{SubtitleItem(u"背景"_s, 0, 2)};
+  const auto layers = BurnedSubtitleLayers::plan(items, std::nullopt, style, 1920, 1080, 10);
+  ASSERT_EQ(layers.size(), 2u);
+  ASSERT_EQ(layers[0].kind, Kind::background);
+  const double height = layers[1].raster->drawingRect.height();
+  const double margin = std::min(18.0, height * 0.28);
+  const SubtitleHorizontalLayout layout(u"背景"_s, std::nullopt, style, 1920);
+  EXPECT_DOUBLE_EQ(layers[0].frame.height(), height + 2 * margin);
+  EXPECT_DOUBLE_EQ(layers[0].frame.width(), layout.blockWidth);
+  EXPECT_DOUBLE_EQ(layers[0].frame.y(), 340 - height / 2 - margin);
+  EXPECT_DOUBLE_EQ(layers[0].cornerRadius, std::min(margin, 12.0));
+  EXPECT_NEAR(layers[0].backgroundColor.alphaF(), 0.56, 1e-3);
+}
+
+TEST_F(BurnedSubtitles, TimesAreClampedAndFade) {
+  const std::vector<SubtitleItem> items{SubtitleItem(u"之前"_s, -1, 1),   SubtitleItem(u"太短"_s, 2, 2.001),
+                                        SubtitleItem(u"短"_s, 3, 3.2),   SubtitleItem(u"超出"_s, 9, 12),
+                                        SubtitleItem(u"之后"_s, 10.5, 11)};
+  const auto layers = BurnedSubtitleLayers::plan(items, std::nullopt, Style(), 1920, 1080, 10);
+  ASSERT_EQ(layers.size(), 3u);
+  EXPECT_EQ(layers[0].start, 0);
+  EXPECT_EQ(layers[0].end, 1);
+  EXPECT_EQ(layers[2].start, 9);
+  EXPECT_EQ(layers[2].end, 10);
+  const auto v = [](double s, double e, double t) { return BurnedSubtitleLayers::visibility(s, e, 10, t); };
+  // A 1 s line fades over 0.06 s each way; a 0.2 s line over 0.05 s.
+  EXPECT_EQ(v(4, 5, 3.99), 0);
+  EXPECT_NEAR(v(4, 5, 4.03), 0.5, 1e-6);
+  EXPECT_NEAR(v(4, 5, 4.06), 1, 1e-6);
+  EXPECT_NEAR(v(4, 5, 4.97), 0.5, 1e-6);
+  EXPECT_EQ(v(4, 5, 5.01), 0);
+  EXPECT_NEAR(v(3, 3.2, 3.025), 0.5, 1e-6);
+  EXPECT_NEAR(v(3, 3.2, 3.1), 1, 1e-6);
+}
+
+// Pixel probes of rendered pictures.
+struct Coverage {
+  int opaque = 0;                                  // pixels with alpha above 200
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // any alpha
+  QColor strongest;
+};
+
+Coverage coverage(const QImage& image) {
+  Coverage c;
+  int best = 0;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y)
+    for (int x = 0; x < argb.width(); ++x) {
+      const QColor px = argb.pixelColor(x, y);
+      if (px.alpha() == 0) continue;
+      c.left = std::min(c.left, x);
+      c.top = std::min(c.top, y);
+      c.right = std::max(c.right, x);
+      c.bottom = std::max(c.bottom, y);
+      if (px.alpha() > 200) ++c.opaque;
+      if (px.alpha() > best) {
+        best = px.alpha();
+        c.strongest = px;
+      }
+    }
+  return c;
+}
+
+TEST_F(BurnedSubtitles, PicturesByPixels) {
+  Style fill;
+  fill.zhColor = {1, 0, 0, 1};
+  const QImage filled = TextRaster::plan(u"国口"_s, TextRaster::Kind::chinese, fill, 300).render();
+  ASSERT_FALSE(filled.isNull());
+  const Coverage f = coverage(filled);
+  EXPECT_GT(f.opaque, 200);
+  EXPECT_EQ(f.strongest.red(), 255);
+  EXPECT_EQ(f.strongest.blue(), 0);
+
+  Style outline = fill;
+  outline.zhFillEnabled = false;
+  outline.zhStrokeEnabled = true;
+  outline.zhStrokeColor = {0, 0, 1, 1};
+  const TextRaster outlinePlan = TextRaster::plan(u"国口"_s, TextRaster::Kind::chinese, outline, 300);
+  const QImage stroked = outlinePlan.render();
+  EXPECT_EQ(stroked.width(), static_cast<int>(outlinePlan.size.width() * 2));  // drawn at 2 pixels per point
+  const Coverage o = coverage(stroked);
+  EXPECT_GT(o.opaque, 100);
+  EXPECT_EQ(o.strongest.blue(), 255);
+  EXPECT_EQ(o.strongest.red(), 0);
+  // Only the edges: the middle of the wide stroke-free inside of 口 stays clear.
+  const QImage argb = stroked.convertToFormat(QImage::Format_ARGB32);
+  int clearInside = 0;
+  for (int x = o.left; x <= o.right; ++x)
+    if (argb.pixelColor(x, (o.top + o.bottom) / 2).alpha() == 0) ++clearInside;
+  EXPECT_GT(clearInside, 10);
+
+  Style neither = fill;
+  neither.zhFillEnabled = false;
+  EXPECT_EQ(coverage(TextRaster::plan(u"国口"_s, TextRaster::Kind::chinese, neither, 300).render()).right, -1);
+
+  Style glow = fill;
+  glow.glowEnabled = true;
+  const TextRaster glowPlan = TextRaster::plan(u"国口"_s, TextRaster::Kind::chinese, glow, 300);
+  const Coverage g = coverage(glowPlan.render());
+  // In points: the glyphs sit 12 points further in (margin 17 against 5);
+  // the glow reaches beyond them on both sides, the soft shadow barely.
+  EXPECT_LT(g.left / 2.0, f.left + 12 - 2.0);
+  EXPECT_GT(g.right / 2.0, f.right + 12 + 2.0);
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,202 @@
+#include "export/subtitle_video_exporter.h"
+
+#include "support/gui_application.h"
+#include "support/media_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace vorlane {
+namespace {
+
+using Exporter = SubtitleVideoExporter;
+
+QJsonObject probe(const QString& path) {
+  QProcess process;
+  process.start("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
+  process.waitForFinished(60000);
+  return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+// The frame at t as grey bytes, decoded by the ffmpeg program.
+QByteArray greyFrame(const QString& path, double t, int width, int height) {
+  QProcess process;
+  process.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-ss", QString::number(t), "-i", path,
+                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+  process.waitForFinished(60000);
+  QByteArray bytes = process.readAllStandardOutput();
+  EXPECT_EQ(bytes.size(), width * height) << "frame at " << t;
+  return bytes;
+}
+
+int brightPixels(const QByteArray& grey) {
+  int count = 0;
+  for (char c : grey) count += static_cast<unsigned char>(c) > 160;
+  return count;
+}
+
+QString makeBlackVideo(const QString& path, int width, int height, double seconds) {
+  test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("color=c=black:size=%1x%2:rate=25:duration=%3").arg(width).arg(height).arg(seconds),
+                   "-f", "lavfi", "-i", QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(seconds),
+                   "-ac", "2", "-c:a", "aac", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+  return path;
+}
+
+Exporter::Request lineRequest(const QString& source, const QString& output, Exporter::Format format) {
+  Exporter::Request request;
+  request.sourcePath = source;
+  request.outputPath = output;
+  SubtitleItem item;
+  item.text = QStringLiteral("字幕测试");
+  item.start = 0.5;
+  item.end = 1.5;
+  request.items = {item};
+  request.style.zhSize = 60;
+  request.style.posY = 0;  // the block centred on the frame
+  request.format = format;
+  return request;
+}
+
+class SubtitleVideoExporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensureGuiApplication();
+    ASSERT_TRUE(dir.isValid());
+  }
+  QString path(const QString& name) const { return dir.filePath(name); }
+  QStringList leftovers() const { return QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Hidden | QDir::Files); }
+  QTemporaryDir dir;
+};
+
+TEST_F(SubtitleVideoExporterTest, BurnsTheLineInsideItsTimeOnlyInEveryFormat) {
+  const QString source = makeBlackVideo(path("black.mp4"), 320, 180, 2);
+  for (Exporter::Format format : Exporter::allCases) {
+    SCOPED_TRACE(Exporter::displayName(format).toStdString());
+    const QString output = path("out." + Exporter::fileExtension(format));
+    std::vector<double> progress;
+    Exporter::Request request = lineRequest(source, output, format);
+    request.canvasSize = QSizeF(640, 360);  // drawn at half size
+    request.progress = [&](double value) { progress.push_back(value); };
+    Exporter::export_(request);
+
+    const QJsonObject info = probe(output);
+    const QJsonArray streams = info["streams"].toArray();
+    ASSERT_EQ(streams.size(), 2);
+    const QJsonObject video = streams[0].toObject();
+    EXPECT_EQ(video["codec_name"].toString(), "h264");
+    EXPECT_EQ(video["width"].toInt(), 320);
+    EXPECT_EQ(video["height"].toInt(), 180);
+    EXPECT_EQ(video["r_frame_rate"].toString(), "25/1");
+    EXPECT_EQ(streams[1].toObject()["codec_type"].toString(), "audio");
+    EXPECT_NEAR(info["format"].toObject()["duration"].toString().toDouble(), 2.0, 0.05);
+
+    EXPECT_EQ(brightPixels(greyFrame(output, 0.2, 320, 180)), 0);
+    EXPECT_GT(brightPixels(greyFrame(output, 1.0, 320, 180)), 200);
+    EXPECT_EQ(brightPixels(greyFrame(output, 1.8, 320, 180)), 0);
+
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_TRUE(leftovers().isEmpty());
+  }
+}
+
+TEST_F(SubtitleVideoExporterTest, TurnedSourceIsExportedUpright) {
+  const QString plain = test::makeVideo(path("plain.mp4"), 640, 360, 25, 1, false);
+  const QString turned = test::makeRotatedCopy(plain, path("turned.mp4"), 90);
+  const QString output = path("upright.mp4");
+  Exporter::export_(lineRequest(turned, output, Exporter::Format::mp4));
+  const QJsonObject video = probe(output)["streams"].toArray()[0].toObject();
+  EXPECT_EQ(video["width"].toInt(), 360);
+  EXPECT_EQ(video["height"].toInt(), 640);
+}
+
+TEST_F(SubtitleVideoExporterTest, AudioTheContainerCannotTakeBecomesAac) {
+  // PCM audio and a timecode track: MPEG-4 takes neither as it is.
+  const QString source = test::makeMovWithTimecode(path("pcm.mov"), "01:00:00:00", 25, 1);
+  const QString output = path("aac.mp4");
+  Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+  const QJsonObject info = probe(output);
+  const QJsonArray streams = info["streams"].toArray();
+  ASSERT_EQ(streams.size(), 2);
+  EXPECT_EQ(streams[0].toObject()["codec_name"].toString(), "h264");
+  EXPECT_EQ(streams[1].toObject()["codec_name"].toString(), "aac");
+  EXPECT_EQ(streams[1].toObject()["channels"].toInt(), 2);
+  EXPECT_NEAR(streams[1].toObject()["duration"].toString().toDouble(), 1.0, 0.05);
+}
+
+TEST_F(SubtitleVideoExporterTest, CancelKeepsTheEarlierDestination) {
+  const QString source = makeBlackVideo(path("long.mp4"), 320, 180, 20);
+  const QString output = path("kept.mp4");
+  {
+    QFile earlier(output);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier bytes");
+  }
+  auto cancel = std::make_shared<CancellationToken>();
+  Exporter::Request request = lineRequest(source, output, Exporter::Format::mp4);
+  std::vector<double> progress;
+  request.progress = [&](double value) {
+    progress.push_back(value);
+    if (value > 0) cancel->cancel();
+  };
+  EXPECT_THROW(Exporter::export_(request, cancel), CancellationError);
+  QFile kept(output);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "earlier bytes");
+  EXPECT_TRUE(leftovers().isEmpty());
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.front(), 0);
+  EXPECT_LT(progress.back(), 1);
+}
+
+TEST_F(SubtitleVideoExporterTest, UnusableSourcesFailClearly) {
+  QFile garbage(path("broken.mp4"));
+  ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+  garbage.write(QByteArray(4096, '\x5a'));
+  garbage.close();
+  const QString cover = test::makeMp3WithCoverArt(path("cover.mp3"), 1);
+  test::runFfmpeg({"-f", "lavfi", "-i", "color=c=black:size=64x64:rate=25", "-frames:v", "0", "-c:v", "libx264",
+                   path("empty.mp4")});
+  struct Case {
+    QString source;
+    std::string caseName;
+  } cases[] = {{path("broken.mp4"), "exportFailed"}, {cover, "noVideoTrack"}, {path("empty.mp4"), "invalidDuration"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.toStdString());
+    try {
+      Exporter::export_(lineRequest(c.source, path("never.mp4"), Exporter::Format::mp4));
+      ADD_FAILURE() << "no error";
+    } catch (const Exporter::ExportError& error) {
+      EXPECT_EQ(error.caseName(), c.caseName);
+      if (c.caseName == "noVideoTrack") EXPECT_EQ(error.message(), QStringLiteral("源文件没有可导出的视频画面"));
+      if (c.caseName == "invalidDuration") EXPECT_EQ(error.message(), QStringLiteral("源视频时长无效"));
+    }
+    EXPECT_FALSE(QFile::exists(path("never.mp4")));
+    EXPECT_TRUE(leftovers().isEmpty());
+  }
+}
+
+TEST(SubtitleVideoExporterLines, PreparationClosesShortGapsOnly) {
+  struct Case {
+    double s0, e0, s1, e1, expectedEnd0;
+  } cases[] = {{0, 2, 2.5, 4, 2.5}, {0, 3, 2, 4, 2}, {0, 2, 3, 4, 2}, {1, 2, 1, 3, 2}};
+  for (const Case& c : cases) {
+    SubtitleItem a, b;
+    a.start = c.s0, a.end = c.e0, b.start = c.s1, b.end = c.e1;
+    const auto lines = SubtitleVideoExporter::preparedLines({a, b});
+    EXPECT_DOUBLE_EQ(lines[0].end, c.expectedEnd0);
+    EXPECT_DOUBLE_EQ(lines[1].end, c.e1);
+  }
+}
+
+}  // namespace
+}  // namespace vorlane
