@@ -75,6 +75,7 @@ void installAndRelaunch(const QString& zipPath, const std::function<void()>& pre
   if (!writable) throw UpdaterError::notInApplications();
   UserDefaults& defaults = environment.defaults != nullptr ? *environment.defaults : UserDefaults::standard();
   const auto exchange = environment.exchange ? environment.exchange : exchangePaths;
+  const auto move = environment.move ? environment.move : movePath;
 
   // Beside the application, on its file system, which the swap needs.
   const QString staging = applicationFolder + QStringLiteral("/.vorlane-staging-") + QString::number(currentBuild()) +
@@ -96,17 +97,17 @@ void installAndRelaunch(const QString& zipPath, const std::function<void()>& pre
   const QString key = QString::fromLatin1(kPendingUpdateBackupPathKey);
   if (const int swapped = exchange(*incoming, bundle); swapped == 0) {
     // The new application is in place at once; the old one now sits in staging.
-    if (const int moved = movePath(*incoming, backup); moved != 0) {
+    if (const int moved = move(*incoming, backup); moved != 0) {
       exchange(*incoming, bundle);
       throw UpdaterError::installFailed(systemReason(moved));
     }
     defaults.set(key, backup);
   } else if (swapped == EINVAL) {
     // No exchange on this file system: two moves, the first undone when the second fails.
-    if (const int moved = movePath(bundle, backup); moved != 0) throw UpdaterError::installFailed(systemReason(moved));
+    if (const int moved = move(bundle, backup); moved != 0) throw UpdaterError::installFailed(systemReason(moved));
     defaults.set(key, backup);
-    if (const int moved = movePath(*incoming, bundle); moved != 0) {
-      movePath(backup, bundle);
+    if (const int moved = move(*incoming, bundle); moved != 0) {
+      move(backup, bundle);
       defaults.remove(key);
       throw UpdaterError::installFailed(systemReason(moved));
     }

@@ -138,6 +138,8 @@ struct InstallEnvironment {
   std::function<bool(const QString& folder)> isWritable;
   // Swaps two paths at once; 0 or the errno (EINVAL: the file system cannot).
   std::function<int(const QString& a, const QString& b)> exchange;
+  // Moves a path; 0 or the errno.
+  std::function<int(const QString& from, const QString& to)> move;
   std::function<void()> exitProcess;  // ends the process with status 0
   qint64 waitedProcess = 0;           // this process when 0
 };

@@ -156,5 +156,20 @@ TEST_F(UpdateInstallTest, WithoutExchangeTheTwoMovesInstall) {
   EXPECT_TRUE(defaults_.string(Updater::kPendingUpdateBackupPathKey).has_value());
 }
 
+TEST_F(UpdateInstallTest, AFailingSecondMoveIsRolledBack) {
+  writeZip(zip_, {{"A.app/", AE_IFDIR, 0755}, {"A.app/bin/", AE_IFDIR, 0755}, {"A.app/bin/vorlane", AE_IFREG, 0755, "new"}});
+  Updater::InstallEnvironment e = environment();
+  e.exchange = [](const QString&, const QString&) { return EINVAL; };
+  e.move = [this](const QString& from, const QString& to) {
+    if (to == bundle_ && from.contains(".vorlane-staging-")) return ENOSPC;
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+  };
+  EXPECT_EQ(failure(e), "安装更新失败：No space left on device");
+  EXPECT_EQ(oldProgram(), "old");
+  EXPECT_TRUE(hidden().isEmpty()) << hidden().join(' ').toStdString();
+  EXPECT_FALSE(defaults_.string(Updater::kPendingUpdateBackupPathKey).has_value());
+  EXPECT_FALSE(exited_);
+}
+
 }  // namespace
 }  // namespace vorlane
