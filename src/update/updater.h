@@ -131,6 +131,27 @@ void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFo
 // reason + ")").
 void unpackArchive(const QString& zipPath, const QString& intoFolder);
 
+// What the installer acts on; each part is replaceable for tests.
+struct InstallEnvironment {
+  QString runningBundle;             // runningApplicationBundle() when empty
+  UserDefaults* defaults = nullptr;  // UserDefaults::standard() when none
+  std::function<bool(const QString& folder)> isWritable;
+  // Swaps two paths at once; 0 or the errno (EINVAL: the file system cannot).
+  std::function<int(const QString& a, const QString& b)> exchange;
+  // Moves a path; 0 or the errno.
+  std::function<int(const QString& from, const QString& to)> move;
+  std::function<void()> exitProcess;  // ends the process with status 0
+  qint64 waitedProcess = 0;           // this process when 0
+};
+
+// Unpacks the verified archive beside the running application, swaps the new
+// application in at once, keeps the old one as ".vorlane-old-" + build + ".app"
+// (its path under the pending-backup key), starts the new build once this
+// process has gone and ends the process. Throws prepareForExit's error, or
+// UpdaterError, leaving the running application untouched.
+void installAndRelaunch(const QString& zipPath, const std::function<void()>& prepareForExit,
+                        const InstallEnvironment& environment = {});
+
 // The user-defaults key that names the previous build's backup until the next launch removes it.
 inline constexpr const char* kPendingUpdateBackupPathKey = "vorl.pendingUpdateBackupPath";
 

@@ -7,40 +7,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "update_archive_support.h"
 
 #include <sys/stat.h>
 
 namespace vorlane {
 namespace {
 
-struct Entry {
-  QByteArray path;
-  mode_t type = AE_IFREG;
-  int mode = 0644;
-  QByteArray content;  // the target for a symlink
-};
-
-// A zip written by libarchive, so hostile names and links can be made.
-void writeZip(const QString& at, const std::vector<Entry>& entries) {
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(at).constData()), ARCHIVE_OK);
-  for (const Entry& e : entries) {
-    archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.path.constData());
-    archive_entry_set_filetype(entry, e.type);
-    archive_entry_set_perm(entry, e.mode);
-    if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.content.constData());
-    if (e.type == AE_IFREG) archive_entry_set_size(entry, e.content.size());
-    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
-    if (e.type == AE_IFREG) archive_write_data(a, e.content.constData(), e.content.size());
-    archive_entry_free(entry);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-}
+using test::writeZip;
+using Entry = test::ArchiveEntry;
 
 std::string unpackFailure(const QString& zip, const QString& into) {
   try {
