@@ -62,3 +62,31 @@ Rectangle {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WorkbenchTabButtonView, ShrinksAndDimsWhileHeld) {
+  test::ViewFixture view(QSize(120, 40));
+  QQuickItem* root = view.loadQml(R"(
+import QtQuick
+import Vorlane.Appearance
+Item {
+    property alias tab: tab
+    WorkbenchTabButtonStyle { id: tab; x: 10; y: 5; width: 100; height: 30; text: "字幕" }
+}
+)");
+  ASSERT_NE(root, nullptr);
+  auto* tab = root->property("tab").value<QQuickItem*>();
+  ASSERT_NE(tab, nullptr);
+  const QPoint centre = tab->mapToScene(QPointF(50, 15)).toPoint();
+  QTest::mousePress(&view.window(), Qt::LeftButton, {}, centre);
+  view.advance(std::chrono::milliseconds(200));
+  EXPECT_NEAR(tab->scale(), 0.985, 1e-9);
+  EXPECT_NEAR(tab->opacity(), 0.82, 1e-6);
+  QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, centre);
+  view.advance(std::chrono::milliseconds(200));
+  EXPECT_NEAR(tab->scale(), 1.0, 1e-9);
+  EXPECT_NEAR(tab->opacity(), 1.0, 1e-9);
+}
+
+}  // namespace
