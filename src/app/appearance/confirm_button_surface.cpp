@@ -2,7 +2,6 @@
 
 #include "app/appearance/button_styles.h"
 #include "app/appearance/continuous_corners.h"
-#include "app/appearance/image_effects.h"
 #include "app/appearance/skin_controller.h"
 
 #include <QLinearGradient>
@@ -58,24 +57,7 @@ void ConfirmButtonSurface::paint(QPainter* painter) {
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);
 
-  if (look.shadow.color.alpha() > 0) {
-    if (shadow_.isNull() || shadowSize_ != body.size() || shadowColor_ != look.shadow.color ||
-        shadowRadius_ != look.shadow.radius || shadowRatio_ != ratio) {
-      shadow_ = transparentLayer(QSizeF(width(), height()), ratio);
-      QPainter layer(&shadow_);
-      layer.setRenderHint(QPainter::Antialiasing);
-      drawBlurred(layer, body, ratio, look.shadow.radius, [&](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(look.shadow.color);
-        p.drawPath(capsule);
-      });
-      shadowSize_ = body.size();
-      shadowColor_ = look.shadow.color;
-      shadowRadius_ = look.shadow.radius;
-      shadowRatio_ = ratio;
-    }
-    painter->drawImage(QRectF(look.shadow.offset, QSizeF(width(), height())), shadow_);
-  }
+  shadow_.draw(*painter, QSizeF(width(), height()), capsule, look.shadow, ratio);
 
   QLinearGradient fill(body.topLeft(), body.bottomRight());
   fill.setColorAt(0, look.body[0]);

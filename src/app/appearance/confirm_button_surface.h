@@ -4,7 +4,8 @@
 // confirmButtonLook(): body gradient, sheen, border and the shadow, which is
 // blurred once per size and colour.
 
-#include <QImage>
+#include "app/appearance/cached_shadow.h"
+
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -46,11 +47,7 @@ class ConfirmButtonSurface : public QQuickPaintedItem {
   bool pressed_ = false;
   bool hovering_ = false;
   bool active_ = true;
-  QImage shadow_;
-  QSizeF shadowSize_;
-  QColor shadowColor_;
-  double shadowRadius_ = 0;
-  double shadowRatio_ = 0;
+  CachedShadow shadow_;
 };
 
 }  // namespace vorlane
