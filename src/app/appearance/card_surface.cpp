@@ -1,7 +1,6 @@
 #include "app/appearance/card_surface.h"
 
 #include "app/appearance/continuous_corners.h"
-#include "app/appearance/image_effects.h"
 #include "app/appearance/skin_controller.h"
 #include "app/appearance/skin_palette.h"
 
@@ -38,26 +37,12 @@ void CardSurface::paint(QPainter* painter) {
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);
 
-  // The shadow of the composite: the shape's silhouette, blurred, cached.
-  if (shadow_.isNull() || shadowSize_ != card.size() || shadowColor_ != look.shadow.color || shadowRatio_ != ratio) {
-    shadow_ = transparentLayer(QSizeF(width(), height()), ratio);
-    QPainter layer(&shadow_);
-    layer.setRenderHint(QPainter::Antialiasing);
-    drawBlurred(layer, card, ratio, look.shadow.radius, [&](QPainter& p) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(look.shadow.color);
-      p.drawPath(shape);
-    });
-    shadowSize_ = card.size();
-    shadowColor_ = look.shadow.color;
-    shadowRatio_ = ratio;
-  }
   painter->save();
   // The shadow shows only outside the card, so a see-through card stays clear.
   QPainterPath outside;
   outside.addRect(QRectF(0, 0, width(), height()));
   painter->setClipPath(outside.subtracted(shape));
-  painter->drawImage(QRectF(look.shadow.offset, QSizeF(width(), height())), shadow_);
+  shadow_.draw(*painter, QSizeF(width(), height()), shape, look.shadow, ratio);
   painter->restore();
 
   painter->setPen(Qt::NoPen);

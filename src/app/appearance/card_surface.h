@@ -4,9 +4,8 @@
 // continuous-corner rectangle, drawn from cardLook(). The shadow is blurred
 // once per size and skin and reused until either changes.
 
-#include "app/appearance/button_styles.h"
+#include "app/appearance/cached_shadow.h"
 
-#include <QImage>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -40,10 +39,7 @@ class CardSurface : public QQuickPaintedItem {
  private:
   double surfaceOpacity_ = 1;
   bool frosted_ = true;
-  QImage shadow_;
-  QSizeF shadowSize_;
-  QColor shadowColor_;
-  double shadowRatio_ = 0;
+  CachedShadow shadow_;
 };
 
 }  // namespace vorlane
