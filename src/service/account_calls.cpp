@@ -5,6 +5,7 @@
 #include "core/info_dictionary.h"
 #include "service/account_client.h"
 #include "service/account_session.h"
+#include "service/reply_reading.h"
 
 #include <QSysInfo>
 
@@ -23,12 +24,6 @@ json unsignedPost(const QString& path, const json& body) { return AccountClient:
 const json* member(const json& reply, const char* key) {
   const auto it = reply.find(key);
   return it == reply.end() ? nullptr : &*it;
-}
-
-QString requireStringMember(const json& reply, const char* key) {
-  const json* value = member(reply, key);
-  if (value == nullptr || !value->is_string()) throw AccountClient::ClientError::badResponse();
-  return QString::fromStdString(value->get<std::string>());
 }
 
 // A JSON integer, or a number with no fractional part, within int's range.
@@ -57,7 +52,7 @@ int requireIntegral(const json& reply, const char* key) {
 
 // Standard Base64 only: whitespace, line breaks or a data-URL prefix fail.
 QByteArray requireBase64(const json& reply, const char* key) {
-  const QByteArray text = requireStringMember(reply, key).toLatin1();
+  const QByteArray text = reply_reading::requiredString(reply, key).toLatin1();
   const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw AccountClient::ClientError::badResponse();
   return *decoded;
@@ -81,7 +76,7 @@ QString AccountClient::runtimeArchitecture() {
 AccountCaptcha AccountClient::requestCaptcha(const QString& purpose) {
   const json reply = unsignedPost(QStringLiteral("/v1/auth/captcha"), {{"purpose", str(purpose)}});
   AccountCaptcha captcha;
-  captcha.id = requireStringMember(reply, "captchaId");
+  captcha.id = reply_reading::requiredString(reply, "captchaId");
   captcha.backgroundData = requireBase64(reply, "backgroundImageBase64");
   captcha.pieceData = requireBase64(reply, "pieceImageBase64");
   captcha.imageWidth = requireIntegral(reply, "imageWidth");
@@ -115,7 +110,7 @@ QString AccountClient::verifyCaptcha(const QString& id, const QString& purpose, 
                                                                               {"offset", offset},
                                                                               {"elapsedMS", elapsedMS},
                                                                               {"track", points}});
-  return requireStringMember(reply, "captchaTicket");
+  return reply_reading::requiredString(reply, "captchaTicket");
 }
 
 std::optional<QString> AccountClient::requestRegistrationCode(const QString& email, const QString& captchaTicket) {
@@ -187,13 +182,13 @@ QString AccountClient::submitFeedback(const QString& category, const QString& de
       {"diagnostics", str(diagnostics)},
   };
   const json reply = postAuthorized(QStringLiteral("/v1/feedback"), body);
-  const QString ticket = requireStringMember(reply, "ticketNo");
+  const QString ticket = reply_reading::requiredString(reply, "ticketNo");
   if (ticket.isEmpty()) throw ClientError::badResponse();
   return ticket;
 }
 
 void AccountClient::storeSession(const json& authResponse, const QString& email) {
-  const QString accessToken = requireStringMember(authResponse, "accessToken");
+  const QString accessToken = reply_reading::requiredString(authResponse, "accessToken");
   const json* expiresAt = member(authResponse, "expiresAt");
   if (expiresAt == nullptr || !expiresAt->is_number()) throw ClientError::badResponse();
   const double expiry = expiresAt->get<double>();
