@@ -1,5 +1,7 @@
 #include "core/pipeline.h"
 
+#include "pipeline/realign_marks.h"
+
 #include "core/script_reader.h"
 #include "core/string_matches.h"
 #include "core/text_util.h"
@@ -16,7 +18,6 @@
 #include "segmentation/sentence_splitter/sentence_splitter.h"
 
 #include <cmath>
-#include <set>
 
 namespace vorlane {
 
@@ -79,17 +80,6 @@ QString converted(const QString& text, bool toTraditional) {
 
 SubtitleItem plainLine(const QString& text, const SubtitleItem& from) { return SubtitleItem(text, from.start, from.end); }
 
-// 1-based line positions carried across the finishing clean-up; the marks
-// of lines that were dropped go with them.
-std::vector<int> remappedPositions(const std::vector<int>& positions, const std::map<int, int>& map) {
-  std::vector<int> out;
-  out.reserve(positions.size());
-  for (int position : positions) {
-    if (auto it = map.find(position - 1); it != map.end()) out.push_back(it->second + 1);
-  }
-  return out;
-}
-
 }  // namespace
 
 Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vector<TimedWord>& inputWords,
@@ -151,8 +141,8 @@ Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vect
     // The aligner numbers its own lines; readers take the marks as numbers of
     // the returned lines, so they follow their lines across the clean-up.
     const std::map<int, int> map = itemIndexMap(aligned, out.items);
-    out.report.suspects = remappedPositions(hybrid.report.suspects, map);
-    out.report.insertions = remappedPositions(hybrid.report.insertions, map);
+    out.report.suspects = RealignMarks::remappedPositions(hybrid.report.suspects, map);
+    out.report.insertions = RealignMarks::remappedPositions(hybrid.report.insertions, map);
     return out;
   }
 
@@ -174,20 +164,8 @@ Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vect
   const ContextualASRCorrector::Result corrected = ContextualASRCorrector::correct(lines);
   out.items = finalizeItems(corrected.items, resolved, wordsTraditional);
   const std::map<int, int> map = itemIndexMap(corrected.items, out.items);
-  for (const ContextualASRCorrector::Change& change : corrected.changes) {
-    if (auto it = map.find(change.itemIndex); it != map.end()) {
-      out.report.semanticCorrections.emplace_back(it->second, change.original, change.replacement);
-    }
-  }
-  std::set<int> suspects(corrected.suspectIndices.begin(), corrected.suspectIndices.end());
-  for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    if (containsNumericRisk(lines[static_cast<size_t>(i)].text)) suspects.insert(i);
-  }
-  std::set<int> mapped;
-  for (int index : suspects) {
-    if (auto it = map.find(index); it != map.end()) mapped.insert(it->second);
-  }
-  out.report.semanticSuspects.assign(mapped.begin(), mapped.end());
+  out.report.semanticCorrections = RealignMarks::remappedChanges(corrected.changes, map);
+  out.report.semanticSuspects = RealignMarks::remappedSuspects(corrected.suspectIndices, lines, map);
   return out;
 }
 
