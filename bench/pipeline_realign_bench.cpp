@@ -63,6 +63,9 @@ const Recording& recording() {
 
 void run(benchmark::State& state, const QString& script, Pipeline::AlignMode mode) {
   const Recording& r = recording();
+  // The dictionary loads on first use; that is not the stage's cost.
+  Pipeline::realign(QString(), {r.words.begin(), r.words.begin() + 200}, mode, Pipeline::ZhVariant::auto_,
+                    std::nullopt, Pipeline::Ablation::full, 0, false);
   for (auto _ : state) {
     benchmark::DoNotOptimize(Pipeline::realign(script, r.words, mode, Pipeline::ZhVariant::auto_, std::nullopt,
                                                Pipeline::Ablation::full, 0, false));
