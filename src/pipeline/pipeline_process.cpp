@@ -11,6 +11,7 @@
 #include "engines/local_engine_choice.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
+#include "pipeline/realign_script.h"
 #include "platform/process/private_temporary_folder.h"
 #include "repair/asr_restart_resolver.h"
 
@@ -99,6 +100,12 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
   }
 
   const bool scripted = TextUtil::containsCJK(inputs.scriptText);
+  // Cut once for the probe alignment and the final one.
+  std::optional<RealignScript> script;
+  const auto preparedScript = [&]() -> const RealignScript& {
+    if (!script) script = RealignScript::prepare(inputs.scriptText, lineBudget);
+    return *script;
+  };
   const bool hybridLocal = qgetenv("VORL_HYBRID_LOCAL_ASR") == "1";
   const double duration = mediaInfo.duration;
 
@@ -151,8 +158,8 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
     if (candidate && !candidate->words.empty() && candidate->detectedLanguage &&
         ASRRouter::normalizedLanguage(candidate->detectedLanguage) == QStringLiteral("zh")) {
       // A probe alignment of the candidate decides whether it covers the script.
-      const double anchorRatio = realign(inputs.scriptText, candidate->words, AlignMode::hybrid, ZhVariant::auto_,
-                                         lineBudget, Ablation::full, 0, true)
+      const double anchorRatio = realignPrepared(preparedScript(), candidate->words, AlignMode::hybrid,
+                                                 ZhVariant::auto_, Ablation::full, true, {})
                                      .report.anchorRatio;
       if (ASRRouter::decideScripted(candidate->detectedLanguage, anchorRatio).engine ==
           ASREngine::senseVoiceMandarinFast) {
@@ -183,7 +190,7 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
     words = ASRRestartResolver::resolve(words);
   }
 
-  Realigned realigned = realign(inputs.scriptText, words, mode, variant, lineBudget, ablation, 0, false, flatness);
+  Realigned realigned = realignPrepared(preparedScript(), words, mode, variant, ablation, false, flatness);
   if (hybridLocal && !scripted && engine == ASREngine::senseVoiceMandarinFast) {
     std::vector<int> suspects;
     for (size_t i = 0; i < realigned.items.size(); ++i) {
