@@ -12,6 +12,8 @@
 #include "support/fake_recognizer.h"
 #include "support/media_fixtures.h"
 
+#include "speech_characters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -48,18 +50,7 @@ long long residentBytes() {
   return 0;
 }
 
-const QStringList& pool() {
-  static const QStringList chars = [] {
-    QStringList out;
-    const QString text = QStringLiteral(
-        "大家好欢迎回到我们的节目今天我们来聊一聊人工智能在日常生活中的应用比如手机里的语音助手自动驾驶汽车"
-        "还有实时翻译其实很多人并不知道这些技术背后都离不开大量的数据和复杂的算法我们需要面对现实技术进步的同时"
-        "隐私保护的问题也越来越突出接下来我会用三个例子说明这个问题希望大家看完之后能有自己的判断");
-    for (QChar c : text) out.append(QString(c));
-    return out;
-  }();
-  return chars;
-}
+const QStringList& pool() { return bench::speechCharacters(); }
 
 void BM_ProcessTwoHoursScriptedHybrid(benchmark::State& state) {
   QTemporaryDir dir;
