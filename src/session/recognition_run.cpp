@@ -58,13 +58,17 @@ bool isExecutableFile(const QString& path) {
   return info.isFile() && info.isExecutable();
 }
 
-PipelineProcessResult unavailableDriver(const RecognitionCall&) {
-  throw Error("Pipeline", "unavailable", QStringLiteral("识别驱动不可用，请重新安装完整版本"));
+PipelineProcessResult processWithPipeline(const RecognitionCall& call) {
+  const Pipeline pipeline(call.whisper, call.senseVoice);
+  return pipeline.process(call.inputs, call.mode, call.variant, Pipeline::LineBudget{call.target, call.hardMax},
+                          PipelineAblation::full, call.pauseGate, call.onPhase, call.cancel);
 }
 
-RealignedLines unavailableRealign(const QString&, const std::vector<TimedWord>&, PipelineAlignMode, PipelineZhVariant,
-                                  int, int) {
-  throw Error("Pipeline", "unavailable", QStringLiteral("识别驱动不可用，请重新安装完整版本"));
+// Restart resolution and contextual correction on, no flatness function.
+RealignedLines realignWithPipeline(const QString& scriptText, const std::vector<TimedWord>& words,
+                                   PipelineAlignMode mode, PipelineZhVariant variant, int target, int hardMax) {
+  return Pipeline::realign(scriptText, words, mode, variant, Pipeline::LineBudget{target, hardMax},
+                           PipelineAblation::full, 0, true);
 }
 
 }  // namespace
@@ -269,7 +273,7 @@ void RecognitionRun::afterPreparation(Prepared prepared) {
     const SessionServices& services = session->services();
     RealignedLines realigned;
     try {
-      realigned = (services.realign ? services.realign : unavailableRealign)(
+      realigned = (services.realign ? services.realign : realignWithPipeline)(
           scriptText_, *fixtureWords_, session->lastMode, session->zhVariant(), now.target, now.hardMax);
     } catch (...) {
       return fail(std::current_exception());
@@ -344,7 +348,7 @@ void RecognitionRun::recognize() {
   };
   auto driver = session->services().recognize ? session->services().recognize
                                               : std::function<PipelineProcessResult(const RecognitionCall&)>(
-                                                    &unavailableDriver);
+                                                    &processWithPipeline);
   runOffMainThread(session, [driver, call] { return driver(call); },
                    [self = shared_from_this()](const Outcome<PipelineProcessResult>& outcome) {
                      if (outcome.error) return self->fail(outcome.error);

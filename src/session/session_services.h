@@ -2,7 +2,7 @@
 
 #include "core/e2e_environment.h"
 #include "core/media_probe.h"
-#include "core/pipeline_types.h"
+#include "core/pipeline.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 #include "service/translator.h"
@@ -53,10 +53,7 @@ struct RecognitionCall {
 };
 
 // Finished lines and the first report of recognised words (the fixture path).
-struct RealignedLines {
-  std::vector<SubtitleItem> items;
-  PipelineQualityReport report;
-};
+using RealignedLines = Pipeline::Realigned;
 
 // One re-cut of the run: lines, the recognised words, the budget, the
 // protected lines, whether the given boundaries stay, the script text.
