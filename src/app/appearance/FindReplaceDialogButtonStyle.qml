@@ -14,14 +14,21 @@ Button {
     implicitWidth: implicitContentWidth + 24
     padding: 0
     hoverEnabled: false
-    scale: surface.buttonScale
-    opacity: surface.buttonOpacity
+    scale: pressScale.value
+    opacity: pressOpacity.value
 
-    Behavior on scale { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
-    Behavior on opacity { NumberAnimation { duration: 120; easing.type: Easing.OutQuad } }
+    // The pressed state eases out over 0.12 s.
+    EaseOutValue { id: pressScale; duration: 120; target: surface.buttonScale }
+    EaseOutValue { id: pressOpacity; duration: 120; target: surface.buttonOpacity }
 
-    background: FindReplaceDialogButtonSurface {
+    background: null
+
+    // A child rather than the background, so the label can bind to its look.
+    FindReplaceDialogButtonSurface {
         id: surface
+        z: -1
+        width: button.width
+        height: button.height
         kind: button.kind
         pressed: button.down
         active: button.enabled
