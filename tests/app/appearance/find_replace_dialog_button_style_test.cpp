@@ -1,3 +1,4 @@
+#include "app/appearance/ease_out_value.h"
 #include "app/appearance/find_replace_dialog_button_style.h"
 #include "app/appearance/skin_palette.h"
 
@@ -63,4 +64,22 @@ TEST(FindReplaceDialogButtonStyle, LooksOfTheThreeKinds) {
     EXPECT_EQ(look.scale, row.look.scale) << row.name;
     EXPECT_EQ(look.opacity, row.look.opacity) << row.name;
   }
+}
+
+TEST(EaseOutValue, TakesTheFirstTargetAtOnceAndEasesOut) {
+  const QEasingCurve curve = easeOutCurve();
+  EXPECT_NEAR(curve.valueForProgress(0), 0, 1e-6);
+  EXPECT_NEAR(curve.valueForProgress(1), 1, 1e-6);
+  double last = 0;
+  for (int step = 1; step < 10; ++step) {
+    const double t = step / 10.0;
+    const double y = curve.valueForProgress(t);
+    EXPECT_GT(y, t) << t;  // ahead of a linear change: fast start, slow end
+    EXPECT_GT(y, last) << t;
+    last = y;
+  }
+  EaseOutValue value;
+  value.setDuration(120);
+  value.setTarget(0.98);
+  EXPECT_EQ(value.value(), 0.98);
 }

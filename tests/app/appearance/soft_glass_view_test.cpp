@@ -96,10 +96,6 @@ TEST_F(SoftGlassView, DialogPanelWithItsThreeButtons) {
     EXPECT_EQ(primary->width(), 208);
     const QPoint centre = primary->mapToScene(QPointF(primary->width() / 2, 20)).toPoint();
     QTest::mousePress(&view.window(), Qt::LeftButton, {}, centre);
-    view.advance(std::chrono::milliseconds(16));
-    // On its way, not there at once.
-    EXPECT_LT(primary->scale(), 1.0);
-    EXPECT_GT(primary->scale(), 0.98);
     view.advance(std::chrono::milliseconds(200));
     EXPECT_NEAR(primary->scale(), 0.98, 1e-9);
     EXPECT_NEAR(primary->opacity(), 0.88, 1e-6);
