@@ -8,6 +8,8 @@
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 #include "core/line_metrics.h"
+#include "core/e2e_environment.h"
+#include "core/scheduler.h"
 #include "service/translator.h"
 #include "session/session_choices.h"
 #include "session/session_services.h"
@@ -47,8 +49,10 @@ class ProjectSession : public QObject {
   using FrameRateChoice = vorlane::FrameRateChoice;
   using ResolutionChoice = vorlane::ResolutionChoice;
 
-  // Raised by a run whose recognition models are missing.
-  struct ModelNotReadyError {};
+  // Raised by a run whose recognition models (or tools) are missing.
+  struct ModelNotReadyError : Error {
+    ModelNotReadyError() : Error("ProjectSession.ModelNotReadyError", "modelNotReady") {}
+  };
 
   // An entry of the Chinese font menu.
   struct SubtitleFontChoice {
@@ -194,6 +198,27 @@ class ProjectSession : public QObject {
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
+  // Run control (session_run_control.cpp): starting, pausing and resuming
+  // the recognition run, and the progress it shows.
+  void start();
+  void pause();
+  void resume();
+  // Never backwards within a phase; a later phase may lower the value.
+  void setProgress(ProcessingPhase phase, const QString& label, double value);
+  void applyPhaseProgress(ProcessingPhase phase, double fraction);
+  // Any thread; applied on the main thread.
+  void reportCorrectionProgress(double fraction);
+  void reportAudioReviewProgress(int done, int total);
+  // Creeps progress towards ceiling every 0.4 s on the session's clock.
+  void startQualityTicker(const QString& label, double ceiling);
+  void stopQualityTicker();
+  // The failure rule every run ends through; nothing for a superseded run.
+  void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The session's scheduler and environment snapshot.
+  Scheduler& scheduler() const;
+  const EnvironmentSnapshot& environment() const;
+  std::optional<QString> e2eFileURL(const QString& variable) const;
+
   // Translation of the confirmed Chinese lines into targetLanguage
   // (session_translation.cpp).
   // What a reply is checked against: recorded when the request is sent.
@@ -299,6 +324,8 @@ class ProjectSession : public QObject {
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();
   void glossaryDidChange();
+  friend class RecognitionRun;
+  void writeDiagnostic(const QString& line) const;
   // Cancels and forgets a running translation; translating becomes false.
   void stopTranslation();
   QStringList chineseLineTexts() const;
