@@ -17,6 +17,7 @@
 namespace vorlane {
 
 class AppGlossary;
+class Notifier;
 class ProcessingPauseGate;
 class Scheduler;
 class SenseVoiceRunner;
@@ -102,6 +103,8 @@ struct SessionServices {
                                PipelineZhVariant, int target, int hardMax)>
       realign;  // Pipeline::realign
   std::function<RecutResult(const RecutRequest&)> recut;  // recutLines
+  // Desktop notifications; empty: SystemNotifier::shared().
+  Notifier* notifier = nullptr;
 };
 
 }  // namespace vorlane
