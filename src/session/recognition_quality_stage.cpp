@@ -220,13 +220,24 @@ void RecognitionRun::reviewAudio() {
     postToMainThread<ProjectSession>(guard,
                                      [done, total](ProjectSession& s) { s.applyAudioReviewProgress(done, total); });
   };
-  auto work = [whisper, media = captured_.mediaURL, items = workingItems_, words = words_, suspects,
-               draft = reply_.sentences, raw = sentSentences_, lists = candidateLists_,
-               prefer = session->dialectOutput() == ProjectSession::DialectOutput::mandarin,
-               progress = std::move(progress)] {
+  AudioReviewCall call;
+  call.whisper = whisper;
+  call.mediaURL = captured_.mediaURL;
+  call.items = workingItems_;
+  call.words = words_;
+  call.suspectIndices = std::move(suspects);
+  call.proofread = reply_.sentences;
+  call.sent = sentSentences_;
+  call.candidateLists = candidateLists_;
+  call.preferProofreadWording = session->dialectOutput() == ProjectSession::DialectOutput::mandarin;
+  call.progress = std::move(progress);
+  auto review = session->services().reviewAudio;
+  auto work = [call = std::move(call), review] {
     try {
-      return whisper->rescueSemanticSuspects(media, items, words, suspects, draft, raw, lists, prefer, std::nullopt,
-                                             progress);
+      if (review) return review(call);
+      return call.whisper->rescueSemanticSuspects(call.mediaURL, call.items, call.words, call.suspectIndices,
+                                                  call.proofread, call.sent, call.candidateLists,
+                                                  call.preferProofreadWording, std::nullopt, call.progress);
     } catch (const CancellationError&) {
       throw;
     } catch (...) {
