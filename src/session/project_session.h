@@ -195,6 +195,19 @@ class ProjectSession : public QObject {
   // were new. The session's glossary follows the store either way.
   int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);
 
+  // Commits reviewed main-track lines as the confirmed Chinese subtitles:
+  // trims them, closes gaps under 1 s, validates them (the first problem
+  // goes to errorMessage in Chinese and nothing else changes), keeps the
+  // translations only while they still belong to their lines, re-maps the
+  // quality report to the new numbering, sets chineseConfirmed to
+  // `confirmChinese` and, when confirming, teaches the glossary the terms
+  // the lines name. `sourceIndices` gives each line's index in items.
+  void applyReviewedItems(const std::vector<SubtitleItem>& lines, const std::vector<int>& sourceIndices,
+                          bool confirmChinese, const std::optional<QStringList>& translations);
+  // The report's line references moved to the lines made from them.
+  static PipelineQualityReport remappingReport(const PipelineQualityReport& report,
+                                               const std::vector<int>& sourceIndices);
+
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
