@@ -227,6 +227,9 @@ class ProjectSession : public QObject {
   void stopQualityTicker();
   // The failure rule every run ends through; nothing for a superseded run.
   void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The desktop notification of a finished run, unless switched off in
+  // "vorl.taskCompletionNotifications".
+  void postCompletionNotification();
   // The session's scheduler and environment snapshot.
   Scheduler& scheduler() const;
   const EnvironmentSnapshot& environment() const;
@@ -339,6 +342,11 @@ class ProjectSession : public QObject {
   void glossaryDidChange();
   friend class RecognitionRun;
   void writeDiagnostic(const QString& line) const;
+  // The bodies of the two progress reports, on the main thread.
+  void applyCorrectionProgress(double fraction);
+  void applyAudioReviewProgress(int done, int total);
+  // A run switch (VORL_ENABLE_FULL_RESCUE, ...) as it is now.
+  QString runSwitch(const QString& name) const;
   // Cancels and forgets a running translation; translating becomes false.
   void stopTranslation();
   QStringList chineseLineTexts() const;
