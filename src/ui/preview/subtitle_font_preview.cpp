@@ -188,4 +188,89 @@ SubtitleTextAttributes buildSubtitleTextAttributes(const SubtitleFontPreview& pr
   return attributes;
 }
 
+namespace {
+
+QList<QTextLayout::FormatRange> fontFormats(const std::vector<SubtitleTextRun>& runs, const QFont& base) {
+  QList<QTextLayout::FormatRange> formats;
+  for (const SubtitleTextRun& run : runs) {
+    if (run.font == base) continue;
+    QTextLayout::FormatRange range;
+    range.start = run.start;
+    range.length = run.length;
+    range.format.setFont(run.font);
+    formats.append(range);
+  }
+  return formats;
+}
+
+TextShadow textShadow(const std::optional<SubtitleTextShadow>& shadow) {
+  if (!shadow) return {};
+  return TextShadow{shadow->color, shadow->blurRadius, QPointF(0, 0)};
+}
+
+// Runs that draw alike become one pass over their ranges.
+template <class Same>
+std::vector<std::vector<const SubtitleTextRun*>> groups(const std::vector<SubtitleTextRun>& runs, Same same) {
+  std::vector<std::vector<const SubtitleTextRun*>> grouped;
+  for (const SubtitleTextRun& run : runs) {
+    auto found = std::find_if(grouped.begin(), grouped.end(), [&](const auto& g) { return same(*g.front(), run); });
+    if (found == grouped.end())
+      grouped.push_back({&run});
+    else
+      found->push_back(&run);
+  }
+  return grouped;
+}
+
+}  // namespace
+
+TextRaster subtitlePreviewRaster(const SubtitleFontPreview& preview, double maxWidth, double scale) {
+  const SubtitleTextAttributes attributes = buildSubtitleTextAttributes(preview);
+  const QFont base = fontAt(preview.fontName, preview.fontSize, preview.fontSpacing);
+  const QList<QTextLayout::FormatRange> mainFormats = fontFormats(attributes.main, base);
+  TextRaster raster;
+  double blur = 0;
+  double outlineExtent = 0;
+  double height = TextRaster::textHeight(preview.text, base, maxWidth, mainFormats);
+  if (attributes.outline) {
+    const QList<QTextLayout::FormatRange> formats = fontFormats(*attributes.outline, base);
+    height = std::max(height, TextRaster::textHeight(preview.text, base, maxWidth, formats));
+    const auto same = [](const SubtitleTextRun& a, const SubtitleTextRun& b) {
+      return a.strokeColor == b.strokeColor && a.strokeWidth == b.strokeWidth && a.shadow == b.shadow &&
+             a.font.pixelSize() == b.font.pixelSize();
+    };
+    for (const auto& group : groups(*attributes.outline, same)) {
+      const SubtitleTextRun& run = *group.front();
+      if (!run.strokeColor || run.strokeColor->alpha() == 0) continue;
+      TextPass pass{preview.text, base, Qt::transparent, run.strokeColor, run.strokeWidth, textShadow(run.shadow)};
+      pass.formats = formats;
+      if (group.size() != attributes.outline->size())
+        for (const SubtitleTextRun* r : group) pass.ranges.emplace_back(r->start, r->length);
+      pass.strokeFontSize = run.font.pixelSize();
+      outlineExtent = std::max(outlineExtent, run.strokeWidth * run.font.pixelSize() / 100.0);
+      blur = std::max(blur, pass.shadow.blurRadius);
+      raster.drawingPasses.push_back(std::move(pass));
+    }
+  }
+  const auto same = [](const SubtitleTextRun& a, const SubtitleTextRun& b) {
+    return a.foreground == b.foreground && a.shadow == b.shadow;
+  };
+  for (const auto& group : groups(attributes.main, same)) {
+    const SubtitleTextRun& run = *group.front();
+    if (run.foreground.alpha() == 0) continue;
+    TextPass pass{preview.text, base, run.foreground, std::nullopt, 0, textShadow(run.shadow)};
+    pass.formats = mainFormats;
+    if (group.size() != attributes.main.size())
+      for (const SubtitleTextRun* r : group) pass.ranges.emplace_back(r->start, r->length);
+    blur = std::max(blur, pass.shadow.blurRadius);
+    raster.drawingPasses.push_back(std::move(pass));
+  }
+  // The margin the export leaves for the same reach.
+  const double margin = std::ceil(std::max(3.0, 2 * blur + outlineExtent + 1) - 1e-9);
+  raster.size = QSizeF(std::ceil(maxWidth + 2 * margin - 1e-9), 2 * margin + height);
+  raster.drawingRect = QRectF(margin, margin, maxWidth, height);
+  raster.scale = scale;
+  return raster;
+}
+
 }  // namespace vorlane

@@ -9,6 +9,7 @@
 
 #include "core/char_style_span.h"
 #include "core/fcpxml_style.h"
+#include "export/text_raster.h"
 
 #include <QColor>
 #include <QFont>
@@ -87,5 +88,12 @@ std::vector<PlacedCharStyleSpan> placeCharStyleSpans(const QString& text, const 
 std::vector<std::pair<int, int>> emphasisOccurrences(const QString& text, const std::vector<QString>& terms);
 
 SubtitleTextAttributes buildSubtitleTextAttributes(const SubtitleFontPreview& preview);
+
+// The line for the one subtitle renderer (the burned-in export's), wrapped
+// within `maxWidth` and drawn at `scale` pixels per point: the outline
+// passes (one per outline colour, width and shadow) beneath the fill passes
+// (one per colour and shadow), all in the same layout. Invisible runs are
+// not drawn at all, so they cast no shadow.
+TextRaster subtitlePreviewRaster(const SubtitleFontPreview& preview, double maxWidth, double scale);
 
 }  // namespace vorlane
