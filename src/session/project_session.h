@@ -12,6 +12,7 @@
 #include "session/session_choices.h"
 #include "session/session_services.h"
 #include "stores/remote/glossary_store.h"
+#include "workspace/base/project_session_snapshot.h"
 #include "workspace/base/recognition_checkpoint.h"
 
 #include <QDateTime>
@@ -62,6 +63,12 @@ class ProjectSession : public QObject {
   static std::optional<ProcessingPhase> processingPhaseFromRaw(int raw);
   static QString rawValue(DialectOutput value);  // "不转换", "粤语转普通话"
   static std::optional<DialectOutput> dialectOutputFromRaw(const QString& raw);
+  // The stored texts of the stage ("modeSelection", "idle", "processing",
+  // "done") and of the mode ("chinese", "bilingual").
+  static QString rawValue(Stage value);
+  static std::optional<Stage> stageFromRaw(const QString& raw);
+  static QString rawValue(SubtitleMode value);
+  static std::optional<SubtitleMode> subtitleModeFromRaw(const QString& raw);
 
   using TranslatorFactory = std::function<std::optional<Translator>()>;
 
@@ -193,6 +200,14 @@ class ProjectSession : public QObject {
 
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
+
+  // The task as its stored record; copies values and never fails.
+  ProjectSessionSnapshot makeSnapshot() const;
+  // Fills a newly created session from its stored record: files resolved by
+  // path, older records migrated, drafts that add nothing dropped, the last
+  // inputs rebuilt, and a task saved mid-run made idle or finished with a
+  // notice. Never fails.
+  void restore(const ProjectSessionSnapshot& snapshot);
 
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;

@@ -22,6 +22,8 @@ class SessionEnvironment : public ::testing::Environment {
     home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("vorlane-session-test")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
+    // Documents is HOME's: the test's own folder.
+    qputenv("HOME", QFile::encodeName(home_->filePath(QStringLiteral("home"))));
     for (const char* variable : {"VORL_API", "VORL_ENV", "VORL_E2E", "VORL_LOCAL_TRANSLATION_PREVIEW"})
       qunsetenv(variable);
   }
