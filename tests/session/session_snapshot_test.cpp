@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -426,6 +427,71 @@ TEST_F(SessionSnapshotTest, AFinishedTaskWithItsMediaLoadsItsPreviewFrame) {
   // An idle task loads none.
   s.stage = QStringLiteral("idle");
   EXPECT_FALSE(restored(s)->previewFrameTask);
+}
+
+TEST_F(SessionSnapshotTest, ARecordWithOnlyTheRequiredKeysFromAWorkspaceFileRebuildsBare) {
+  const QString id = QStringLiteral("6A1F3C2E-0B4D-4E5F-8A9B-1C2D3E4F5A6B");
+  const char* stages[][2] = {{"idle", ""}, {"modeSelection", "chinese"}, {"processing", "chinese"}, {"later", "chinese"}};
+  for (const auto& [stage, mode] : stages) {
+    SCOPED_TRACE(stage);
+    const json style = {{"zhFont", "PingFangSC-Medium"}, {"enFont", "InaiMathi"},  {"zhColor", {1, 1, 1, 1}},
+                        {"enColor", {1, 1, 1, 1}},        {"zhSize", 55},           {"enSize", 40},
+                        {"fontSpacing", 0},               {"secondLanguageOnTop", false}};
+    const json task = {{"id", id.toStdString()}, {"stage", stage},       {"pastedScript", ""},
+                       {"progress", 0.25},        {"frameRate", "25"},    {"resolution", "横屏 1080p"},
+                       {"followSpeech", true},    {"zhVariant", "auto"},  {"dialectOutput", "不转换"},
+                       {"items", json::array()},  {"style", style},       {"previewFrameTime", 0},
+                       {"previewIndex", 0},       {"chineseConfirmed", false}, {"targetLanguage", "en"},
+                       {"cachedWords", json::array()}, {"alignMode", "hybrid"}, {"updatedAt", "2026-03-01T08:00:00Z"}};
+    const json file = {{"version", 3}, {"selectedID", id.toStdString()}, {"sessions", {task}}};
+    ProjectSnapshotStore store(folder_.filePath(QStringLiteral("projects")));
+    QDir().mkpath(QFileInfo(store.workspaceURL(QStringLiteral("local"))).path());
+    QFile out(store.workspaceURL(QStringLiteral("local")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray::fromStdString(file.dump()));
+    out.close();
+    const std::optional<ProjectWorkspaceSnapshot> read = store.load(QStringLiteral("local"));
+    ASSERT_TRUE(read);
+    const ProjectSessionSnapshot& s = read->sessions.at(0);
+    auto session = restored(s);
+
+    EXPECT_EQ(session->id(), QUuid::fromString(id));
+    EXPECT_EQ(session->createdAt(), QDateTime(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC)) << "created when last changed";
+    EXPECT_EQ(session->projectName(), QString());
+    EXPECT_EQ(session->subtitleMode(), ProjectSession::subtitleModeFromRaw(QString::fromUtf8(mode)));
+    EXPECT_EQ(session->stage(), Stage::idle);
+    EXPECT_DOUBLE_EQ(session->progress(), 0.25);
+    EXPECT_FALSE(session->mediaURL());
+    EXPECT_FALSE(session->scriptURL());
+    EXPECT_FALSE(session->importedSubtitleURL());
+    EXPECT_FALSE(session->report());
+    EXPECT_FALSE(session->reviewDraftItems());
+    EXPECT_FALSE(session->reviewDraftSourceIndices());
+    EXPECT_FALSE(session->english());
+    EXPECT_TRUE(session->overlayItems().empty());
+    EXPECT_FALSE(session->autoTranslateAfterChineseConfirmation());
+    EXPECT_FALSE(session->mediaInfo);
+    EXPECT_FALSE(session->lastInputs);
+    EXPECT_FALSE(session->recognitionCheckpoint);
+    EXPECT_EQ(session->style(), FCPXMLGenerator::Style{});
+  }
+}
+
+TEST_F(SessionSnapshotTest, ATaskCutOffWhileFinishingComesBackDoneAndNotBusy) {
+  const QString media = makeVideo(folder_.filePath(QStringLiteral("clip.mp4")), 160, 90, 25, 1.0, true);
+  ProjectSessionSnapshot s = record(QStringLiteral("processing"));
+  s.media = ProjectFileReference(media);
+  s.items = lines(3);
+  s.progress = 0.7;
+  auto session = std::make_unique<ProjectSession>(s.id, s.updatedAt, &ProjectSession::makeDefaultTranslator, services());
+  BusyState::shared().activeTasks.insert(s.id);  // as if left over from the run
+  session->restore(s);
+  EXPECT_EQ(session->stage(), Stage::done);
+  EXPECT_DOUBLE_EQ(session->progress(), 1);
+  EXPECT_EQ(session->progressLabel(), QStringLiteral("处 理 完 成"));
+  EXPECT_EQ(session->errorMessage(), QStringLiteral("上次任务在完成收尾时退出，已恢复现有字幕结果"));
+  EXPECT_FALSE(BusyState::shared().activeTasks.contains(s.id)) << "the stage write updates the busy set";
+  EXPECT_TRUE(waitFor([&] { return !session->previewFrame().isNull(); }));
 }
 
 TEST_F(SessionSnapshotTest, TheStoredGlossaryIsIgnored) {
