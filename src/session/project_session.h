@@ -16,6 +16,7 @@
 #include "workspace/base/recognition_checkpoint.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -208,6 +209,16 @@ class ProjectSession : public QObject {
   // inputs rebuilt, and a task saved mid-run made idle or finished with a
   // notice. Never fails.
   void restore(const ProjectSessionSnapshot& snapshot);
+
+  // Probes media just given to the task, off the main thread. Back on it,
+  // while the file is still the task's media, fills mediaInfo and the nearest
+  // frame-rate and resolution choices; a failed probe changes nothing. The
+  // future finishes once the result has landed or was dropped.
+  QFuture<void> probeMedia(const QString& url);
+  // An SRT or WebVTT file becomes the task's confirmed lines, replacing all
+  // it had. False, with the reason in errorMessage, when the task is
+  // translating or exporting or the file cannot be read or parsed.
+  bool importSubtitleFile(const QString& url);
 
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;

@@ -5,13 +5,12 @@
 #include "session/project_session.h"
 
 #include "core/file_name.h"
+#include "session/worker_then_main.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -68,16 +67,11 @@ void loadPreviewFrame(ProjectSession& session) {
         if (!weak || task->isCancelled() || !weak->mediaURL()) return;
         const QString url = *weak->mediaURL();
         const double at = weak->previewFrameTime();
-        QThreadPool::globalInstance()->start([weak, task, url, at] {
-          std::optional<QImage> image = MediaProbe::frame(url, at);
-          QMetaObject::invokeMethod(
-              QCoreApplication::instance(),
-              [weak, task, image = std::move(image)] {
-                if (!weak || task->isCancelled()) return;
-                weak->setPreviewFrame(image.value_or(QImage()));
-              },
-              Qt::QueuedConnection);
-        });
+        runOnWorkerThenLand([url, at] { return MediaProbe::frame(url, at); },
+                            [weak, task](std::optional<QImage> image) {
+                              if (!weak || task->isCancelled()) return;
+                              weak->setPreviewFrame(image.value_or(QImage()));
+                            });
       },
       Qt::QueuedConnection);
 }
