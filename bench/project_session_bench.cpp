@@ -2,12 +2,16 @@
 // resolution (the re-cut included), creating sessions with their font menu
 // over the installed fonts, and the snapshot and restore of a finished
 // two-hour task (two_hour_task.h) on the calling thread as on the main
-// thread (aims: each below 50 ms for one task, ten tasks rebuilt below 200 ms).
+// thread (aims: each below 50 ms for one task, ten tasks rebuilt below 200 ms),
+// the workspace's snapshot of ten such tasks (aim below 50 ms) and the list
+// signature of a 2,000-line task (aim below 0.1 ms).
 
 #include "interview_subtitles.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "two_hour_task.h"
+#include "workspace/base/project_snapshot_store.h"
+#include "workspace/task_workspace.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -109,5 +113,34 @@ void BM_RestoreTwoHourTasks(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RestoreTwoHourTasks)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_WorkspaceSnapshotTenTwoHourTasks(benchmark::State& state) {
+  ProjectSnapshotStore store(environment().folder.filePath(QStringLiteral("projects")));
+  TaskWorkspaceServices given;
+  given.session = services();
+  given.localE2ETest = true;  // nothing read or written
+  TaskWorkspace workspace(store, given);
+  ProjectWorkspaceSnapshot ten;
+  for (int i = 0; i < 10; ++i) {
+    ten.sessions.push_back(bench::twoHourTask());
+    ten.sessions.back().id = QUuid::createUuid();
+  }
+  ten.selectedID = ten.sessions.front().id;
+  workspace.replaceWorkspace(ten);
+  for (auto _ : state) {
+    ProjectWorkspaceSnapshot snapshot = workspace.makeSnapshot();
+    benchmark::DoNotOptimize(snapshot.sessions.size());
+  }
+}
+BENCHMARK(BM_WorkspaceSnapshotTenTwoHourTasks)->Unit(benchmark::kMillisecond);
+
+void BM_SignatureOf2000LineTask(benchmark::State& state) {
+  const ProjectSessionSnapshot record = bench::twoHourTask();
+  auto session = newSession(record);
+  session->restore(record);
+  session->setDeletedAt(QDateTime::currentDateTimeUtc());
+  for (auto _ : state) benchmark::DoNotOptimize(session->workspaceSignature());
+}
+BENCHMARK(BM_SignatureOf2000LineTask)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

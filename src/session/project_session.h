@@ -195,6 +195,15 @@ class ProjectSession : public QObject {
   // Stops the task's work; a finished task stays finished when keepDone.
   void cancel(bool keepDone);
   void chooseSubtitleMode(SubtitleMode mode);
+
+  // What the tab strip and the task centre show: the trimmed name, else the
+  // media file's name without its last extension, else "未命名任务".
+  QString displayTitle() const;
+  // The task's one-word status ("废纸篓", "待导入", "识别中", ...).
+  QString statusText() const;
+  // Title, status, media path, trash time and line count: the workspace
+  // refreshes its lists only when this changes (progress does not move it).
+  QString workspaceSignature() const;
   // Adds the text's terms to the application glossary; returns how many
   // were new. The session's glossary follows the store either way.
   int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);

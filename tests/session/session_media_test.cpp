@@ -1,6 +1,7 @@
 #include "session_test_support.h"
 
 #include "core/user_defaults.h"
+#include "support/document_fixtures.h"
 #include "support/media_fixtures.h"
 #include "workspace/base/busy_state.h"
 
@@ -29,9 +30,7 @@ class SessionMediaTest : public SessionTest {
 
   QString write(const QString& name, const QByteArray& bytes) {
     const QString path = folder_.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    EXPECT_TRUE(writeFile(path, bytes));
     return path;
   }
 };
