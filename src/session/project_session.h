@@ -8,6 +8,8 @@
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 #include "core/line_metrics.h"
+#include "core/e2e_environment.h"
+#include "core/scheduler.h"
 #include "service/translator.h"
 #include "session/session_choices.h"
 #include "session/session_services.h"
@@ -49,8 +51,10 @@ class ProjectSession : public QObject {
   using FrameRateChoice = vorlane::FrameRateChoice;
   using ResolutionChoice = vorlane::ResolutionChoice;
 
-  // Raised by a run whose recognition models are missing.
-  struct ModelNotReadyError {};
+  // Raised by a run whose recognition models (or tools) are missing.
+  struct ModelNotReadyError : Error {
+    ModelNotReadyError() : Error("ProjectSession.ModelNotReadyError", "modelNotReady") {}
+  };
 
   // An entry of the Chinese font menu.
   struct SubtitleFontChoice {
@@ -228,6 +232,59 @@ class ProjectSession : public QObject {
   // it had. False, with the reason in errorMessage, when the task is
   // translating or exporting or the file cannot be read or parsed.
   bool importSubtitleFile(const QString& url);
+  // A new script aligned again to the words already recognised, without
+  // recognising the audio again: from a file (cleaned) or pasted text (as it
+  // stands). Keeps the stage, media, checkpoint and words; failures go to
+  // errorMessage. Synchronous, on the main thread.
+  void replaceReferenceScript(const std::optional<QString>& url, const std::optional<QString>& pastedText = std::nullopt);
+
+  // Run control (session_run_control.cpp): starting, pausing and resuming
+  // the recognition run, and the progress it shows.
+  void start();
+  void pause();
+  void resume();
+  // Never backwards within a phase; a later phase may lower the value.
+  void setProgress(ProcessingPhase phase, const QString& label, double value);
+  void applyPhaseProgress(ProcessingPhase phase, double fraction);
+  // Any thread; applied on the main thread.
+  void reportCorrectionProgress(double fraction);
+  void reportAudioReviewProgress(int done, int total);
+  // Creeps progress towards ceiling every 0.4 s on the session's clock.
+  void startQualityTicker(const QString& label, double ceiling);
+  void stopQualityTicker();
+  // The failure rule every run ends through; nothing for a superseded run.
+  void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The session's scheduler and environment snapshot.
+  Scheduler& scheduler() const;
+  const EnvironmentSnapshot& environment() const;
+  std::optional<QString> e2eFileURL(const QString& variable) const;
+
+  // Translation of the confirmed Chinese lines into targetLanguage
+  // (session_translation.cpp).
+  // What a reply is checked against: recorded when the request is sent.
+  struct TranslationRequest {
+    QStringList sentences;
+    std::optional<QStringList> english;
+    Translator::TargetLanguage language = Translator::TargetLanguage::english;
+    QUuid generation;
+    std::optional<QString> accessToken;
+  };
+  // The translate button: refuses until the Chinese lines are confirmed.
+  void translateIfChineseConfirmed();
+  // Starts the translation unless one is running.
+  void startTranslation();
+  // Sends the Chinese lines on a worker and checks and applies the reply on
+  // the main thread; `finished` gets the failure (null on success), a
+  // CancellationError for a reply that was dropped.
+  void performTranslation(const Translator& translator, const std::shared_ptr<CancellationToken>& task,
+                          std::function<void(std::exception_ptr)> finished);
+  // One progress report of the service, on the main thread.
+  void reportTranslationProgress(int done, int total, const QUuid& generation, Translator::TargetLanguage language);
+  // The reply's checks and its application, in one stretch on the main
+  // thread. Throws CancellationError (dropped silently) or DomainError of
+  // "com.vorlane.translation".
+  void applyTranslationReply(const TranslationRequest& request, const QStringList& translations,
+                             const CancellationToken& task);
 
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;
@@ -307,6 +364,11 @@ class ProjectSession : public QObject {
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();
   void glossaryDidChange();
+  friend class RecognitionRun;
+  void writeDiagnostic(const QString& line) const;
+  // Cancels and forgets a running translation; translating becomes false.
+  void stopTranslation();
+  QStringList chineseLineTexts() const;
   QString applicationGlossaryText() const;
 
   const QUuid id_;

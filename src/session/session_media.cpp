@@ -3,6 +3,7 @@
 
 #include "session/project_session.h"
 
+#include "core/pipeline.h"
 #include "core/script_reader.h"
 #include "export/subtitle_file_importer.h"
 #include "session/worker_then_main.h"
@@ -18,9 +19,9 @@ QFuture<void> ProjectSession::probeMedia(const QString& url) {
   promise->start();
   QPointer<ProjectSession> weak(this);
   runOnWorkerThenLand(
-      [url]() -> std::optional<MediaProbe::Info> {
+      [url, probe = services_.probe]() -> std::optional<MediaProbe::Info> {
         try {
-          return MediaProbe::probe(url);
+          return probe ? probe(url) : MediaProbe::probe(url);
         } catch (const std::exception&) {
           return std::nullopt;  // a file that cannot be probed changes nothing
         }
@@ -119,6 +120,54 @@ bool ProjectSession::importSubtitleFile(const QString& url) {
   ++exportSuccessGeneration;
   setExportSuccessMessage(std::nullopt);
   return true;
+}
+
+void ProjectSession::replaceReferenceScript(const std::optional<QString>& url, const std::optional<QString>& pastedText) {
+  if (cachedWords.empty()) {
+    setErrorMessage(QStringLiteral("识别结果已失效，请点「再来一条」重新生成"));
+    return;
+  }
+  QString scriptText;
+  if (!url) {
+    if (!pastedText || pastedText->isEmpty()) return;
+    setPastedScript(*pastedText);
+    setScriptURL(std::nullopt);
+    scriptText = *pastedText;
+  } else {
+    try {
+      scriptText = ScriptReader::clean(ScriptReader::readRaw(*url));
+    } catch (const Error& e) {
+      setErrorMessage(QStringLiteral("读取文稿失败：") + e.message());
+      return;
+    }
+    setScriptURL(*url);
+    setPastedScript(QString());
+  }
+
+  const LineMetrics::Budget budget = narrowedForRecut(lineBudget());
+  const auto& realign = services_.realign;
+  RealignedLines result =
+      realign ? realign(scriptText, cachedWords, lastMode, zhVariant_, budget.target, budget.hardMax)
+              : Pipeline::realign(scriptText, cachedWords, lastMode, zhVariant_,
+                                  Pipeline::LineBudget{budget.target, budget.hardMax}, PipelineAblation::full, 0, true);
+
+  const std::vector<SubtitleItem>& items = result.items;
+  setItems(items);
+  setReviewDraftItems(items);
+  std::vector<int> indices(items.size());
+  for (size_t i = 0; i < items.size(); ++i) indices[i] = static_cast<int>(i);
+  setReviewDraftSourceIndices(std::move(indices));
+  setReviewDraftTranslationSources(std::nullopt);
+  setReviewRevision(reviewRevision_ + 1);
+  setReport(std::move(result.report));
+  setPreviewIndex(longestItemIndex(items));
+  if (lastInputs) lastInputs->scriptText = scriptText;
+  setEnglish(std::nullopt);
+  setChineseConfirmed(false);
+  setExportedURLs({});
+  ++exportSuccessGeneration;
+  setExportSuccessMessage(std::nullopt);
+  setAlignmentNotice(QStringLiteral("已按新文稿更新 ") + QString::number(items.size()) + QStringLiteral(" 条字幕。"));
 }
 
 }  // namespace vorlane

@@ -7,6 +7,7 @@
 #include "core/updater_version.h"
 #include "service/http_client_session.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -147,7 +148,7 @@ struct InstallEnvironment {
 // Unpacks the verified archive beside the running application, swaps the new
 // application in at once, keeps the old one as ".vorlane-old-" + build + ".app"
 // (its path under the pending-backup key), starts the new build once this
-// process has gone and ends the process. Throws prepareForExit's error, or
+// process has gone, stops the running child processes and ends the process. Throws prepareForExit's error, or
 // UpdaterError, leaving the running application untouched.
 void installAndRelaunch(const QString& zipPath, const std::function<void()>& prepareForExit,
                         const InstallEnvironment& environment = {});
@@ -163,6 +164,9 @@ QString runningApplicationBundle();
 // any ".vorlane-staging-" folder left there; the key goes in every case.
 void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle);
 void cleanupPreviousBackup();
+// cleanupPreviousBackup() once per process, on a worker thread of low priority; later
+// calls return the first call's work.
+QFuture<void> cleanupPreviousBackupInBackground();
 
 }  // namespace vorlane::Updater
 

@@ -1,8 +1,10 @@
 #include "session_test_support.h"
 
 #include "core/user_defaults.h"
+#include "platform/language/word_dictionary.h"
 #include "support/document_fixtures.h"
 #include "support/media_fixtures.h"
+#include "support/test_paths.h"
 #include "workspace/base/busy_state.h"
 
 #include <QCoreApplication>
@@ -255,6 +257,149 @@ TEST_F(SessionMediaTest, SecondLanguageLinesMakeABilingualTask) {
   EXPECT_EQ(session->english(), (QStringList{QStringLiteral("Hello"), QString()}));
   EXPECT_EQ(session->projectName(), QStringLiteral("Interview 01.final")) << "only the last extension goes";
   EXPECT_TRUE(session->chineseConfirmed());
+}
+
+// Script replacement.
+
+std::vector<TimedWord> spoken(const QString& text, double step = 0.3) {
+  std::vector<TimedWord> words;
+  double t = 0;
+  for (const QChar c : text) {
+    words.emplace_back(QString(c), t, t + step, 0.9);
+    t += step;
+  }
+  return words;
+}
+
+class ScriptReplacementTest : public SessionMediaTest {
+ protected:
+  static void SetUpTestSuite() {
+    WordDictionary::setSharedPath(sourceDir() + QStringLiteral("/platform/language/test_dictionary.txt"));
+  }
+
+  // A finished bilingual task with exports and recognised words.
+  std::unique_ptr<ProjectSession> recognised(SessionServices given = {}) {
+    auto session = makeSession(given);
+    session->setSubtitleMode(Mode::bilingual);
+    session->setItems({line(QStringLiteral("旧的一句"), 0, 1)});
+    session->setReviewDraftTranslationSources(std::vector<std::optional<QString>>{QStringLiteral("旧的一句")});
+    session->setEnglish(QStringList{QStringLiteral("old")});
+    session->setChineseConfirmed(true);
+    session->setExportedURLs({folder_.filePath(QStringLiteral("a.srt"))});
+    session->setExportSuccessMessage(QStringLiteral("已导出"));
+    session->setMediaURL(folder_.filePath(QStringLiteral("a.mp4")));
+    session->recognitionCheckpoint = RecognitionCheckpoint{};
+    session->lastInputs = PipelineInputs(*session->mediaURL(), QStringLiteral("旧稿"), folder_.path(), "a");
+    session->cachedWords = spoken(QStringLiteral("今天天气很好我们去公园散步吧"));
+    session->setStage(Stage::done);
+    return session;
+  }
+};
+
+TEST_F(ScriptReplacementTest, WithoutWordsOrTextNothingIsRealigned) {
+  auto session = recognised();
+  session->cachedWords.clear();
+  session->replaceReferenceScript(std::nullopt, QStringLiteral("新稿"));
+  EXPECT_EQ(session->errorMessage(), QStringLiteral("识别结果已失效，请点「再来一条」重新生成"));
+  EXPECT_EQ(session->pastedScript(), QString());
+  EXPECT_EQ(session->items().at(0).text, QStringLiteral("旧的一句"));
+
+  session = recognised();
+  const int revision = session->reviewRevision();
+  for (const std::optional<QString>& text : {std::optional<QString>(), std::optional<QString>(QString())}) {
+    session->replaceReferenceScript(std::nullopt, text);
+    EXPECT_FALSE(session->errorMessage()) << "not even a message";
+    EXPECT_EQ(session->reviewRevision(), revision);
+    EXPECT_TRUE(session->chineseConfirmed());
+  }
+
+  // An unreadable file keeps the old script.
+  session->setScriptURL(folder_.filePath(QStringLiteral("old.txt")));
+  session->replaceReferenceScript(folder_.filePath(QStringLiteral("missing.txt")));
+  ASSERT_TRUE(session->errorMessage());
+  EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("读取文稿失败：")));
+  EXPECT_EQ(session->scriptURL(), folder_.filePath(QStringLiteral("old.txt")));
+  EXPECT_EQ(session->reviewRevision(), revision);
+}
+
+TEST_F(ScriptReplacementTest, TheNewLinesReplaceTheReviewAndInvalidateExports) {
+  QStringList scripts;
+  std::vector<std::pair<int, int>> budgets;
+  SessionServices given;
+  given.realign = [&](const QString& script, const std::vector<TimedWord>&, PipelineAlignMode, PipelineZhVariant,
+                      int target, int hardMax) {
+    scripts << script;
+    budgets.emplace_back(target, hardMax);
+    RealignedLines out;
+    for (int i = 0; i < 42; ++i) out.items.push_back(line(i == 7 ? QStringLiteral("最长的一行字幕") : QStringLiteral("短句"), i, i + 1));
+    out.report.anchorRatio = 0.5;
+    return out;
+  };
+  auto session = recognised(given);
+  const int revision = session->reviewRevision();
+  const int exports = session->exportSuccessGeneration;
+  const auto words = session->cachedWords;
+
+  session->replaceReferenceScript(std::nullopt, QStringLiteral("  贴入的\n\n文稿【注】 "));
+  ASSERT_EQ(scripts.size(), 1);
+  EXPECT_EQ(scripts[0], QStringLiteral("  贴入的\n\n文稿【注】 ")) << "pasted text as it stands";
+  EXPECT_EQ(budgets[0], (std::pair<int, int>{18, 22})) << "1080p at 55: 30 / 20, narrowed";
+  EXPECT_EQ(session->alignmentNotice(), QStringLiteral("已按新文稿更新 42 条字幕。"));
+  ASSERT_EQ(session->items().size(), 42u);
+  EXPECT_EQ(session->reviewDraftItems(), session->items());
+  std::vector<int> identity(42);
+  for (int i = 0; i < 42; ++i) identity[i] = i;
+  EXPECT_EQ(session->reviewDraftSourceIndices(), identity);
+  EXPECT_FALSE(session->reviewDraftTranslationSources());
+  EXPECT_EQ(session->reviewRevision(), revision + 1);
+  EXPECT_EQ(session->exportSuccessGeneration, exports + 1);
+  ASSERT_TRUE(session->report());
+  EXPECT_DOUBLE_EQ(session->report()->anchorRatio, 0.5);
+  EXPECT_EQ(session->previewIndex(), 7);
+  EXPECT_EQ(session->lastInputs->scriptText, QStringLiteral("  贴入的\n\n文稿【注】 "));
+  EXPECT_FALSE(session->english());
+  EXPECT_FALSE(session->chineseConfirmed());
+  EXPECT_TRUE(session->exportedURLs().isEmpty());
+  EXPECT_FALSE(session->exportSuccessMessage());
+  EXPECT_EQ(session->pastedScript(), QStringLiteral("  贴入的\n\n文稿【注】 "));
+  EXPECT_FALSE(session->scriptURL());
+  // What the replacement leaves alone.
+  EXPECT_EQ(session->stage(), Stage::done);
+  EXPECT_EQ(session->mediaURL(), folder_.filePath(QStringLiteral("a.mp4")));
+  EXPECT_TRUE(session->recognitionCheckpoint);
+  EXPECT_EQ(session->cachedWords.size(), words.size());
+
+  // A file's text is cleaned; a .docx goes through unzip.
+  const QString docx = folder_.filePath(QStringLiteral("稿.docx"));
+  ASSERT_TRUE(writeFile(docx, storedZip({{QStringLiteral("word/document.xml"),
+                                          QByteArrayLiteral("<w:document><w:body><w:p><w:r><w:t>\xe7\xac\xac\xe4\xb8\x80"
+                                                            "</w:t></w:r></w:p><w:p><w:r><w:t> \xe3\x80\x90\xe6\xb3\xa8\xe3\x80\x91"
+                                                            "\xe7\xac\xac\xe4\xba\x8c </w:t></w:r></w:p></w:body></w:document>")}})));
+  session->replaceReferenceScript(docx);
+  ASSERT_EQ(scripts.size(), 2);
+  EXPECT_EQ(scripts[1], QStringLiteral("第一\n第二"));
+  EXPECT_EQ(session->scriptURL(), docx);
+  EXPECT_EQ(session->pastedScript(), QString());
+  EXPECT_EQ(session->lastInputs->scriptText, QStringLiteral("第一\n第二"));
+}
+
+TEST_F(ScriptReplacementTest, TheRealAlignerFollowsTheNewScriptInBothModes) {
+  for (const PipelineAlignMode mode : {PipelineAlignMode::strict, PipelineAlignMode::hybrid}) {
+    SCOPED_TRACE(toString(mode).toStdString());
+    auto session = recognised();
+    session->lastMode = mode;
+    const QString script = folder_.filePath(QStringLiteral("新稿.txt"));
+    ASSERT_TRUE(writeFile(script, QStringLiteral("今天天气很好。\n\n我们去公园散步吧。\n").toUtf8()));
+    session->replaceReferenceScript(script);
+    ASSERT_FALSE(session->items().empty());
+    QString joined;
+    for (const SubtitleItem& item : session->items()) joined += item.text;
+    EXPECT_TRUE(joined.contains(QStringLiteral("公园"))) << joined.toStdString();
+    EXPECT_FALSE(joined.contains(QStringLiteral("旧的"))) << joined.toStdString();
+    EXPECT_FALSE(session->report()->noScript);
+    EXPECT_EQ(session->alignmentNotice(),
+              QStringLiteral("已按新文稿更新 ") + QString::number(session->items().size()) + QStringLiteral(" 条字幕。"));
+  }
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ QColor skinHairline();
 QColor skinChipFill();
 QColor skinChipInk();
 QColor skinDeepAccent();
+// The strong accent of primary actions (opaque).
+QColor skinAccentStrong();
 QColor skinTranslucentTint();
 QColor skinShadow();
 QColor skinPageBackground();
@@ -71,6 +73,7 @@ QColor skinHairline(AppSkin skin);
 QColor skinChipFill(AppSkin skin);
 QColor skinChipInk(AppSkin skin);
 QColor skinDeepAccent(AppSkin skin);
+QColor skinAccentStrong(AppSkin skin);
 QColor skinTranslucentTint(AppSkin skin);
 QColor skinShadow(AppSkin skin);
 QColor skinPageBackground(AppSkin skin);
