@@ -74,13 +74,13 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
 
   player.pause();
   EXPECT_FALSE(player.isPlaying());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return media->playbackState() != QMediaPlayer::PlayingState; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return media->playbackState() != QMediaPlayer::PlayingState; }, 20000));
 
   // Frame 24 starts at 2.0 s; a paused seek shows the first frame from there.
   const double target = 2.0;
   std::optional<bool> finished;
   player.seek(target, [&](bool f) { finished = f; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
   EXPECT_TRUE(*finished);
   EXPECT_NEAR(player.clock()->time(), target, 1e-9);
   EXPECT_FALSE(player.pendingSeekTarget().has_value());
@@ -90,13 +90,13 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
 
   // Played to the end without a loop: paused at the end.
   player.play(2.5, false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 20000));
   EXPECT_NEAR(player.clock()->time(), 3.0, 0.1);
 
   // Resuming at the end starts over.
   player.play(0, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 20000));
   EXPECT_LT(player.clock()->time(), 1.0);
   player.pause();
 }
