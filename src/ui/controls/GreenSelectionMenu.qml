@@ -164,8 +164,10 @@ Item {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
+                            // Closing can take this row away with the list.
+                            const option = row.modelData.text
                             popup.close()
-                            menuModel.choose(row.modelData.text)
+                            menuModel.choose(option)
                         }
                     }
                 }

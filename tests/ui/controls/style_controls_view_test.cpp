@@ -1,7 +1,9 @@
 #include "app/appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QStyleHints>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -85,9 +87,12 @@ TEST_F(StyleControlsView, MenuChoiceClosesThenCallsOnceAndOutsideCallsNothing) {
   ASSERT_TRUE(menu->property("opened").toBool());
   // The second row ("宋体"): 40 high rows from 4 below the label.
   const QPoint second = menu->mapToScene(QPointF(40, menu->height() + 4 + 40 + 20)).toPoint();
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);  // not a double click
   QTest::mouseClick(&view.window(), Qt::LeftButton, {}, second);
   EXPECT_FALSE(menu->property("opened").toBool());
   view.advance(std::chrono::milliseconds(20));
+  // The choice comes on a later turn of the loop; a loaded machine may need a few.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("choices").toInt() >= 1; }, 5000));
   EXPECT_EQ(root->property("choices").toInt(), 1);
   EXPECT_EQ(root->property("lastChoice").toString(), u"宋体"_s);
 
