@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -33,6 +34,22 @@ bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges = BlurEdge
 // the blur removes the detail anyway.
 void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
                  const std::function<void(QPainter&)>& paint);
+
+// drawBlurred whose blurred layer is kept while `key` (what `paint` draws),
+// the bounds, the ratio and the radius stay the same.
+class CachedBlur {
+ public:
+  void draw(QPainter& target, const QString& key, QRectF bounds, double devicePixelRatio, double radius,
+            const std::function<void(QPainter&)>& paint);
+
+ private:
+  QImage layer_;
+  QRectF area_;
+  QRectF bounds_;
+  QString key_;
+  double ratio_ = 0;
+  double radius_ = -1;
+};
 
 // A colour step on straight (not premultiplied) components 0…1:
 // out = M · (r, g, b, a, 1), clamped after every step.
