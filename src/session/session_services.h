@@ -2,6 +2,7 @@
 
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
+#include "service/translator.h"
 
 #include <QString>
 
@@ -37,6 +38,10 @@ struct SessionServices {
   // shared font catalogue.
   std::function<bool(const QString&)> fontLoadable;
   RelayoutResegment resegment;  // resegmentForRelayout
+  // The translation call, on a worker thread; empty: Translator::translate.
+  std::function<QStringList(const Translator&, const QStringList& sentences, Translator::TargetLanguage,
+                            const Translator::Progress&, const std::shared_ptr<CancellationToken>&)>
+      translate;
 };
 
 }  // namespace vorlane

@@ -86,6 +86,7 @@ std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) 
   SessionServices all = services();
   if (given.fontLoadable) all.fontLoadable = given.fontLoadable;
   if (given.resegment) all.resegment = given.resegment;
+  if (given.translate) all.translate = given.translate;
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                           &ProjectSession::makeDefaultTranslator, all);
 }
