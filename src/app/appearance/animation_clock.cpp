@@ -16,25 +16,23 @@ double AnimationClock::seconds() const {
   return double(QDateTime::currentMSecsSinceEpoch() - reference) / 1000.0;
 }
 
-AnimatedPaintedItem::AnimatedPaintedItem(int framesPerSecond, QQuickItem* parent) : QQuickPaintedItem(parent) {
+FrameTicker::FrameTicker(QQuickItem& item, int framesPerSecond) : QObject(&item), item_(item) {
   timer_.setInterval(1000 / std::max(1, framesPerSecond));
   timer_.setTimerType(Qt::PreciseTimer);
-  connect(&timer_, &QTimer::timeout, this, [this] { update(); });
-  setAcceptedMouseButtons(Qt::NoButton);
+  connect(&timer_, &QTimer::timeout, this, [this] { item_.update(); });
+  connect(&item, &QQuickItem::visibleChanged, this, &FrameTicker::updateTimer);
+  connect(&item, &QQuickItem::windowChanged, this, &FrameTicker::windowChanged);
+  windowChanged(item.window());
 }
 
-void AnimatedPaintedItem::itemChange(ItemChange change, const ItemChangeData& value) {
-  QQuickPaintedItem::itemChange(change, value);
-  if (change == ItemSceneChange) {
-    disconnect(windowVisible_);
-    if (value.window != nullptr)
-      windowVisible_ = connect(value.window, &QWindow::visibleChanged, this, [this] { updateTimer(); });
-  }
-  if (change == ItemSceneChange || change == ItemVisibleHasChanged) updateTimer();
+void FrameTicker::windowChanged(QQuickWindow* window) {
+  disconnect(windowVisible_);
+  if (window != nullptr) windowVisible_ = connect(window, &QWindow::visibleChanged, this, &FrameTicker::updateTimer);
+  updateTimer();
 }
 
-void AnimatedPaintedItem::updateTimer() {
-  const bool shown = isVisible() && window() != nullptr && window()->isVisible();
+void FrameTicker::updateTimer() {
+  const bool shown = item_.isVisible() && item_.window() != nullptr && item_.window()->isVisible();
   if (shown && !timer_.isActive()) timer_.start();
   if (!shown) timer_.stop();
 }

@@ -5,9 +5,8 @@
 // every formula of these animations is written against. Tests freeze it, so
 // a picture shows one fixed moment.
 
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QTimer>
-#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -26,24 +25,22 @@ class AnimationClock {
   std::optional<double> frozen_;
 };
 
-// A painted item redrawn from the animation clock at most `framesPerSecond`
-// times a second, only while it is visible in a shown window; hidden, it
-// stops its timer.
-class AnimatedPaintedItem : public QQuickPaintedItem {
+// Redraws an item from the animation clock at most `framesPerSecond` times a
+// second, only while the item is visible in a shown window; hidden, its
+// timer stops. Owned by the item it redraws.
+class FrameTicker : public QObject {
   Q_OBJECT
-  QML_ANONYMOUS
 
  public:
-  AnimatedPaintedItem(int framesPerSecond, QQuickItem* parent);
-  bool animating() const { return timer_.isActive(); }
-
- protected:
-  double tau() const { return AnimationClock::shared().seconds(); }
-  void itemChange(ItemChange change, const ItemChangeData& value) override;
+  FrameTicker(QQuickItem& item, int framesPerSecond);
+  bool running() const { return timer_.isActive(); }
+  static double tau() { return AnimationClock::shared().seconds(); }
 
  private:
+  void windowChanged(QQuickWindow* window);
   void updateTimer();
 
+  QQuickItem& item_;
   QTimer timer_;
   QMetaObject::Connection windowVisible_;
 };

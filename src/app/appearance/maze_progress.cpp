@@ -277,7 +277,8 @@ void MazeProgressItem::paint(QPainter* painter) {
                  &still_);
 }
 
-MazeRunnerItem::MazeRunnerItem(QQuickItem* parent) : AnimatedPaintedItem(60, parent) {
+MazeRunnerItem::MazeRunnerItem(QQuickItem* parent) : QQuickPaintedItem(parent), ticker_(new FrameTicker(*this, 60)) {
+  setAcceptedMouseButtons(Qt::NoButton);
   setImplicitSize(mazeRunnerSize.width(), mazeRunnerSize.height());
   setAntialiasing(true);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
@@ -285,7 +286,7 @@ MazeRunnerItem::MazeRunnerItem(QQuickItem* parent) : AnimatedPaintedItem(60, par
 
 void MazeRunnerItem::paint(QPainter* painter) {
   painter->translate((width() - mazeRunnerSize.width()) / 2, (height() - mazeRunnerSize.height()) / 2);
-  paintMazeRunner(*painter, tau(), AppSkin::current(), &shadow_);
+  paintMazeRunner(*painter, FrameTicker::tau(), AppSkin::current(), &shadow_);
 }
 
 }  // namespace vorlane

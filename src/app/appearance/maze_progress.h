@@ -6,6 +6,8 @@
 // skin, τ); the Qt Quick items only call them.
 
 #include "app/appearance/animation_clock.h"
+
+#include <QQuickPaintedItem>
 #include "app/appearance/app_skin.h"
 #include "app/appearance/image_effects.h"
 
@@ -114,15 +116,17 @@ class MazeProgressItem : public QQuickPaintedItem {
 
 // The running figure, redrawn on the animation clock (every frame, at most
 // 60 a second).
-class MazeRunnerItem : public vorlane::AnimatedPaintedItem {
+class MazeRunnerItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(MazeRunner)
 
  public:
   explicit MazeRunnerItem(QQuickItem* parent = nullptr);
   void paint(QPainter* painter) override;
+  bool animating() const { return ticker_->running(); }
 
  private:
+  FrameTicker* ticker_;
   CachedBlur shadow_;
 };
 

@@ -196,7 +196,8 @@ void paintProgressBadge(QPainter& painter, const ProgressBadgeFrame& frame, doub
   painter.restore();
 }
 
-ProgressBadgeItem::ProgressBadgeItem(QQuickItem* parent) : AnimatedPaintedItem(30, parent) {
+ProgressBadgeItem::ProgressBadgeItem(QQuickItem* parent) : QQuickPaintedItem(parent), ticker_(new FrameTicker(*this, 30)) {
+  setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
   dotsFade_.setDuration(progressChangeMilliseconds);
   dotsFade_.setEasingCurve(progressEaseInOut());
@@ -230,7 +231,7 @@ void ProgressBadgeItem::setReduceMotion(bool on) {
 
 void ProgressBadgeItem::paint(QPainter* painter) {
   painter->translate((width() - progressBadgeSide) / 2, (height() - progressBadgeSide) / 2);
-  paintProgressBadge(*painter, progressBadgeFrame(percent_, tau(), reduceMotion_), dotsOpacity_, AppSkin::current(),
+  paintProgressBadge(*painter, progressBadgeFrame(percent_, FrameTicker::tau(), reduceMotion_), dotsOpacity_, AppSkin::current(),
                      &caches_);
 }
 

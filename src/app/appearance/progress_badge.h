@@ -5,6 +5,8 @@
 // (percent, τ, reduce motion), so one moment is one picture.
 
 #include "app/appearance/animation_clock.h"
+
+#include <QQuickPaintedItem>
 #include "app/appearance/app_skin.h"
 #include "app/appearance/cached_shadow.h"
 #include "app/appearance/image_effects.h"
@@ -57,7 +59,7 @@ void paintProgressBadge(QPainter& painter, const ProgressBadgeFrame& frame, doub
 
 // The badge as a Qt Quick item: the 72-point badge centred in the item,
 // redrawn at most 30 times a second from the animation clock.
-class ProgressBadgeItem : public vorlane::AnimatedPaintedItem {
+class ProgressBadgeItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(ProgressBadgeFace)
   Q_PROPERTY(int percent READ percent WRITE setPercent NOTIFY percentChanged)
@@ -76,6 +78,7 @@ class ProgressBadgeItem : public vorlane::AnimatedPaintedItem {
   void setPercent(int percent);
   void setReduceMotion(bool on);
   void paint(QPainter* painter) override;
+  bool animating() const { return ticker_->running(); }
 
  Q_SIGNALS:
   void percentChanged();
@@ -83,6 +86,7 @@ class ProgressBadgeItem : public vorlane::AnimatedPaintedItem {
   void reduceMotionChanged();
 
  private:
+  FrameTicker* ticker_;
   int percent_ = 0;
   double dotsOpacity_ = 0;
   QVariantAnimation dotsFade_;

@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
+#include <cmath>
 #include <functional>
 
 namespace vorlane {
@@ -159,6 +160,19 @@ QPainterPath arrowClockwise() {
   return stroked(arc, 0.08, Qt::FlatCap).united(head);
 }
 
+QPainterPath checkmarkSeal() {
+  QPolygonF seal;
+  for (int i = 0; i < 24; ++i) {
+    const double angle = i * M_PI / 12;
+    const double r = i % 2 == 0 ? 0.46 : 0.4;
+    seal.append(QPointF(0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle)));
+  }
+  QPainterPath path;
+  path.addPolygon(seal);
+  path.closeSubpath();
+  return stroked(path, 0.07).united(path).subtracted(stroked(polyline({{0.32, 0.52}, {0.45, 0.65}, {0.69, 0.37}}), 0.08));
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -181,6 +195,7 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"captions.bubble", captions},
         {"plus", plus},
         {"arrow.clockwise", arrowClockwise},
+        {"checkmark.seal", checkmarkSeal},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());
