@@ -36,6 +36,7 @@ Button {
         translucent: button.translucent
         pressed: button.down
         hovering: hover.hovered && button.enabled
+        enabled: button.enabled
     }
 
     contentItem: Item {

@@ -18,8 +18,15 @@ struct Body {
   double scale = 1, offsetY = 0;
 };
 
-Body bodyOf(const QString& kind, bool prominent, bool translucent, bool pressed, bool hovering) {
+Body bodyOf(const QString& kind, bool prominent, bool translucent, bool pressed, bool hovering, bool enabled) {
   const AppSkin skin = AppSkin::current();
+  if (kind == QLatin1String("primary")) {
+    const PrimaryButtonLook look = primaryButtonLook(skin, {!enabled, false, false}, pressed, hovering);
+    QColor fill = look.gradient[1];
+    fill.setAlphaF(float(fill.alphaF() * look.gradientOpacity));
+    return {look.label, look.body.alpha() > 0 ? look.body : fill, look.outerStroke, 19, look.shadows, look.scale,
+            look.offsetY};
+  }
   if (kind == QLatin1String("secondary")) {
     const SecondaryButtonLook look = secondaryButtonLook(skin, prominent, pressed, hovering);
     return {look.label, look.fill, look.stroke, look.radius, {look.shadow, ButtonShadow{}}, look.scale, look.offsetY};
@@ -34,6 +41,7 @@ ActionButtonSurface::ActionButtonSurface(QQuickItem* parent) : QQuickPaintedItem
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { changed(); });
+  connect(this, &QQuickItem::enabledChanged, this, [this] { changed(); });
 }
 
 void ActionButtonSurface::changed() {
@@ -67,14 +75,14 @@ void ActionButtonSurface::setHovering(bool on) {
   changed();
 }
 
-QColor ActionButtonSurface::labelColor() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_).label; }
-double ActionButtonSurface::buttonScale() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_).scale; }
-double ActionButtonSurface::offsetY() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_).offsetY; }
+QColor ActionButtonSurface::labelColor() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).label; }
+double ActionButtonSurface::buttonScale() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).scale; }
+double ActionButtonSurface::offsetY() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).offsetY; }
 
 void ActionButtonSurface::paint(QPainter* painter) {
   const QRectF body = QRectF(0, 0, width(), height()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
   if (body.isEmpty()) return;
-  const Body look = bodyOf(kind_, prominent_, translucent_, pressed_, hovering_);
+  const Body look = bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled());
   const QPainterPath shape = continuousRoundedRect(body, look.radius);
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);

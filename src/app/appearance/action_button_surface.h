@@ -17,7 +17,8 @@ namespace vorlane {
 class ActionButtonSurface : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  // "greenAction" or "secondary".
+  // "greenAction", "secondary" or "primary" (whose disabled look follows
+  // the item's enabled state).
   Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY lookChanged)
   Q_PROPERTY(bool prominent READ prominent WRITE setProminent NOTIFY lookChanged)
   Q_PROPERTY(bool translucent READ translucent WRITE setTranslucent NOTIFY lookChanged)

@@ -173,6 +173,55 @@ QPainterPath checkmarkSeal() {
   return stroked(path, 0.07).united(path).subtracted(stroked(polyline({{0.32, 0.52}, {0.45, 0.65}, {0.69, 0.37}}), 0.08));
 }
 
+QPainterPath textAlignLeft() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.14, 0.24}, {0.86, 0.24}}));
+  lines.addPath(polyline({{0.14, 0.42}, {0.62, 0.42}}));
+  lines.addPath(polyline({{0.14, 0.6}, {0.86, 0.6}}));
+  lines.addPath(polyline({{0.14, 0.78}, {0.56, 0.78}}));
+  return stroked(lines, 0.08);
+}
+
+QPainterPath characterBubble() {
+  QPainterPath bubble;
+  bubble.addRoundedRect(QRectF(0.08, 0.12, 0.84, 0.6), 0.16, 0.16);
+  QPainterPath tail;
+  tail.addPolygon(QPolygonF({QPointF(0.26, 0.66), QPointF(0.22, 0.9), QPointF(0.46, 0.7)}));
+  tail.closeSubpath();
+  QPainterPath letter = stroked(polyline({{0.34, 0.56}, {0.5, 0.24}, {0.66, 0.56}}), 0.07);
+  letter = letter.united(stroked(polyline({{0.41, 0.45}, {0.59, 0.45}}), 0.06));
+  return bubble.united(tail).subtracted(letter);
+}
+
+QPainterPath bookClosed() {
+  QPainterPath cover;
+  cover.addRoundedRect(QRectF(0.2, 0.08, 0.62, 0.84), 0.08, 0.08);
+  QPainterPath cuts = stroked(polyline({{0.32, 0.1}, {0.32, 0.9}}), 0.05);
+  cuts = cuts.united(stroked(polyline({{0.44, 0.3}, {0.7, 0.3}}), 0.06));
+  return cover.subtracted(cuts);
+}
+
+QPainterPath minusCircle() {
+  QPainterPath ring = stroked([] {
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+    return circle;
+  }(), 0.08);
+  return ring.united(stroked(polyline({{0.3, 0.5}, {0.7, 0.5}}), 0.08));
+}
+
+QPainterPath exclamationCloud() {
+  QPainterPath cloud;
+  cloud.addEllipse(QRectF(0.08, 0.38, 0.36, 0.36));
+  cloud.addEllipse(QRectF(0.26, 0.2, 0.46, 0.46));
+  cloud.addEllipse(QRectF(0.56, 0.36, 0.36, 0.38));
+  cloud.addRect(QRectF(0.26, 0.5, 0.48, 0.24));
+  cloud = cloud.simplified();
+  QPainterPath mark = stroked(polyline({{0.5, 0.32}, {0.5, 0.52}}), 0.08);
+  mark.addEllipse(QPointF(0.5, 0.63), 0.045, 0.045);
+  return cloud.subtracted(mark);
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -196,6 +245,11 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"plus", plus},
         {"arrow.clockwise", arrowClockwise},
         {"checkmark.seal", checkmarkSeal},
+        {"text.alignleft", textAlignLeft},
+        {"character.bubble", characterBubble},
+        {"text.book.closed", bookClosed},
+        {"minus.circle", minusCircle},
+        {"exclamationmark.icloud", exclamationCloud},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());

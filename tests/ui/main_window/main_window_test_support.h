@@ -10,12 +10,17 @@
 
 #include <memory>
 
+namespace vorlane {
+class AppGlossary;
+}
+
 namespace vorlane::test {
 
 class SessionMaker {
  public:
   SessionMaker();
-  std::unique_ptr<ProjectSession> make();
+  // `glossary` none: the application glossary.
+  std::unique_ptr<ProjectSession> make(AppGlossary* glossary = nullptr);
   UserDefaults& defaults() { return *defaults_; }
 
  private:
