@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +40,10 @@ class SessionTest : public ::testing::Test {
   std::unique_ptr<AppGlossary> glossary_;
   std::unique_ptr<UserDefaults> defaults_;
 };
+
+// Runs the main thread's events until the condition holds (work on workers
+// comes back as queued calls); false when the limit passes first.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A line of text from start to end seconds.
 SubtitleItem line(const QString& text, double start, double end);
