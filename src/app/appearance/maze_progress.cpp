@@ -3,6 +3,7 @@
 #include "app/appearance/continuous_corners.h"
 #include "app/appearance/image_effects.h"
 #include "app/appearance/maze_shapes.h"
+#include "app/appearance/ease_out_value.h"
 #include "app/appearance/progress_badge.h"
 #include "app/appearance/skin_palette.h"
 #include "app/appearance/skin_controller.h"
@@ -216,7 +217,7 @@ MazeProgressItem::MazeProgressItem(QQuickItem* parent) : QQuickPaintedItem(paren
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
   glide_.setDuration(progressChangeMilliseconds);
-  glide_.setEasingCurve(progressEaseOut());
+  glide_.setEasingCurve(easeOutCurve());
   connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
     shownRunner_ = value.toPointF();
     Q_EMIT runnerPointChanged();

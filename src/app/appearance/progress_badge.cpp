@@ -243,7 +243,6 @@ QEasingCurve cubicBezier(QPointF c1, QPointF c2) {
 }
 }  // namespace
 
-QEasingCurve progressEaseOut() { return cubicBezier(QPointF(0, 0), QPointF(0.58, 1)); }
 QEasingCurve progressEaseInOut() { return cubicBezier(QPointF(0.42, 0), QPointF(0.58, 1)); }
 
 int vorlaneProgressPercent(double progress) {

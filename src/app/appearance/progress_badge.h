@@ -94,8 +94,8 @@ class ProgressBadgeItem : public QQuickPaintedItem {
   ProgressBadgeCaches caches_;
 };
 
-// The curves the progress picture's changes ease with, over 0.35 s.
-QEasingCurve progressEaseOut();
+// The ease-in-out curve of the badge's dots, over 0.35 s (the runner's
+// glide takes easeOutCurve()).
 QEasingCurve progressEaseInOut();
 inline constexpr int progressChangeMilliseconds = 350;
 

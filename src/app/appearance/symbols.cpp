@@ -222,6 +222,39 @@ QPainterPath exclamationCloud() {
   return cloud.subtracted(mark);
 }
 
+QPainterPath personFill() {
+  QPainterPath person;
+  person.addEllipse(QPointF(0.5, 0.3), 0.18, 0.18);
+  QPainterPath body;
+  body.moveTo(0.16, 0.9);
+  body.cubicTo(0.16, 0.62, 0.32, 0.54, 0.5, 0.54);
+  body.cubicTo(0.68, 0.54, 0.84, 0.62, 0.84, 0.9);
+  body.closeSubpath();
+  return person.united(body);
+}
+
+QPainterPath personCropCircle() {
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+  QPainterPath ring = stroked(circle, 0.07);
+  QPainterPath head;
+  head.addEllipse(QPointF(0.5, 0.4), 0.14, 0.14);
+  QPainterPath shoulders;
+  shoulders.moveTo(0.24, 0.8);
+  shoulders.cubicTo(0.3, 0.64, 0.4, 0.6, 0.5, 0.6);
+  shoulders.cubicTo(0.6, 0.6, 0.7, 0.64, 0.76, 0.8);
+  shoulders.closeSubpath();
+  return ring.united(head).united(shoulders.intersected(circle));
+}
+
+QPainterPath portraitArrowRight() {
+  QPainterPath door = stroked(polyline({{0.56, 0.26}, {0.56, 0.12}, {0.16, 0.12}, {0.16, 0.88}, {0.56, 0.88}, {0.56, 0.74}}),
+                              0.07);
+  QPainterPath arrow = stroked(polyline({{0.38, 0.5}, {0.88, 0.5}}), 0.07);
+  arrow = arrow.united(stroked(polyline({{0.74, 0.36}, {0.88, 0.5}, {0.74, 0.64}}), 0.07));
+  return door.united(arrow);
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -245,6 +278,9 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"plus", plus},
         {"arrow.clockwise", arrowClockwise},
         {"checkmark.seal", checkmarkSeal},
+        {"person.fill", personFill},
+        {"person.crop.circle", personCropCircle},
+        {"rectangle.portrait.and.arrow.right", portraitArrowRight},
         {"text.alignleft", textAlignLeft},
         {"character.bubble", characterBubble},
         {"text.book.closed", bookClosed},

@@ -1,6 +1,7 @@
 #include "ui/main_window/processing_animation_items.h"
 
 #include "app/appearance/app_font.h"
+#include "app/appearance/ease_out_value.h"
 #include "app/appearance/progress_badge.h"
 #include "app/appearance/skin_controller.h"
 #include "app/appearance/skin_palette.h"
@@ -12,16 +13,6 @@
 #include <QQuickWindow>
 
 namespace vorlane {
-
-namespace {
-
-QEasingCurve easeInOutCubicBezier() {
-  QEasingCurve curve(QEasingCurve::BezierSpline);
-  curve.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
-  return curve;
-}
-
-}  // namespace
 
 FloatingLoadingLabelItem::FloatingLoadingLabelItem(QQuickItem* parent)
     : QQuickPaintedItem(parent), ticker_(new FrameTicker(*this, 30)) {
@@ -86,9 +77,9 @@ GunActionLoopItem::GunActionLoopItem(QQuickItem* parent)
   setImplicitSize(460, 310);
   setAntialiasing(true);
   scale_.setDuration(550);
-  scale_.setEasingCurve(easeInOutCubicBezier());
+  scale_.setEasingCurve(progressEaseInOut());
   muzzle_.setDuration(progressChangeMilliseconds);
-  muzzle_.setEasingCurve(progressEaseOut());
+  muzzle_.setEasingCurve(easeOutCurve());
   connect(&scale_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     poseScale_ = v.toDouble();
     update();
