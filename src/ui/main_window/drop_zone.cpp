@@ -10,6 +10,7 @@
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "stores/remote/model_controller.h"
+#include "workspace/task_workspace.h"
 
 namespace vorlane {
 
@@ -31,6 +32,20 @@ QVariantList colours(std::initializer_list<QColor> list) {
 const QStringList& DropZone::slotKinds() {
   static const QStringList kinds{QStringLiteral("media"), QStringLiteral("script"), QStringLiteral("subtitle")};
   return kinds;
+}
+
+DropZone::Services DropZone::workspaceServices(TaskWorkspace& workspace) {
+  QPointer<TaskWorkspace> guarded(&workspace);
+  Services services;
+  services.importFiles = [guarded](const QStringList& paths, ProjectSession& session) {
+    if (guarded != nullptr) guarded->importFiles(paths, &session);
+  };
+  services.presentOpenPanel = [guarded](ProjectSession& session, const std::optional<QString>& kind,
+                                        std::function<void(const QStringList&)> completion) {
+    if (guarded != nullptr) guarded->presentOpenPanel(kind, &session, std::move(completion));
+  };
+  services.start = [](ProjectSession& session) { session.start(); };
+  return services;
 }
 
 DropZone::DropZone(ProjectSession& session, ModelController* models, AppGlossary& glossary, Services services,

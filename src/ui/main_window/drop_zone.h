@@ -23,6 +23,7 @@ namespace vorlane {
 class AppGlossary;
 class ModelController;
 class ProjectSession;
+class TaskWorkspace;
 
 class DropZone : public QObject {
   Q_OBJECT
@@ -65,6 +66,9 @@ class DropZone : public QObject {
   };
 
   static const QStringList& slotKinds();  // media, script, subtitle
+  // The application's receivers: the workspace's importFiles and
+  // choose-files panel, and the session's start.
+  static Services workspaceServices(TaskWorkspace& workspace);
 
   DropZone(ProjectSession& session, ModelController* models, AppGlossary& glossary, Services services,
            QObject* parent = nullptr);

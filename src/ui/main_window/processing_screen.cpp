@@ -21,7 +21,13 @@ double ProcessingScreen::cardSurfaceOpacity() const { return AppSkin::current() 
 void ProcessingScreen::togglePause() {
   if (session_ == nullptr) return;
   const auto& action = session_->isPaused() ? controls_.resume : controls_.pause;
-  if (action) action();
+  if (action) {
+    action();
+  } else if (session_->isPaused()) {
+    session_->resume();
+  } else {
+    session_->pause();
+  }
 }
 
 void ProcessingScreen::cancel() {

@@ -32,7 +32,8 @@ class ProcessingScreen : public QObject {
   Q_PROPERTY(double cardSurfaceOpacity READ cardSurfaceOpacity NOTIFY skinChanged)
 
  public:
-  // How the buttons reach the run: the session's pause and resume.
+  // How the buttons reach the run; empty members mean the session's own
+  // pause() and resume().
   struct RunControls {
     std::function<void()> pause;
     std::function<void()> resume;

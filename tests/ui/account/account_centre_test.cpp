@@ -203,11 +203,17 @@ Rectangle {
 
   click(QPoint(450, 600));  // inside the card, beside its controls
   EXPECT_TRUE(centre.presented());
+  // Escape is a window shortcut: it needs the window active, which a loaded
+  // X server may grant late.
   view.window().requestActivate();
-  QTest::qWaitForWindowActive(&view.window(), 2000);
-  QTest::keyClick(&view.window(), Qt::Key_Escape);
-  view.advance(std::chrono::milliseconds(250));
-  EXPECT_FALSE(centre.presented());
+  if (QTest::qWaitForWindowActive(&view.window(), 15000)) {
+    QTest::keyClick(&view.window(), Qt::Key_Escape);
+    view.advance(std::chrono::milliseconds(250));
+    EXPECT_FALSE(centre.presented());
+  } else {
+    ADD_FAILURE() << "the window never became active, so Escape could not be tried";
+  }
+  centre.close();
   centre.openFromButton();
   view.advance(std::chrono::milliseconds(250));
   QQuickItem* close = findNamed(root, u"vorl.account.close"_s);
