@@ -3,6 +3,7 @@
 // menu over the installed fonts.
 
 #include "interview_subtitles.h"
+#include "session_bench_environment.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 
@@ -17,27 +18,9 @@ namespace {
 
 using namespace vorlane;
 
-struct Environment {
-  Environment() {
-    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "project_session_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
-  }
-  QTemporaryDir folder;
-  std::unique_ptr<AppGlossary> glossary;
-};
-
-Environment& environment() {
-  static Environment env;
-  return env;
-}
-
 SessionServices services() {
   SessionServices services;
-  services.glossary = environment().glossary.get();
+  services.glossary = bench::SessionEnvironment::shared().glossary.get();
   return services;
 }
 

@@ -8,14 +8,11 @@
 
 #include "core/text_util.h"
 #include "interview_subtitles.h"
+#include "session_bench_environment.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "session/project_session.h"
 #include "session/proofread_reply.h"
 #include "session/recognition_run.h"
-#include "stores/remote/app_glossary.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -25,31 +22,7 @@ namespace {
 
 using namespace vorlane;
 
-struct Environment {
-  Environment() {
-    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "session_run_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
-  }
-  QTemporaryDir folder;
-  std::unique_ptr<AppGlossary> glossary;
-};
-
-Environment& environment() {
-  static Environment env;
-  return env;
-}
-
-std::unique_ptr<ProjectSession> makeSession() {
-  SessionServices services;
-  services.glossary = environment().glossary.get();
-  services.fontLoadable = [](const QString&) { return true; };
-  return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                          &ProjectSession::makeDefaultTranslator, services);
-}
+std::unique_ptr<ProjectSession> makeSession() { return bench::makeBenchSession(); }
 
 std::vector<TimedWord> twoHoursOfWords() {
   std::vector<TimedWord> words;
@@ -58,14 +31,8 @@ std::vector<TimedWord> twoHoursOfWords() {
   return words;
 }
 
-SubtitleTimingRefiner::Options timingOptions() {
-  SubtitleTimingRefiner::Options options;
-  options.minimumDuration = 0.72;
-  options.maximumDuration = 7.0;
-  options.maximumCPS = 12;
-  options.minimumGap = 0;
-  return options;
-}
+// The run's timing pass: the refiner's defaults.
+SubtitleTimingRefiner::Options timingOptions() { return {}; }
 
 void BM_FirstPublication(benchmark::State& state) {
   const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
