@@ -130,11 +130,13 @@ QImage transparentLayer(QSizeF size, double devicePixelRatio) {
   return layer;
 }
 
-void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
-                 const std::function<void(QPainter&)>& paint) {
-  if (bounds.isEmpty()) return;
+namespace {
+
+// The blurred layer of drawBlurred and where it goes.
+QImage blurredLayer(QRectF bounds, double devicePixelRatio, double radius, const std::function<void(QPainter&)>& paint,
+                    QRectF& area) {
   const double spread = 3 * std::max(0.0, radius);
-  const QRectF area = bounds.adjusted(-spread, -spread, spread, spread);
+  area = bounds.adjusted(-spread, -spread, spread, spread);
   const double radiusPixels = std::max(0.0, radius * devicePixelRatio);
   // Paint straight at the resolution the blur keeps.
   const double scale = radiusPixels > largestDirectRadius ? devicePixelRatio * largestDirectRadius / radiusPixels
@@ -148,10 +150,37 @@ void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, doubl
     paint(painter);
   }
   gaussianBlur(layer, std::min(radiusPixels, largestDirectRadius));
+  return layer;
+}
+
+void drawLayer(QPainter& target, const QRectF& area, const QImage& layer) {
   target.save();
   target.setRenderHint(QPainter::SmoothPixmapTransform);
   target.drawImage(area, layer);
   target.restore();
+}
+
+}  // namespace
+
+void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
+                 const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  QRectF area;
+  const QImage layer = blurredLayer(bounds, devicePixelRatio, radius, paint, area);
+  drawLayer(target, area, layer);
+}
+
+void CachedBlur::draw(QPainter& target, const QString& key, QRectF bounds, double devicePixelRatio, double radius,
+                      const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  if (layer_.isNull() || key_ != key || bounds_ != bounds || ratio_ != devicePixelRatio || radius_ != radius) {
+    layer_ = blurredLayer(bounds, devicePixelRatio, radius, paint, area_);
+    key_ = key;
+    bounds_ = bounds;
+    ratio_ = devicePixelRatio;
+    radius_ = radius;
+  }
+  drawLayer(target, area_, layer_);
 }
 
 void drawBlurredBand(QPainter& target, QRectF bounds, double band, double devicePixelRatio, double radius,

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -33,6 +34,22 @@ bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges = BlurEdge
 // the blur removes the detail anyway.
 void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
                  const std::function<void(QPainter&)>& paint);
+
+// drawBlurred whose blurred layer is kept while `key` (what `paint` draws),
+// the bounds, the ratio and the radius stay the same.
+class CachedBlur {
+ public:
+  void draw(QPainter& target, const QString& key, QRectF bounds, double devicePixelRatio, double radius,
+            const std::function<void(QPainter&)>& paint);
+
+ private:
+  QImage layer_;
+  QRectF area_;
+  QRectF bounds_;
+  QString key_;
+  double ratio_ = 0;
+  double radius_ = -1;
+};
 
 // As drawBlurred, for content that lies within `band` points of the edge of
 // `bounds` (a rim): only the four sides are blurred, each with the spread it

@@ -5,6 +5,9 @@ namespace vorlane::test {
 SteppedAnimationDriver& SteppedAnimationDriver::instance() {
   static SteppedAnimationDriver* driver = [] {
     auto* d = new SteppedAnimationDriver;  // lives as long as the application
+    // Like a display's driver, elapsed time counts from each start: the
+    // animation timer adds it to the moment it started the driver.
+    QObject::connect(d, &QAnimationDriver::started, d, [d] { d->elapsed_ = 0; });
     d->install();
     return d;
   }();

@@ -1,0 +1,345 @@
+#include "app/appearance/symbols.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+
+#include <cmath>
+#include <functional>
+
+namespace vorlane {
+
+namespace {
+
+// Outlines are authored in a unit square and scaled to the em size.
+QPainterPath stroked(const QPainterPath& centreLine, double width, Qt::PenCapStyle cap = Qt::RoundCap) {
+  QPainterPathStroker stroker;
+  stroker.setWidth(width);
+  stroker.setCapStyle(cap);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  return stroker.createStroke(centreLine).simplified();
+}
+
+QPainterPath polyline(std::initializer_list<QPointF> points) {
+  QPainterPath path;
+  bool first = true;
+  for (const QPointF& p : points) {
+    if (first) path.moveTo(p);
+    else path.lineTo(p);
+    first = false;
+  }
+  return path;
+}
+
+QPainterPath figureRun() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.57, 0.28}, {0.45, 0.56}}));                // torso
+  lines.addPath(polyline({{0.55, 0.32}, {0.72, 0.44}, {0.84, 0.35}}));  // front arm
+  lines.addPath(polyline({{0.55, 0.32}, {0.36, 0.35}, {0.24, 0.48}}));  // back arm
+  lines.addPath(polyline({{0.45, 0.56}, {0.63, 0.69}, {0.58, 0.93}}));  // front leg
+  lines.addPath(polyline({{0.45, 0.56}, {0.35, 0.75}, {0.13, 0.81}}));  // back leg
+  QPainterPath figure = stroked(lines, 0.11);
+  QPainterPath head;
+  head.addEllipse(QPointF(0.64, 0.13), 0.095, 0.095);
+  return figure.united(head);
+}
+
+QPainterPath xmark() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.22, 0.22}, {0.78, 0.78}}));
+  lines.addPath(polyline({{0.78, 0.22}, {0.22, 0.78}}));
+  return stroked(lines, 0.12);
+}
+
+QPainterPath checkmark() { return stroked(polyline({{0.18, 0.54}, {0.41, 0.76}, {0.83, 0.26}}), 0.12); }
+
+QPainterPath circleFill() {
+  QPainterPath path;
+  path.addEllipse(QRectF(0.06, 0.06, 0.88, 0.88));
+  return path;
+}
+
+QPainterPath checkmarkCircleFill() {
+  return circleFill().subtracted(stroked(polyline({{0.3, 0.52}, {0.45, 0.66}, {0.71, 0.36}}), 0.09));
+}
+
+QPainterPath pauseFill() {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0.24, 0.16, 0.17, 0.68), 0.04, 0.04);
+  path.addRoundedRect(QRectF(0.59, 0.16, 0.17, 0.68), 0.04, 0.04);
+  return path;
+}
+
+QPainterPath playFill() {
+  QPainterPath path;
+  path.addPolygon(QPolygonF({QPointF(0.28, 0.14), QPointF(0.84, 0.5), QPointF(0.28, 0.86)}));
+  path.closeSubpath();
+  return path;
+}
+
+QPainterPath stopFill() {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(0.2, 0.2, 0.6, 0.6), 0.08, 0.08);
+  return path;
+}
+
+QPainterPath waveform() {
+  QPainterPath lines;
+  const double heights[] = {0.2, 0.44, 0.66, 0.36, 0.56, 0.28};
+  for (int i = 0; i < 6; ++i) {
+    const double x = 0.14 + i * 0.144;
+    lines.addPath(polyline({{x, 0.5 - heights[i] / 2}, {x, 0.5 + heights[i] / 2}}));
+  }
+  return stroked(lines, 0.08);
+}
+
+QPainterPath trayAndArrowDown(bool filled) {
+  QPainterPath tray = stroked(polyline({{0.1, 0.58}, {0.1, 0.86}, {0.9, 0.86}, {0.9, 0.58}}), 0.08, Qt::RoundCap);
+  QPainterPath arrow = stroked(polyline({{0.5, 0.1}, {0.5, 0.62}}), 0.09);
+  arrow = arrow.united(stroked(polyline({{0.3, 0.44}, {0.5, 0.64}, {0.7, 0.44}}), 0.09));
+  if (filled) {
+    QPainterPath base;
+    base.addRoundedRect(QRectF(0.06, 0.54, 0.88, 0.36), 0.08, 0.08);
+    return base.subtracted(stroked(polyline({{0.5, 0.54}, {0.5, 0.62}}), 0.2)).united(arrow);
+  }
+  return tray.united(arrow);
+}
+
+QPainterPath arrowDownCircleFill() {
+  QPainterPath arrow = stroked(polyline({{0.5, 0.26}, {0.5, 0.72}}), 0.09);
+  arrow = arrow.united(stroked(polyline({{0.32, 0.55}, {0.5, 0.73}, {0.68, 0.55}}), 0.09));
+  return circleFill().subtracted(arrow);
+}
+
+QPainterPath docText() {
+  QPainterPath page = stroked(polyline({{0.62, 0.08}, {0.2, 0.08}, {0.2, 0.92}, {0.8, 0.92}, {0.8, 0.26}, {0.62, 0.08}}),
+                              0.07);
+  QPainterPath lines;
+  for (double y : {0.44, 0.58, 0.72}) lines.addPath(polyline({{0.33, y}, {0.67, y}}));
+  return page.united(stroked(lines, 0.06));
+}
+
+QPainterPath film() {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(0.1, 0.16, 0.8, 0.68), 0.08, 0.08);
+  QPainterPath holes;
+  for (int i = 0; i < 4; ++i) {
+    holes.addRect(QRectF(0.16, 0.22 + i * 0.15, 0.08, 0.08));
+    holes.addRect(QRectF(0.76, 0.22 + i * 0.15, 0.08, 0.08));
+  }
+  holes.addRect(QRectF(0.32, 0.22, 0.36, 0.56));
+  return frame.subtracted(holes);
+}
+
+QPainterPath captions() {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(0.08, 0.2, 0.84, 0.6), 0.12, 0.12);
+  QPainterPath lines;
+  lines.addPath(polyline({{0.22, 0.44}, {0.5, 0.44}}));
+  lines.addPath(polyline({{0.6, 0.44}, {0.78, 0.44}}));
+  lines.addPath(polyline({{0.22, 0.6}, {0.4, 0.6}}));
+  lines.addPath(polyline({{0.5, 0.6}, {0.78, 0.6}}));
+  return frame.subtracted(stroked(lines, 0.07));
+}
+
+QPainterPath plus() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.5, 0.18}, {0.5, 0.82}}));
+  lines.addPath(polyline({{0.18, 0.5}, {0.82, 0.5}}));
+  return stroked(lines, 0.1);
+}
+
+QPainterPath arrowClockwise() {
+  QPainterPath arc;
+  arc.arcMoveTo(QRectF(0.16, 0.16, 0.68, 0.68), 80);
+  arc.arcTo(QRectF(0.16, 0.16, 0.68, 0.68), 80, -300);
+  QPainterPath head;
+  head.addPolygon(QPolygonF({QPointF(0.6, 0.04), QPointF(0.78, 0.2), QPointF(0.56, 0.3)}));
+  head.closeSubpath();
+  return stroked(arc, 0.08, Qt::FlatCap).united(head);
+}
+
+QPainterPath checkmarkSeal() {
+  QPolygonF seal;
+  for (int i = 0; i < 24; ++i) {
+    const double angle = i * M_PI / 12;
+    const double r = i % 2 == 0 ? 0.46 : 0.4;
+    seal.append(QPointF(0.5 + r * std::cos(angle), 0.5 + r * std::sin(angle)));
+  }
+  QPainterPath path;
+  path.addPolygon(seal);
+  path.closeSubpath();
+  return stroked(path, 0.07).united(path).subtracted(stroked(polyline({{0.32, 0.52}, {0.45, 0.65}, {0.69, 0.37}}), 0.08));
+}
+
+QPainterPath textAlignLeft() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.14, 0.24}, {0.86, 0.24}}));
+  lines.addPath(polyline({{0.14, 0.42}, {0.62, 0.42}}));
+  lines.addPath(polyline({{0.14, 0.6}, {0.86, 0.6}}));
+  lines.addPath(polyline({{0.14, 0.78}, {0.56, 0.78}}));
+  return stroked(lines, 0.08);
+}
+
+QPainterPath characterBubble() {
+  QPainterPath bubble;
+  bubble.addRoundedRect(QRectF(0.08, 0.12, 0.84, 0.6), 0.16, 0.16);
+  QPainterPath tail;
+  tail.addPolygon(QPolygonF({QPointF(0.26, 0.66), QPointF(0.22, 0.9), QPointF(0.46, 0.7)}));
+  tail.closeSubpath();
+  QPainterPath letter = stroked(polyline({{0.34, 0.56}, {0.5, 0.24}, {0.66, 0.56}}), 0.07);
+  letter = letter.united(stroked(polyline({{0.41, 0.45}, {0.59, 0.45}}), 0.06));
+  return bubble.united(tail).subtracted(letter);
+}
+
+QPainterPath bookClosed() {
+  QPainterPath cover;
+  cover.addRoundedRect(QRectF(0.2, 0.08, 0.62, 0.84), 0.08, 0.08);
+  QPainterPath cuts = stroked(polyline({{0.32, 0.1}, {0.32, 0.9}}), 0.05);
+  cuts = cuts.united(stroked(polyline({{0.44, 0.3}, {0.7, 0.3}}), 0.06));
+  return cover.subtracted(cuts);
+}
+
+QPainterPath minusCircle() {
+  QPainterPath ring = stroked([] {
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+    return circle;
+  }(), 0.08);
+  return ring.united(stroked(polyline({{0.3, 0.5}, {0.7, 0.5}}), 0.08));
+}
+
+QPainterPath exclamationCloud() {
+  QPainterPath cloud;
+  cloud.addEllipse(QRectF(0.08, 0.38, 0.36, 0.36));
+  cloud.addEllipse(QRectF(0.26, 0.2, 0.46, 0.46));
+  cloud.addEllipse(QRectF(0.56, 0.36, 0.36, 0.38));
+  cloud.addRect(QRectF(0.26, 0.5, 0.48, 0.24));
+  cloud = cloud.simplified();
+  QPainterPath mark = stroked(polyline({{0.5, 0.32}, {0.5, 0.52}}), 0.08);
+  mark.addEllipse(QPointF(0.5, 0.63), 0.045, 0.045);
+  return cloud.subtracted(mark);
+}
+
+QPainterPath personFill() {
+  QPainterPath person;
+  person.addEllipse(QPointF(0.5, 0.3), 0.18, 0.18);
+  QPainterPath body;
+  body.moveTo(0.16, 0.9);
+  body.cubicTo(0.16, 0.62, 0.32, 0.54, 0.5, 0.54);
+  body.cubicTo(0.68, 0.54, 0.84, 0.62, 0.84, 0.9);
+  body.closeSubpath();
+  return person.united(body);
+}
+
+QPainterPath personCropCircle() {
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0.08, 0.08, 0.84, 0.84));
+  QPainterPath ring = stroked(circle, 0.07);
+  QPainterPath head;
+  head.addEllipse(QPointF(0.5, 0.4), 0.14, 0.14);
+  QPainterPath shoulders;
+  shoulders.moveTo(0.24, 0.8);
+  shoulders.cubicTo(0.3, 0.64, 0.4, 0.6, 0.5, 0.6);
+  shoulders.cubicTo(0.6, 0.6, 0.7, 0.64, 0.76, 0.8);
+  shoulders.closeSubpath();
+  return ring.united(head).united(shoulders.intersected(circle));
+}
+
+QPainterPath portraitArrowRight() {
+  QPainterPath door = stroked(polyline({{0.56, 0.26}, {0.56, 0.12}, {0.16, 0.12}, {0.16, 0.88}, {0.56, 0.88}, {0.56, 0.74}}),
+                              0.07);
+  QPainterPath arrow = stroked(polyline({{0.38, 0.5}, {0.88, 0.5}}), 0.07);
+  arrow = arrow.united(stroked(polyline({{0.74, 0.36}, {0.88, 0.5}, {0.74, 0.64}}), 0.07));
+  return door.united(arrow);
+}
+
+using Factory = std::function<QPainterPath()>;
+
+const QHash<QString, QPainterPath>& unitSymbols() {
+  static const QHash<QString, QPainterPath> symbols = [] {
+    const std::pair<const char*, Factory> table[] = {
+        {"figure.run", figureRun},
+        {"xmark", xmark},
+        {"checkmark", checkmark},
+        {"checkmark.circle.fill", checkmarkCircleFill},
+        {"circle.fill", circleFill},
+        {"pause.fill", pauseFill},
+        {"play.fill", playFill},
+        {"stop.fill", stopFill},
+        {"waveform", waveform},
+        {"tray.and.arrow.down", [] { return trayAndArrowDown(false); }},
+        {"tray.and.arrow.down.fill", [] { return trayAndArrowDown(true); }},
+        {"arrow.down.circle.fill", arrowDownCircleFill},
+        {"doc.text", docText},
+        {"film", film},
+        {"captions.bubble", captions},
+        {"plus", plus},
+        {"arrow.clockwise", arrowClockwise},
+        {"checkmark.seal", checkmarkSeal},
+        {"person.fill", personFill},
+        {"person.crop.circle", personCropCircle},
+        {"rectangle.portrait.and.arrow.right", portraitArrowRight},
+        {"text.alignleft", textAlignLeft},
+        {"character.bubble", characterBubble},
+        {"text.book.closed", bookClosed},
+        {"minus.circle", minusCircle},
+        {"exclamationmark.icloud", exclamationCloud},
+    };
+    QHash<QString, QPainterPath> map;
+    for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());
+    return map;
+  }();
+  return symbols;
+}
+
+}  // namespace
+
+bool hasSymbol(const QString& name) { return unitSymbols().contains(name); }
+
+QPainterPath symbolPath(const QString& name, double size) {
+  const auto found = unitSymbols().constFind(name);
+  if (found == unitSymbols().constEnd()) return {};
+  QTransform scale;
+  scale.scale(size, size);
+  return scale.map(*found);
+}
+
+SymbolItem::SymbolItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAcceptedMouseButtons(Qt::NoButton);
+  setAntialiasing(true);
+  setImplicitSize(size_, size_);
+}
+
+void SymbolItem::setName(const QString& name) {
+  if (name_ == name) return;
+  name_ = name;
+  update();
+  Q_EMIT changed();
+}
+
+void SymbolItem::setColor(const QColor& color) {
+  if (color_ == color) return;
+  color_ = color;
+  update();
+  Q_EMIT changed();
+}
+
+void SymbolItem::setSize(double size) {
+  if (size_ == size) return;
+  size_ = size;
+  setImplicitSize(size, size);
+  update();
+  Q_EMIT changed();
+}
+
+void SymbolItem::paint(QPainter* painter) {
+  const QPainterPath path = symbolPath(name_, size_);
+  if (path.isEmpty()) return;
+  painter->setRenderHint(QPainter::Antialiasing);
+  painter->translate((width() - size_) / 2, (height() - size_) / 2);
+  painter->fillPath(path, color_);
+}
+
+}  // namespace vorlane
