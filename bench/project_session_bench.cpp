@@ -98,7 +98,7 @@ void BM_RestoreTwoHourTasks(benchmark::State& state) {
 BENCHMARK(BM_RestoreTwoHourTasks)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_WorkspaceSnapshotTenTwoHourTasks(benchmark::State& state) {
-  ProjectSnapshotStore store(environment().folder.filePath(QStringLiteral("projects")));
+  ProjectSnapshotStore store(bench::SessionEnvironment::shared().folder.filePath(QStringLiteral("projects")));
   TaskWorkspaceServices given;
   given.session = services();
   given.localE2ETest = true;  // nothing read or written
