@@ -7,6 +7,7 @@
 // signature of a 2,000-line task (aim below 0.1 ms).
 
 #include "interview_subtitles.h"
+#include "session_bench_environment.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "two_hour_task.h"
@@ -24,27 +25,9 @@ namespace {
 
 using namespace vorlane;
 
-struct Environment {
-  Environment() {
-    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "project_session_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
-  }
-  QTemporaryDir folder;
-  std::unique_ptr<AppGlossary> glossary;
-};
-
-Environment& environment() {
-  static Environment env;
-  return env;
-}
-
 SessionServices services() {
   SessionServices services;
-  services.glossary = environment().glossary.get();
+  services.glossary = bench::SessionEnvironment::shared().glossary.get();
   return services;
 }
 
@@ -115,7 +98,7 @@ void BM_RestoreTwoHourTasks(benchmark::State& state) {
 BENCHMARK(BM_RestoreTwoHourTasks)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 void BM_WorkspaceSnapshotTenTwoHourTasks(benchmark::State& state) {
-  ProjectSnapshotStore store(environment().folder.filePath(QStringLiteral("projects")));
+  ProjectSnapshotStore store(bench::SessionEnvironment::shared().folder.filePath(QStringLiteral("projects")));
   TaskWorkspaceServices given;
   given.session = services();
   given.localE2ETest = true;  // nothing read or written

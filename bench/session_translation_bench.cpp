@@ -2,11 +2,8 @@
 // application to the session, on the main thread (aim < 5 ms).
 
 #include "interview_subtitles.h"
+#include "session_bench_environment.h"
 #include "session/project_session.h"
-#include "stores/remote/app_glossary.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -16,26 +13,9 @@ namespace {
 
 using namespace vorlane;
 
-struct Environment {
-  Environment() {
-    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "session_translation_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
-  }
-  QTemporaryDir folder;
-  std::unique_ptr<AppGlossary> glossary;
-};
-
 void BM_ApplyTranslationReply2000Lines(benchmark::State& state) {
-  static Environment environment;
-  SessionServices services;
-  services.glossary = environment.glossary.get();
-  services.fontLoadable = [](const QString&) { return true; };
   ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
-                         services);
+                         bench::sessionServices());
   const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
   session.setItems(items);
   session.setReviewDraftItems(items);

@@ -210,13 +210,13 @@ bool isCantoneseToMandarinRevision(const QString& original, const QString& revis
   return std::abs(oa - ra) <= std::max(oa / 3, 4);
 }
 
-bool isRepeatedLatinEntityNormalization(const QStringList& originals, const QStringList& revised, int index) {
-  if (originals.size() != revised.size() || index < 0 || index >= originals.size()) return false;
-  if (originals[index] == revised[index]) return false;
+std::vector<bool> repeatedLatinEntityNormalizations(const QStringList& originals, const QStringList& revised) {
+  std::vector<bool> result(size_t(originals.size()), false);
+  if (originals.size() != revised.size()) return result;
 
   constexpr int kMinimumLetters = 8;
   QHash<QString, QSet<QString>> variantsOfTarget;
-  QSet<QString> targetsOfLine;
+  std::vector<QSet<QString>> targetsOfLine(size_t(originals.size()));
   for (qsizetype k = 0; k < originals.size(); ++k) {
     const LatinSplit a = latinSplit(originals[k]);
     const LatinSplit b = latinSplit(revised[k]);
@@ -229,35 +229,69 @@ bool isRepeatedLatinEntityNormalization(const QStringList& originals, const QStr
       if (ka.size() < kb.size() && (kb == ka + ka || (kb.startsWith(ka) && kb.endsWith(ka)))) continue;
       if (similarity(ka, kb) >= 0.45) {
         variantsOfTarget[kb].insert(ka);
-        if (k == index) targetsOfLine.insert(kb);
+        targetsOfLine[size_t(k)].insert(kb);
       }
     }
   }
-  if (targetsOfLine.isEmpty()) return false;
-  for (const QString& target : targetsOfLine) {
+  // Whether the respellings of a target are close enough to be one name.
+  QHash<QString, bool> settled;
+  const auto settledTarget = [&](const QString& target) {
+    const auto known = settled.constFind(target);
+    if (known != settled.constEnd()) return *known;
     const QList<QString> variants = variantsOfTarget.value(target).values();
-    if (variants.size() < 2) return false;
     bool close = false;
-    for (qsizetype x = 0; x < variants.size() && !close; ++x)
+    for (qsizetype x = 0; variants.size() >= 2 && x < variants.size() && !close; ++x)
       for (qsizetype y = x + 1; y < variants.size() && !close; ++y)
         close = similarity(variants[x], variants[y]) >= 0.65;
-    if (!close) return false;
+    settled.insert(target, close);
+    return close;
+  };
+  for (qsizetype i = 0; i < originals.size(); ++i) {
+    const QSet<QString>& targets = targetsOfLine[size_t(i)];
+    if (originals[i] == revised[i] || targets.isEmpty()) continue;
+    bool all = true;
+    for (const QString& target : targets) {
+      if (!settledTarget(target)) {
+        all = false;
+        break;
+      }
+    }
+    result[size_t(i)] = all;
   }
-  return true;
+  return result;
+}
+
+bool isRepeatedLatinEntityNormalization(const QStringList& originals, const QStringList& revised, int index) {
+  if (originals.size() != revised.size() || index < 0 || index >= originals.size()) return false;
+  return repeatedLatinEntityNormalizations(originals, revised)[size_t(index)];
+}
+
+std::vector<bool> repeatedHomophoneEntityNormalizations(const QStringList& originals, const QStringList& revised) {
+  std::vector<bool> result(size_t(originals.size()), false);
+  if (originals.size() != revised.size()) return result;
+  std::vector<std::optional<QString>> entities(size_t(originals.size()));
+  QHash<QString, int> changedTo;  // lines making the same change
+  for (qsizetype k = 0; k < originals.size(); ++k) {
+    entities[size_t(k)] = homophoneEntityChange(originals[k], removingTrailingSubtitlePunctuation(revised[k]));
+    if (entities[size_t(k)]) ++changedTo[*entities[size_t(k)]];
+  }
+  // A line counts once: for its making the same change, else for already
+  // holding the new form.
+  QHash<QString, int> counts;
+  for (auto it = changedTo.constBegin(); it != changedTo.constEnd(); ++it) {
+    int count = it.value();
+    for (qsizetype k = 0; k < originals.size(); ++k) {
+      if (entities[size_t(k)] != it.key() && originals[k].contains(it.key())) ++count;
+    }
+    counts.insert(it.key(), count);
+  }
+  for (size_t i = 0; i < entities.size(); ++i) result[i] = entities[i] && counts.value(*entities[i]) > 1;
+  return result;
 }
 
 bool isRepeatedHomophoneEntityNormalization(const QStringList& originals, const QStringList& revised, int index) {
   if (originals.size() != revised.size() || index < 0 || index >= originals.size()) return false;
-  const std::optional<QString> entity =
-      homophoneEntityChange(originals[index], removingTrailingSubtitlePunctuation(revised[index]));
-  if (!entity) return false;
-  int count = 0;
-  for (qsizetype k = 0; k < originals.size(); ++k) {
-    const std::optional<QString> change =
-        homophoneEntityChange(originals[k], removingTrailingSubtitlePunctuation(revised[k]));
-    if ((change && *change == *entity) || (k != index && originals[k].contains(*entity))) ++count;
-  }
-  return count > 1;
+  return repeatedHomophoneEntityNormalizations(originals, revised)[size_t(index)];
 }
 
 bool introducesAdjacentBoundaryDuplicate(const std::vector<SubtitleItem>& items, int index,

@@ -39,6 +39,11 @@ bool isRepeatedLatinEntityNormalization(const QStringList& originals, const QStr
 // the new form already occurs in another recognised line.
 bool isRepeatedHomophoneEntityNormalization(const QStringList& originals, const QStringList& revised, int index);
 
+// The two tests above for every line at once, in one pass over the lines
+// (the same answers as asking line by line, which is quadratic).
+std::vector<bool> repeatedLatinEntityNormalizations(const QStringList& originals, const QStringList& revised);
+std::vector<bool> repeatedHomophoneEntityNormalizations(const QStringList& originals, const QStringList& revised);
+
 // Replacing line `index` by `replacement` would add one character at its end
 // (or start) equal to the first character of the next line (or the last one
 // of the previous line): a word split across the boundary written twice.

@@ -24,6 +24,9 @@ ProofreadApplication applyProofreadReply(const QStringList& sent, const Translat
   const QStringList& proofread = reply.sentences;
   const std::set<int> doubted(reply.suspectIndices.begin(), reply.suspectIndices.end());
   const int count = int(std::min(sent.size(), proofread.size()));
+  // The repeated-entity tests look at every line: answered for all at once.
+  std::optional<std::vector<bool>> latin;
+  std::optional<std::vector<bool>> homophone;
   for (int i = 0; i < count; ++i) {
     const QString& original = sent[i];
     const QString revision = TextUtil::removingTrailingSubtitlePunctuation(proofread[i]);
@@ -36,8 +39,11 @@ ProofreadApplication applyProofreadReply(const QStringList& sent, const Translat
     else if (!textOnly && !cantoneseAttempt && LexicalRepair::isSoundPreservingRevision(original, revision))
       taken = true;
     else if (doubted.count(i) && TextUtil::isSingleNegationRestoration(original, revision)) taken = true;
-    else if (TextUtil::isRepeatedLatinEntityNormalization(sent, proofread, i)) taken = true;
-    else if (TextUtil::isRepeatedHomophoneEntityNormalization(sent, proofread, i)) taken = true;
+    else if ((latin ? *latin : *(latin = TextUtil::repeatedLatinEntityNormalizations(sent, proofread)))[size_t(i)])
+      taken = true;
+    else if ((homophone ? *homophone
+                        : *(homophone = TextUtil::repeatedHomophoneEntityNormalizations(sent, proofread)))[size_t(i)])
+      taken = true;
     else if (mandarinOutput && TextUtil::isCantoneseToMandarinRevision(original, revision)) taken = true;
 
     if (taken) {

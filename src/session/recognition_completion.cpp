@@ -141,11 +141,8 @@ void RecognitionRun::afterResegmentation(RecutResult result, bool withoutScript)
   }
   if (session->runGeneration != captured_.generation) return;
 
-  SubtitleTimingRefiner::Options options;
-  options.minimumDuration = 0.72;
-  options.maximumDuration = 7.0;
-  options.maximumCPS = 12;
-  options.minimumGap = 0;
+  // The defaults are the run's: 0.72 s to 7 s, 12 columns a second, no gap.
+  const SubtitleTimingRefiner::Options options;
   const std::vector<SubtitleItem> refined = SubtitleTimingRefiner::refine(std::move(result.items), options);
   if (withoutScript) reindexReport(workingReport_, result.sourceIndices, suspectSet_, savedCorrections_);
   if (!session->strictReviewedItems()) session->setStrictReviewedItems(refined);

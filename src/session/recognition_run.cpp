@@ -398,11 +398,8 @@ void RecognitionRun::afterRecut(std::vector<SubtitleItem> recut) {
   if (captured_.task->isCancelled()) return fail(std::make_exception_ptr(CancellationError()));
   if (session->runGeneration != captured_.generation) return;
 
-  SubtitleTimingRefiner::Options options;
-  options.minimumDuration = 0.72;
-  options.maximumDuration = 7.0;
-  options.maximumCPS = 12;
-  options.minimumGap = 0;
+  // The defaults are the run's: 0.72 s to 7 s, 12 columns a second, no gap.
+  const SubtitleTimingRefiner::Options options;
   session->setRawRecognitionItems(SubtitleTimingRefiner::refine(std::move(recut), options));
 
   workingItems_ = result_.items;
