@@ -2,6 +2,7 @@
 // 40,000 reference characters, 2,000 subtitle lines and 25,000 words.
 
 #include "evaluation/confidence_interval.h"
+#include "evaluation/sample_run.h"
 #include "evaluation/segmentation_score.h"
 #include "evaluation/text_score.h"
 #include "evaluation/timing_score.h"
@@ -118,6 +119,31 @@ void BM_BootstrapCER(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bootstrapCER(cases, 2000, 20260803));
 }
 BENCHMARK(BM_BootstrapCER)->Unit(benchmark::kMillisecond);
+
+void BM_AssembleTwoHourSampleReport(benchmark::State& state) {
+  // The report of a two-hour sample: 40,000 reference characters, 2,000 lines and
+  // 25,000 words with confidences over 2,000 speech regions; recognition excluded.
+  EvalRunner::RunOutcome outcome;
+  outcome.media = QStringLiteral("/data/two hours.mp4");
+  outcome.reference.path = QStringLiteral("/data/two hours.txt");
+  outcome.reference.text = chineseText(40000, 11);
+  outcome.config = EvalRunner::Config(QStringLiteral("base"), EvalRunner::ScriptMode::transcribe);
+  outcome.lines = subtitleLines(12, 0);
+  QString hypothesis;
+  for (const SubtitleItem& line : outcome.lines) hypothesis += line.text;
+  outcome.reference.text = recognised(hypothesis, 13);
+  for (int k = 0; k < 25000; ++k) {
+    outcome.result.words.emplace_back(QStringLiteral("我们"), k * 0.288, k * 0.288 + 0.25, 0.3 + (k % 7) * 0.1);
+  }
+  for (int k = 0; k < 2000; ++k) outcome.whisperStats.speechRegions.push_back({k * 3.6, k * 3.6 + 3.2});
+  outcome.result.mediaInfo = MediaProbe::Info(7200);
+  outcome.hardMax = 16;
+  for (auto _ : state) {
+    outcome.start = EvalRunner::Clock::now();
+    benchmark::DoNotOptimize(EvalRunner::assembleReport(outcome));
+  }
+}
+BENCHMARK(BM_AssembleTwoHourSampleReport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace vorlane::EvalMetrics

@@ -8,6 +8,9 @@
 #include "evaluation/rescore.h"
 #include "evaluation/sample_labels.h"
 #include "evaluation/sample_report.h"
+#include "evaluation/sample_run.h"
+
+#include "core/cancellation_token.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,8 +21,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +38,7 @@ using nlohmann::ordered_json;
 
 constexpr int exitFailedRuns = 1;
 constexpr int exitBadArguments = 2;
+constexpr int exitInterrupted = 130;
 
 struct Arguments {
   QString dataset, toolchain, configs, out;
@@ -143,9 +152,77 @@ int rescoreStored(const Arguments& a) {
   return 0;
 }
 
+// Ctrl-C cancels the running sample: SIGINT is blocked in every thread and taken
+// by one watcher thread, where cancelling is safe.
+class InterruptWatch {
+ public:
+  InterruptWatch() : token_(CancellationToken::create()) {
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+    std::thread([token = token_, interrupted = interrupted_, interrupt] {
+      int taken = 0;
+      if (sigwait(&interrupt, &taken) == 0) {
+        *interrupted = true;
+        token->cancel();
+      }
+    }).detach();
+  }
+  const std::shared_ptr<CancellationToken>& token() const { return token_; }
+  bool interrupted() const { return *interrupted_; }
+
+ private:
+  std::shared_ptr<CancellationToken> token_;
+  std::shared_ptr<std::atomic<bool>> interrupted_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+QString errorText(const std::exception& e) {
+  if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->message().isEmpty()) return error->message();
+  return QString::fromUtf8(e.what());
+}
+
+// Every sample with a reference under every configuration; reports.json after each sample.
+int recognise(const Arguments& a, const std::vector<EvalRunner::Config>& configs, const InterruptWatch& watch) {
+  const EvalRunner::Toolchain toolchain(a.toolchain, a.model, a.accurateModel, a.semanticRescueModel, a.vadModel);
+  const auto labels = EvalRunner::labels(a.dataset);
+  const QString reportsPath = QDir(a.out).filePath(QStringLiteral("reports.json"));
+  std::vector<EvalRunner::SampleReport> reports;
+  bool failed = false;
+  for (const QString& media : EvalRunner::mediaFiles(a.dataset)) {
+    const QString sample = EvalRunner::sampleName(media);
+    const std::optional<EvalRunner::Reference> reference = EvalRunner::findReference(media);
+    if (!reference) {
+      say(QStringLiteral("vorlane-eval: %1: no reference, skipped").arg(sample));
+      continue;
+    }
+    const auto found = labels.find(sample);
+    const std::optional<EvalRunner::SampleLabels> sampleLabels =
+        found == labels.end() ? std::nullopt : std::optional(found->second);
+    for (const EvalRunner::Config& config : configs) {
+      const QString prefix = QStringLiteral("vorlane-eval: %1 (%2): ").arg(sample, config.label);
+      try {
+        reports.push_back(EvalRunner::run(
+            media, *reference, config, toolchain, sampleLabels, [&prefix](const QString& text) { say(prefix + text); },
+            watch.token()));
+      } catch (const CancellationError&) {
+        say(prefix + QStringLiteral("cancelled"));
+        return exitInterrupted;
+      } catch (const std::exception& e) {
+        say(prefix + errorText(e));
+        failed = true;
+      }
+    }
+    if (!writeAtomically(reportsPath, reportsJSON(reports))) return exitFailedRuns;
+  }
+  if (!writeAtomically(reportsPath, reportsJSON(reports)) || !writeSummary(a, reports)) return exitFailedRuns;
+  return failed ? exitFailedRuns : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const InterruptWatch watch;  // before any other thread starts
   QCoreApplication app(argc, argv);
   const std::optional<Arguments> args = parse(QCoreApplication::arguments());
   if (!args) {
@@ -173,13 +250,6 @@ int main(int argc, char** argv) {
   for (const QString& orphan : EvalRunner::orphanReferences(args->dataset)) {
     say(QStringLiteral("vorlane-eval: reference without media: %1").arg(orphan));
   }
-  for (const QString& media : EvalRunner::mediaFiles(args->dataset)) {
-    if (!EvalRunner::findReference(media)) {
-      say(QStringLiteral("vorlane-eval: %1: no reference, skipped").arg(EvalRunner::sampleName(media)));
-    }
-  }
-  // Recognising samples needs the per-sample evaluation run, which this
-  // build does not have yet.
-  say(QStringLiteral("vorlane-eval: recognition runs are not available in this build; use --rescore"));
-  return exitFailedRuns;
+  const int status = recognise(*args, configs, watch);
+  return watch.interrupted() ? exitInterrupted : status;
 }
