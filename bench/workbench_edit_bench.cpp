@@ -193,3 +193,65 @@ void BM_CommitDrafts(benchmark::State& state) {
 BENCHMARK(BM_CommitDrafts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A wording replaced in every line of 5,000 (aim < 20 ms).
+void BM_BatchReplace(benchmark::State& state) {
+  auto session = makeSession();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReviewDraftItems(std::nullopt);
+    auto view = open(*session);
+    state.ResumeTiming();
+    view->applyBatchReplace(QStringLiteral("我们"), QStringLiteral("咱们"), false);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BatchReplace)->Unit(benchmark::kMillisecond);
+
+// Deleting 1,000 selected lines of 5,000 with their translations (aim < 5 ms).
+void BM_DeleteThousandLines(benchmark::State& state) {
+  auto session = makeSession();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReviewDraftItems(std::nullopt);
+    session->setEnglish(bench::interviewTranslations(kLines));
+    auto view = open(*session);
+    QSet<QUuid> ids;
+    for (int i = 0; i < kLines; i += 5) ids.insert(view->drafts()[i].id());
+    state.ResumeTiming();
+    view->deleteDrafts(ids);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteThousandLines)->Unit(benchmark::kMillisecond);
+
+// The risk test for every line against a report of 1,500 entries (aim < 5 ms).
+void BM_RiskForEveryLine(benchmark::State& state) {
+  auto session = makeSession();
+  PipelineQualityReport report;
+  for (int i = 0; i < 500; ++i) {
+    report.suspects.push_back(i * 9 + 1);
+    report.insertions.push_back(i * 9 + 4);
+    report.semanticSuspects.push_back(i * 9 + 7);
+  }
+  session->setReport(report);
+  auto view = open(*session);
+  for (auto _ : state) {
+    // A new report each time, so the test is computed afresh.
+    state.PauseTiming();
+    session->setReport(report);
+    state.ResumeTiming();
+    int risky = 0;
+    for (const SubtitleReviewDraft& draft : view->drafts()) risky += view->isRiskDraft(draft) ? 1 : 0;
+    benchmark::DoNotOptimize(risky);
+  }
+}
+BENCHMARK(BM_RiskForEveryLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
