@@ -255,3 +255,51 @@ void BM_RiskForEveryLine(benchmark::State& state) {
 BENCHMARK(BM_RiskForEveryLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// Observation on 5,000 lines: overlaps (aim < 5 ms), the timing signature
+// (aim < 0.5 ms), the live caches (aim < 3 ms) and the playhead cue per
+// tick, on the same line (aim < 20 µs) and onto the next (aim < 100 µs).
+void BM_OverlappingSubtitleIDs(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) benchmark::DoNotOptimize(view->overlappingSubtitleIDs());
+}
+BENCHMARK(BM_OverlappingSubtitleIDs)->Unit(benchmark::kMicrosecond);
+
+void BM_TimingSignature(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) benchmark::DoNotOptimize(ChineseSubtitleReviewView::timingSignature(view->drafts()));
+}
+BENCHMARK(BM_TimingSignature)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshLiveCaches(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) view->refreshLiveCaches();
+}
+BENCHMARK(BM_RefreshLiveCaches)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayheadCueSameLine(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  const double middle = view->drafts()[2'500].start() + 0.5;
+  view->updatePlayheadCue(middle);
+  for (auto _ : state) view->updatePlayheadCue(middle + 0.01);
+}
+BENCHMARK(BM_PlayheadCueSameLine)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayheadCueNextLine(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  int line = 2'500;
+  for (auto _ : state) {
+    view->updatePlayheadCue(view->drafts()[line].start() + 0.1);
+    line = line == 2'500 ? 2'501 : 2'500;
+  }
+}
+BENCHMARK(BM_PlayheadCueNextLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
