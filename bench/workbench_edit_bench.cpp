@@ -193,3 +193,113 @@ void BM_CommitDrafts(benchmark::State& state) {
 BENCHMARK(BM_CommitDrafts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// A wording replaced in every line of 5,000 (aim < 20 ms).
+void BM_BatchReplace(benchmark::State& state) {
+  auto session = makeSession();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReviewDraftItems(std::nullopt);
+    auto view = open(*session);
+    state.ResumeTiming();
+    view->applyBatchReplace(QStringLiteral("我们"), QStringLiteral("咱们"), false);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BatchReplace)->Unit(benchmark::kMillisecond);
+
+// Deleting 1,000 selected lines of 5,000 with their translations (aim < 5 ms).
+void BM_DeleteThousandLines(benchmark::State& state) {
+  auto session = makeSession();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReviewDraftItems(std::nullopt);
+    session->setEnglish(bench::interviewTranslations(kLines));
+    auto view = open(*session);
+    QSet<QUuid> ids;
+    for (int i = 0; i < kLines; i += 5) ids.insert(view->drafts()[i].id());
+    state.ResumeTiming();
+    view->deleteDrafts(ids);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DeleteThousandLines)->Unit(benchmark::kMillisecond);
+
+// The risk test for every line against a report of 1,500 entries (aim < 5 ms).
+void BM_RiskForEveryLine(benchmark::State& state) {
+  auto session = makeSession();
+  PipelineQualityReport report;
+  for (int i = 0; i < 500; ++i) {
+    report.suspects.push_back(i * 9 + 1);
+    report.insertions.push_back(i * 9 + 4);
+    report.semanticSuspects.push_back(i * 9 + 7);
+  }
+  session->setReport(report);
+  auto view = open(*session);
+  for (auto _ : state) {
+    // A new report each time, so the test is computed afresh.
+    state.PauseTiming();
+    session->setReport(report);
+    state.ResumeTiming();
+    int risky = 0;
+    for (const SubtitleReviewDraft& draft : view->drafts()) risky += view->isRiskDraft(draft) ? 1 : 0;
+    benchmark::DoNotOptimize(risky);
+  }
+}
+BENCHMARK(BM_RiskForEveryLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Observation on 5,000 lines: overlaps (aim < 5 ms), the timing signature
+// (aim < 0.5 ms), the live caches (aim < 3 ms) and the playhead cue per
+// tick, on the same line (aim < 20 µs) and onto the next (aim < 100 µs).
+void BM_OverlappingSubtitleIDs(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) benchmark::DoNotOptimize(view->overlappingSubtitleIDs());
+}
+BENCHMARK(BM_OverlappingSubtitleIDs)->Unit(benchmark::kMicrosecond);
+
+void BM_TimingSignature(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) benchmark::DoNotOptimize(ChineseSubtitleReviewView::timingSignature(view->drafts()));
+}
+BENCHMARK(BM_TimingSignature)->Unit(benchmark::kMicrosecond);
+
+void BM_RefreshLiveCaches(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) view->refreshLiveCaches();
+}
+BENCHMARK(BM_RefreshLiveCaches)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayheadCueSameLine(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  const double middle = view->drafts()[2'500].start() + 0.5;
+  view->updatePlayheadCue(middle);
+  for (auto _ : state) view->updatePlayheadCue(middle + 0.01);
+}
+BENCHMARK(BM_PlayheadCueSameLine)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayheadCueNextLine(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  int line = 2'500;
+  for (auto _ : state) {
+    view->updatePlayheadCue(view->drafts()[line].start() + 0.1);
+    line = line == 2'500 ? 2'501 : 2'500;
+  }
+}
+BENCHMARK(BM_PlayheadCueNextLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

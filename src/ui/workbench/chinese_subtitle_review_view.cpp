@@ -57,7 +57,7 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   connect(&session_, &ProjectSession::reportChanged, this, [this] { riskIndices_.reset(); });
 }
 
-ChineseSubtitleReviewView::~ChineseSubtitleReviewView() = default;
+ChineseSubtitleReviewView::~ChineseSubtitleReviewView() { releaseItemStyleHook(); }
 
 void ChineseSubtitleReviewView::loadFromSession() {
   const ProjectSession& s = session_;

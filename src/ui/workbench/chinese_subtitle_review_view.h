@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/workbench/find_replace_dialog_model.h"
 #include "ui/workbench/subtitle_review_draft.h"
 #include "ui/workbench/subtitle_review_draft_list_model.h"
 #include "ui/workbench/subtitle_review_edit_history.h"
@@ -13,6 +14,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -42,6 +44,10 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
   Q_PROPERTY(int extraTrackCount READ extraTrackCount NOTIFY extraTrackCountChanged)
   Q_PROPERTY(int activeTrack READ activeTrack NOTIFY activeTrackChanged)
+  // The batch-replace dialog while it is shown, else null.
+  Q_PROPERTY(vorlane::FindReplaceDialogModel* batchReplace READ batchReplace NOTIFY batchReplaceChanged)
+  Q_PROPERTY(bool workbenchContentReady READ workbenchContentReady NOTIFY readinessChanged)
+  Q_PROPERTY(bool workbenchPlayerReady READ workbenchPlayerReady NOTIFY readinessChanged)
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -152,6 +158,11 @@ class ChineseSubtitleReviewView : public QObject {
   // character styles. Beeps when nothing changes. With addsToGlossary the
   // replacement is learned unless it is blank.
   void applyBatchReplace(const QString& find, const QString& replacement, bool addsToGlossary);
+  // Shows the dialog, its find field pre-filled with the selected text and
+  // focused one turn later; its answer applies the replacement. Nothing while
+  // one is shown.
+  Q_INVOKABLE void presentBatchReplace();
+  FindReplaceDialogModel* batchReplace() const { return batchReplace_; }
 
   // Editor state the list and the line editors share.
   struct CharRange {
@@ -174,6 +185,37 @@ class ChineseSubtitleReviewView : public QObject {
   void setSelectedSubtitleText(QString text) { selectedSubtitleText_ = std::move(text); }
   const std::optional<QUuid>& playheadCueID() const { return playheadCueID_; }
   void setPlayheadCueID(std::optional<QUuid> id);
+
+  // Lifecycle. The view calls appeared() when it is shown and disappeared()
+  // when it goes; from the first appearance on the workbench follows the
+  // clock, the player, its own lines and selection, the session and its
+  // host's request counters, each reaction running only when its watched
+  // value changes.
+  Q_INVOKABLE void appeared();
+  Q_INVOKABLE void disappeared();
+  // The embedded stacks' two readiness steps, one turn apart.
+  Q_INVOKABLE void startReadiness();
+  bool workbenchContentReady() const { return workbenchContentReady_; }
+  bool workbenchPlayerReady() const { return workbenchPlayerReady_; }
+
+  // Main-track lines whose times overlap another main-track line.
+  QSet<QUuid> overlappingSubtitleIDs() const;
+  const QSet<QUuid>& cachedOverlappingSubtitleIDs() const { return cachedOverlappingSubtitleIDs_; }
+  void updatePlayheadCue(double time);
+  // While stopped, the selection follows the line under the playhead.
+  void followPlayheadSelection();
+  void refreshLiveCaches();
+  const std::vector<SubtitleItem>& cachedLiveItems() const { return cachedLiveItems_; }
+  const std::vector<SubtitleItem>& cachedLiveOverlays() const { return cachedLiveOverlays_; }
+  // Installs this workbench's handler as the session's applyItemStyle. It
+  // holds the workbench weakly; a destroyed workbench gives the hook back to
+  // the one it replaced while that one lives, else clears it.
+  void installItemStyleHook();
+  void selectedLinesChanged(const QSet<QUuid>& ids);
+  void adoptTranslationSources(const std::optional<std::vector<std::optional<QString>>>& sources);
+  // A hash of the line count and each line's id and whole-millisecond
+  // times (non-finite times count as 0).
+  static std::size_t timingSignature(const SubtitleReviewDrafts& drafts);
 
   // Staging: the lines as the session's review fields and overlay list.
   void stageDraftsToSession();
@@ -225,6 +267,9 @@ class ChineseSubtitleReviewView : public QObject {
   void selectionChanged();
   void selectedOverlayIDChanged();
   void playheadCueIDChanged();
+  void batchReplaceChanged();
+  void readinessChanged();
+  void liveCachesChanged();
   void focusedSubtitleEditorIDChanged();
 
  private:
@@ -266,6 +311,34 @@ class ChineseSubtitleReviewView : public QObject {
   std::optional<CharRange> selectedCharRange_;
   QString selectedSubtitleText_;
   int issueCursor_ = 0;
+  QPointer<FindReplaceDialogModel> batchReplace_;
+  bool appeared_ = false;
+  bool workbenchContentReady_ = false;
+  bool workbenchPlayerReady_ = false;
+  bool readinessStarted_ = false;
+  QSet<QUuid> cachedOverlappingSubtitleIDs_;
+  std::vector<SubtitleItem> cachedLiveItems_;
+  std::vector<SubtitleItem> cachedLiveOverlays_;
+  // The watched values as the handlers last saw them.
+  struct Watched {
+    std::optional<QUuid> currentDraftID;
+    std::optional<QUuid> selectedOverlayID;
+    QSet<QUuid> selectedSubtitleIDs;
+    std::size_t timingSignature = 0;
+    std::vector<std::uint64_t> draftPreviewKeys;
+    std::vector<std::uint64_t> overlayPreviewKeys;
+    std::vector<std::optional<FCPXMLGenerator::Style>> overlayStyles;
+    QStringList overlayTexts;
+  } watched_;
+  void noteWatched();
+  void currentDraftMayHaveChanged();
+  void draftsDidChange();
+  void overlaysDidChange();
+  // The hook this workbench replaced, and its workbench.
+  std::function<void(const std::vector<int>&, const std::optional<FCPXMLGenerator::Style>&)> replacedHook_;
+  QPointer<ChineseSubtitleReviewView> replacedHookOwner_;
+  bool ownsHook_ = false;
+  void releaseItemStyleHook();
   // The item indices the report names, rebuilt after the report changes.
   mutable std::optional<QSet<int>> riskIndices_;
 };

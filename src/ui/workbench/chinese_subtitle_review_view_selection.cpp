@@ -287,6 +287,27 @@ void ChineseSubtitleReviewView::applyBatchReplace(const QString& find, const QSt
     session_.learnGlossaryTerm(replacement, GlossaryStore::Source::replace);
 }
 
+void ChineseSubtitleReviewView::presentBatchReplace() {
+  if (batchReplace_) return;
+  auto* dialog = new FindReplaceDialogModel(selectedSubtitleText_, this);
+  batchReplace_ = dialog;
+  connect(dialog, &FindReplaceDialogModel::finished, this,
+          [this, dialog](const std::optional<FindReplaceDialogResult>& result) {
+            if (batchReplace_ == dialog) batchReplace_ = nullptr;
+            dialog->deleteLater();
+            Q_EMIT batchReplaceChanged();
+            if (result && !result->find.isEmpty())
+              applyBatchReplace(result->find, result->replacement, result->addsToGlossary);
+          });
+  Q_EMIT batchReplaceChanged();
+  QPointer<FindReplaceDialogModel> shown(dialog);
+  services_.scheduler->nextTurn(
+      [shown] {
+        if (shown) shown->setFocusedField(FindReplaceDialogModel::FindField);
+      },
+      dialog);
+}
+
 void ChineseSubtitleReviewView::setFocusedSubtitleEditorID(std::optional<QUuid> id) {
   if (focusedSubtitleEditorID_ == id) return;
   focusedSubtitleEditorID_ = id;

@@ -65,6 +65,13 @@ class SubtitleReviewDraft {
   QSharedDataPointer<Data> d_;
 };
 
+}  // namespace vorlane
+
+// One shared pointer: lists move their lines as raw memory.
+Q_DECLARE_TYPEINFO(vorlane::SubtitleReviewDraft, Q_RELOCATABLE_TYPE);
+
+namespace vorlane {
+
 using SubtitleReviewDrafts = QList<SubtitleReviewDraft>;
 
 // The session's review fields when the workbench opened (and after each
