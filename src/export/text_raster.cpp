@@ -23,10 +23,12 @@ struct Laid {
   double height = 0;
 };
 
-Laid layOut(const QString& text, const QFont& font, double width) {
+Laid layOut(const QString& text, const QFont& font, double width,
+           const QList<QTextLayout::FormatRange>& formats = {}) {
   QString content = text;
   content.replace(u'\n', QChar::LineSeparator);
   Laid laid{std::make_unique<QTextLayout>(content, font), 0};
+  if (!formats.isEmpty()) laid.layout->setFormats(formats);
   QTextOption option(Qt::AlignHCenter);
   option.setWrapMode(QTextOption::WrapAnywhere);
   laid.layout->setTextOption(option);
@@ -41,10 +43,10 @@ Laid layOut(const QString& text, const QFont& font, double width) {
   return laid;
 }
 
-// The outlines of every glyph, in points from the drawing rectangle's corner.
-QPainterPath glyphOutlines(const QTextLayout& layout) {
+// The outlines of the glyphs of runs, in points from the drawing rectangle's corner.
+QPainterPath glyphOutlines(const QList<QGlyphRun>& runs) {
   QPainterPath path;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
+  for (const QGlyphRun& run : runs) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> glyphs = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
@@ -63,7 +65,7 @@ struct Glyphs {
 
 void drawPassBody(QPainter& painter, const TextPass& pass, const Glyphs& glyphs) {
   if (pass.strokeColor) {
-    const double width = pass.font.pixelSize() * pass.strokeWidth / 100.0;
+    const double width = (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0;
     painter.strokePath(glyphs.outlines,
                        QPen(*pass.strokeColor, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   } else if (pass.fill.alpha() > 0) {
@@ -135,7 +137,9 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
               double scale) {
   const QPainterPath& outlines = glyphs.outlines;
   if (outlines.isEmpty()) return;
-  const double stroke = pass.strokeColor ? pass.font.pixelSize() * pass.strokeWidth / 100.0 : 0;
+  const double stroke =
+      pass.strokeColor ? (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0
+                       : 0;
   const double reach = stroke + 2 * pass.shadow.blurRadius + 1;
   const QRectF area = outlines.boundingRect()
                           .translated(drawingRect.topLeft())
@@ -185,8 +189,9 @@ QColor TextRaster::colour(const FCPXMLGenerator::FontColor& c) {
   return QColor::fromRgbF(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
 }
 
-double TextRaster::textHeight(const QString& text, const QFont& font, double maxWidth) {
-  const Laid laid = layOut(text, font, maxWidth);
+double TextRaster::textHeight(const QString& text, const QFont& font, double maxWidth,
+                              const QList<QTextLayout::FormatRange>& formats) {
+  const Laid laid = layOut(text, font, maxWidth, formats);
   return std::max(1.0, std::ceil(laid.height - 1e-9));
 }
 
@@ -225,8 +230,13 @@ void TextRaster::draw(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const TextPass& pass : drawingPasses) {
-    const Laid laid = layOut(pass.text, pass.font, drawingRect.width());
-    const Glyphs glyphs{laid.layout->glyphRuns(), glyphOutlines(*laid.layout)};
+    const Laid laid = layOut(pass.text, pass.font, drawingRect.width(), pass.formats);
+    QList<QGlyphRun> runs;
+    if (pass.ranges.empty())
+      runs = laid.layout->glyphRuns();
+    else
+      for (const auto& [from, length] : pass.ranges) runs += laid.layout->glyphRuns(from, length);
+    const Glyphs glyphs{runs, glyphOutlines(runs)};
     drawPass(painter, pass, glyphs, drawingRect, size, scale);
   }
   painter.restore();

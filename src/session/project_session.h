@@ -212,6 +212,19 @@ class ProjectSession : public QObject {
   // were new. The session's glossary follows the store either way.
   int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);
 
+  // Commits reviewed main-track lines as the confirmed Chinese subtitles:
+  // trims them, closes gaps under 1 s, validates them (the first problem
+  // goes to errorMessage in Chinese and nothing else changes), keeps the
+  // translations only while they still belong to their lines, re-maps the
+  // quality report to the new numbering, sets chineseConfirmed to
+  // `confirmChinese` and, when confirming, teaches the glossary the terms
+  // the lines name. `sourceIndices` gives each line's index in items.
+  void applyReviewedItems(const std::vector<SubtitleItem>& lines, const std::vector<int>& sourceIndices,
+                          bool confirmChinese, const std::optional<QStringList>& translations);
+  // The report's line references moved to the lines made from them.
+  static PipelineQualityReport remappingReport(const PipelineQualityReport& report,
+                                               const std::vector<int>& sourceIndices);
+
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
@@ -254,6 +267,9 @@ class ProjectSession : public QObject {
   void stopQualityTicker();
   // The failure rule every run ends through; nothing for a superseded run.
   void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The desktop notification of a finished run, unless switched off in
+  // "vorl.taskCompletionNotifications".
+  void postCompletionNotification();
   // The session's scheduler and environment snapshot.
   Scheduler& scheduler() const;
   const EnvironmentSnapshot& environment() const;
@@ -366,6 +382,11 @@ class ProjectSession : public QObject {
   void glossaryDidChange();
   friend class RecognitionRun;
   void writeDiagnostic(const QString& line) const;
+  // The bodies of the two progress reports, on the main thread.
+  void applyCorrectionProgress(double fraction);
+  void applyAudioReviewProgress(int done, int total);
+  // A run switch (VORL_ENABLE_FULL_RESCUE, ...) as it is now.
+  QString runSwitch(const QString& name) const;
   // Cancels and forgets a running translation; translating becomes false.
   void stopTranslation();
   QStringList chineseLineTexts() const;

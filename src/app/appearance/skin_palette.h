@@ -51,6 +51,8 @@ QColor skinChipInk();
 QColor skinDeepAccent();
 // The strong accent of primary actions (opaque).
 QColor skinAccentStrong();
+// The glass fill of a hovered glass control.
+QColor skinGlassHoverFill();
 QColor skinTranslucentTint();
 QColor skinShadow();
 QColor skinPageBackground();
@@ -74,6 +76,7 @@ QColor skinChipFill(AppSkin skin);
 QColor skinChipInk(AppSkin skin);
 QColor skinDeepAccent(AppSkin skin);
 QColor skinAccentStrong(AppSkin skin);
+QColor skinGlassHoverFill(AppSkin skin);
 QColor skinTranslucentTint(AppSkin skin);
 QColor skinShadow(AppSkin skin);
 QColor skinPageBackground(AppSkin skin);
