@@ -6,7 +6,7 @@
 #include "core/pipeline.h"
 #include "core/script_reader.h"
 #include "export/subtitle_file_importer.h"
-#include "session/worker_then_main.h"
+#include "session/session_async.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -18,21 +18,17 @@ QFuture<void> ProjectSession::probeMedia(const QString& url) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QPointer<ProjectSession> weak(this);
-  runOnWorkerThenLand(
-      [url, probe = services_.probe]() -> std::optional<MediaProbe::Info> {
-        try {
-          return probe ? probe(url) : MediaProbe::probe(url);
-        } catch (const std::exception&) {
-          return std::nullopt;  // a file that cannot be probed changes nothing
-        }
-      },
-      [weak, url, promise](std::optional<MediaProbe::Info> info) {
+  // A failed probe changes nothing; a session gone meanwhile drops the
+  // continuation, and with it the promise, which then counts as finished.
+  runOffMainThread(
+      this, [url, probe = services_.probe] { return probe ? probe(url) : MediaProbe::probe(url); },
+      [weak, url, promise](const Outcome<MediaProbe::Info>& outcome) {
         // The only stale check: the user may have chosen another file meanwhile.
-        if (weak && info && weak->mediaURL_ == url) {
-          if (info->fps) weak->setFrameRateChoice(FrameRateChoice::nearest(*info->fps));
+        if (weak && outcome.value && weak->mediaURL_ == url) {
+          const MediaProbe::Info& info = *outcome.value;
+          if (info.fps) weak->setFrameRateChoice(FrameRateChoice::nearest(*info.fps));
           weak->mediaInfo = info;
-          if (info->width && info->height)
-            weak->setResolution(ResolutionChoice::nearest(*info->width, *info->height));
+          if (info.width && info.height) weak->setResolution(ResolutionChoice::nearest(*info.width, *info.height));
         }
         promise->finish();
       });

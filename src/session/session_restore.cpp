@@ -5,7 +5,7 @@
 #include "session/project_session.h"
 
 #include "core/file_name.h"
-#include "session/worker_then_main.h"
+#include "session/session_async.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,11 +67,12 @@ void loadPreviewFrame(ProjectSession& session) {
         if (!weak || task->isCancelled() || !weak->mediaURL()) return;
         const QString url = *weak->mediaURL();
         const double at = weak->previewFrameTime();
-        runOnWorkerThenLand([url, at] { return MediaProbe::frame(url, at); },
-                            [weak, task](std::optional<QImage> image) {
-                              if (!weak || task->isCancelled()) return;
-                              weak->setPreviewFrame(image.value_or(QImage()));
-                            });
+        runOffMainThread(
+            weak.data(), [url, at] { return MediaProbe::frame(url, at); },
+            [weak, task](const Outcome<std::optional<QImage>>& outcome) {
+              if (!weak || task->isCancelled()) return;
+              weak->setPreviewFrame(outcome.value && *outcome.value ? **outcome.value : QImage());
+            });
       },
       Qt::QueuedConnection);
 }
