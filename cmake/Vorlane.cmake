@@ -98,6 +98,8 @@ function(vorlane_benchmarks)
     get_filename_component(name "${bench_source}" NAME_WE)
     add_executable(${name} "${bench_source}")
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} vorlane_test_support benchmark::benchmark benchmark::benchmark_main)
+    # Each benchmark links every library; without debug information it stays a few megabytes.
+    target_link_options(${name} PRIVATE LINKER:--strip-debug)
   endforeach()
 endfunction()
 
