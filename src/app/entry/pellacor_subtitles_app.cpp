@@ -84,6 +84,9 @@ bool PellacorSubtitlesApp::openWindow() {
   if (engine_->rootObjects().isEmpty()) return false;
   window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
   if (window_ == nullptr) return false;
+  // The skin's window colour and a frame fitted to the screen at the workspace ratio.
+  window_->setColor(AppDelegate::workspaceBackgroundColor());
+  window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());
   // Frames swap on the render thread; several may be queued before the first reaches us.
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(window_, &QQuickWindow::frameSwapped, this, [this, connection, clock] {
