@@ -1,0 +1,118 @@
+#include "app/entry/pellacor_subtitles_app.h"
+
+#include "app/appearance/skin_controller.h"
+#include "app/shell/app_delegate.h"
+#include "app/entry/app_fonts.h"
+#include "core/notification_center.h"
+#include "core/user_defaults.h"
+#include "service/account_client.h"
+#include "service/account_controller.h"
+#include "service/announcement_controller.h"
+#include "service/user_notification_controller.h"
+#include "stores/remote/model_controller.h"
+#include "update/update_controller.h"
+#include "workspace/base/workspace_notifications.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace vorlane {
+
+// Quiet unless asked for (QT_LOGGING_RULES="vorlane.app.info=true").
+Q_LOGGING_CATEGORY(lcApp, "vorlane.app", QtWarningMsg)
+
+namespace {
+
+void postWorkspaceSave() { NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested); }
+
+}  // namespace
+
+PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : QObject(parent) {
+  const auto created = [&](const char* name) {
+    if (options.onControllerCreated) options.onControllerCreated(name);
+  };
+  appDelegate_ = std::make_unique<AppDelegate>();
+  UserDefaults::standard().registerDefaults({{QStringLiteral("localTranslationPreviewEnabled"), false}});
+  const QStringList fonts = registerAppFonts();
+  qCDebug(lcApp) << "registered fonts" << fonts;
+
+  skinController_ = &SkinController::shared();
+  created("skin");
+  accountController_ = std::make_unique<AccountController>(&AccountClient::logout);
+  created("account");
+  // Its defaults: the ignored-build key over the service address, the abandon
+  // question above, the queued quit and the detached clean-up of an update's
+  // leftover copy, which nothing waits for.
+  UpdateController::Dependencies update;
+  update.terminateApplication = [] {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    }
+  };
+  updateController_ = std::make_unique<UpdateController>(std::move(update));
+  created("update");
+  modelController_ = std::make_unique<ModelController>();
+  created("model");
+  announcementController_ = std::make_unique<AnnouncementController>();
+  created("announcement");
+  userNotifications_ = &UserNotificationController::shared();
+  created("notifications");
+}
+
+PellacorSubtitlesApp::~PellacorSubtitlesApp() {
+  // The window's bindings read the controllers: it goes first.
+  engine_.reset();
+}
+
+QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }
+QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
+QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
+QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
+QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }
+QObject* PellacorSubtitlesApp::userNotificationsObject() const { return userNotifications_; }
+
+bool PellacorSubtitlesApp::openWindow() {
+  QElapsedTimer clock;
+  clock.start();
+  engine_ = std::make_unique<QQmlApplicationEngine>();
+  engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+  engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+  engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
+  if (engine_->rootObjects().isEmpty()) return false;
+  window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
+  if (window_ == nullptr) return false;
+  // The skin's window colour and a frame fitted to the screen at the workspace ratio.
+  window_->setColor(AppDelegate::workspaceBackgroundColor());
+  window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());
+  // Frames swap on the render thread; several may be queued before the first reaches us.
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = connect(window_, &QQuickWindow::frameSwapped, this, [this, connection, clock] {
+    if (!*connection) return;
+    disconnect(*connection);
+    *connection = {};
+    qCInfo(lcApp, "workspace window shown, first frame after %lld ms", static_cast<long long>(clock.elapsed()));
+    Q_EMIT firstFrameShown();
+  }, Qt::QueuedConnection);
+  return true;
+}
+
+void PellacorSubtitlesApp::handleReopen() {
+  if (window_ == nullptr) return;
+  if (window_->visibility() == QWindow::Minimized || !window_->isVisible()) window_->showNormal();
+  window_->raise();
+  window_->requestActivate();
+}
+
+bool PellacorSubtitlesApp::shouldTerminate() {
+  return appDelegate_->applicationShouldTerminate();
+}
+
+void PellacorSubtitlesApp::terminateNow() {
+  postWorkspaceSave();
+  QCoreApplication::quit();
+}
+
+}  // namespace vorlane

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlApplicationEngine;
+
+namespace vorlane {
+
+class AccountController;
+class AppDelegate;
+class AnnouncementController;
+class ModelController;
+class SkinController;
+class UpdateController;
+class UserNotificationController;
+
+// The application: owns what lives as long as the process, the six shared
+// controllers that every screen reaches, and the workspace window. Created
+// once, on the main thread, after the QApplication.
+class PellacorSubtitlesApp : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QObject* skinController READ skinControllerObject CONSTANT)
+  Q_PROPERTY(QObject* accountController READ accountControllerObject CONSTANT)
+  Q_PROPERTY(QObject* updateController READ updateControllerObject CONSTANT)
+  Q_PROPERTY(QObject* modelController READ modelControllerObject CONSTANT)
+  Q_PROPERTY(QObject* announcementController READ announcementControllerObject CONSTANT)
+  Q_PROPERTY(QObject* userNotifications READ userNotificationsObject CONSTANT)
+
+ public:
+  // The order in which the controllers come into being.
+  static constexpr const char* controllerOrder[] = {"skin", "account", "update", "model", "announcement",
+                                                    "notifications"};
+
+  struct Options {
+    // Told the name of each controller as it is created (tests).
+    std::function<void(const char*)> onControllerCreated;
+  };
+
+  // Registers the default and the fonts, then creates the controllers in order.
+  explicit PellacorSubtitlesApp(Options options = {}, QObject* parent = nullptr);
+  ~PellacorSubtitlesApp() override;
+
+  // Opens the workspace window (the window content); false when its QML fails.
+  bool openWindow();
+  QQuickWindow* window() const { return window_; }
+
+  // Show, raise and activate the workspace window (a later start asked for it).
+  void handleReopen();
+
+  // The quit and close guard: while work runs, asks before abandoning it;
+  // whenever it goes on, asks the workspace to save first. True: go on.
+  Q_INVOKABLE bool shouldTerminate();
+  // Saves and ends the application without asking (a terminate signal).
+  void terminateNow();
+
+  AppDelegate& appDelegate() const { return *appDelegate_; }
+  SkinController& skinController() const { return *skinController_; }
+  AccountController& accountController() const { return *accountController_; }
+  UpdateController& updateController() const { return *updateController_; }
+  ModelController& modelController() const { return *modelController_; }
+  AnnouncementController& announcementController() const { return *announcementController_; }
+  UserNotificationController& userNotifications() const { return *userNotifications_; }
+
+ Q_SIGNALS:
+  // The window drew its first frame.
+  void firstFrameShown();
+
+ private:
+  QObject* skinControllerObject() const;
+  QObject* accountControllerObject() const;
+  QObject* updateControllerObject() const;
+  QObject* modelControllerObject() const;
+  QObject* announcementControllerObject() const;
+  QObject* userNotificationsObject() const;
+
+  std::unique_ptr<AppDelegate> appDelegate_;
+  SkinController* skinController_ = nullptr;
+  std::unique_ptr<AccountController> accountController_;
+  std::unique_ptr<UpdateController> updateController_;
+  std::unique_ptr<ModelController> modelController_;
+  std::unique_ptr<AnnouncementController> announcementController_;
+  UserNotificationController* userNotifications_ = nullptr;
+  std::unique_ptr<QQmlApplicationEngine> engine_;
+  QPointer<QQuickWindow> window_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,39 @@
+// The program: one Vorlane per user; a later start raises the running window.
+
+#include "app/entry/pellacor_subtitles_app.h"
+#include "app/entry/single_instance.h"
+#include "app/entry/termination_signals.h"
+
+#include <QApplication>
+#include <QQuickStyle>
+#include <QTextStream>
+
+int main(int argc, char* argv[]) {
+  QApplication::setOrganizationName(QStringLiteral("Vorlane"));
+  QApplication::setApplicationName(QStringLiteral("Vorlane"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
+  QApplication application(argc, argv);
+  if (QQuickStyle::name().isEmpty()) QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+  vorlane::SingleInstance instance;
+  switch (instance.start()) {
+    case vorlane::SingleInstance::Role::raisedOther:
+      return 0;
+    case vorlane::SingleInstance::Role::failed:
+      QTextStream(stderr) << "vorlane: " << instance.error() << '\n';
+      return 1;
+    case vorlane::SingleInstance::Role::primary:
+      break;
+  }
+
+  vorlane::PellacorSubtitlesApp app;
+  vorlane::TerminationSignals termination;
+  QObject::connect(&termination, &vorlane::TerminationSignals::terminationRequested, &app,
+                   [&app](int) { app.terminateNow(); });
+  QObject::connect(&instance, &vorlane::SingleInstance::raiseRequested, &app, [&app] { app.handleReopen(); });
+  if (!app.openWindow()) {
+    QTextStream(stderr) << "vorlane: the workspace window could not be built\n";
+    return 1;
+  }
+  return application.exec();
+}
