@@ -141,3 +141,55 @@ void BM_FiftySnapshotsMemory(benchmark::State& state) {
 BENCHMARK(BM_FiftySnapshotsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// Deleting one line of 5,000 and committing, with a 500-entry report to
+// re-map (aim < 10 ms): /1 confirms, so the prompt builder also looks for
+// glossary terms in all the text; /0 only saves.
+void BM_ApplyReviewedItems(benchmark::State& state) {
+  auto session = makeSession();
+  std::vector<SubtitleItem> lines = session->items();
+  PipelineQualityReport report;
+  for (int i = 0; i < 200; ++i) report.suspects.push_back(i * 25 + 1);
+  for (int i = 0; i < 200; ++i) report.semanticSuspects.push_back(i * 25 + 3);
+  for (int i = 0; i < 100; ++i)
+    report.semanticCorrections.emplace_back(i * 50 + 7, QStringLiteral("公圆"), QStringLiteral("公园"));
+  lines.erase(lines.begin() + 10);
+  std::vector<int> sources;
+  for (int i = 0; i < kLines; ++i)
+    if (i != 10) sources.push_back(i);
+  const std::vector<SubtitleItem> original = session->items();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setItems(original);
+    session->setReport(report);
+    state.ResumeTiming();
+    session->applyReviewedItems(lines, sources, state.range(0) != 0, std::nullopt);
+  }
+  if (session->errorMessage()) state.SkipWithError("the commit was refused");
+}
+BENCHMARK(BM_ApplyReviewedItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The workbench's commit on 5,000 lines with one edited: clean, stage,
+// commit and rebase (aim < 20 ms); /1 confirms (glossary terms looked up).
+void BM_CommitDrafts(benchmark::State& state) {
+  auto session = makeSession();
+  const std::vector<SubtitleItem> original = session->items();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setItems(original);
+    session->setReviewDraftItems(std::nullopt);
+    auto view = open(*session);
+    editLine(*view, 2'500, QStringLiteral("改过的一行"));
+    state.ResumeTiming();
+    view->commitDrafts(state.range(0) != 0);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+  if (session->errorMessage()) state.SkipWithError("the commit was refused");
+}
+BENCHMARK(BM_CommitDrafts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

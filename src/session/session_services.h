@@ -5,6 +5,7 @@
 #include "core/pipeline.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
+#include "engines/whisper_runner.h"
 #include "service/translator.h"
 
 #include <QString>
@@ -17,11 +18,11 @@
 namespace vorlane {
 
 class AppGlossary;
+class Notifier;
 class ProcessingPauseGate;
 class Scheduler;
 class SenseVoiceRunner;
 class UserDefaults;
-class WhisperRunner;
 
 // A re-cut of finished lines for a new line budget, and whether the new
 // lines still carry the base's text in the same order.
@@ -73,6 +74,20 @@ struct RecutResult {
 // The reviewed-subtitle resegmenter.
 RecutResult recutLines(const RecutRequest& request);
 
+// What the run hands the audio review of its doubtful lines.
+struct AudioReviewCall {
+  std::shared_ptr<WhisperRunner> whisper;
+  QString mediaURL;
+  std::vector<SubtitleItem> items;
+  std::vector<TimedWord> words;
+  std::vector<int> suspectIndices;  // ascending, at most 8
+  QStringList proofread;            // the reply's sentences
+  QStringList sent;                 // the sentences as sent
+  std::vector<QStringList> candidateLists;
+  bool preferProofreadWording = false;
+  std::function<void(int done, int total)> progress;  // any thread
+};
+
 // The platform and process collaborators of a session. Every member left
 // empty means the application's own.
 struct SessionServices {
@@ -102,6 +117,10 @@ struct SessionServices {
                                PipelineZhVariant, int target, int hardMax)>
       realign;  // Pipeline::realign
   std::function<RecutResult(const RecutRequest&)> recut;  // recutLines
+  // The audio review, off the main thread; empty: WhisperRunner::rescueSemanticSuspects.
+  std::function<std::vector<WhisperRunner::SemanticAudioRevision>(const AudioReviewCall&)> reviewAudio;
+  // Desktop notifications; empty: SystemNotifier::shared().
+  Notifier* notifier = nullptr;
 };
 
 }  // namespace vorlane

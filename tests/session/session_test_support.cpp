@@ -2,8 +2,9 @@
 
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
-#include "platform/process/private_temporary_folder.h"
 #include "service/account_client.h"
+#include "support/idle_glossary_sync.h"
+#include "support/private_test_home.h"
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
@@ -12,33 +13,8 @@
 namespace vorlane::test {
 namespace {
 
-class SessionEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    static int argc = 1;
-    static char name[] = "session_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
-    home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("vorlane-session-test")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
-    for (const char* variable : {"VORL_API", "VORL_ENV", "VORL_E2E", "VORL_LOCAL_TRANSLATION_PREVIEW"})
-      qunsetenv(variable);
-  }
-  void TearDown() override { home_.reset(); }
-
- private:
-  std::unique_ptr<PrivateTemporaryFolder> home_;
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
-
-// Synchronisation never starts: these tests are about the session.
-class IdleSyncTimer : public GlossarySyncTimer {
- public:
-  void start(std::chrono::milliseconds, std::function<void()>) override {}
-  void stop() override {}
-};
+const auto* const registered =
+    ::testing::AddGlobalTestEnvironment(new PrivateTestHomeEnvironment("vorlane-session-test"));
 
 }  // namespace
 
@@ -48,7 +24,7 @@ void SessionTest::SetUp() {
   AccountSession::resetForTesting();
   AccountSession::setClockForTesting([] { return kNow; });
   glossary_ = std::make_unique<AppGlossary>(folder_.filePath(QStringLiteral("glossary")),
-                                            std::make_unique<IdleSyncTimer>());
+                                            std::make_unique<IdleGlossarySync>());
   defaults_ = std::make_unique<UserDefaults>(folder_.filePath(QStringLiteral("defaults.ini")));
 }
 

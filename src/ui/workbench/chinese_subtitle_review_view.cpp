@@ -1,6 +1,7 @@
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
 #include "core/scheduler.h"
+#include "core/text_util.h"
 #include "session/project_session.h"
 #include "ui/timeline/qt_media_backend.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
@@ -16,8 +17,6 @@ namespace {
 
 // Lines closer than this are joined when the workbench opens.
 constexpr double kSmallGap = 0.1;
-// Selecting a line moves the playhead only when it is farther than this.
-constexpr double kSeekDistance = 0.035;
 
 WorkbenchServices withDefaults(WorkbenchServices services) {
   if (!services.scheduler) services.scheduler = &Scheduler::main();
@@ -55,6 +54,7 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   draftList_ = new SubtitleReviewDraftListModel(this);
   overlayList_ = new SubtitleReviewDraftListModel(this);
   loadFromSession();
+  connect(&session_, &ProjectSession::reportChanged, this, [this] { riskIndices_.reset(); });
 }
 
 ChineseSubtitleReviewView::~ChineseSubtitleReviewView() = default;
@@ -85,9 +85,7 @@ void ChineseSubtitleReviewView::loadFromSession() {
     drafts.append(std::move(draft));
   }
 
-  discardState_ = SubtitleReviewDiscardState{s.reviewDraftItems(), s.reviewDraftSourceIndices(),
-                                             s.reviewDraftTranslationSources(), s.english(),
-                                             s.chineseConfirmed(), s.overlayItems()};
+  captureDiscardState();
 
   SubtitleReviewDrafts overlays;
   int highestTrack = SubtitleReviewDraft::kMainTrack;
@@ -107,6 +105,13 @@ void ChineseSubtitleReviewView::loadFromSession() {
   overlayDrafts_ = std::move(overlays);
   draftList_->setDrafts(drafts_);
   overlayList_->setDrafts(overlayDrafts_);
+}
+
+void ChineseSubtitleReviewView::captureDiscardState() {
+  const ProjectSession& s = session_;
+  discardState_ = SubtitleReviewDiscardState{s.reviewDraftItems(), s.reviewDraftSourceIndices(),
+                                             s.reviewDraftTranslationSources(), s.english(),
+                                             s.chineseConfirmed(), s.overlayItems()};
 }
 
 void ChineseSubtitleReviewView::setIsPresented(bool presented) {
@@ -240,14 +245,17 @@ void ChineseSubtitleReviewView::selectOverlayDraft(const QUuid& id) {
   syncOverlayStyleSelection();
   for (const SubtitleReviewDraft& overlay : std::as_const(overlayDrafts_)) {
     if (overlay.id() != id) continue;
-    const double clock = audioPlayer_->clock()->time();
-    if (std::abs(clock - overlay.start()) > kSeekDistance) {
-      const double target = audioPlayer_->clampedTime(overlay.start());
-      if (std::abs(clock - target) > SubtitleReviewAudioPlayer::kMoveStep) audioPlayer_->publishClockTime(target);
-      audioPlayer_->seek(target);
-    }
+    seekToLineStart(overlay.start());
     break;
   }
+}
+
+void ChineseSubtitleReviewView::seekToLineStart(double start) {
+  const double clock = audioPlayer_->clock()->time();
+  if (std::abs(clock - start) <= kSeekDistance) return;
+  const double target = audioPlayer_->clampedTime(start);
+  if (std::abs(clock - target) > SubtitleReviewAudioPlayer::kMoveStep) audioPlayer_->publishClockTime(target);
+  audioPlayer_->seek(target);
 }
 
 void ChineseSubtitleReviewView::dropStaleOverlaySelection() {
@@ -303,6 +311,59 @@ void ChineseSubtitleReviewView::redo() {
   editHistory_.undoStack.push_back(std::move(current));
   Q_EMIT historyChanged();
   restore(std::move(restored));
+}
+
+void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
+  session_.setErrorMessage(std::nullopt);
+  QSet<QUuid> blank;
+  for (const SubtitleReviewDraft& draft : std::as_const(drafts_))
+    if (!TextUtil::containsSubtitleContent(draft.text())) blank.insert(draft.id());
+  RemovedDrafts kept = removingDrafts(blank, drafts_, session_.english());
+
+  std::vector<SubtitleItem> items;
+  std::vector<int> sourceIndices;
+  std::vector<std::optional<QString>> translationSources;
+  items.reserve(static_cast<std::size_t>(kept.drafts.size()));
+  for (const SubtitleReviewDraft& draft : std::as_const(kept.drafts)) {
+    items.push_back(draft.item(false));
+    sourceIndices.push_back(draft.sourceIndex());
+    translationSources.push_back(draft.translationSourceText());
+  }
+  session_.setReviewDraftItems(items);
+  session_.setReviewDraftSourceIndices(sourceIndices);
+  session_.setReviewDraftTranslationSources(std::move(translationSources));
+  if (session_.english() != kept.translations) session_.setEnglish(kept.translations);
+
+  const bool handOn = kept.translations && kept.translations->size() == kept.drafts.size() &&
+                      translationsMatchSources(kept.drafts, *kept.translations);
+  session_.applyReviewedItems(items, sourceIndices, confirmChinese,
+                              handOn ? kept.translations : std::optional<QStringList>());
+  setDrafts(std::move(kept.drafts));
+  if (session_.errorMessage()) return;
+
+  setHasUnsavedChanges(false);
+  const std::vector<SubtitleItem>& committed = session_.items();
+  std::vector<int> positions;
+  std::vector<std::optional<QString>> ownTexts;
+  SubtitleReviewDrafts rebased;
+  rebased.reserve(static_cast<qsizetype>(committed.size()));
+  const bool translated = session_.english().has_value();
+  for (std::size_t i = 0; i < committed.size(); ++i) {
+    const SubtitleItem& item = committed[i];
+    positions.push_back(static_cast<int>(i));
+    ownTexts.emplace_back(item.text);
+    SubtitleReviewDraft draft(item.text, item.start, item.end, static_cast<int>(i));
+    draft.setStyleOverride(item.styleOverride);
+    draft.setCharStyles(item.charStyles);
+    if (translated) draft.setTranslationSourceText(item.text);
+    rebased.append(std::move(draft));
+  }
+  session_.setReviewDraftItems(committed);
+  session_.setReviewDraftSourceIndices(std::move(positions));
+  session_.setReviewDraftTranslationSources(std::move(ownTexts));
+  setDrafts(std::move(rebased));
+  captureDiscardState();
+  if (presentation_ == Presentation::sheet) setIsPresented(false);
 }
 
 void ChineseSubtitleReviewView::beginGesture() { editHistory_.beginGesture(); }

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -98,6 +99,82 @@ class ChineseSubtitleReviewView : public QObject {
   void setSelection(QSet<QUuid> ids, std::optional<QUuid> focused);
   void setSelectedOverlayID(std::optional<QUuid> id);
 
+  // The current line: the one under the playhead while playing, otherwise
+  // the focused selected line, else the first selected line in list order,
+  // else the one under the playhead. It may name a line that is gone.
+  std::optional<QUuid> currentDraftID() const;
+  std::optional<SubtitleReviewDraft> currentDraft() const;
+  // The focused (else playhead) line's index, else the last line begun at the
+  // clock, else 0; none without lines.
+  std::optional<int> currentDraftIndex() const;
+  // The first main-track line with start ≤ time < end.
+  std::optional<QUuid> draftID(double time) const;
+  std::optional<int> indexOfDraft(const QUuid& id) const;
+  void selectOnly(const QUuid& id);
+  // Selects the line (keeping a multiple selection it belongs to), moves
+  // the playhead to it beyond 0.035 s and points the preview at it.
+  void selectDraft(const SubtitleReviewDraft& draft);
+  // A click on a main-track line: the overlay selection goes, track 1 is
+  // active, then selectDraft.
+  void focusMainTrackDraft(const SubtitleReviewDraft& draft);
+  // Run whenever the focused line editor changes.
+  void focusedEditorChanged(const std::optional<QUuid>& id);
+  // Run whenever the current line changes.
+  void syncPreviewIndex(const std::optional<QUuid>& id);
+  Q_INVOKABLE void selectRangeFromCurrent(bool towardEnd);
+  // Every line from the anchor (else the line) through the line.
+  void selectRange(const QUuid& through);
+  Q_INVOKABLE void selectAllDrafts();
+  // The delete command: false when nothing is selected (the key goes on).
+  Q_INVOKABLE bool deleteSelection();
+  void deleteOverlayDraft(const QUuid& id);
+  // Beeps (and changes nothing) when no line would remain or none is named.
+  void deleteDrafts(const QSet<QUuid>& ids);
+  // Runs the action on the next turn, and only in the embedded workbench.
+  void performWhenEmbedded(std::function<void()> action);
+  void jumpToFirstIssue();
+
+  // Risky lines: those whose source item the quality report names.
+  bool isRiskDraft(const SubtitleReviewDraft& draft) const;
+  void jumpToNextIssue();
+  int issueCursor() const { return issueCursor_; }
+
+  // Per-line styles from the style panel (the session's applyItemStyle):
+  // the selected overlay line alone while there is one, else the drafts at
+  // the valid positions. Consecutive requests for the same lines within 1 s
+  // are one undo step.
+  void applyStyleOverride(const std::vector<int>& positions, const std::optional<FCPXMLGenerator::Style>& style);
+  bool isDraftSelected(int position) const;
+
+  // Batch replace: every occurrence of `find` in the main-track lines
+  // (exact, case-sensitive, canonically equivalent text matches) becomes
+  // `replacement` in one undo step; a length change drops the line's
+  // character styles. Beeps when nothing changes. With addsToGlossary the
+  // replacement is learned unless it is blank.
+  void applyBatchReplace(const QString& find, const QString& replacement, bool addsToGlossary);
+
+  // Editor state the list and the line editors share.
+  struct CharRange {
+    QUuid id;
+    int offset = 0;
+    int length = 0;
+    friend bool operator==(const CharRange&, const CharRange&) = default;
+  };
+  const std::optional<QUuid>& focusedSubtitleEditorID() const { return focusedSubtitleEditorID_; }
+  void setFocusedSubtitleEditorID(std::optional<QUuid> id);
+  const std::optional<int>& focusedSubtitleEditorCursorOffset() const { return focusedSubtitleEditorCursorOffset_; }
+  void setFocusedSubtitleEditorCursorOffset(std::optional<int> offset) {
+    focusedSubtitleEditorCursorOffset_ = offset;
+  }
+  bool suppressFocusSelection() const { return suppressFocusSelection_; }
+  void setSuppressFocusSelection(bool suppress) { suppressFocusSelection_ = suppress; }
+  const std::optional<CharRange>& selectedCharRange() const { return selectedCharRange_; }
+  void setSelectedCharRange(std::optional<CharRange> range) { selectedCharRange_ = range; }
+  const QString& selectedSubtitleText() const { return selectedSubtitleText_; }
+  void setSelectedSubtitleText(QString text) { selectedSubtitleText_ = std::move(text); }
+  const std::optional<QUuid>& playheadCueID() const { return playheadCueID_; }
+  void setPlayheadCueID(std::optional<QUuid> id);
+
   // Staging: the lines as the session's review fields and overlay list.
   void stageDraftsToSession();
   // Writes overlayItems only when some staged overlay differs.
@@ -125,6 +202,14 @@ class ChineseSubtitleReviewView : public QObject {
   bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
   void setHasUnsavedChanges(bool unsaved);
 
+  // Commits the main-track lines as the confirmed (or only saved) Chinese
+  // subtitles: blank lines go with their translations, the rest is staged
+  // and handed to the session, with the translations only while they still
+  // belong to their lines. On success the workbench rebases on the result
+  // (new ids, clean state) and a sheet closes; a refusal leaves its message
+  // in the session's errorMessage.
+  Q_INVOKABLE void commitDrafts(bool confirmChinese);
+
   const WorkbenchServices& services() const { return services_; }
 
  Q_SIGNALS:
@@ -139,11 +224,18 @@ class ChineseSubtitleReviewView : public QObject {
   void overlayDraftsChanged();
   void selectionChanged();
   void selectedOverlayIDChanged();
+  void playheadCueIDChanged();
+  void focusedSubtitleEditorIDChanged();
 
  private:
   SubtitleReviewWorkbenchSnapshot snapshot() const;
   void restore(SubtitleReviewWorkbenchSnapshot snapshot);
   void loadFromSession();
+  void captureDiscardState();
+  // Selecting a line moves the playhead to its start only when it is
+  // farther than this.
+  static constexpr double kSeekDistance = 0.035;
+  void seekToLineStart(double start);
 
   ProjectSession& session_;
   const Presentation presentation_;
@@ -167,6 +259,15 @@ class ChineseSubtitleReviewView : public QObject {
   bool hasUnsavedChanges_ = false;
   QSet<QUuid> selectedSubtitleIDs_;
   std::optional<QUuid> selectedSubtitleID_;
+  std::optional<QUuid> playheadCueID_;
+  std::optional<QUuid> focusedSubtitleEditorID_;
+  std::optional<int> focusedSubtitleEditorCursorOffset_;
+  bool suppressFocusSelection_ = false;
+  std::optional<CharRange> selectedCharRange_;
+  QString selectedSubtitleText_;
+  int issueCursor_ = 0;
+  // The item indices the report names, rebuilt after the report changes.
+  mutable std::optional<QSet<int>> riskIndices_;
 };
 
 }  // namespace vorlane

@@ -1,11 +1,34 @@
 #include "ui/workbench/subtitle_review_draft.h"
 
+#include "core/text_util.h"
 #include "platform/transform/characters.h"
+
+#include <cstring>
+
+#include <QRandomGenerator>
 
 namespace vorlane {
 
+namespace {
+
+// A random (version 4) id from the seeded generator: the system's random
+// source, which QUuid::createUuid reads, costs microseconds per id, and a
+// workbench makes thousands at a load or a commit.
+QUuid newDraftID() {
+  quint32 words[4];
+  QRandomGenerator::global()->fillRange(words);
+  uchar tail[8];
+  std::memcpy(tail, &words[2], sizeof tail);
+  const auto version = static_cast<ushort>((words[1] & 0x0fffu) | 0x4000u);
+  tail[0] = static_cast<uchar>((tail[0] & 0x3fu) | 0x80u);
+  return QUuid(words[0], static_cast<ushort>(words[1] >> 16), version, tail[0], tail[1], tail[2], tail[3], tail[4],
+               tail[5], tail[6], tail[7]);
+}
+
+}  // namespace
+
 struct SubtitleReviewDraft::Data : QSharedData {
-  QUuid id = QUuid::createUuid();
+  QUuid id = newDraftID();
   QString text;
   double start = 0;
   double end = 0;
@@ -83,6 +106,16 @@ RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts&
       result.translations->append(position < translations->size() ? translations->at(position) : QString());
   }
   return result;
+}
+
+bool translationsMatchSources(const SubtitleReviewDrafts& drafts, const QStringList& translations) {
+  const qsizetype pairs = std::min(drafts.size(), translations.size());
+  for (qsizetype i = 0; i < pairs; ++i) {
+    if (TextUtil::strip(translations[i]).isEmpty()) continue;
+    const auto& source = drafts[i].translationSourceText();
+    if (!source || TextUtil::strip(*source) != TextUtil::strip(drafts[i].text())) return false;
+  }
+  return true;
 }
 
 bool sameStagedItem(const SubtitleItem& a, const SubtitleItem& b) {

@@ -59,36 +59,37 @@ void SubtitleReviewDraftListModel::setDrafts(const SubtitleReviewDrafts& next) {
   }
 
   // Then, position by position: the same line (data maybe changed), a line
-  // further down (moved up here) or a new line (inserted).
+  // further down (moved up here) or a run of new lines (inserted at once).
+  QSet<QUuid> present;
+  present.reserve(rows_.size());
+  for (const SubtitleReviewDraft& row : std::as_const(rows_)) present.insert(row.id());
   for (int position = 0; position < next.size(); ++position) {
     const SubtitleReviewDraft& wanted = next[position];
     if (position < count() && rows_[position].id() == wanted.id()) {
-      if (!rows_[position].sharesFieldsWith(wanted) && !(rows_[position] == wanted)) {
-        rows_[position] = wanted;
-        const QModelIndex changed = index(position);
-        Q_EMIT dataChanged(changed, changed);
-      } else {
-        rows_[position] = wanted;
+      const bool changed = !rows_[position].sharesFieldsWith(wanted) && !(rows_[position] == wanted);
+      rows_[position] = wanted;
+      if (changed) {
+        const QModelIndex at = index(position);
+        Q_EMIT dataChanged(at, at);
       }
       continue;
     }
-    int found = -1;
-    for (int row = position + 1; row < count(); ++row) {
-      if (rows_[row].id() == wanted.id()) {
-        found = row;
-        break;
-      }
-    }
-    if (found >= 0) {
+    if (present.contains(wanted.id())) {
+      int found = position + 1;
+      while (rows_[found].id() != wanted.id()) ++found;
       beginMoveRows({}, found, found, {}, position);
       rows_.move(found, position);
       endMoveRows();
       --position;  // compare the data at this position again
       continue;
     }
-    beginInsertRows({}, position, position);
-    rows_.insert(position, wanted);
+    int last = position;
+    while (last + 1 < next.size() && !present.contains(next[last + 1].id())) ++last;
+    beginInsertRows({}, position, last);
+    rows_.insert(position, last - position + 1, SubtitleReviewDraft());
+    for (int row = position; row <= last; ++row) rows_[row] = next[row];
     endInsertRows();
+    position = last;
   }
   if (count() != before) Q_EMIT countChanged();
 }

@@ -63,3 +63,18 @@ TEST(SubtitleReviewDraftListModel, EditsArriveAsRowChangesNeverAsAReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SubtitleReviewDraft, EveryNewLineHasItsOwnRandomID) {
+  QSet<QUuid> ids;
+  for (int i = 0; i < 10'000; ++i) {
+    const SubtitleReviewDraft draft;
+    EXPECT_EQ(draft.id().version(), QUuid::Random);
+    EXPECT_EQ(draft.id().variant(), QUuid::DCE);
+    ids.insert(draft.id());
+  }
+  EXPECT_EQ(ids.size(), 10'000);
+}
+
+}  // namespace
