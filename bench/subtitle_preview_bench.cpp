@@ -39,3 +39,27 @@ void BM_PreviewLineFromCache(benchmark::State& state) {
 BENCHMARK(BM_PreviewLineFromCache)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+#include "ui/preview/emphasis_terms.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Key terms of 2,000 distinct lines, extracted on the worker over the
+// installed dictionary. Aim: under 2 s, the main thread untouched.
+void BM_EmphasisTermsOf2000Lines(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  vorlane::EmphasisTerms& emphasis = vorlane::EmphasisTerms::shared();
+  int round = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 2000; ++i)
+      emphasis.emphasisTerms(QStringLiteral("第%1轮第%2行：注意这里的重点是字幕和时间轴的同步").arg(round).arg(i));
+    emphasis.waitForWorker();
+    QCoreApplication::processEvents();
+    ++round;
+  }
+}
+BENCHMARK(BM_EmphasisTermsOf2000Lines)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace

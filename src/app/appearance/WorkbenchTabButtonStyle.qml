@@ -9,14 +9,15 @@ Button {
 
     padding: 0
     background: null
-    scale: press.scale
-    opacity: press.opacity
+    scale: pressScale.value
+    opacity: pressOpacity.value
 
     WorkbenchTabPress {
         id: press
         pressed: button.down
     }
 
-    Behavior on scale { NumberAnimation { duration: 100 } }
-    Behavior on opacity { NumberAnimation { duration: 100 } }
+    // Both ease out over 0.1 s whenever the press changes.
+    EaseOutValue { id: pressScale; duration: 100; target: press.scale }
+    EaseOutValue { id: pressOpacity; duration: 100; target: press.opacity }
 }

@@ -126,7 +126,7 @@ Item {
 
         Column {
             Repeater {
-                model: popup.opened ? menuModel.rows : []
+                model: menuModel.rows
                 delegate: Item {
                     id: row
                     required property var modelData

@@ -85,11 +85,14 @@ TEST_F(StyleControlsView, MenuChoiceClosesThenCallsOnceAndOutsideCallsNothing) {
   QTest::mouseClick(&view.window(), Qt::LeftButton, {}, label);
   view.advance(std::chrono::milliseconds(50));
   ASSERT_TRUE(menu->property("opened").toBool());
+  view.grab();  // the rows laid out
   // The second row ("宋体"): 40 high rows from 4 below the label.
   const QPoint second = menu->mapToScene(QPointF(40, menu->height() + 4 + 40 + 20)).toPoint();
   QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);  // not a double click
   QTest::mouseClick(&view.window(), Qt::LeftButton, {}, second);
   EXPECT_FALSE(menu->property("opened").toBool());
+  // The choice follows at the main loop's next turn.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("choices").toInt() > 0; }, 2000));
   view.advance(std::chrono::milliseconds(20));
   // The choice comes on a later turn of the loop; a loaded machine may need a few.
   EXPECT_TRUE(QTest::qWaitFor([&] { return root->property("choices").toInt() >= 1; }, 5000));
