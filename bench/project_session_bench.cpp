@@ -173,7 +173,7 @@ void BM_ImportBilingualSrt2000(benchmark::State& state) {
   for (size_t i = 0; i < items.size(); ++i)
     text += QString::number(i + 1) + u'\n' + stamp(items[i].start) + QStringLiteral(" --> ") + stamp(items[i].end) +
             u'\n' + items[i].text + u'\n' + english[static_cast<qsizetype>(i)] + QStringLiteral("\n\n");
-  const QString path = environment().folder.filePath(QStringLiteral("interview.srt"));
+  const QString path = bench::SessionEnvironment::shared().folder.filePath(QStringLiteral("interview.srt"));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the SRT file");
   file.write(text.toUtf8());
