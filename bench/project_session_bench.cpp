@@ -1,6 +1,7 @@
 // Project session: re-laying out a finished 2,000-line task after a change of
-// resolution (the re-cut included), and creating sessions with their font
-// menu over the installed fonts.
+// resolution (the re-cut included), creating sessions with their font menu
+// over the installed fonts, and the preview's per-frame reads of a
+// 2,000-draft task.
 
 #include "interview_subtitles.h"
 #include "session/project_session.h"
@@ -73,5 +74,27 @@ void BM_CreateTenSessionsWithFonts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateTenSessionsWithFonts)->Unit(benchmark::kMillisecond);
+
+// What the preview reads on every frame, over 2,000 drafts whose source
+// indices run backwards, so the previewed line is found near the end.
+void BM_PreviewReadsOverTwoThousandDrafts(benchmark::State& state) {
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services());
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  std::vector<int> indices(items.size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(indices.size() - 1 - i);
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  session.setReviewDraftSourceIndices(indices);
+  session.setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session.setEnglish(bench::interviewTranslations(2'000));
+  session.setPreviewIndex(100);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(session.previewItem());
+    benchmark::DoNotOptimize(session.previewSourceIndex());
+    benchmark::DoNotOptimize(session.previewTranslationText());
+  }
+}
+BENCHMARK(BM_PreviewReadsOverTwoThousandDrafts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

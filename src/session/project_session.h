@@ -12,9 +12,11 @@
 #include "session/session_choices.h"
 #include "session/session_services.h"
 #include "stores/remote/glossary_store.h"
+#include "workspace/base/personal_subtitle_style.h"
 #include "workspace/base/recognition_checkpoint.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -193,6 +195,38 @@ class ProjectSession : public QObject {
 
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
+
+  // --- style scope, fonts and preview (session_style.cpp) ---
+  // The style the style panel shows and edits: the selected overlay line's,
+  // else the first selected draft's own, else the project style.
+  FCPXMLGenerator::Style styleForCurrentScope() const;
+  // To the selected lines through applyItemStyle while styling a selection,
+  // else to the project style.
+  void applyStyleForCurrentScope(const FCPXMLGenerator::Style& style);
+  int defaultSubtitlePosY() const;  // -300 bilingual, else -340
+  // posY limited so the block of that style (none: the session's) keeps 40
+  // pixels from the frame's top and bottom.
+  int clampedSubtitlePosY(int posY, const std::optional<FCPXMLGenerator::Style>& style = std::nullopt) const;
+  int previewSourceIndex() const;
+  std::optional<SubtitleItem> previewItem() const;
+  std::optional<QString> previewTranslationText() const;
+  bool previewTranslationIsMissing() const;
+  // Recomputed on every call: follows the target language and the fonts.
+  std::vector<SubtitleFontChoice> secondLanguageFontChoices() const;
+  QHash<QString, QString> secondLanguageFontNameByLabel() const;
+  QString chineseFontLabel() const;
+  QString secondLanguageFontLabel() const;
+  void selectChineseFont(const QString& label);
+  void selectSecondLanguageFont(const QString& label);
+  void setSecondLanguageOnTop(bool onTop);
+  std::vector<PersonalSubtitleStyle> loadPersonalSubtitleStyles() const;
+  std::optional<PersonalSubtitleStyle> saveCurrentStyleAsPersonal();
+  void applyPersonalStyle(const QUuid& id);
+  bool canStepPreview(int offset) const;
+  void stepPreview(int offset);
+  // Decodes the frame on a worker; a newer request cancels this one.
+  void requestPreviewFrame(double time);
+  UserDefaults& userDefaults() const;
 
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;

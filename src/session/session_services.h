@@ -39,4 +39,7 @@ struct SessionServices {
   RelayoutResegment resegment;  // resegmentForRelayout
 };
 
+// fontLoadable, else the shared font catalogue.
+bool canLoadFont(const SessionServices& services, const QString& fontName);
+
 }  // namespace vorlane
