@@ -1,13 +1,16 @@
 // Project session: re-laying out a finished 2,000-line task after a change of
 // resolution (the re-cut included), creating sessions with their font menu
-// over the installed fonts, and the preview's per-frame reads of a
-// 2,000-draft task.
+// over the installed fonts, the preview's per-frame reads of a 2,000-draft
+// task, and the export checks of a 2,000-line task.
 
 #include "interview_subtitles.h"
 #include "session/project_session.h"
+#include "session/session_prompter.h"
+#include "support/named_fonts.h"
 #include "stores/remote/app_glossary.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -96,5 +99,63 @@ void BM_PreviewReadsOverTwoThousandDrafts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PreviewReadsOverTwoThousandDrafts)->Unit(benchmark::kMicrosecond);
+
+// A finished, fully recognised 2,000-line task whose drafts equal its lines.
+void BM_ValidateForExportWithDrafts(benchmark::State& state) {
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services());
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  session.setRawRecognitionItems(items);
+  session.setStrictReviewedItems(items);
+  session.setSemanticSegmentedItems(items);
+  session.lastInputs = PipelineInputs(QStringLiteral("/m/a.mp4"), QString(), QStringLiteral("/out"), QStringLiteral("a"));
+  PipelineQualityReport report;
+  report.completedStages = {PipelineQualityReport::Stage::asr};
+  session.setReport(report);
+  for (auto _ : state) benchmark::DoNotOptimize(session.validateForExport());
+}
+BENCHMARK(BM_ValidateForExportWithDrafts)->Unit(benchmark::kMicrosecond);
+
+class ExportAnywayPrompter : public SessionPrompter {
+ public:
+  std::optional<int> alert(const Alert&) override { return 1; }
+  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice&) override { return std::nullopt; }
+  std::optional<QString> chooseSaveLocation(const SaveLocation&) override { return std::nullopt; }
+};
+
+// 2,000 drafts, every other one with its own style naming one of two
+// application fonts; neither is installed, so the folders are scanned (the
+// machine's own system font folders included) and the alert is asked.
+void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
+  QTemporaryDir root;
+  const QString app = root.filePath(QStringLiteral("resources"));
+  QDir().mkpath(app);
+  test::writeFontFile(app + QStringLiteral("/A.ttf"), {{"Bench A", "Regular", "BenchA-Regular", "Bench A"}});
+  test::writeFontFile(app + QStringLiteral("/B.ttf"), {{"Bench B", "Regular", "BenchB-Regular", "Bench B"}});
+  ExportAnywayPrompter prompter;
+  SessionServices given = services();
+  given.prompter = &prompter;
+  FontFolders folders = FontFolders::standard();
+  folders.applicationFonts = app;
+  folders.userFonts = root.filePath(QStringLiteral("user"));
+  folders.userFolders = {folders.userFonts};
+  given.fontFolders = folders;
+  const EnvironmentSnapshot none;
+  given.environment = &none;
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         given);
+  std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  FCPXMLGenerator::Style style;
+  style.zhFont = QStringLiteral("BenchA-Regular");
+  FCPXMLGenerator::Style other = style;
+  other.zhFont = QStringLiteral("Bench B");
+  for (size_t i = 0; i < items.size(); i += 2) items[i].styleOverride = i % 4 == 0 ? style : other;
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  for (auto _ : state) benchmark::DoNotOptimize(session.confirmFinalCutProFonts(style, true));
+}
+BENCHMARK(BM_FinalCutProFontCheckOverTwoThousandLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

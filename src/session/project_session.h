@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -228,6 +229,19 @@ class ProjectSession : public QObject {
   void requestPreviewFrame(double time);
   UserDefaults& userDefaults() const;
 
+  // --- export checks (session_export_checks.cpp) ---
+  // Every stage but outputVerification, in stage order.
+  static const std::vector<PipelineQualityReport::Stage>& requiredExportStages();
+  // The inputs and report an export uses. Throws SessionRefusal of
+  // "com.vorlane.export": 3 unconfirmed edits, 4 unconfirmed bilingual
+  // lines, 1 no export data, 2 an incomplete chain. Reads the session only.
+  std::pair<PipelineInputs, PipelineQualityReport> validateForExport() const;
+  // english for a bilingual task, else none.
+  std::optional<QStringList> secondLanguageLinesForExport() const;
+  // Whether an FCPXML export may go on: asks to install the application
+  // fonts the export names that the system lacks.
+  bool confirmFinalCutProFonts(const FCPXMLGenerator::Style& style, bool includesSecondLanguage);
+
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;
   std::function<void(const std::vector<int>&, const std::optional<FCPXMLGenerator::Style>&)> applyItemStyle;
@@ -360,6 +374,18 @@ class ProjectSession : public QObject {
   std::optional<double> videoExportProgress_;
   QString translateProgress_;
 };
+
+// The counts differ, or at some position the text, or a start or end by
+// more than 0.001 s. Styles, tracks and character styles are not compared.
+bool subtitleItemsDiffer(const std::vector<SubtitleItem>& a, const std::vector<SubtitleItem>& b);
+
+// Application font name (PostScript and family name of every face) to the
+// .otf or .ttf file directly in `folder` that holds it; a later file wins.
+QHash<QString, QString> applicationFontFiles(const std::optional<QString>& folder);
+// Copies each file into `folder` (made with its parents) unless a file of
+// that name is there; throws an Error with a Chinese message on the first
+// failure.
+void installFontFiles(const QStringList& paths, const QString& folder);
 
 // The index of the first line with the most characters; 0 for no lines.
 int longestItemIndex(const std::vector<SubtitleItem>& items);

@@ -1,17 +1,34 @@
 #pragma once
 
+#include "core/e2e_environment.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vorlane {
 
 class AppGlossary;
+class Scheduler;
+class SessionPrompter;
 class UserDefaults;
+
+// Where fonts live for the Final Cut Pro font check.
+struct FontFolders {
+  std::optional<QString> applicationFonts;  // the application's own fonts; none: there are none
+  QString userFonts;                        // where fonts are installed for the user
+  QStringList userFolders;                  // a font counts as installed directly inside one
+  QStringList systemFolders;                // ... or anywhere below one
+
+  // The resources folder; $XDG_DATA_HOME/fonts (the user folder) and
+  // ~/.fonts; /usr/local/share/fonts and /usr/share/fonts.
+  static FontFolders standard();
+};
 
 // A re-cut of finished lines for a new line budget, and whether the new
 // lines still carry the base's text in the same order.
@@ -37,9 +54,15 @@ struct SessionServices {
   // shared font catalogue.
   std::function<bool(const QString&)> fontLoadable;
   RelayoutResegment resegment;  // resegmentForRelayout
+  SessionPrompter* prompter = nullptr;       // none: every dialog counts as cancelled
+  std::optional<FontFolders> fontFolders;    // FontFolders::standard()
+  const EnvironmentSnapshot* environment = nullptr;  // e2eEnvironment()
+  Scheduler* scheduler = nullptr;            // Scheduler::main()
 };
 
 // fontLoadable, else the shared font catalogue.
 bool canLoadFont(const SessionServices& services, const QString& fontName);
+const EnvironmentSnapshot& environmentOf(const SessionServices& services);
+Scheduler& schedulerOf(const SessionServices& services);
 
 }  // namespace vorlane

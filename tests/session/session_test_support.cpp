@@ -86,10 +86,40 @@ std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) 
   SessionServices all = services();
   if (given.fontLoadable) all.fontLoadable = given.fontLoadable;
   if (given.resegment) all.resegment = given.resegment;
+  if (given.prompter) all.prompter = given.prompter;
+  if (given.fontFolders) all.fontFolders = given.fontFolders;
+  if (given.environment) all.environment = given.environment;
+  if (given.scheduler) all.scheduler = given.scheduler;
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                           &ProjectSession::makeDefaultTranslator, all);
 }
 
 SubtitleItem line(const QString& text, double start, double end) { return SubtitleItem(text, start, end); }
+
+namespace {
+template <class T>
+T next(std::deque<T>& answers) {
+  if (answers.empty()) return T();
+  T answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+}  // namespace
+
+std::optional<int> ScriptedPrompter::alert(const Alert& alert) {
+  alerts.push_back(alert);
+  if (onAlert) onAlert();
+  return next(alertAnswers);
+}
+
+std::optional<SessionPrompter::FormatAnswer> ScriptedPrompter::chooseExportFormat(const FormatChoice& choice) {
+  formatChoices.push_back(choice);
+  return next(formatAnswers);
+}
+
+std::optional<QString> ScriptedPrompter::chooseSaveLocation(const SaveLocation& location) {
+  saveLocations.push_back(location);
+  return next(saveAnswers);
+}
 
 }  // namespace vorlane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/account_session.h"
+#include "session/session_prompter.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "support/scoped_environment.h"
@@ -9,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorlane::test {
 
@@ -37,6 +40,24 @@ class SessionTest : public ::testing::Test {
   std::optional<ScopedEnvironment> storage_;
   std::unique_ptr<AppGlossary> glossary_;
   std::unique_ptr<UserDefaults> defaults_;
+};
+
+// A prompter that records every request and answers from scripts, one
+// answer per request in order; an empty script answers as if cancelled.
+class ScriptedPrompter : public SessionPrompter {
+ public:
+  std::optional<int> alert(const Alert& alert) override;
+  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice& choice) override;
+  std::optional<QString> chooseSaveLocation(const SaveLocation& location) override;
+
+  std::deque<std::optional<int>> alertAnswers;
+  std::deque<std::optional<FormatAnswer>> formatAnswers;
+  std::deque<std::optional<QString>> saveAnswers;
+  std::function<void()> onAlert;  // runs while an alert is up, before it answers
+
+  std::vector<Alert> alerts;
+  std::vector<FormatChoice> formatChoices;
+  std::vector<SaveLocation> saveLocations;
 };
 
 // A line of text from start to end seconds.
