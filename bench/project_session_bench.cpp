@@ -1,9 +1,10 @@
 // Project session: re-laying out a finished 2,000-line task after a change of
 // resolution (the re-cut included), creating sessions with their font menu
 // over the installed fonts, the preview's per-frame reads of a 2,000-draft
-// task, and the export checks of a 2,000-line task.
+// task, and the export checks and the subtitle export of a 2,000-line task.
 
 #include "interview_subtitles.h"
+#include "core/manual_scheduler.h"
 #include "session/project_session.h"
 #include "session/session_prompter.h"
 #include "support/named_fonts.h"
@@ -118,11 +119,15 @@ void BM_ValidateForExportWithDrafts(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateForExportWithDrafts)->Unit(benchmark::kMicrosecond);
 
-class ExportAnywayPrompter : public SessionPrompter {
+// Answers every dialog the same way.
+class FixedPrompter : public SessionPrompter {
  public:
-  std::optional<int> alert(const Alert&) override { return 1; }
-  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice&) override { return std::nullopt; }
-  std::optional<QString> chooseSaveLocation(const SaveLocation&) override { return std::nullopt; }
+  int button = 0;
+  std::optional<FormatAnswer> format;
+  std::optional<QString> location;
+  std::optional<int> alert(const Alert&) override { return button; }
+  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice&) override { return format; }
+  std::optional<QString> chooseSaveLocation(const SaveLocation&) override { return location; }
 };
 
 // 2,000 drafts, every other one with its own style naming one of two
@@ -134,7 +139,8 @@ void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
   QDir().mkpath(app);
   test::writeFontFile(app + QStringLiteral("/A.ttf"), {{"Bench A", "Regular", "BenchA-Regular", "Bench A"}});
   test::writeFontFile(app + QStringLiteral("/B.ttf"), {{"Bench B", "Regular", "BenchB-Regular", "Bench B"}});
-  ExportAnywayPrompter prompter;
+  FixedPrompter prompter;
+  prompter.button = 1;  // "直接导出"
   SessionServices given = services();
   given.prompter = &prompter;
   FontFolders folders = FontFolders::standard();
@@ -157,5 +163,44 @@ void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(session.confirmFinalCutProFonts(style, true));
 }
 BENCHMARK(BM_FinalCutProFontCheckOverTwoThousandLines)->Unit(benchmark::kMillisecond);
+
+// A finished bilingual 2,000-line task with a differing raw-recognition
+// track, exported in all formats (eight bilingual and Chinese files and four
+// raw-track files, each read back), replacing the files of the last round.
+void BM_ExportBilingualTaskWithRawTrackInAllFormats(benchmark::State& state) {
+  QTemporaryDir out;
+  FixedPrompter prompter;
+  prompter.button = 0;  // "替换这些文件"
+  prompter.format = SessionPrompter::FormatAnswer{4, 0, false};  // all formats (audio only)
+  prompter.location = out.filePath(QStringLiteral("访谈"));
+  ManualScheduler scheduler;
+  SessionServices given = services();
+  given.prompter = &prompter;
+  given.scheduler = &scheduler;
+  given.fontFolders = FontFolders{};
+  const EnvironmentSnapshot none;
+  given.environment = &none;
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         given);
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  std::vector<SubtitleItem> raw = items;
+  raw[7].text += QStringLiteral("啊");
+  session.setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session.setItems(items);
+  session.setRawRecognitionItems(raw);
+  session.setEnglish(bench::interviewTranslations(2'000));
+  session.setChineseConfirmed(true);
+  session.mediaInfo = MediaProbe::Info(4'800);
+  session.lastInputs = PipelineInputs(QStringLiteral("/m/a.mp4"), QString(), out.path(), QStringLiteral("访谈"));
+  PipelineQualityReport report;
+  for (PipelineQualityReport::Stage stage : ProjectSession::requiredExportStages()) report.completedStages.insert(stage);
+  session.setReport(report);
+  for (auto _ : state) {
+    session.requestExport();
+    scheduler.runNextTurn();
+    if (session.exportedURLs().size() != 12) state.SkipWithError("the export did not write every file");
+  }
+}
+BENCHMARK(BM_ExportBilingualTaskWithRawTrackInAllFormats)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -33,6 +33,7 @@ namespace vorlane {
 
 class SenseVoiceRunner;
 class WhisperRunner;
+struct SubtitleFileExportBatch;
 
 // One task of the workspace: what the user gave for it, what the system made
 // of it, its style and choices, and the state of its work. Main thread only.
@@ -242,6 +243,37 @@ class ProjectSession : public QObject {
   // fonts the export names that the system lacks.
   bool confirmFinalCutProFonts(const FCPXMLGenerator::Style& style, bool includesSecondLanguage);
 
+  // --- export (session_export.cpp) ---
+  // What the user chose to export.
+  struct ExportSelection {
+    enum class Kind { subtitles, video };
+    Kind kind = Kind::subtitles;
+    PipelineExportFormat format = PipelineExportFormat::srt;
+    double timeOffset = 0;     // seconds added to every subtitle time
+    bool embedsMedia = false;  // FCPXML references the source media
+
+    static ExportSelection subtitles(PipelineExportFormat format, double timeOffset = 0, bool embedsMedia = false) {
+      return {Kind::subtitles, format, timeOffset, embedsMedia};
+    }
+    static ExportSelection video() { return {Kind::video, PipelineExportFormat::srt, 0, false}; }
+    bool operator==(const ExportSelection&) const = default;
+  };
+  // "导出", or "正在导出 N%" while a video is rendered.
+  QString exportButtonTitle() const;
+  // Asks for a format and starts the export task; returns at once. Does
+  // nothing while an export runs.
+  void requestExport();
+  std::optional<ExportSelection> presentExportFormatDialog();
+  // The export task's body; `done` runs when it has ended, whatever the outcome.
+  void performExport(const ExportSelection& selection, const std::function<void()>& done);
+  // Validates every track, confirms replacing existing files (none when
+  // refused) and writes the tracks. Throws the first failure.
+  std::optional<std::vector<PipelineOutputs>> exportSubtitleBatch(const SubtitleFileExportBatch& batch);
+  bool confirmOverwrite(const QStringList& paths);
+  // Publishes a success; the notice clears after 3 s unless a newer one came.
+  void showExportSuccess(const QStringList& urls, const QString& message);
+  void exportVideo(const PipelineInputs& inputs, const std::function<void()>& done);
+
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;
   std::function<void(const std::vector<int>&, const std::optional<FCPXMLGenerator::Style>&)> applyItemStyle;
@@ -316,6 +348,7 @@ class ProjectSession : public QObject {
   void translateProgressChanged();
 
  private:
+  void exportSubtitles(const ExportSelection& selection, PipelineInputs inputs, PipelineQualityReport report);
   void targetLanguageDidChange(Translator::TargetLanguage previous);
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();

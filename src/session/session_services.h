@@ -14,6 +14,8 @@
 namespace vorlane {
 
 class AppGlossary;
+struct PipelineOutputs;
+struct SubtitleFileExportBatch;
 class Scheduler;
 class SessionPrompter;
 class UserDefaults;
@@ -58,6 +60,8 @@ struct SessionServices {
   std::optional<FontFolders> fontFolders;    // FontFolders::standard()
   const EnvironmentSnapshot* environment = nullptr;  // e2eEnvironment()
   Scheduler* scheduler = nullptr;            // Scheduler::main()
+  // Writes a subtitle export batch in place of ProjectSession::exportSubtitleBatch (tests).
+  std::function<std::optional<std::vector<PipelineOutputs>>(const SubtitleFileExportBatch&)> exportBatch;
 };
 
 // fontLoadable, else the shared font catalogue.

@@ -4,6 +4,7 @@
 #include "core/user_defaults.h"
 #include "platform/process/private_temporary_folder.h"
 #include "service/account_client.h"
+#include "support/gui_application.h"
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,8 @@ namespace {
 class SessionEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "session_test";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    // Offscreen: the burned-in video export paints its subtitles.
+    ensureGuiApplication();
     home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("vorlane-session-test")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
@@ -90,6 +89,7 @@ std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) 
   if (given.fontFolders) all.fontFolders = given.fontFolders;
   if (given.environment) all.environment = given.environment;
   if (given.scheduler) all.scheduler = given.scheduler;
+  if (given.exportBatch) all.exportBatch = given.exportBatch;
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                           &ProjectSession::makeDefaultTranslator, all);
 }

@@ -17,7 +17,7 @@
 
 namespace vorlane::test {
 
-// A session test: an application object, volatile login storage on a fixed
+// A session test: an offscreen application object, volatile login storage on a fixed
 // clock, an application glossary in a folder of its own (never synchronised)
 // and user defaults in a file of their own.
 class SessionTest : public ::testing::Test {
