@@ -2,17 +2,25 @@
 
 // The recognition pipeline: its value types, its static helpers and the driver.
 // Each group below is implemented in its own pipeline_*.cpp file; the driver
-// (process, realign) lives in the pipeline library above the engines.
+// (process, run, realign) lives in the pipeline library (src/pipeline) above
+// the engines, repair and segmentation.
 
+#include "core/line_metrics.h"
 #include "core/pipeline_types.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vorlane {
 
+class CancellationToken;
+class ProcessingPauseGate;
 class WhisperRunner;
 class SenseVoiceRunner;
 
@@ -89,7 +97,74 @@ struct Pipeline {
   static QStringList exportDestinations(const Inputs& inputs, const Settings& settings, int itemCount,
                                         ExportFormat format);
 
-  // --- driver (src/pipeline) ---
+  // --- post-recognition stage (src/pipeline, pipeline_realign.cpp) ---
+  // Characters per line: the preferred length and the longest allowed.
+  using LineBudget = LineMetrics::Budget;
+  // The budget of a run that names none.
+  static constexpr LineBudget defaultLineBudget{18, 18};
+  // Spectral flatness of the run's audio between two times in seconds, when known.
+  using AudioFlatness = std::function<std::optional<double>(double start, double end)>;
+
+  struct Realigned {
+    std::vector<SubtitleItem> items;
+    QualityReport report;  // asrEngine, completedStages and failedStage left empty
+  };
+
+  // Recognised words into finished lines and the first quality report. With a
+  // script holding Chinese, the cleaned script is cut into sentences and aligned
+  // strictly or following the spoken wording; without one (a Latin-only script
+  // counts as none) the words are punctuated, cut into lines, timed, re-cut,
+  // timed again and, with ablation.contextualCorrector, corrected. The words
+  // take the script's Chinese variant for the comparison; the lines take the
+  // requested one at the end. Pure apart from audioFlatness; never fails.
+  // noScriptMergeOverflow is accepted for the callers' sake and not read;
+  // resolveASRRestarts only counts without a Chinese script.
+  static Realigned realign(const QString& scriptText, const std::vector<TimedWord>& words, AlignMode mode,
+                           ZhVariant variant, std::optional<LineBudget> lineBudget, const Ablation& ablation,
+                           int noScriptMergeOverflow, bool resolveASRRestarts, const AudioFlatness& audioFlatness = {});
+  // The finishing clean-up of every branch: fillers removed, the text
+  // converted to `variant` (simplified or traditional) when the words were in
+  // the other one, trailing punctuation removed, lines without a letter or
+  // digit dropped, every line rebuilt on track 2 without style, overlay or spans.
+  static std::vector<SubtitleItem> finalizeItems(const std::vector<SubtitleItem>& items, ZhVariant variant,
+                                                 bool sourceTraditional);
+  // Positions of `before` mapped to those of `after`, a copy that kept the
+  // order and dropped some items: equal start and end (within 0.5 ms) pair
+  // up in order; a dropped item has no entry.
+  static std::map<int, int> itemIndexMap(const std::vector<SubtitleItem>& before,
+                                         const std::vector<SubtitleItem>& after);
+  // The line may hold a misheard number: a decimal, two digits, or enough
+  // Chinese numerals (fewer with a unit).
+  static bool containsNumericRisk(const QString& text);
+  // containsNumericRisk, or the line offers a reduplication candidate.
+  static bool containsLocalAudioReviewRisk(const QString& text);
+
+  // --- recognition driver (src/pipeline, pipeline_process.cpp) ---
+  // Receives the run's progress. Called from the worker running process and
+  // from the recognisers' reader threads: it must be cheap, must not throw and
+  // must be safe to call from any thread.
+  using PhaseHandler = std::function<void(const Phase& phase)>;
+
+  Pipeline(std::shared_ptr<WhisperRunner> whisper, std::shared_ptr<SenseVoiceRunner> senseVoice = nullptr)
+      : whisper(std::move(whisper)), senseVoice(std::move(senseVoice)) {}
+
+  // One media file recognised into lines: probe, audio extraction into a
+  // private temporary WAV, the whisper settings of the run, SenseVoice first
+  // and whisper as the fallback, then realign. Synchronous; run it on a worker
+  // thread. The gate holds the run at its stages (and the extraction); the
+  // token cancels it anywhere (CancellationError). Errors of the probe, the
+  // extractor and whisper pass through unchanged; a SenseVoice failure falls
+  // back to whisper. The WAV is removed on every outcome. One Pipeline serves
+  // one run at a time: the run writes into the shared whisper runner.
+  ProcessResult process(const Inputs& inputs, AlignMode mode, ZhVariant variant, std::optional<LineBudget> lineBudget,
+                        const Ablation& ablation, const std::shared_ptr<ProcessingPauseGate>& pauseGate,
+                        const PhaseHandler& onPhase, const std::shared_ptr<CancellationToken>& cancel = nullptr) const;
+  // process with hybrid alignment, the script's variant, the default budget,
+  // every measure on and no gate, then export_ of the result in format both.
+  // Errors of either pass through unchanged.
+  Outputs run(const Inputs& inputs, const Settings& settings, const PhaseHandler& onPhase,
+              const std::shared_ptr<CancellationToken>& cancel = nullptr) const;
+
   std::shared_ptr<WhisperRunner> whisper;
   std::shared_ptr<SenseVoiceRunner> senseVoice;  // null when SenseVoice is not installed
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vorlane {
@@ -127,6 +128,26 @@ std::optional<double> SpectralFlatness::median(std::span<const float> samples, i
   const auto middle = kept.begin() + std::ptrdiff_t(kept.size() / 2);
   std::nth_element(kept.begin(), middle, kept.end());
   return *middle;
+}
+
+std::optional<double> SpectralFlatness::fileMedian(const QString& wav, double start, double end) {
+  constexpr int rate = 16000;
+  QFile file(wav);
+  if (!file.open(QIODevice::ReadOnly) || file.size() <= headerBytes) return std::nullopt;
+  const size_t count = size_t(file.size() - headerBytes) / 2;
+  // The stretch median() would take from the whole file's samples.
+  const size_t first = sampleIndex(start, rate, count).value_or(0);
+  const auto last = sampleIndex(end, rate, count);
+  if (!last || *last < first || *last - first < size_t(frameLength)) return std::nullopt;
+  if (!file.seek(headerBytes + qint64(first) * 2)) return std::nullopt;
+  const qint64 wanted = qint64(*last - first) * 2;
+  const QByteArray bytes = file.read(wanted);
+  if (bytes.size() != wanted) return std::nullopt;
+  std::vector<float> stretch(*last - first);
+  for (size_t i = 0; i < stretch.size(); ++i)
+    stretch[i] = float(qFromLittleEndian<qint16>(bytes.constData() + 2 * i)) / 32768.0f;
+  // The whole slice: an end past the last sample reads to it.
+  return median(stretch, rate, 0, std::numeric_limits<double>::infinity());
 }
 
 }  // namespace vorlane

@@ -23,6 +23,10 @@ struct SpectralFlatness {
   // Nothing when the span holds fewer than 512 samples, the end is not a
   // number, the rate is not positive, or the FFT cannot be prepared.
   static std::optional<double> median(std::span<const float> samples, int sampleRate, double start, double end);
+
+  // median(samples(wav), 16000, start, end), reading only the samples of
+  // that stretch from the file: a long recording is never held in memory.
+  static std::optional<double> fileMedian(const QString& wav, double start, double end);
 };
 
 }  // namespace vorlane

@@ -150,10 +150,7 @@ void ProjectSession::cancel(bool keepDone) {
   // Reopened from the event loop; nothing waits for it.
   QMetaObject::invokeMethod(this, [gate = pauseGate] { gate->resume(); }, Qt::QueuedConnection);
   if (runTask) runTask->cancel();
-  if (translationTask) translationTask->cancel();
-  translationTask.reset();
-  setTranslating(false);
-  updateBusyState();
+  stopTranslation();
   if (exportTask) exportTask->cancel();
   if (whisper) whisper->cancel();
   if (senseVoice) senseVoice->cancel();

@@ -233,7 +233,7 @@ class ProjectSession : public QObject {
   // --- export checks (session_export_checks.cpp) ---
   // Every stage but outputVerification, in stage order.
   static const std::vector<PipelineQualityReport::Stage>& requiredExportStages();
-  // The inputs and report an export uses. Throws SessionRefusal of
+  // The inputs and report an export uses. Throws DomainError of
   // "com.vorlane.export": 3 unconfirmed edits, 4 unconfirmed bilingual
   // lines, 1 no export data, 2 an incomplete chain. Reads the session only.
   std::pair<PipelineInputs, PipelineQualityReport> validateForExport() const;
@@ -273,6 +273,32 @@ class ProjectSession : public QObject {
   // Publishes a success; the notice clears after 3 s unless a newer one came.
   void showExportSuccess(const QStringList& urls, const QString& message);
   void exportVideo(const PipelineInputs& inputs, const std::function<void()>& done);
+  // Translation of the confirmed Chinese lines into targetLanguage
+  // (session_translation.cpp).
+  // What a reply is checked against: recorded when the request is sent.
+  struct TranslationRequest {
+    QStringList sentences;
+    std::optional<QStringList> english;
+    Translator::TargetLanguage language = Translator::TargetLanguage::english;
+    QUuid generation;
+    std::optional<QString> accessToken;
+  };
+  // The translate button: refuses until the Chinese lines are confirmed.
+  void translateIfChineseConfirmed();
+  // Starts the translation unless one is running.
+  void startTranslation();
+  // Sends the Chinese lines on a worker and checks and applies the reply on
+  // the main thread; `finished` gets the failure (null on success), a
+  // CancellationError for a reply that was dropped.
+  void performTranslation(const Translator& translator, const std::shared_ptr<CancellationToken>& task,
+                          std::function<void(std::exception_ptr)> finished);
+  // One progress report of the service, on the main thread.
+  void reportTranslationProgress(int done, int total, const QUuid& generation, Translator::TargetLanguage language);
+  // The reply's checks and its application, in one stretch on the main
+  // thread. Throws CancellationError (dropped silently) or DomainError of
+  // "com.vorlane.translation".
+  void applyTranslationReply(const TranslationRequest& request, const QStringList& translations,
+                             const CancellationToken& task);
 
   // Unpublished state, written by the run, the export and the workspace.
   QDateTime updatedAt;
@@ -353,6 +379,9 @@ class ProjectSession : public QObject {
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();
   void glossaryDidChange();
+  // Cancels and forgets a running translation; translating becomes false.
+  void stopTranslation();
+  QStringList chineseLineTexts() const;
   QString applicationGlossaryText() const;
 
   const QUuid id_;

@@ -7,7 +7,7 @@
 #include "core/file_name.h"
 #include "platform/text/font_catalogue.h"
 #include "session/session_prompter.h"
-#include "session/session_refusal.h"
+#include "session/domain_error.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,7 +24,7 @@ namespace {
 using ReportStage = PipelineQualityReport::Stage;
 
 [[noreturn]] void refuse(int code, const char* message) {
-  throw SessionRefusal(SessionRefusal::exportDomain, code, QString::fromUtf8(message));
+  throw DomainError(QStringLiteral("com.vorlane.export"), code, QString::fromUtf8(message));
 }
 
 bool present(const std::optional<std::vector<SubtitleItem>>& lines) { return lines && !lines->empty(); }

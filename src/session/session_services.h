@@ -3,6 +3,7 @@
 #include "core/e2e_environment.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
+#include "service/translator.h"
 
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,10 @@ struct SessionServices {
   Scheduler* scheduler = nullptr;            // Scheduler::main()
   // Writes a subtitle export batch in place of ProjectSession::exportSubtitleBatch (tests).
   std::function<std::optional<std::vector<PipelineOutputs>>(const SubtitleFileExportBatch&)> exportBatch;
+  // The translation call, on a worker thread; empty: Translator::translate.
+  std::function<QStringList(const Translator&, const QStringList& sentences, Translator::TargetLanguage,
+                            const Translator::Progress&, const std::shared_ptr<CancellationToken>&)>
+      translate;
 };
 
 // fontLoadable, else the shared font catalogue.

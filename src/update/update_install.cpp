@@ -2,6 +2,7 @@
 
 #include "core/updater_version.h"
 #include "core/user_defaults.h"
+#include "platform/process/child_process.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,6 +128,9 @@ void installAndRelaunch(const QString& zipPath, const std::function<void()>& pre
   relaunch.setStandardOutputFile(QProcess::nullDevice());
   relaunch.setStandardErrorFile(QProcess::nullDevice());
   if (!relaunch.startDetached()) throw UpdaterError::installFailed(relaunch.errorString());
+  // Recognisers of abandoned work lead process groups of their own and would run on
+  // after this process ends.
+  ChildProcess::stopAllRunning();
   if (environment.exitProcess) {
     environment.exitProcess();
     return;

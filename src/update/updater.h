@@ -147,7 +147,7 @@ struct InstallEnvironment {
 // Unpacks the verified archive beside the running application, swaps the new
 // application in at once, keeps the old one as ".vorlane-old-" + build + ".app"
 // (its path under the pending-backup key), starts the new build once this
-// process has gone and ends the process. Throws prepareForExit's error, or
+// process has gone, stops the running child processes and ends the process. Throws prepareForExit's error, or
 // UpdaterError, leaving the running application untouched.
 void installAndRelaunch(const QString& zipPath, const std::function<void()>& prepareForExit,
                         const InstallEnvironment& environment = {});

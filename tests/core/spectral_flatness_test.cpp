@@ -195,6 +195,16 @@ TEST(SpectralFlatnessMedian, MeasuresTheRequestedSpanOfAnExtractedFile) {
   ASSERT_TRUE(tone && hiss);
   EXPECT_LT(*tone, 0.1);
   EXPECT_GT(*hiss, 0.5);
+
+  // Reading only the stretch gives the whole-file read's values, also for
+  // spans that reach past the file or start before it, and nothing where it does.
+  for (const auto& [start, end] : std::vector<std::pair<double, double>>{
+           {0.1, 0.9}, {1.1, 1.9}, {0.5, 1.5}, {-1.0, 0.4}, {1.7, 99.0}, {0.0, 0.01}, {1.9, 1.0}, {0.2, NAN},
+           {NAN, 0.5}, {1.23456, 1.87654}}) {
+    EXPECT_EQ(SpectralFlatness::fileMedian(wav, start, end), SpectralFlatness::median(*samples, rate, start, end))
+        << start << " " << end;
+  }
+  EXPECT_FALSE(SpectralFlatness::fileMedian(dir.filePath("missing.wav"), 0, 1));
 }
 
 }  // namespace

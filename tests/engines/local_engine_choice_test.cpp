@@ -2,7 +2,7 @@
 
 #include "core/cancellation_token.h"
 #include "engines/sense_voice_runner.h"
-#include "engines/sense_voice_runtime_support.h"
+#include "support/engines/sense_voice_runtime.h"
 #include "engines/whisper_runner.h"
 
 #include <gtest/gtest.h>

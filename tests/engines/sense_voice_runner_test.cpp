@@ -1,6 +1,6 @@
 #include "core/cancellation_token.h"
 #include "engines/sense_voice_runner.h"
-#include "engines/sense_voice_runtime_support.h"
+#include "support/engines/sense_voice_runtime.h"
 #include "platform/process/child_process.h"
 
 #include <gtest/gtest.h>

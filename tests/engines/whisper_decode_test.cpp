@@ -2,7 +2,7 @@
 // recogniser hears each word from the samples of the chunk it is given, so a chunk cut
 // at the wrong place, on an odd byte, or placed back at the wrong offset shows as
 // wrong or wrongly timed words.
-#include "whisper_tools_fixture.h"
+#include "support/engines/whisper_tools_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // to miss words (a fixed word list for its one run); the rescue decodes hear the coded
 // audio of their windows, so the rescued words land at their source times only when
 // each window is cut and shifted back correctly.
-#include "whisper_tools_fixture.h"
+#include "support/engines/whisper_tools_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>

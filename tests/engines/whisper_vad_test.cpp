@@ -1,6 +1,6 @@
 // Speech regions from the voice-activity tool (the fake one), and the more sensitive
 // second detection of the accurate decode.
-#include "whisper_tools_fixture.h"
+#include "support/engines/whisper_tools_fixture.h"
 
 #include <QJsonArray>
 

@@ -8,7 +8,7 @@
 #include "semantic_review/review_records_support.h"
 #include "semantic_review/window_item_evaluation.h"
 #include "support/test_paths.h"
-#include "whisper_tools_fixture.h"
+#include "support/engines/whisper_tools_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>

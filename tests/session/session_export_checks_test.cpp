@@ -2,7 +2,7 @@
 
 #include "core/user_defaults.h"
 
-#include "session/session_refusal.h"
+#include "session/domain_error.h"
 #include "support/named_fonts.h"
 
 #include <QDir>
@@ -30,8 +30,8 @@ int refusal(const ProjectSession& session) {
   try {
     session.validateForExport();
     return 0;
-  } catch (const SessionRefusal& refusal) {
-    EXPECT_EQ(refusal.domain(), "com.vorlane.export");
+  } catch (const DomainError& refusal) {
+    EXPECT_EQ(refusal.domain(), QStringLiteral("com.vorlane.export"));
     return refusal.code();
   }
 }

@@ -90,6 +90,7 @@ std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) 
   if (given.environment) all.environment = given.environment;
   if (given.scheduler) all.scheduler = given.scheduler;
   if (given.exportBatch) all.exportBatch = given.exportBatch;
+  if (given.translate) all.translate = given.translate;
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                           &ProjectSession::makeDefaultTranslator, all);
 }

@@ -15,6 +15,7 @@
 
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -37,15 +38,33 @@ QByteArray reasonPhrase(int status) {
   }
 }
 
-QByteArray responseBytes(const FakeService::Reply& reply, qsizetype announcedLength) {
+QByteArray headBytes(const FakeService::Reply& reply, qsizetype announcedLength) {
   QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " " + reasonPhrase(reply.status) + "\r\n";
   out += "Content-Type: " + reply.contentType + "\r\n";
-  out += "Content-Length: " + QByteArray::number(announcedLength) + "\r\n";
+  if (reply.announceLength) out += "Content-Length: " + QByteArray::number(announcedLength) + "\r\n";
   for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
   if (reply.status >= 300 && reply.status < 400) out += "Location: http://127.0.0.1:9/elsewhere\r\n";
   out += "Connection: close\r\n\r\n";
-  out += reply.body;
   return out;
+}
+
+QByteArray responseBytes(const FakeService::Reply& reply, qsizetype announcedLength) {
+  return headBytes(reply, announcedLength) + reply.body;
+}
+
+// The head at once, then one piece of the body per interval; the connection closes after the last.
+void trickle(QTcpSocket* socket, const FakeService::Reply& reply) {
+  socket->write(headBytes(reply, reply.body.size()));
+  auto* timer = new QTimer(socket);
+  auto sent = std::make_shared<qsizetype>(0);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, sent, body = reply.body, piece = reply.pieceBytes] {
+    socket->write(body.mid(*sent, piece));
+    *sent += piece;
+    if (*sent < body.size()) return;
+    timer->stop();
+    socket->disconnectFromHost();
+  });
+  timer->start(reply.pieceInterval);
 }
 
 void answer(QTcpSocket* socket, const FakeService::Reply& reply) {
@@ -53,6 +72,10 @@ void answer(QTcpSocket* socket, const FakeService::Reply& reply) {
   switch (reply.kind) {
     case Kind::respond:
     case Kind::hold:
+      if (reply.pieceBytes > 0) {
+        trickle(socket, reply);
+        return;
+      }
       socket->write(responseBytes(reply, reply.body.size()));
       socket->disconnectFromHost();
       return;
@@ -239,6 +262,19 @@ FakeService::Reply FakeService::Reply::of(Kind kind) {
 FakeService::Reply FakeService::Reply::delayed(std::chrono::milliseconds by) const {
   Reply reply = *this;
   reply.delay = by;
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::withoutLength() const {
+  Reply reply = *this;
+  reply.announceLength = false;
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::trickled(qsizetype bytes, std::chrono::milliseconds every) const {
+  Reply reply = *this;
+  reply.pieceBytes = bytes;
+  reply.pieceInterval = every;
   return reply;
 }
 

@@ -42,12 +42,19 @@ class FakeService {
     std::chrono::milliseconds delay{0};
     // Sent after Content-Type and Content-Length, in this order.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // Without Content-Length the body ends when the connection closes.
+    bool announceLength = true;
+    // When above 0, the body goes out in pieces of this size, one per interval.
+    qsizetype pieceBytes = 0;
+    std::chrono::milliseconds pieceInterval{0};
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply raw(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static Reply of(Kind kind);
     Reply delayed(std::chrono::milliseconds by) const;
     Reply held() const;
+    Reply withoutLength() const;
+    Reply trickled(qsizetype bytes, std::chrono::milliseconds every) const;
   };
 
   struct Recorded {

@@ -14,6 +14,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
 namespace vorlane {
@@ -116,6 +118,34 @@ TEST_F(UpdateDownloadTest, SmallArchivesReportOnlyTheEndAndCaseOfTheDigestDoesNo
   EXPECT_TRUE(QFileInfo(path).isFile());
 }
 
+TEST_F(UpdateDownloadTest, WithoutALengthTheOffersSizeScalesTheProgress) {
+  const QByteArray body = bytes(3 * Updater::kDownloadBlockBytes);
+  const qint64 mib = Updater::kDownloadBlockBytes;
+  struct Case {
+    const char* name;
+    qint64 sizeBytes;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"size above the body", 4 * mib, {0.25, 0.5, 0.75, 1.0}},
+      {"more arrives than offered", 2 * mib, {0.5, 1.0, 1.0, 1.0}},
+      {"no size", 0, {1.0}},
+      {"negative size", -1, {1.0}},
+  };
+  service_.script(QStringLiteral("/vorlane-150.zip"), archiveReply(200, body).withoutLength());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UpdateInfo info = offerFor(body);
+    info.sizeBytes = c.sizeBytes;
+    std::vector<double> seen;
+    const QString path = Updater::download(info, [&](double f) { seen.push_back(f); }, nullptr, options());
+    EXPECT_EQ(seen, c.expected);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), body.size());
+  }
+}
+
 TEST_F(UpdateDownloadTest, FailuresLeaveNothingOnDisk) {
   const QByteArray body = bytes(Updater::kDownloadBlockBytes + 5000);
   struct Case {
@@ -133,6 +163,11 @@ TEST_F(UpdateDownloadTest, FailuresLeaveNothingOnDisk) {
       {"missing", archiveReply(404, "no"), "Updater.UpdaterError.downloadFailed:下载更新失败：HTTP 404"},
       {"announced too large", archiveReply(200, body),
        "Updater.UpdaterError.downloadFailed:下载更新失败：安装包大小超出上限", body.size() - 1},
+      // Without a length only the bytes that arrive can tell, block by block.
+      {"delivered too large", archiveReply(200, body).withoutLength(),
+       "Updater.UpdaterError.downloadFailed:下载更新失败：安装包大小超出上限", body.size() - 1},
+      {"delivered too large within the first block", archiveReply(200, body).withoutLength(),
+       "Updater.UpdaterError.downloadFailed:下载更新失败：安装包大小超出上限", 4096},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +206,35 @@ TEST_F(UpdateDownloadTest, CancellationBeforeAndDuringTheStream) {
   canceller.join();
   service_.releaseHeld();
   EXPECT_TRUE(leftOver().isEmpty());
+}
+
+TEST_F(UpdateDownloadTest, CancellingASlowStreamStopsItMidway) {
+  // 16 MiB in 128 KiB pieces every 20 ms: about three seconds to the end.
+  const QByteArray body = bytes(16 * Updater::kDownloadBlockBytes);
+  service_.script(QStringLiteral("/vorlane-150.zip"),
+                  archiveReply(200, body).trickled(128 * 1024, std::chrono::milliseconds(20)));
+  auto token = std::make_shared<CancellationToken>();
+  std::promise<void> firstBlock;
+  std::atomic<int> calls{0};
+  std::thread canceller([&] {
+    firstBlock.get_future().wait();
+    token->cancel();
+  });
+  std::vector<double> seen;
+  const auto progress = [&](double f) {
+    seen.push_back(f);
+    if (calls++ == 0) firstBlock.set_value();
+  };
+  try {
+    Updater::download(offerFor(body), progress, token, options());
+    ADD_FAILURE() << "the download ran to its end";
+  } catch (const CancellationError&) {
+  }
+  if (calls == 0) firstBlock.set_value();
+  canceller.join();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_LT(seen.back(), 1.0);
+  EXPECT_TRUE(leftOver().isEmpty()) << leftOver().join(u' ').toStdString();
 }
 
 TEST_F(UpdateDownloadTest, DiscardRemovesOnlyADownloadFolder) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/user_defaults.h"
+#include "platform/process/child_process.h"
 #include "update_archive_support.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -81,9 +83,20 @@ TEST_F(UpdateInstallTest, SwapsKeepsTheBackupAndRelaunchesTheNewBuild) {
   ASSERT_TRUE(waited.waitForStarted());
   Updater::InstallEnvironment e = environment();
   e.waitedProcess = waited.processId();
+  // A recogniser of abandoned work, driven by a thread of its own.
+  ChildProcess recognizer({.program = "/bin/sleep", .arguments = {"30"}});
+  std::atomic<int> recognizerStatus{-1};
+  std::thread owner([&] {
+    recognizer.start();
+    recognizer.waitForExit(-1);
+    recognizerStatus = recognizer.exitStatus();
+  });
+  while (recognizer.pid() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   Updater::installAndRelaunch(zip_, [] {}, e);
 
+  owner.join();
+  EXPECT_EQ(recognizerStatus, 15);
   EXPECT_TRUE(exited_);
   EXPECT_EQ(oldProgram().toUtf8(), kStub);  // the first bundle by name
   EXPECT_TRUE(QFileInfo(bundle_ + "/bin/vorlane").isExecutable());

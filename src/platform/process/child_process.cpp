@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <set>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -40,11 +42,27 @@ int openPidFd(qint64 pid) {
 #endif
 }
 
+// The children started and not yet destroyed, for stopAllRunning().
+struct RunningChildren {
+  std::mutex mutex;
+  std::set<ChildProcess*> children;
+};
+
+RunningChildren& runningChildren() {
+  static RunningChildren* registry = new RunningChildren;  // never destroyed: children may outlive statics
+  return *registry;
+}
+
 }  // namespace
 
 ChildProcess::ChildProcess(Options options) : options_(std::move(options)) {}
 
 ChildProcess::~ChildProcess() {
+  {
+    RunningChildren& registry = runningChildren();
+    std::lock_guard lock(registry.mutex);
+    registry.children.erase(this);
+  }
   bool running;
   {
     std::lock_guard lock(mutex_);
@@ -120,6 +138,32 @@ void ChildProcess::start() {
   closeFd(stderrWrite_);
   closeFd(outputFd_);
   reader_ = std::thread([this] { readStderr(); });
+  RunningChildren& registry = runningChildren();
+  std::lock_guard lock(registry.mutex);
+  registry.children.insert(this);
+}
+
+int ChildProcess::stopAllRunning(int graceMs) {
+  RunningChildren& registry = runningChildren();
+  // Held throughout, so no child is destroyed under us; a destructor elsewhere waits
+  // at most the grace period.
+  std::lock_guard lock(registry.mutex);
+  std::vector<ChildProcess*> signalled;
+  for (ChildProcess* child : registry.children) {
+    if (!child->resume()) continue;  // already ended
+    child->terminate();
+    signalled.push_back(child);
+  }
+  const int running = int(signalled.size());
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(graceMs, 0));
+  for (;;) {
+    // observeExit(0) neither waits nor reaps: the owning thread reaps.
+    std::erase_if(signalled, [](ChildProcess* child) { return child->observeExit(0); });
+    if (signalled.empty() || Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (ChildProcess* child : signalled) child->kill();
+  return running;
 }
 
 qint64 ChildProcess::pid() const {

@@ -95,6 +95,12 @@ class ChildProcess {
   // requests termination, waits up to graceMs, then kills it; always reaps it.
   void stop(int graceMs = kDefaultStopGraceMs);
 
+  // Every child that is running in this process, whichever thread drives it: resumed,
+  // asked to terminate, and killed when still running after graceMs; for a process that
+  // is about to end, whose children would otherwise run on. Their own threads still
+  // reap them. Returns how many were running.
+  static int stopAllRunning(int graceMs = kDefaultStopGraceMs);
+
   // After the end.
   int exitStatus() const;
   bool killedBySignal() const;

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -317,6 +319,45 @@ TEST_F(ChildProcessTest, DestroyingARunningChildStopsAndReapsIt) {
     ASSERT_NE(processState(pid), 0);
   }
   EXPECT_EQ(processState(pid), 0);
+}
+
+TEST_F(ChildProcessTest, StopAllRunningEndsEveryRunningChildOfEveryThread) {
+  // A hanging child, one that ignores termination and a suspended one, each driven
+  // from a thread of its own; one that already ended is left out.
+  const QString ready = dir_.filePath(QStringLiteral("ready"));
+  ChildProcess deaf(shell(QStringLiteral("trap '' TERM; : > '%1'; while :; do sleep 0.05; done").arg(ready)));
+  ChildProcess hanging(fake({{"hang", true}}));
+  ChildProcess paused(fake({{"hang", true}}));
+  ChildProcess ended(shell(QStringLiteral("exit 0")));
+  ended.start();
+  ASSERT_TRUE(ended.waitForExit(10000));
+
+  std::vector<std::thread> owners;
+  std::array<std::atomic<int>, 3> statuses{-1, -1, -1};
+  std::atomic<int> started{0};
+  int index = 0;
+  for (ChildProcess* child : {&hanging, &deaf, &paused}) {
+    owners.emplace_back([child, &statuses, &started, at = index++] {
+      child->start();
+      ++started;
+      child->waitForExit(-1);
+      statuses[at] = child->exitStatus();
+    });
+  }
+  while (started < 3) std::this_thread::sleep_for(milliseconds(1));
+  while (!QFileInfo::exists(ready)) std::this_thread::sleep_for(milliseconds(1));  // past its trap
+  waitForState(paused.pid(), 'S');  // settled in its wait, past exec
+  paused.suspend();
+  EXPECT_EQ(waitForState(paused.pid(), 'T'), 'T');  // the threads are joined whatever happens
+
+  const auto before = steady_clock::now();
+  EXPECT_EQ(ChildProcess::stopAllRunning(300), 3);
+  EXPECT_LT(steady_clock::now() - before, milliseconds(2000));
+  for (std::thread& owner : owners) owner.join();
+  EXPECT_EQ(statuses[0], 15);
+  EXPECT_EQ(statuses[1], 9);
+  EXPECT_EQ(statuses[2], 15);
+  EXPECT_EQ(ChildProcess::stopAllRunning(300), 0);
 }
 
 TEST_F(ChildProcessTest, LaunchFailuresAreReported) {

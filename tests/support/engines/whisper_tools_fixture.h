@@ -9,6 +9,7 @@
 
 #include "support/coded_wav.h"
 #include "support/fake_recognizer.h"
+#include "support/scoped_environment.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -31,18 +32,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace vorlane::test {
 
 // Sets an environment variable for its lifetime (each test runs in its own process).
-class ScopedVariable {
- public:
-  ScopedVariable(const char* name, const QByteArray& value);
-  ~ScopedVariable();
-  ScopedVariable(const ScopedVariable&) = delete;
-  ScopedVariable& operator=(const ScopedVariable&) = delete;
-
- private:
-  const char* name_;
-  bool had_;
-  QByteArray old_;
-};
+using ScopedVariable = ScopedEnvironment;
 
 // What a call ended with: its error's kind and text, or success.
 struct RunOutcome {

@@ -1,22 +1,9 @@
-#include "whisper_tools_fixture.h"
+#include "support/engines/whisper_tools_fixture.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace vorlane::test {
-
-ScopedVariable::ScopedVariable(const char* name, const QByteArray& value)
-    : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-  qputenv(name, value);
-}
-
-ScopedVariable::~ScopedVariable() {
-  if (had_) {
-    qputenv(name_, old_);
-  } else {
-    qunsetenv(name_);
-  }
-}
 
 std::function<void(double)> ProgressLog::callback() {
   return [this](double fraction) {

@@ -1,4 +1,4 @@
-#include "engines/sense_voice_runtime_support.h"
+#include "support/engines/sense_voice_runtime.h"
 
 #include <QDir>
 #include <QFile>

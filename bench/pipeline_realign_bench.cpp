@@ -1,0 +1,84 @@
+// The post-recognition stage on the installed dictionary over a two-hour
+// recording: 25,000 recognised words (about 50,000 characters, 0.288 s a
+// word) without a script, and with a 2,000-sentence script of the same
+// wording aligned in hybrid and in strict mode.
+
+#include "core/pipeline.h"
+#include "platform/transform/characters.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+using namespace vorlane;
+
+const QStringList& speechCharacters() {
+  static const QStringList chars = graphemeClusters(QStringLiteral(
+      "大家好欢迎回到我们的节目今天我们来聊一聊人工智能在日常生活中的应用比如手机里的语音助手自动驾驶汽车"
+      "还有实时翻译其实很多人并不知道这些技术背后都离不开大量的数据和复杂的算法我们需要面对现实技术进步的同时"
+      "隐私保护的问题也越来越突出接下来我会用三个例子说明这个问题希望大家看完之后能有自己的判断按照计划我们去年"
+      "一共完成了两部作品的改编"));
+  return chars;
+}
+
+struct Recording {
+  std::vector<TimedWord> words;
+  QString script;
+};
+
+// Words of one to three characters; a sentence every 25 characters, with a
+// short pause after it.
+const Recording& recording() {
+  static const Recording r = [] {
+    Recording out;
+    const QStringList& chars = speechCharacters();
+    const double wordSeconds = 7200.0 / 25000.0;
+    double t = 0;
+    int c = 0;
+    QString sentence;
+    QStringList sentences;
+    for (int w = 0; w < 25000; ++w) {
+      const int length = 1 + (w * 7) % 3;
+      QString text;
+      for (int i = 0; i < length; ++i) text += chars[(c++) % chars.size()];
+      out.words.emplace_back(text, t, t + wordSeconds * 0.9, 0.93);
+      t += wordSeconds;
+      sentence += text;
+      if (characterCount(sentence) >= 25 && sentences.size() < 1999) {
+        sentences.append(sentence + QStringLiteral("。"));
+        sentence.clear();
+        t += 0.2;
+      }
+    }
+    sentences.append(sentence + QStringLiteral("。"));
+    out.script = sentences.join(QString());
+    return out;
+  }();
+  return r;
+}
+
+void run(benchmark::State& state, const QString& script, Pipeline::AlignMode mode) {
+  const Recording& r = recording();
+  // The dictionary loads on first use; that is not the stage's cost.
+  Pipeline::realign(QString(), {r.words.begin(), r.words.begin() + 200}, mode, Pipeline::ZhVariant::auto_,
+                    std::nullopt, Pipeline::Ablation::full, 0, false);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Pipeline::realign(script, r.words, mode, Pipeline::ZhVariant::auto_, std::nullopt,
+                                               Pipeline::Ablation::full, 0, false));
+  }
+}
+
+void BM_RealignWithoutScript(benchmark::State& state) { run(state, QString(), Pipeline::AlignMode::hybrid); }
+BENCHMARK(BM_RealignWithoutScript)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RealignHybrid(benchmark::State& state) { run(state, recording().script, Pipeline::AlignMode::hybrid); }
+BENCHMARK(BM_RealignHybrid)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RealignStrict(benchmark::State& state) { run(state, recording().script, Pipeline::AlignMode::strict); }
+BENCHMARK(BM_RealignStrict)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include "ui/timeline/qt_media_backend.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace vorlane {
+
+namespace {
+
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+class QtMediaPlayback final : public MediaPlayback {
+ public:
+  QtMediaPlayback(const QUrl& url, bool withAudio) {
+    if (withAudio) {
+      audio_ = new QAudioOutput(&player_);
+      player_.setAudioOutput(audio_);
+    }
+    QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64) { positionMoved(); });
+    QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
+                     [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
+    QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, &player_, [this](QMediaPlayer::PlaybackState) {
+      if (player_.playbackState() == QMediaPlayer::PlayingState)
+        ticker_.start();
+      else
+        ticker_.stop();
+      statusMayHaveChanged();
+    });
+    ticker_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker_, &QTimer::timeout, &player_, [this] {
+      if (tick_) tick_(currentTime());
+    });
+    player_.setSource(url);
+  }
+
+  ~QtMediaPlayback() override {
+    QObject::disconnect(&player_, nullptr, nullptr, nullptr);
+    ticker_.stop();
+    if (pending_) {
+      auto completion = std::move(pending_->completion);
+      pending_.reset();
+      if (completion) completion(false);
+    }
+  }
+
+  double currentTime() const override {
+    if (!loaded()) return kUnknown;
+    if (atEnd_) {
+      const double length = itemDuration();
+      if (std::isfinite(length) && length > 0) return length;
+    }
+    return player_.position() / 1000.0;
+  }
+
+  double itemDuration() const override {
+    const qint64 length = player_.duration();
+    return length > 0 ? length / 1000.0 : kUnknown;
+  }
+
+  TimeControlStatus timeControlStatus() const override {
+    if (player_.playbackState() != QMediaPlayer::PlayingState) return TimeControlStatus::paused;
+    switch (player_.mediaStatus()) {
+      case QMediaPlayer::LoadingMedia:
+      case QMediaPlayer::BufferingMedia:
+      case QMediaPlayer::StalledMedia:
+        return TimeControlStatus::waitingToPlay;
+      default:
+        return TimeControlStatus::playing;
+    }
+  }
+
+  void playImmediately(float rate) override {
+    player_.setPlaybackRate(rate);
+    if (atEnd_) {
+      // Playing from the stopped end would start over at 0; start where the
+      // position was put instead.
+      const qint64 position = player_.position();
+      atEnd_ = false;
+      player_.pause();
+      player_.setPosition(position);
+    }
+    player_.play();
+  }
+
+  void pause() override {
+    if (player_.playbackState() == QMediaPlayer::PlayingState) player_.pause();
+  }
+
+  void setRate(float rate) override { player_.setPlaybackRate(rate); }
+
+  void cancelPendingSeeks() override {
+    if (!pending_) return;
+    auto completion = std::move(pending_->completion);
+    pending_.reset();
+    if (completion) completion(false);
+  }
+
+  void seek(double seconds, double tolerance, std::function<void(bool)> completion) override {
+    cancelPendingSeeks();
+    pending_ = PendingSeek{std::max(seconds, 0.0), tolerance, std::move(completion)};
+    if (!loaded()) return;  // applied once the media is loaded
+    applyPendingSeek();
+  }
+
+  void setPeriodicObserver(std::chrono::milliseconds interval, std::function<void(double)> tick) override {
+    ticker_.setInterval(interval);
+    tick_ = std::move(tick);
+  }
+
+  void setStatusObserver(std::function<void()> changed) override {
+    status_ = std::move(changed);
+    reportedStatus_ = timeControlStatus();
+    if (status_) status_();
+  }
+
+  void setEndObserver(std::function<void()> ended) override { ended_ = std::move(ended); }
+
+  QObject* videoSource() const override { return const_cast<QMediaPlayer*>(&player_); }
+
+ private:
+  struct PendingSeek {
+    double target = 0;
+    double tolerance = 0;
+    std::function<void(bool)> completion;
+    bool applied = false;
+  };
+
+  bool loaded() const {
+    switch (player_.mediaStatus()) {
+      case QMediaPlayer::LoadedMedia:
+      case QMediaPlayer::BufferingMedia:
+      case QMediaPlayer::BufferedMedia:
+      case QMediaPlayer::StalledMedia:
+      case QMediaPlayer::EndOfMedia:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  void applyPendingSeek() {
+    pending_->applied = true;
+    atEnd_ = false;
+    player_.setPosition(static_cast<qint64>(std::llround(pending_->target * 1000.0)));
+    positionMoved();
+  }
+
+  void positionMoved() {
+    if (!pending_ || !pending_->applied) return;
+    if (std::abs(player_.position() / 1000.0 - pending_->target) > pending_->tolerance + 0.0005) return;
+    auto completion = std::move(pending_->completion);
+    pending_.reset();
+    if (completion) completion(true);
+  }
+
+  void mediaStatusChanged(QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) {
+      atEnd_ = true;
+      if (tick_) tick_(currentTime());
+      statusMayHaveChanged();
+      if (ended_) ended_();
+      return;
+    }
+    if (loaded() && pending_ && !pending_->applied) applyPendingSeek();
+    if (status == QMediaPlayer::InvalidMedia) cancelPendingSeeks();
+    statusMayHaveChanged();
+  }
+
+  void statusMayHaveChanged() {
+    const TimeControlStatus now = timeControlStatus();
+    if (now == reportedStatus_) return;
+    reportedStatus_ = now;
+    if (status_) status_();
+  }
+
+  QMediaPlayer player_;
+  QAudioOutput* audio_ = nullptr;
+  QTimer ticker_;
+  std::function<void(double)> tick_;
+  std::function<void()> status_;
+  std::function<void()> ended_;
+  TimeControlStatus reportedStatus_ = TimeControlStatus::paused;
+  std::optional<PendingSeek> pending_;
+  bool atEnd_ = false;
+};
+
+}  // namespace
+
+QtMediaBackend::QtMediaBackend(bool withAudio) : withAudio_(withAudio) {
+  // The FFmpeg backend decodes what the media layer reads; an explicit
+  // choice in the environment stays.
+  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+std::unique_ptr<MediaPlayback> QtMediaBackend::makePlayback(const QUrl& url) {
+  if (!url.isValid() || url.isEmpty()) return nullptr;
+  return std::make_unique<QtMediaPlayback>(url, withAudio_);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,115 @@
+#include "ui/timeline/qt_media_backend.h"
+
+#include "core/scheduler.h"
+#include "support/media_fixtures.h"
+#include "support/view/view_test.h"
+#include "ui/timeline/subtitle_review_audio_player.h"
+
+#include <QMediaPlayer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vorlane;
+
+namespace {
+
+// The luma at the centre of a decoded frame, -1 when it cannot be read.
+int centreLuma(QVideoFrame frame) {
+  if (!frame.isValid() || !frame.map(QVideoFrame::ReadOnly)) return -1;
+  int luma = -1;
+  const int x = frame.width() / 2;
+  const int y = frame.height() / 2;
+  switch (frame.pixelFormat()) {
+    case QVideoFrameFormat::Format_YUV420P:
+    case QVideoFrameFormat::Format_YV12:
+    case QVideoFrameFormat::Format_NV12:
+    case QVideoFrameFormat::Format_NV21:
+    case QVideoFrameFormat::Format_YUV422P:
+      luma = frame.bits(0)[y * frame.bytesPerLine(0) + x];
+      break;
+    default: {
+      frame.unmap();
+      const QImage image = frame.toImage();
+      if (image.isNull()) return -1;
+      // Back from full-range grey to the limited-range luma that was encoded.
+      return int(std::lround(16 + qGray(image.pixel(x, y)) * 219.0 / 255.0));
+    }
+  }
+  frame.unmap();
+  return luma;
+}
+
+class QtMediaBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::ensureViewApplication();
+    ASSERT_TRUE(folder.isValid());
+    // Frame n shows luma 16 + 6n; 12 fps for 3 s.
+    path = test::makeFrameCounterVideo(folder.filePath(QStringLiteral("counter.mp4")), 12, 3);
+  }
+
+  QTemporaryDir folder;
+  QString path;
+};
+
+TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
+  QtMediaBackend backend(/*withAudio=*/false);
+  SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
+  auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
+  ASSERT_NE(media, nullptr);
+  QVideoSink sink;
+  media->setVideoSink(&sink);
+
+  // The duration comes from the media with the first ticks.
+  player.play(0, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying() && player.clock()->time() > 0.4; }, 10000))
+      << "clock " << player.clock()->time();
+  EXPECT_NEAR(player.duration(), 3.0, 0.1);
+
+  player.pause();
+  EXPECT_FALSE(player.isPlaying());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return media->playbackState() != QMediaPlayer::PlayingState; }, 5000));
+
+  // Frame 24 starts at 2.0 s; a paused seek shows the first frame from there.
+  const double target = 2.0;
+  std::optional<bool> finished;
+  player.seek(target, [&](bool f) { finished = f; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 5000));
+  EXPECT_TRUE(*finished);
+  EXPECT_NEAR(player.clock()->time(), target, 1e-9);
+  EXPECT_FALSE(player.pendingSeekTarget().has_value());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink.videoFrame()) - test::lumaOfFrame(24)) <= 2; },
+                              5000))
+      << "luma " << centreLuma(sink.videoFrame()) << ", want " << test::lumaOfFrame(24);
+
+  // Played to the end without a loop: paused at the end.
+  player.play(2.5, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 5000));
+  EXPECT_NEAR(player.clock()->time(), 3.0, 0.1);
+
+  // Resuming at the end starts over.
+  player.play(0, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 5000));
+  EXPECT_LT(player.clock()->time(), 1.0);
+  player.pause();
+}
+
+TEST_F(QtMediaBackendTest, AMissingFileNeverPlays) {
+  QtMediaBackend backend(false);
+  SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mp4"))), 0,
+                                   Scheduler::main(), backend);
+  std::optional<bool> finished;
+  player.seek(1.0, [&](bool f) { finished = f; });
+  QTest::qWait(300);
+  EXPECT_FALSE(finished.value_or(false));
+  EXPECT_FALSE(player.isPlaying());
+}
+
+}  // namespace
