@@ -7,6 +7,7 @@
 #include "core/manual_scheduler.h"
 #include "session/project_session.h"
 #include "session/session_prompter.h"
+#include "support/gui_application.h"
 #include "support/named_fonts.h"
 #include "stores/remote/app_glossary.h"
 
@@ -25,10 +26,8 @@ using namespace vorlane;
 struct Environment {
   Environment() {
     qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "project_session_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    // Offscreen: the subtitle export measures its text with real fonts.
+    test::ensureGuiApplication();
     glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
   }
   QTemporaryDir folder;

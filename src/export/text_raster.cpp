@@ -239,21 +239,25 @@ QImage reduced(const QImage& mask, int factor) {
   const int h = (mask.height() + factor - 1) / factor;
   QImage small(w, h, QImage::Format_Alpha8);
   if (small.isNull()) return mask.copy();
-  std::vector<int> sums(static_cast<std::size_t>(w));
-  const int area = factor * factor;
   const int fullWidth = mask.width(), fullHeight = mask.height();
+  // Each block's rows are summed down first (a loop the compiler widens),
+  // then each run of `factor` columns across.
+  std::vector<std::uint16_t> columns(static_cast<std::size_t>(w) * factor, 0);
+  const int area = factor * factor;
   for (int y = 0; y < h; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
+    std::fill(columns.begin(), columns.end(), 0);
     for (int dy = 0; dy < factor && y * factor + dy < fullHeight; ++dy) {
       const uchar* row = mask.constScanLine(y * factor + dy);
-      for (int x = 0, out = 0; x < fullWidth; x += factor, ++out) {
-        int block = 0;
-        for (int k = x, end = std::min(x + factor, fullWidth); k < end; ++k) block += row[k];
-        sums[static_cast<std::size_t>(out)] += block;
-      }
+      std::uint16_t* sum = columns.data();
+      for (int x = 0; x < fullWidth; ++x) sum[x] = static_cast<std::uint16_t>(sum[x] + row[x]);
     }
     uchar* out = small.scanLine(y);
-    for (int x = 0; x < w; ++x) out[x] = static_cast<uchar>((sums[static_cast<std::size_t>(x)] + area / 2) / area);
+    const std::uint16_t* sum = columns.data();
+    for (int x = 0; x < w; ++x) {
+      int block = 0;
+      for (int k = 0; k < factor; ++k) block += sum[x * factor + k];
+      out[x] = static_cast<uchar>((block + area / 2) / area);
+    }
   }
   return small;
 }

@@ -14,7 +14,7 @@
 #include "stores/remote/error_text.h"
 #include "workspace/base/pipeline_error.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -327,10 +327,12 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
   request.style = style_;
   request.canvasSize = QSizeF(*mediaInfo->width, *mediaInfo->height);
   request.format = format;
-  // Called on the encoding thread; stored on the main thread.
+  // Called on the encoding thread and posted to the application object,
+  // which outlives the session; stored only while the session exists.
   request.progress = [self](double fraction) {
     QMetaObject::invokeMethod(
-        self, [self, fraction] { if (self) self->setVideoExportProgress(fraction); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [self, fraction] { if (self) self->setVideoExportProgress(fraction); },
+        Qt::QueuedConnection);
   };
   const std::shared_ptr<CancellationToken> token = exportTask;
   const QString destination = *chosen;
