@@ -3,6 +3,8 @@
 // each iteration runs from the seek call until the video sink shows a frame
 // starting within one frame of the target (aim: under 150 ms). The video is
 // made once into media-cache/ beside this program (a few minutes) and kept.
+// Run it under an X server (xvfb-run -a with QT_QPA_PLATFORM=xcb): the
+// offscreen platform delivers no video frames to the sink.
 
 #include "core/scheduler.h"
 #include "support/media_fixtures.h"
@@ -55,7 +57,7 @@ QGuiApplication& application() {
   static int argc = 1;
   static char name[] = "playback_seek_bench";
   static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(argc, argv);
   return app;
 }
@@ -82,7 +84,7 @@ void BM_SeekToFrame(benchmark::State& state) {
   double shownStart = -1;
   QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
                    [&](const QVideoFrame& frame) { shownStart = frame.startTime() / 1e6; });
-  if (!spin([&] { return media->mediaStatus() == QMediaPlayer::LoadedMedia; }, 20000)) {
+  if (!spin([&] { return media->duration() > 0 && media->mediaStatus() != QMediaPlayer::LoadingMedia; }, 20000)) {
     state.SkipWithError("the video did not load");
     return;
   }

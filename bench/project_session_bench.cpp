@@ -148,7 +148,7 @@ void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
   folders.userFolders = {folders.userFonts};
   given.fontFolders = folders;
   const EnvironmentSnapshot none;
-  given.environment = &none;
+  given.environment = none;
   ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
                          given);
   std::vector<SubtitleItem> items = bench::interviewItems(2'000);
@@ -178,7 +178,7 @@ void BM_ExportBilingualTaskWithRawTrackInAllFormats(benchmark::State& state) {
   given.scheduler = &scheduler;
   given.fontFolders = FontFolders{};
   const EnvironmentSnapshot none;
-  given.environment = &none;
+  given.environment = none;
   ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
                          given);
   const std::vector<SubtitleItem> items = bench::interviewItems(2'000);

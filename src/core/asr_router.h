@@ -31,10 +31,11 @@ struct ASRRouter {
   // included, gives whisper ("script-mismatch").
   static ASRRouteDecision decideScripted(const std::optional<QString>& detectedLanguage, double anchorRatio);
 
- private:
   // The tag lower-cased, without the recogniser's "<|" and "|>" markers and
   // trimmed; empty when absent.
   static QString normalizedLanguage(const std::optional<QString>& detectedLanguage);
+
+ private:
   // Whisper with "language-unknown" or "language-<tag>" unless the tag is "zh".
   static std::optional<ASRRouteDecision> languageDecision(const std::optional<QString>& detectedLanguage);
   static bool isRepetitive(const QString& text);

@@ -1,6 +1,7 @@
 #include "core/pipeline.h"
 
 #include "pipeline/realign_marks.h"
+#include "pipeline/realign_script.h"
 
 #include "core/script_reader.h"
 #include "core/string_matches.h"
@@ -82,20 +83,42 @@ SubtitleItem plainLine(const QString& text, const SubtitleItem& from) { return S
 
 }  // namespace
 
-Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vector<TimedWord>& inputWords,
-                                      AlignMode mode, ZhVariant variant, std::optional<LineBudget> lineBudget,
+RealignScript RealignScript::prepare(const QString& scriptText, std::optional<Pipeline::LineBudget> lineBudget) {
+  RealignScript script;
+  script.budget = lineBudget.value_or(Pipeline::defaultLineBudget);
+  script.cleaned = ScriptReader::clean(scriptText);
+  // A script without Chinese is treated exactly like none.
+  script.scripted = TextUtil::containsCJK(script.cleaned);
+  if (script.scripted) {
+    script.traditional = TextUtil::isMostlyTraditional(script.cleaned);
+    script.sentences = SentenceSplitter::split(script.cleaned, script.budget.target, script.budget.hardMax);
+  }
+  return script;
+}
+
+Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vector<TimedWord>& words, AlignMode mode,
+                                      ZhVariant variant, std::optional<LineBudget> lineBudget,
                                       const Ablation& ablation, int /*noScriptMergeOverflow*/, bool resolveASRRestarts,
                                       const AudioFlatness& audioFlatness) {
-  const LineBudget budget = lineBudget.value_or(defaultLineBudget);
-  const QString cleaned = ScriptReader::clean(scriptText);
-  const bool scripted = TextUtil::containsCJK(cleaned);
+  return realignPrepared(RealignScript::prepare(scriptText, lineBudget), words, mode, variant, ablation,
+                         resolveASRRestarts, audioFlatness);
+}
+
+Pipeline::Realigned realignPrepared(const RealignScript& script, const std::vector<TimedWord>& inputWords,
+                                    Pipeline::AlignMode mode, Pipeline::ZhVariant variant,
+                                    const Pipeline::Ablation& ablation, bool resolveASRRestarts,
+                                    const Pipeline::AudioFlatness& audioFlatness) {
+  using AlignMode = Pipeline::AlignMode;
+  using ZhVariant = Pipeline::ZhVariant;
+  const Pipeline::LineBudget budget = script.budget;
+  const bool scripted = script.scripted;
 
   // The words take the script's variant so that they compare with it; the
   // requested variant is applied to the finished lines.
   bool wordsTraditional = false;
   ZhVariant resolved = ZhVariant::simplified;
   if (scripted) {
-    wordsTraditional = TextUtil::isMostlyTraditional(cleaned);
+    wordsTraditional = script.traditional;
     if (variant == ZhVariant::auto_) {
       resolved = wordsTraditional ? ZhVariant::traditional : ZhVariant::simplified;
     } else {
@@ -113,18 +136,18 @@ Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vect
     word.text = TextUtil::normalizingThirdPersonPronoun(converted(word.text, wordsTraditional), pronoun);
   }
 
-  Realigned out;
+  Pipeline::Realigned out;
   if (scripted) {
-    const QStringList sentences = SentenceSplitter::split(cleaned, budget.target, budget.hardMax);
+    const QStringList& sentences = script.sentences;
     if (mode == AlignMode::strict) {
       const std::vector<SubtitleItem> aligned =
           Aligner::postprocess(Aligner::align(sentences, words), alignerMaxGap);
-      out.report = scriptCoverageReport(sentences, words);
-      out.items = finalizeItems(aligned, resolved, wordsTraditional);
+      out.report = Pipeline::scriptCoverageReport(sentences, words);
+      out.items = Pipeline::finalizeItems(aligned, resolved, wordsTraditional);
       return out;
     }
 
-    const QualityReport pre = scriptCoverageReport(sentences, words);
+    const Pipeline::QualityReport pre = Pipeline::scriptCoverageReport(sentences, words);
     HybridAligner::Result hybrid =
         HybridAligner::align(sentences, words, hybridOptions(pre.anchorRatio, budget, audioFlatness));
     const std::vector<HybridAligner::HybridItem> placed = HybridAligner::postprocess(hybrid.items, alignerMaxGap);
@@ -137,10 +160,10 @@ Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vect
     out.report = pre;
     out.report.anchorRatio = hybrid.report.anchorRatio;
     out.report.skippedScript = hybrid.report.skippedScript;
-    out.items = finalizeItems(aligned, resolved, wordsTraditional);
+    out.items = Pipeline::finalizeItems(aligned, resolved, wordsTraditional);
     // The aligner numbers its own lines; readers take the marks as numbers of
     // the returned lines, so they follow their lines across the clean-up.
-    const std::map<int, int> map = itemIndexMap(aligned, out.items);
+    const std::map<int, int> map = Pipeline::itemIndexMap(aligned, out.items);
     out.report.suspects = RealignMarks::remappedPositions(hybrid.report.suspects, map);
     out.report.insertions = RealignMarks::remappedPositions(hybrid.report.insertions, map);
     return out;
@@ -154,16 +177,16 @@ Pipeline::Realigned Pipeline::realign(const QString& scriptText, const std::vect
               .items;
   lines = SubtitleTimingRefiner::refine(std::move(lines), timingOptions());
 
-  out.report = QualityReport({}, 1.0);
+  out.report = Pipeline::QualityReport({}, 1.0);
   out.report.noScript = true;
   if (!ablation.contextualCorrector) {
-    out.items = finalizeItems(lines, resolved, wordsTraditional);
+    out.items = Pipeline::finalizeItems(lines, resolved, wordsTraditional);
     return out;
   }
 
   const ContextualASRCorrector::Result corrected = ContextualASRCorrector::correct(lines);
-  out.items = finalizeItems(corrected.items, resolved, wordsTraditional);
-  const std::map<int, int> map = itemIndexMap(corrected.items, out.items);
+  out.items = Pipeline::finalizeItems(corrected.items, resolved, wordsTraditional);
+  const std::map<int, int> map = Pipeline::itemIndexMap(corrected.items, out.items);
   out.report.semanticCorrections = RealignMarks::remappedChanges(corrected.changes, map);
   out.report.semanticSuspects = RealignMarks::remappedSuspects(corrected.suspectIndices, lines, map);
   return out;

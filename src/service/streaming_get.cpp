@@ -11,6 +11,20 @@
 
 namespace vorlane {
 
+namespace {
+
+// True when an uncompressed body ended before its announced length.
+bool cutShort(const QNetworkReply& reply, qint64 bytesReceived) {
+  bool known = false;
+  const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+  if (!known || announced <= 0) return false;
+  const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+  if (!encoding.isEmpty() && encoding != "identity") return false;
+  return bytesReceived < announced;
+}
+
+}  // namespace
+
 bool StreamingGet::run(const QNetworkRequest& request, const Handlers& handlers,
                        const std::shared_ptr<CancellationToken>& cancellation, qint64 readBufferSize) {
   QNetworkAccessManager manager;
@@ -42,6 +56,11 @@ bool StreamingGet::run(const QNetworkRequest& request, const Handlers& handlers,
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, head);
   QObject::connect(reply, &QNetworkReply::readyRead, &loop, data);
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  // Under load Qt can end a reply whose peer closed early without an error; the count
+  // against the announced length still tells.
+  qint64 bytesReceived = 0;
+  QObject::connect(reply, &QNetworkReply::downloadProgress, &loop,
+                   [&bytesReceived](qint64 received, qint64) { bytesReceived = received; });
   std::optional<CancellationToken::Callback> wake;
   if (cancellation) {
     wake.emplace(cancellation->stopToken(), std::function<void()>([reply] {
@@ -52,8 +71,12 @@ bool StreamingGet::run(const QNetworkRequest& request, const Handlers& handlers,
   wake.reset();
   if (!failure && !reply->error()) data();  // bytes that came with the end
 
-  const QNetworkReply::NetworkError error = reply->error();
-  const QString errorText = reply->errorString();
+  QNetworkReply::NetworkError error = reply->error();
+  QString errorText = reply->errorString();
+  if (!failure && error == QNetworkReply::NoError && headSeen && cutShort(*reply, bytesReceived)) {
+    error = QNetworkReply::RemoteHostClosedError;
+    errorText = QStringLiteral("Connection closed");
+  }
   reply->deleteLater();
   if (failure) std::rethrow_exception(failure);
   if (error != QNetworkReply::NoError) {

@@ -8,6 +8,8 @@
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 #include "core/line_metrics.h"
+#include "core/e2e_environment.h"
+#include "core/scheduler.h"
 #include "service/translator.h"
 #include "session/session_choices.h"
 #include "session/session_services.h"
@@ -51,8 +53,10 @@ class ProjectSession : public QObject {
   using FrameRateChoice = vorlane::FrameRateChoice;
   using ResolutionChoice = vorlane::ResolutionChoice;
 
-  // Raised by a run whose recognition models are missing.
-  struct ModelNotReadyError {};
+  // Raised by a run whose recognition models (or tools) are missing.
+  struct ModelNotReadyError : Error {
+    ModelNotReadyError() : Error("ProjectSession.ModelNotReadyError", "modelNotReady") {}
+  };
 
   // An entry of the Chinese font menu.
   struct SubtitleFontChoice {
@@ -195,6 +199,19 @@ class ProjectSession : public QObject {
   // were new. The session's glossary follows the store either way.
   int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);
 
+  // Commits reviewed main-track lines as the confirmed Chinese subtitles:
+  // trims them, closes gaps under 1 s, validates them (the first problem
+  // goes to errorMessage in Chinese and nothing else changes), keeps the
+  // translations only while they still belong to their lines, re-maps the
+  // quality report to the new numbering, sets chineseConfirmed to
+  // `confirmChinese` and, when confirming, teaches the glossary the terms
+  // the lines name. `sourceIndices` gives each line's index in items.
+  void applyReviewedItems(const std::vector<SubtitleItem>& lines, const std::vector<int>& sourceIndices,
+                          bool confirmChinese, const std::optional<QStringList>& translations);
+  // The report's line references moved to the lines made from them.
+  static PipelineQualityReport remappingReport(const PipelineQualityReport& report,
+                                               const std::vector<int>& sourceIndices);
+
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
@@ -273,6 +290,27 @@ class ProjectSession : public QObject {
   // Publishes a success; the notice clears after 3 s unless a newer one came.
   void showExportSuccess(const QStringList& urls, const QString& message);
   void exportVideo(const PipelineInputs& inputs, const std::function<void()>& done);
+  // Run control (session_run_control.cpp): starting, pausing and resuming
+  // the recognition run, and the progress it shows.
+  void start();
+  void pause();
+  void resume();
+  // Never backwards within a phase; a later phase may lower the value.
+  void setProgress(ProcessingPhase phase, const QString& label, double value);
+  void applyPhaseProgress(ProcessingPhase phase, double fraction);
+  // Any thread; applied on the main thread.
+  void reportCorrectionProgress(double fraction);
+  void reportAudioReviewProgress(int done, int total);
+  // Creeps progress towards ceiling every 0.4 s on the session's clock.
+  void startQualityTicker(const QString& label, double ceiling);
+  void stopQualityTicker();
+  // The failure rule every run ends through; nothing for a superseded run.
+  void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The session's scheduler and environment snapshot.
+  Scheduler& scheduler() const;
+  const EnvironmentSnapshot& environment() const;
+  std::optional<QString> e2eFileURL(const QString& variable) const;
+
   // Translation of the confirmed Chinese lines into targetLanguage
   // (session_translation.cpp).
   // What a reply is checked against: recorded when the request is sent.
@@ -379,6 +417,8 @@ class ProjectSession : public QObject {
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();
   void glossaryDidChange();
+  friend class RecognitionRun;
+  void writeDiagnostic(const QString& line) const;
   // Cancels and forgets a running translation; translating becomes false.
   void stopTranslation();
   QStringList chineseLineTexts() const;

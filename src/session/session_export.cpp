@@ -93,7 +93,7 @@ void ProjectSession::requestExport() {
   exportTask = token;
   updateBusyState();
   QPointer<ProjectSession> self(this);
-  schedulerOf(services_).nextTurn(
+  scheduler().nextTurn(
       [self, token, selection = *selection] {
         const auto cleanUp = [self, token] {
           if (!self) return;
@@ -108,9 +108,9 @@ void ProjectSession::requestExport() {
 }
 
 std::optional<ProjectSession::ExportSelection> ProjectSession::presentExportFormatDialog() {
-  const EnvironmentSnapshot& environment = environmentOf(services_);
-  if (isLocalE2ETestEnvironment(environment)) {
-    const bool fullChain = e2eScenarioFromString(environment.value(QStringLiteral("VORL_E2E_SCENARIO"))) ==
+  const EnvironmentSnapshot& env = environment();
+  if (isLocalE2ETestEnvironment(env)) {
+    const bool fullChain = e2eScenarioFromString(env.value(QStringLiteral("VORL_E2E_SCENARIO"))) ==
                            E2EScenario::fullChain;
     return ExportSelection::subtitles(fullChain ? Format::all : Format::both);
   }
@@ -157,10 +157,9 @@ void ProjectSession::performExport(const ExportSelection& selection, const std::
 
 void ProjectSession::exportSubtitles(const ExportSelection& selection, PipelineInputs inputs,
                                      PipelineQualityReport report) {
-  const EnvironmentSnapshot& environment = environmentOf(services_);
-  const bool e2e = isLocalE2ETestEnvironment(environment);
-  const std::optional<QString> e2eFolder =
-      e2e ? e2eFileURL(QStringLiteral("VORL_E2E_OUTPUT_DIR"), environment) : std::nullopt;
+  const EnvironmentSnapshot& env = environment();
+  const bool e2e = isLocalE2ETestEnvironment(env);
+  const std::optional<QString> e2eFolder = e2e ? e2eFileURL(QStringLiteral("VORL_E2E_OUTPUT_DIR")) : std::nullopt;
   if (e2eFolder) {
     inputs.outputDir = *e2eFolder;
   } else {
@@ -207,7 +206,7 @@ void ProjectSession::exportSubtitles(const ExportSelection& selection, PipelineI
   SubtitleFileExportBatch batch;
   batch.tracks.push_back({items_, inputs, settings});
   const bool rawTrackWanted =
-      !e2e || e2eScenarioFromString(environment.value(QStringLiteral("VORL_E2E_SCENARIO"))) == E2EScenario::fullChain;
+      !e2e || e2eScenarioFromString(env.value(QStringLiteral("VORL_E2E_SCENARIO"))) == E2EScenario::fullChain;
   if (rawTrackWanted && rawRecognitionItems_ && !rawRecognitionItems_->empty() &&
       subtitleItemsDiffer(*rawRecognitionItems_, items_)) {
     PipelineInputs rawInputs = inputs;
@@ -285,7 +284,7 @@ void ProjectSession::showExportSuccess(const QStringList& urls, const QString& m
   const int generation = ++exportSuccessGeneration;
   setExportSuccessMessage(message);
   QPointer<ProjectSession> self(this);
-  schedulerOf(services_).after(
+  scheduler().after(
       std::chrono::seconds(3),
       [self, generation] {
         if (self && self->exportSuccessGeneration == generation) self->setExportSuccessMessage(std::nullopt);

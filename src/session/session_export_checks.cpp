@@ -135,7 +135,7 @@ void installFontFiles(const QStringList& paths, const QString& folder) {
 }
 
 bool ProjectSession::confirmFinalCutProFonts(const FCPXMLGenerator::Style& style, bool includesSecondLanguage) {
-  if (isLocalE2ETestEnvironment(environmentOf(services_))) return true;
+  if (isLocalE2ETestEnvironment(environment())) return true;
   const FontFolders folders = services_.fontFolders ? *services_.fontFolders : FontFolders::standard();
   const QHash<QString, QString> map = applicationFontFiles(folders.applicationFonts);
   if (map.isEmpty()) return true;

@@ -13,3 +13,15 @@ RelayoutCut resegmentForRelayout(const std::vector<SubtitleItem>& base, const st
 }
 
 }  // namespace vorlane
+
+namespace vorlane {
+
+RecutResult recutLines(const RecutRequest& request) {
+  const std::set<int> protectedLines(request.protectedSourceIndices.begin(), request.protectedSourceIndices.end());
+  ReviewedSubtitleResegmenter::Result result =
+      ReviewedSubtitleResegmenter::split(request.items, request.words, request.target, request.hardMax, protectedLines,
+                                         request.preserveSourceBoundaries, request.scriptText);
+  return RecutResult{std::move(result.items), std::move(result.sourceIndices)};
+}
+
+}  // namespace vorlane

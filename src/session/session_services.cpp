@@ -1,7 +1,6 @@
 #include "session/session_services.h"
 
 #include "core/application_resources.h"
-#include "core/scheduler.h"
 #include "platform/text/font_catalogue.h"
 
 #include <QDir>
@@ -20,14 +19,6 @@ FontFolders FontFolders::standard() {
 
 bool canLoadFont(const SessionServices& services, const QString& fontName) {
   return services.fontLoadable ? services.fontLoadable(fontName) : FontCatalogue::shared().canLoad(fontName);
-}
-
-const EnvironmentSnapshot& environmentOf(const SessionServices& services) {
-  return services.environment ? *services.environment : e2eEnvironment();
-}
-
-Scheduler& schedulerOf(const SessionServices& services) {
-  return services.scheduler ? *services.scheduler : Scheduler::main();
 }
 
 }  // namespace vorlane

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/e2e_environment.h"
+#include "core/media_probe.h"
+#include "core/pipeline.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 #include "service/translator.h"
@@ -9,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,10 +19,13 @@ namespace vorlane {
 
 class AppGlossary;
 struct PipelineOutputs;
-struct SubtitleFileExportBatch;
+class ProcessingPauseGate;
 class Scheduler;
+class SenseVoiceRunner;
 class SessionPrompter;
+struct SubtitleFileExportBatch;
 class UserDefaults;
+class WhisperRunner;
 
 // Where fonts live for the Final Cut Pro font check.
 struct FontFolders {
@@ -48,6 +54,41 @@ using RelayoutResegment = std::function<RelayoutCut(const std::vector<SubtitleIt
 RelayoutCut resegmentForRelayout(const std::vector<SubtitleItem>& base, const std::vector<TimedWord>& words,
                                  int target, int hardMax);
 
+// What the run hands the recognition driver.
+struct RecognitionCall {
+  std::shared_ptr<WhisperRunner> whisper;
+  std::shared_ptr<SenseVoiceRunner> senseVoice;  // none when SenseVoice is not installed
+  PipelineInputs inputs;
+  PipelineAlignMode mode = PipelineAlignMode::hybrid;
+  PipelineZhVariant variant = PipelineZhVariant::auto_;
+  int target = 18;
+  int hardMax = 18;
+  std::shared_ptr<ProcessingPauseGate> pauseGate;
+  std::function<void(const PipelinePhase&)> onPhase;  // any thread
+  std::shared_ptr<CancellationToken> cancel;
+};
+
+// Finished lines and the first report of recognised words (the fixture path).
+using RealignedLines = Pipeline::Realigned;
+
+// One re-cut of the run: lines, the recognised words, the budget, the
+// protected lines, whether the given boundaries stay, the script text.
+struct RecutRequest {
+  std::vector<SubtitleItem> items;
+  std::vector<TimedWord> words;
+  int target = 18;
+  int hardMax = 18;
+  std::vector<int> protectedSourceIndices;
+  bool preserveSourceBoundaries = false;
+  QString scriptText;
+};
+struct RecutResult {
+  std::vector<SubtitleItem> items;
+  std::vector<int> sourceIndices;
+};
+// The reviewed-subtitle resegmenter.
+RecutResult recutLines(const RecutRequest& request);
+
 // The platform and process collaborators of a session. Every member left
 // empty means the application's own.
 struct SessionServices {
@@ -59,19 +100,31 @@ struct SessionServices {
   RelayoutResegment resegment;  // resegmentForRelayout
   SessionPrompter* prompter = nullptr;       // none: every dialog counts as cancelled
   std::optional<FontFolders> fontFolders;    // FontFolders::standard()
-  const EnvironmentSnapshot* environment = nullptr;  // e2eEnvironment()
-  Scheduler* scheduler = nullptr;            // Scheduler::main()
   // Writes a subtitle export batch in place of ProjectSession::exportSubtitleBatch (tests).
   std::function<std::optional<std::vector<PipelineOutputs>>(const SubtitleFileExportBatch&)> exportBatch;
   // The translation call, on a worker thread; empty: Translator::translate.
   std::function<QStringList(const Translator&, const QStringList& sentences, Translator::TargetLanguage,
                             const Translator::Progress&, const std::shared_ptr<CancellationToken>&)>
       translate;
+
+  // The run's waits (quality ticker, completion display); empty: the main loop.
+  Scheduler* scheduler = nullptr;
+  // The environment the run reads its test switches from; empty: e2eEnvironment().
+  std::optional<EnvironmentSnapshot> environment;
+  // Diagnostic lines of the test modes; empty: standard error.
+  std::function<void(const QString& line)> writeDiagnostic;
+  // The application's resources folder; empty: ApplicationResources::resourceDirectory().
+  std::optional<QString> resourceDirectory;
+  // The run's collaborators off the main thread; empty: the real ones.
+  std::function<MediaProbe::Info(const QString& url)> probe;  // MediaProbe::probe
+  std::function<PipelineProcessResult(const RecognitionCall&)> recognize;  // Pipeline::process
+  std::function<RealignedLines(const QString& scriptText, const std::vector<TimedWord>& words, PipelineAlignMode,
+                               PipelineZhVariant, int target, int hardMax)>
+      realign;  // Pipeline::realign
+  std::function<RecutResult(const RecutRequest&)> recut;  // recutLines
 };
 
 // fontLoadable, else the shared font catalogue.
 bool canLoadFont(const SessionServices& services, const QString& fontName);
-const EnvironmentSnapshot& environmentOf(const SessionServices& services);
-Scheduler& schedulerOf(const SessionServices& services);
 
 }  // namespace vorlane

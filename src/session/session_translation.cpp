@@ -1,11 +1,8 @@
 #include "service/account_session.h"
 #include "session/domain_error.h"
 #include "session/project_session.h"
+#include "session/session_async.h"
 #include "stores/remote/error_text.h"
-
-#include <QCoreApplication>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace vorlane {
 namespace {
@@ -28,12 +25,6 @@ std::optional<QString> currentAccessToken() {
   if (!stored) return std::nullopt;
   return stored->accessToken;
 }
-
-// What the worker brings back: the translations or the failure.
-struct TranslationOutcome {
-  QStringList translations;
-  std::exception_ptr error;
-};
 
 }  // namespace
 
@@ -93,46 +84,38 @@ void ProjectSession::performTranslation(const Translator& translator, const std:
   updateBusyState();
   setTranslateProgress(QStringLiteral("0/") + QString::number(request.sentences.size()));
 
-  // Reports come from the worker; each becomes a call on the main thread,
-  // where the pointer is read.
+  // Reports come from the worker; each becomes a call on the main thread.
   const QPointer<ProjectSession> guard(this);
   Translator::Progress progress = [guard, generation = request.generation, language = request.language](int done,
                                                                                                       int total) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [guard, done, total, generation, language] {
-          if (guard) guard->reportTranslationProgress(done, total, generation, language);
-        },
-        Qt::QueuedConnection);
+    postToMainThread<ProjectSession>(guard, [done, total, generation, language](ProjectSession& session) {
+      session.reportTranslationProgress(done, total, generation, language);
+    });
   };
 
   auto translate = services_.translate;
-  QtConcurrent::run([translator, translate, sentences = request.sentences, language = request.language,
-                     progress = std::move(progress), task]() {
-    TranslationOutcome outcome;
-    try {
-      outcome.translations = translate ? translate(translator, sentences, language, progress, task)
-                                       : translator.translate(sentences, language, progress, task);
-    } catch (...) {
-      outcome.error = std::current_exception();
-    }
-    return outcome;
-  }).then(this, [this, request = std::move(request), task, finished = std::move(finished)](
-                    const TranslationOutcome& outcome) {
-    if (outcome.error) {
-      if (runGeneration == request.generation) {
-        setTranslating(false);
-        updateBusyState();
-      }
-      return finished(outcome.error);
-    }
-    try {
-      applyTranslationReply(request, outcome.translations, *task);
-    } catch (...) {
-      return finished(std::current_exception());
-    }
-    finished(nullptr);
-  });
+  auto work = [translator, translate, sentences = request.sentences, language = request.language,
+               progress = std::move(progress), task] {
+    return translate ? translate(translator, sentences, language, progress, task)
+                     : translator.translate(sentences, language, progress, task);
+  };
+  runOffMainThread(this, std::move(work),
+                   [this, request = std::move(request), task, finished = std::move(finished)](
+                       const Outcome<QStringList>& outcome) {
+                     if (outcome.error) {
+                       if (runGeneration == request.generation) {
+                         setTranslating(false);
+                         updateBusyState();
+                       }
+                       return finished(outcome.error);
+                     }
+                     try {
+                       applyTranslationReply(request, *outcome.value, *task);
+                     } catch (...) {
+                       return finished(std::current_exception());
+                     }
+                     finished(nullptr);
+                   });
 }
 
 void ProjectSession::applyTranslationReply(const TranslationRequest& request, const QStringList& translations,

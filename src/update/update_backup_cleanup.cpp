@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QtConcurrent>
 
 #include <filesystem>
 #include <system_error>
@@ -47,5 +49,14 @@ void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle)
 }
 
 void cleanupPreviousBackup() { cleanupPreviousBackup(UserDefaults::standard(), runningApplicationBundle()); }
+
+QFuture<void> cleanupPreviousBackupInBackground() {
+  static const QFuture<void> once = QtConcurrent::run([] {
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    cleanupPreviousBackup();
+    QThread::currentThread()->setPriority(QThread::NormalPriority);
+  });
+  return once;
+}
 
 }  // namespace vorlane::Updater

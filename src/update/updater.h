@@ -7,6 +7,7 @@
 #include "core/updater_version.h"
 #include "service/http_client_session.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -163,6 +164,9 @@ QString runningApplicationBundle();
 // any ".vorlane-staging-" folder left there; the key goes in every case.
 void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle);
 void cleanupPreviousBackup();
+// cleanupPreviousBackup() once per process, on a worker thread of low priority; later
+// calls return the first call's work.
+QFuture<void> cleanupPreviousBackupInBackground();
 
 }  // namespace vorlane::Updater
 

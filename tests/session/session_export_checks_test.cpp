@@ -287,7 +287,7 @@ TEST_F(FontCheckTest, CancellingOrClosingStopsAndAFailedInstallSaysWhy) {
   SessionServices local;
   local.prompter = &prompter_;
   local.fontFolders = folders_;
-  local.environment = &e2e;
+  local.environment = e2e;
   EXPECT_TRUE(makeSession(local)->confirmFinalCutProFonts(session->style(), false));
   EXPECT_EQ(prompter_.alerts.size(), 3u);
 }

@@ -51,7 +51,7 @@ class SessionExportTest : public SessionTest {
     SessionServices given;
     given.prompter = &prompter_;
     given.scheduler = &scheduler_;
-    given.environment = environment ? environment : &noEnvironment_;
+    given.environment = environment ? *environment : noEnvironment_;
     FontFolders folders;  // no application fonts: the font check passes
     given.fontFolders = folders;
     if (exportBatch_) given.exportBatch = exportBatch_;

@@ -82,17 +82,22 @@ SessionServices SessionTest::services() {
 }
 
 std::unique_ptr<ProjectSession> SessionTest::makeSession(SessionServices given) {
-  SessionServices all = services();
-  if (given.fontLoadable) all.fontLoadable = given.fontLoadable;
-  if (given.resegment) all.resegment = given.resegment;
-  if (given.prompter) all.prompter = given.prompter;
-  if (given.fontFolders) all.fontFolders = given.fontFolders;
-  if (given.environment) all.environment = given.environment;
-  if (given.scheduler) all.scheduler = given.scheduler;
-  if (given.exportBatch) all.exportBatch = given.exportBatch;
-  if (given.translate) all.translate = given.translate;
+  SessionServices all = std::move(given);
+  const SessionServices own = services();
+  if (!all.glossary) all.glossary = own.glossary;
+  if (!all.defaults) all.defaults = own.defaults;
+  if (!all.fontLoadable) all.fontLoadable = own.fontLoadable;
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
                                           &ProjectSession::makeDefaultTranslator, all);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
 }
 
 SubtitleItem line(const QString& text, double start, double end) { return SubtitleItem(text, start, end); }

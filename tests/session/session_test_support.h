@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -59,6 +61,9 @@ class ScriptedPrompter : public SessionPrompter {
   std::vector<FormatChoice> formatChoices;
   std::vector<SaveLocation> saveLocations;
 };
+// Runs the main thread's events until the condition holds (work on workers
+// comes back as queued calls); false when the limit passes first.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 // A line of text from start to end seconds.
 SubtitleItem line(const QString& text, double start, double end);

@@ -72,17 +72,6 @@ class SessionTranslationTest : public SessionTest {
     return *session_;
   }
 
-  // Runs the main thread's events until the condition holds (the translation
-  // runs on a worker and the reply comes back as a queued call).
-  static bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-  }
-
   bool translationEnded() {
     return waitUntil([&] { return !session_->translationTask && !session_->translating(); });
   }
@@ -409,6 +398,41 @@ TEST_F(SessionTranslationTest, ReplyChecksComeInOrderWithDomainAndCode) {
   r.accessToken = std::nullopt;
   EXPECT_THROW(session.applyTranslationReply(r, three, *CancellationToken::create()), CancellationError);
   EXPECT_FALSE(session.translating());
+}
+
+}  // namespace
+}  // namespace vorlane::test
+
+namespace vorlane::test {
+namespace {
+
+TEST_F(SessionTranslationTest, AStartDuringATranslationStopsItAndALaterOneStartsNormally) {
+  service_.scriptHandler("/v1/translate", [](const FakeService::Recorded& r) {
+    Reply reply = echo(r);
+    reply.kind = Reply::Kind::hold;
+    return reply;
+  });
+  ProjectSession& session = confirmedSession();
+  session.setMediaURL(folder_.filePath(QStringLiteral("missing.wav")));
+  session.translateIfChineseConfirmed();
+  ASSERT_TRUE(waitUntil([&] { return service_.requests().size() == 1; }));
+  session.start();
+  EXPECT_FALSE(session.translating());
+  EXPECT_FALSE(session.translationTask);
+  // The run fails on the missing media; nothing is left busy.
+  ASSERT_TRUE(waitUntil([&] { return session.stage() == Stage::idle; }));
+  EXPECT_FALSE(busy(session));
+  service_.releaseHeld();
+  settle();
+  EXPECT_EQ(session.english(), std::nullopt);
+
+  service_.scriptHandler("/v1/translate", echo);
+  session.setErrorMessage(std::nullopt);
+  session.setChineseConfirmed(true);
+  session.translateIfChineseConfirmed();
+  ASSERT_TRUE(translationEnded());
+  EXPECT_EQ(session.english(), (QStringList{"大家好 [en]", "今天讲翻译 [en]", "谢谢 [en]"}));
+  EXPECT_EQ(session.errorMessage(), std::nullopt);
 }
 
 }  // namespace

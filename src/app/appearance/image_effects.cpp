@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -44,6 +45,10 @@ void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& ra
       }
     }
     const int window = 2 * radius + 1;
+    // (sum + radius) / window as a multiply and shift, exact for every sum a
+    // window of bytes can reach: a division per channel and pixel dominated
+    // the blur.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
     int sums[4] = {0, 0, 0, 0};
     for (int j = -radius; j <= radius; ++j)
       for (int c = 0; c < 4; ++c) sums[c] += a[std::size_t(pad + j) * 4 + c];
@@ -52,7 +57,7 @@ void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& ra
       const int* enter = &a[std::size_t(pad + i + radius + 1) * 4];
       const int* leave = &a[std::size_t(pad + i - radius) * 4];
       for (int c = 0; c < 4; ++c) {
-        out[c] = (sums[c] + radius) / window;
+        out[c] = int((std::uint64_t(sums[c] + radius) * reciprocal) >> 32);
         sums[c] += enter[c] - leave[c];
       }
     }
@@ -71,7 +76,26 @@ void boxBlur(QImage& image, const std::array<int, 3>& radii, bool clamp) {
   std::vector<int> a, b;
   auto* bits = reinterpret_cast<quint32*>(image.bits());
   for (int y = 0; y < h; ++y) blurLine(bits + std::size_t(y) * stride, w, 1, radii, clamp, a, b);
-  for (int x = 0; x < w; ++x) blurLine(bits + x, h, stride, radii, clamp, a, b);
+  // The columns are blurred as rows of a transposed copy: walking a column
+  // in place misses the cache on every pixel.
+  std::vector<quint32> columns(std::size_t(w) * std::size_t(h));
+  constexpr int block = 32;
+  auto transpose = [&](bool back) {
+    for (int y0 = 0; y0 < h; y0 += block)
+      for (int x0 = 0; x0 < w; x0 += block)
+        for (int y = y0; y < std::min(h, y0 + block); ++y)
+          for (int x = x0; x < std::min(w, x0 + block); ++x) {
+            quint32& pixel = bits[std::size_t(y) * stride + std::size_t(x)];
+            quint32& moved = columns[std::size_t(x) * std::size_t(h) + std::size_t(y)];
+            if (back)
+              pixel = moved;
+            else
+              moved = pixel;
+          }
+  };
+  transpose(false);
+  for (int x = 0; x < w; ++x) blurLine(columns.data() + std::size_t(x) * std::size_t(h), h, 1, radii, clamp, a, b);
+  transpose(true);
 }
 
 }  // namespace
@@ -127,6 +151,74 @@ void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, doubl
   target.save();
   target.setRenderHint(QPainter::SmoothPixmapTransform);
   target.drawImage(area, layer);
+  target.restore();
+}
+
+void drawBlurredBand(QPainter& target, QRectF bounds, double band, double devicePixelRatio, double radius,
+                     const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  const double spread = 3 * std::max(0.0, radius);
+  const QRectF area = bounds.adjusted(-spread, -spread, spread, spread);
+  const double radiusPixels = std::max(0.0, radius * devicePixelRatio);
+  // A rim blurred this softly keeps no detail finer than a few pixels: wider
+  // blurs work at a lower resolution, as drawBlurred's widest do.
+  constexpr double finestKept = 2.5;
+  const double scale = radiusPixels > finestKept ? devicePixelRatio * finestKept / radiusPixels : devicePixelRatio;
+  const double blurPixels = radius * scale;
+  // The layer drawBlurred would make, in pixels; it is never made whole.
+  const int width = std::max(1, int(std::ceil(area.width() * scale)));
+  const int height = std::max(1, int(std::ceil(area.height() * scale)));
+  // The rim lies within `edge` pixels of the layer's border, its blur within `edge + reach`.
+  const int edge = int(std::ceil((spread + band) * scale)) + 1;
+  const int reach = int(std::ceil(spread * scale)) + 1;
+  if (2 * (edge + reach) >= std::min(width, height)) {
+    drawBlurred(target, bounds, devicePixelRatio, radius, paint);
+    return;
+  }
+  const QRect layerRect(0, 0, width, height);
+  // The four sides of the rim, which split its content, and the four pieces
+  // of the ring, which split its blur; both frame the empty middle.
+  auto frame = [&](int thickness) {
+    return std::array{QRect(0, 0, width, thickness), QRect(0, height - thickness, width, thickness),
+                      QRect(0, thickness, thickness, height - 2 * thickness),
+                      QRect(width - thickness, thickness, thickness, height - 2 * thickness)};
+  };
+  const auto sides = frame(edge);
+  const auto pieces = frame(edge + reach);
+  std::array<QImage, 4> sums;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    sums[i] = QImage(pieces[i].size(), QImage::Format_ARGB32_Premultiplied);
+    sums[i].fill(Qt::transparent);
+  }
+  for (const QRect& side : sides) {
+    const QRect part = side.adjusted(-reach, -reach, reach, reach).intersected(layerRect);
+    QImage layer(part.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+      QPainter painter(&layer);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(-part.topLeft());
+      painter.setClipRect(side);
+      painter.scale(scale, scale);
+      painter.translate(-area.topLeft());
+      paint(painter);
+    }
+    gaussianBlur(layer, blurPixels);
+    // Blurs add up: each side's blur is added into the pieces it reaches.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const QRect overlap = part.intersected(pieces[i]);
+      if (overlap.isEmpty()) continue;
+      QPainter adder(&sums[i]);
+      adder.setCompositionMode(QPainter::CompositionMode_Plus);
+      adder.drawImage(overlap.topLeft() - pieces[i].topLeft(), layer, overlap.translated(-part.topLeft()));
+    }
+  }
+  target.save();
+  target.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const QRectF to(area.topLeft() + QPointF(pieces[i].topLeft()) / scale, QSizeF(pieces[i].size()) / scale);
+    target.drawImage(to, sums[i]);
+  }
   target.restore();
 }
 

@@ -34,6 +34,12 @@ bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges = BlurEdge
 void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
                  const std::function<void(QPainter&)>& paint);
 
+// As drawBlurred, for content that lies within `band` points of the edge of
+// `bounds` (a rim): only the four sides are blurred, each with the spread it
+// needs, and added together, which is the same blur of the whole.
+void drawBlurredBand(QPainter& target, QRectF bounds, double band, double devicePixelRatio, double radius,
+                     const std::function<void(QPainter&)>& paint);
+
 // A colour step on straight (not premultiplied) components 0…1:
 // out = M · (r, g, b, a, 1), clamped after every step.
 struct ColorMatrix {

@@ -42,6 +42,8 @@ class QmlSkin : public QObject {
   Q_PROPERTY(QColor chipFill READ chipFill NOTIFY changed)
   Q_PROPERTY(QColor chipInk READ chipInk NOTIFY changed)
   Q_PROPERTY(QColor deepAccent READ deepAccent NOTIFY changed)
+  Q_PROPERTY(QColor accentStrong READ accentStrong NOTIFY changed)
+  Q_PROPERTY(QColor glassHoverFill READ glassHoverFill NOTIFY changed)
   Q_PROPERTY(QColor translucentTint READ translucentTint NOTIFY changed)
   Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
   Q_PROPERTY(QColor pageBackground READ pageBackground NOTIFY changed)
@@ -91,6 +93,8 @@ class QmlSkin : public QObject {
   QColor chipFill() const { return skinChipFill(); }
   QColor chipInk() const { return skinChipInk(); }
   QColor deepAccent() const { return skinDeepAccent(); }
+  QColor accentStrong() const { return skinAccentStrong(); }
+  QColor glassHoverFill() const { return skinGlassHoverFill(); }
   QColor translucentTint() const { return skinTranslucentTint(); }
   QColor shadow() const { return skinShadow(); }
   QColor pageBackground() const { return skinPageBackground(); }

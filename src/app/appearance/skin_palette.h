@@ -49,6 +49,10 @@ QColor skinHairline();
 QColor skinChipFill();
 QColor skinChipInk();
 QColor skinDeepAccent();
+// The strong accent of primary actions (opaque).
+QColor skinAccentStrong();
+// The glass fill of a hovered glass control.
+QColor skinGlassHoverFill();
 QColor skinTranslucentTint();
 QColor skinShadow();
 QColor skinPageBackground();
@@ -71,6 +75,8 @@ QColor skinHairline(AppSkin skin);
 QColor skinChipFill(AppSkin skin);
 QColor skinChipInk(AppSkin skin);
 QColor skinDeepAccent(AppSkin skin);
+QColor skinAccentStrong(AppSkin skin);
+QColor skinGlassHoverFill(AppSkin skin);
 QColor skinTranslucentTint(AppSkin skin);
 QColor skinShadow(AppSkin skin);
 QColor skinPageBackground(AppSkin skin);

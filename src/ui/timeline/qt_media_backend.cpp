@@ -146,6 +146,8 @@ class QtMediaPlayback final : public MediaPlayback {
   void applyPendingSeek() {
     pending_->applied = true;
     atEnd_ = false;
+    // A stopped player (new, or at the end) moves without showing the frame.
+    if (player_.playbackState() == QMediaPlayer::StoppedState) player_.pause();
     player_.setPosition(static_cast<qint64>(std::llround(pending_->target * 1000.0)));
     positionMoved();
   }
@@ -166,6 +168,8 @@ class QtMediaPlayback final : public MediaPlayback {
       if (ended_) ended_();
       return;
     }
+    // Paused rather than stopped, so that the first frame and every seek show.
+    if (status == QMediaPlayer::LoadedMedia && player_.playbackState() == QMediaPlayer::StoppedState) player_.pause();
     if (loaded() && pending_ && !pending_->applied) applyPendingSeek();
     if (status == QMediaPlayer::InvalidMedia) cancelPendingSeeks();
     statusMayHaveChanged();
@@ -195,6 +199,11 @@ QtMediaBackend::QtMediaBackend(bool withAudio) : withAudio_(withAudio) {
   // The FFmpeg backend decodes what the media layer reads; an explicit
   // choice in the environment stays.
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+QtMediaBackend& QtMediaBackend::shared() {
+  static QtMediaBackend backend(true);
+  return backend;
 }
 
 std::unique_ptr<MediaPlayback> QtMediaBackend::makePlayback(const QUrl& url) {

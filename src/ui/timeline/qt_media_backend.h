@@ -17,6 +17,9 @@ class QtMediaBackend final : public MediaBackend {
   // Without audio the players play silently (no sound device needed).
   explicit QtMediaBackend(bool withAudio = true);
 
+  // The program's backend, with sound; made on first use (main thread).
+  static QtMediaBackend& shared();
+
   std::unique_ptr<MediaPlayback> makePlayback(const QUrl& url) override;
 
  private:

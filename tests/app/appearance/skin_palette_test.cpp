@@ -74,6 +74,8 @@ TEST_F(PaletteTest, EveryFunctionUnderEverySkin) {
       {"skinChipFill", skinChipFill, rgb(0.88, 0.88, 0.89), rgb(0.88, 0.88, 0.89), Color::forestDeep3()},
       {"skinChipInk", skinChipInk, rgb(0.18, 0.52, 0.98), rgb(0.18, 0.52, 0.98), Color::forestMintLight()},
       {"skinDeepAccent", skinDeepAccent, rgb(0.1, 0.38, 0.27), rgb(0.04, 0.34, 0.88), rgb(0.055, 0.31, 0.22)},
+      {"skinAccentStrong", skinAccentStrong, rgb(0.045, 0.31, 0.245), rgb(0.08, 0.43, 0.96), Color::forestPink()},
+      {"skinGlassHoverFill", skinGlassHoverFill, white(0.76), white(0.92), Color::forestDeep6()},
       {"skinTranslucentTint", skinTranslucentTint, rgb(0.1, 0.38, 0.27, 0.46), rgb(0.3, 0.33, 0.4, 0.22),
        rgb(0.56, 0.8, 0.69, 0.24)},
       {"skinShadow", skinShadow, rgb(0.1, 0.13, 0.18, 0.16), rgb(0.1, 0.13, 0.18, 0.2), rgb(0.1, 0.13, 0.18, 0.34)},

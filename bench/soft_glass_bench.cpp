@@ -1,0 +1,70 @@
+// The workbench's glass surfaces and timeline block faces. Inputs: the
+// workspace surface at the window's default 1560 × 968 points, and a
+// timeline viewport showing 400 blocks (8 lanes × 50) of 40 distinct faces.
+// Aims: a rebuild under 30 ms, a cache hit under 0.2 ms, the 400 faces from
+// cache under 4 ms.
+
+#include "app/appearance/soft_glass_surface.h"
+#include "app/appearance/timeline_block_face.h"
+#include "support/gui_application.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using vorlane::AppSkin;
+using vorlane::SoftGlassSurfaceCache;
+using vorlane::SoftGlassSurfaceKind;
+
+SoftGlassSurfaceCache::Key workspaceKey(AppSkin skin) {
+  return {SoftGlassSurfaceKind::workspace, QSizeF(1560, 968), skin, false, skin, 1};
+}
+
+void BM_WorkspaceSurfaceRebuild(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  const AppSkin skin = state.range(0) ? AppSkin::forest : AppSkin::business;
+  for (auto _ : state) {
+    SoftGlassSurfaceCache cache;
+    benchmark::DoNotOptimize(cache.picture(workspaceKey(skin)).constBits());
+  }
+  state.SetLabel(state.range(0) ? "forest" : "business");
+}
+BENCHMARK(BM_WorkspaceSurfaceRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_WorkspaceSurfaceCacheHit(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  SoftGlassSurfaceCache cache;
+  // A full cache, so the hit is looked up among all the entries.
+  for (int i = 0; i < 12; ++i)
+    cache.picture({SoftGlassSurfaceKind::timeline, QSizeF(100 + i, 40), AppSkin::business, false, AppSkin::business, 1});
+  cache.picture(workspaceKey(AppSkin::business));
+  for (auto _ : state) benchmark::DoNotOptimize(cache.picture(workspaceKey(AppSkin::business)).constBits());
+}
+BENCHMARK(BM_WorkspaceSurfaceCacheHit)->Unit(benchmark::kMicrosecond);
+
+void BM_TimelineViewportOf400FacesFromCache(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  vorlane::AppSkin::setCurrent(AppSkin::business);
+  std::vector<vorlane::TimelineBlockFace> faces;
+  for (int i = 0; i < 40; ++i)
+    faces.push_back({QStringLiteral("第%1行字幕的文字").arg(i), 40.0 + i * 3, i == 3,
+                     QColor::fromRgbF(0.3f, 0.55f, 0.9f, 0.28f), QColor::fromRgbF(0.2f, 0.4f, 0.8f, 0.6f), i % 7 == 0,
+                     AppSkin::business, QStringLiteral("00:%1").arg(i)});
+  QImage viewport(1560, 8 * 34, QImage::Format_ARGB32_Premultiplied);
+  vorlane::TimelineBlockFaceCache cache;
+  auto paintViewport = [&] {
+    QPainter painter(&viewport);
+    for (int lane = 0; lane < 8; ++lane)
+      for (int n = 0; n < 50; ++n)
+        cache.paint(painter, QPointF(n * 31.0, lane * 34.0 + 3), faces[std::size_t((lane * 50 + n) % 40)], 1);
+  };
+  paintViewport();
+  for (auto _ : state) {
+    viewport.fill(Qt::transparent);
+    paintViewport();
+  }
+  state.counters["renders"] = cache.renderCount();
+}
+BENCHMARK(BM_TimelineViewportOf400FacesFromCache)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,195 @@
+// The workbench's edit model on a 5,000-line task (every line with its own
+// style and a character span, the heaviest lines there are): one undo push
+// (aim < 2 ms), staging every line into the session (aim < 3 ms), one undo
+// (aim < 3 ms), and the memory that 50 snapshots after 50 one-line edits
+// add (aim < 100 MB, reported as "added_MB").
+
+#include "core/manual_scheduler.h"
+#include "interview_subtitles.h"
+#include "session/project_session.h"
+#include "stores/remote/app_glossary.h"
+#include "ui/workbench/chinese_subtitle_review_view.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace vorlane;
+
+constexpr int kLines = 5'000;
+
+class NoMedia final : public MediaBackend {
+ public:
+  std::unique_ptr<MediaPlayback> makePlayback(const QUrl&) override { return nullptr; }
+};
+
+struct Environment {
+  Environment() {
+    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
+    static int argc = 1;
+    static char name[] = "workbench_edit_bench";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
+  }
+  QTemporaryDir folder;
+  std::unique_ptr<AppGlossary> glossary;
+  ManualScheduler scheduler;
+  NoMedia media;
+};
+
+Environment& environment() {
+  static Environment env;
+  return env;
+}
+
+std::unique_ptr<ProjectSession> makeSession() {
+  SessionServices services;
+  services.glossary = environment().glossary.get();
+  auto session = std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                  &ProjectSession::makeDefaultTranslator, services);
+  std::vector<SubtitleItem> items = bench::interviewItems(kLines);
+  CharStyleSpan span;
+  span.offset = 1;
+  span.length = 3;
+  span.sizeScale = 1.3;
+  for (SubtitleItem& item : items) {
+    item.styleOverride = FCPXMLGenerator::Style();
+    item.charStyles = {span};
+  }
+  session->setItems(std::move(items));
+  session->setEnglish(bench::interviewTranslations(kLines));
+  return session;
+}
+
+std::unique_ptr<ChineseSubtitleReviewView> open(ProjectSession& session) {
+  WorkbenchServices services{&environment().scheduler, nullptr, &environment().media};
+  return std::make_unique<ChineseSubtitleReviewView>(session, ChineseSubtitleReviewView::Presentation::embeddedWorkbench,
+                                                     services);
+}
+
+// One one-line edit as the line commands make it.
+void editLine(ChineseSubtitleReviewView& view, int position, const QString& text) {
+  view.pushUndoSnapshot(true, false);
+  SubtitleReviewDrafts drafts = view.drafts();
+  drafts[position].setText(text);
+  view.setDrafts(std::move(drafts));
+}
+
+long residentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
+}
+
+void BM_PushUndoSnapshot(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  int edit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // Each push sees a list that differs from the last snapshot by one line.
+    SubtitleReviewDrafts drafts = view->drafts();
+    drafts[edit % kLines].setText(QString::number(edit));
+    view->setDrafts(std::move(drafts));
+    ++edit;
+    state.ResumeTiming();
+    view->pushUndoSnapshot(true, false);
+  }
+}
+BENCHMARK(BM_PushUndoSnapshot)->Unit(benchmark::kMicrosecond);
+
+void BM_StageDraftsToSession(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) view->stageDraftsToSession();
+}
+BENCHMARK(BM_StageDraftsToSession)->Unit(benchmark::kMicrosecond);
+
+void BM_Undo(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  for (auto _ : state) {
+    state.PauseTiming();
+    editLine(*view, 2'500, QStringLiteral("改"));
+    state.ResumeTiming();
+    view->undo();
+  }
+}
+BENCHMARK(BM_Undo)->Unit(benchmark::kMicrosecond);
+
+void BM_FiftySnapshotsMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    auto session = makeSession();
+    auto view = open(*session);
+    const long before = residentKilobytes();
+    for (int i = 0; i < 50; ++i) editLine(*view, (i * 97) % kLines, QStringLiteral("第%1次").arg(i));
+    const long after = residentKilobytes();
+    state.counters["added_MB"] = (after - before) / 1024.0;
+    state.counters["steps"] = static_cast<double>(view->editHistory().undoStack.size());
+  }
+}
+BENCHMARK(BM_FiftySnapshotsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// Deleting one line of 5,000 and committing, with a 500-entry report to
+// re-map (aim < 10 ms): /1 confirms, so the prompt builder also looks for
+// glossary terms in all the text; /0 only saves.
+void BM_ApplyReviewedItems(benchmark::State& state) {
+  auto session = makeSession();
+  std::vector<SubtitleItem> lines = session->items();
+  PipelineQualityReport report;
+  for (int i = 0; i < 200; ++i) report.suspects.push_back(i * 25 + 1);
+  for (int i = 0; i < 200; ++i) report.semanticSuspects.push_back(i * 25 + 3);
+  for (int i = 0; i < 100; ++i)
+    report.semanticCorrections.emplace_back(i * 50 + 7, QStringLiteral("公圆"), QStringLiteral("公园"));
+  lines.erase(lines.begin() + 10);
+  std::vector<int> sources;
+  for (int i = 0; i < kLines; ++i)
+    if (i != 10) sources.push_back(i);
+  const std::vector<SubtitleItem> original = session->items();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setItems(original);
+    session->setReport(report);
+    state.ResumeTiming();
+    session->applyReviewedItems(lines, sources, state.range(0) != 0, std::nullopt);
+  }
+  if (session->errorMessage()) state.SkipWithError("the commit was refused");
+}
+BENCHMARK(BM_ApplyReviewedItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The workbench's commit on 5,000 lines with one edited: clean, stage,
+// commit and rebase (aim < 20 ms); /1 confirms (glossary terms looked up).
+void BM_CommitDrafts(benchmark::State& state) {
+  auto session = makeSession();
+  const std::vector<SubtitleItem> original = session->items();
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setItems(original);
+    session->setReviewDraftItems(std::nullopt);
+    auto view = open(*session);
+    editLine(*view, 2'500, QStringLiteral("改过的一行"));
+    state.ResumeTiming();
+    view->commitDrafts(state.range(0) != 0);
+    state.PauseTiming();
+    view.reset();
+    state.ResumeTiming();
+  }
+  if (session->errorMessage()) state.SkipWithError("the commit was refused");
+}
+BENCHMARK(BM_CommitDrafts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,273 @@
+#pragma once
+
+#include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/workbench/subtitle_review_draft.h"
+#include "ui/workbench/subtitle_review_draft_list_model.h"
+#include "ui/workbench/subtitle_review_edit_history.h"
+#include "ui/workbench/workbench_services.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vorlane {
+
+class ProjectSession;
+
+
+// The review workbench of one task: editable copies of its main-track and
+// overlay lines, staged into the session after every edit, with snapshot
+// undo and redo. It only reads the session when it opens. Its lifetime is
+// the view's identity: the host makes one per shown workbench. Main thread.
+class ChineseSubtitleReviewView : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the host makes the workbench for its session")
+  Q_PROPERTY(Presentation presentation READ presentation CONSTANT)
+  Q_PROPERTY(bool isPresented READ isPresented WRITE setIsPresented NOTIFY isPresentedChanged)
+  Q_PROPERTY(int findReplaceRequest READ findReplaceRequest WRITE setFindReplaceRequest NOTIFY findReplaceRequestChanged)
+  Q_PROPERTY(int issueJumpRequest READ issueJumpRequest WRITE setIssueJumpRequest NOTIFY issueJumpRequestChanged)
+  Q_PROPERTY(vorlane::SubtitleReviewAudioPlayer* audioPlayer READ audioPlayer CONSTANT)
+  Q_PROPERTY(vorlane::SubtitleReviewDraftListModel* draftList READ draftList CONSTANT)
+  Q_PROPERTY(vorlane::SubtitleReviewDraftListModel* overlayList READ overlayList CONSTANT)
+  Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
+  Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+  Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
+  Q_PROPERTY(int extraTrackCount READ extraTrackCount NOTIFY extraTrackCountChanged)
+  Q_PROPERTY(int activeTrack READ activeTrack NOTIFY activeTrackChanged)
+
+ public:
+  enum class Presentation { sheet, embeddedWorkbench };
+  Q_ENUM(Presentation)
+
+  // The inspector tab.
+  enum class WorkbenchPanel { recognition, style };
+  static QString rawValue(WorkbenchPanel panel);  // "字幕识别", "字幕样式"
+  static std::optional<WorkbenchPanel> workbenchPanelFromRaw(const QString& raw);
+
+  // A drag in progress on a timeline block.
+  struct TimelineDrag {
+    enum class Kind { move, trimStart, trimEnd };
+    Kind kind = Kind::move;
+    QUuid id;
+    double originalStart = 0;
+    double originalEnd = 0;
+  };
+
+  // Loads the lines from the session (it writes nothing there) and makes
+  // the review player for its media.
+  ChineseSubtitleReviewView(ProjectSession& session, Presentation presentation, WorkbenchServices services = {},
+                            QObject* parent = nullptr);
+  ~ChineseSubtitleReviewView() override;
+
+  ProjectSession& session() const { return session_; }
+  Presentation presentation() const { return presentation_; }
+  SubtitleReviewAudioPlayer* audioPlayer() const { return audioPlayer_; }
+  SubtitleReviewDraftListModel* draftList() const { return draftList_; }
+  SubtitleReviewDraftListModel* overlayList() const { return overlayList_; }
+
+  bool isPresented() const { return isPresented_; }
+  void setIsPresented(bool presented);
+  int findReplaceRequest() const { return findReplaceRequest_; }
+  void setFindReplaceRequest(int request);
+  int issueJumpRequest() const { return issueJumpRequest_; }
+  void setIssueJumpRequest(int request);
+
+  // Lines.
+  const SubtitleReviewDrafts& drafts() const { return drafts_; }
+  const SubtitleReviewDrafts& overlayDrafts() const { return overlayDrafts_; }
+  void setDrafts(SubtitleReviewDrafts drafts);
+  void setOverlayDrafts(SubtitleReviewDrafts overlays);
+  const SubtitleReviewDiscardState& discardState() const { return discardState_; }
+  int extraTrackCount() const { return extraTrackCount_; }
+  void setExtraTrackCount(int count);
+  int activeTrack() const { return activeTrack_; }
+  void setActiveTrack(int track);
+
+  // Selection.
+  const QSet<QUuid>& selectedSubtitleIDs() const { return selectedSubtitleIDs_; }
+  const std::optional<QUuid>& selectedSubtitleID() const { return selectedSubtitleID_; }
+  const std::optional<QUuid>& selectedOverlayID() const { return selectedOverlayID_; }
+  bool overlayChangedStyleScope() const { return overlayChangedStyleScope_; }
+  void setSelection(QSet<QUuid> ids, std::optional<QUuid> focused);
+  void setSelectedOverlayID(std::optional<QUuid> id);
+
+  // The current line: the one under the playhead while playing, otherwise
+  // the focused selected line, else the first selected line in list order,
+  // else the one under the playhead. It may name a line that is gone.
+  std::optional<QUuid> currentDraftID() const;
+  std::optional<SubtitleReviewDraft> currentDraft() const;
+  // The focused (else playhead) line's index, else the last line begun at the
+  // clock, else 0; none without lines.
+  std::optional<int> currentDraftIndex() const;
+  // The first main-track line with start ≤ time < end.
+  std::optional<QUuid> draftID(double time) const;
+  std::optional<int> indexOfDraft(const QUuid& id) const;
+  void selectOnly(const QUuid& id);
+  // Selects the line (keeping a multiple selection it belongs to), moves
+  // the playhead to it beyond 0.035 s and points the preview at it.
+  void selectDraft(const SubtitleReviewDraft& draft);
+  // A click on a main-track line: the overlay selection goes, track 1 is
+  // active, then selectDraft.
+  void focusMainTrackDraft(const SubtitleReviewDraft& draft);
+  // Run whenever the focused line editor changes.
+  void focusedEditorChanged(const std::optional<QUuid>& id);
+  // Run whenever the current line changes.
+  void syncPreviewIndex(const std::optional<QUuid>& id);
+  Q_INVOKABLE void selectRangeFromCurrent(bool towardEnd);
+  // Every line from the anchor (else the line) through the line.
+  void selectRange(const QUuid& through);
+  Q_INVOKABLE void selectAllDrafts();
+  // The delete command: false when nothing is selected (the key goes on).
+  Q_INVOKABLE bool deleteSelection();
+  void deleteOverlayDraft(const QUuid& id);
+  // Beeps (and changes nothing) when no line would remain or none is named.
+  void deleteDrafts(const QSet<QUuid>& ids);
+  // Runs the action on the next turn, and only in the embedded workbench.
+  void performWhenEmbedded(std::function<void()> action);
+  void jumpToFirstIssue();
+
+  // Risky lines: those whose source item the quality report names.
+  bool isRiskDraft(const SubtitleReviewDraft& draft) const;
+  void jumpToNextIssue();
+  int issueCursor() const { return issueCursor_; }
+
+  // Per-line styles from the style panel (the session's applyItemStyle):
+  // the selected overlay line alone while there is one, else the drafts at
+  // the valid positions. Consecutive requests for the same lines within 1 s
+  // are one undo step.
+  void applyStyleOverride(const std::vector<int>& positions, const std::optional<FCPXMLGenerator::Style>& style);
+  bool isDraftSelected(int position) const;
+
+  // Batch replace: every occurrence of `find` in the main-track lines
+  // (exact, case-sensitive, canonically equivalent text matches) becomes
+  // `replacement` in one undo step; a length change drops the line's
+  // character styles. Beeps when nothing changes. With addsToGlossary the
+  // replacement is learned unless it is blank.
+  void applyBatchReplace(const QString& find, const QString& replacement, bool addsToGlossary);
+
+  // Editor state the list and the line editors share.
+  struct CharRange {
+    QUuid id;
+    int offset = 0;
+    int length = 0;
+    friend bool operator==(const CharRange&, const CharRange&) = default;
+  };
+  const std::optional<QUuid>& focusedSubtitleEditorID() const { return focusedSubtitleEditorID_; }
+  void setFocusedSubtitleEditorID(std::optional<QUuid> id);
+  const std::optional<int>& focusedSubtitleEditorCursorOffset() const { return focusedSubtitleEditorCursorOffset_; }
+  void setFocusedSubtitleEditorCursorOffset(std::optional<int> offset) {
+    focusedSubtitleEditorCursorOffset_ = offset;
+  }
+  bool suppressFocusSelection() const { return suppressFocusSelection_; }
+  void setSuppressFocusSelection(bool suppress) { suppressFocusSelection_ = suppress; }
+  const std::optional<CharRange>& selectedCharRange() const { return selectedCharRange_; }
+  void setSelectedCharRange(std::optional<CharRange> range) { selectedCharRange_ = range; }
+  const QString& selectedSubtitleText() const { return selectedSubtitleText_; }
+  void setSelectedSubtitleText(QString text) { selectedSubtitleText_ = std::move(text); }
+  const std::optional<QUuid>& playheadCueID() const { return playheadCueID_; }
+  void setPlayheadCueID(std::optional<QUuid> id);
+
+  // Staging: the lines as the session's review fields and overlay list.
+  void stageDraftsToSession();
+  // Writes overlayItems only when some staged overlay differs.
+  void syncOverlayDraftsToSession();
+  // The style panel's target: [-1] and the overlay's style and item while
+  // an overlay line is selected, else the selected main-track positions.
+  void syncOverlayStyleSelection();
+  void selectOverlayDraft(const QUuid& id);
+  void dropStaleOverlaySelection();
+
+  // History. Called once per edit, before it changes anything. With a merge
+  // key, a push of the same key within 1 s of the last one (no other push
+  // between) adds no step; inside a gesture only the first push does. The
+  // other effects (unsaved flag, withdrawn confirmation, staging) always
+  // happen.
+  void pushUndoSnapshot(bool unconfirmChinese, bool stage, const std::optional<QString>& mergeKey = std::nullopt);
+  Q_INVOKABLE void undo();
+  Q_INVOKABLE void redo();
+  // Press and release of a drag, pinch or slider: one step however long.
+  Q_INVOKABLE void beginGesture();
+  Q_INVOKABLE void endGesture();
+  const SubtitleReviewEditHistory& editHistory() const { return editHistory_; }
+  bool canUndo() const { return !editHistory_.undoStack.empty(); }
+  bool canRedo() const { return !editHistory_.redoStack.empty(); }
+  bool hasUnsavedChanges() const { return hasUnsavedChanges_; }
+  void setHasUnsavedChanges(bool unsaved);
+
+  // Commits the main-track lines as the confirmed (or only saved) Chinese
+  // subtitles: blank lines go with their translations, the rest is staged
+  // and handed to the session, with the translations only while they still
+  // belong to their lines. On success the workbench rebases on the result
+  // (new ids, clean state) and a sheet closes; a refusal leaves its message
+  // in the session's errorMessage.
+  Q_INVOKABLE void commitDrafts(bool confirmChinese);
+
+  const WorkbenchServices& services() const { return services_; }
+
+ Q_SIGNALS:
+  void isPresentedChanged();
+  void findReplaceRequestChanged();
+  void issueJumpRequestChanged();
+  void historyChanged();
+  void hasUnsavedChangesChanged();
+  void extraTrackCountChanged();
+  void activeTrackChanged();
+  void draftsChanged();
+  void overlayDraftsChanged();
+  void selectionChanged();
+  void selectedOverlayIDChanged();
+  void playheadCueIDChanged();
+  void focusedSubtitleEditorIDChanged();
+
+ private:
+  SubtitleReviewWorkbenchSnapshot snapshot() const;
+  void restore(SubtitleReviewWorkbenchSnapshot snapshot);
+  void loadFromSession();
+  void captureDiscardState();
+  // Selecting a line moves the playhead to its start only when it is
+  // farther than this.
+  static constexpr double kSeekDistance = 0.035;
+  void seekToLineStart(double start);
+
+  ProjectSession& session_;
+  const Presentation presentation_;
+  WorkbenchServices services_;
+  SubtitleReviewAudioPlayer* audioPlayer_ = nullptr;
+  SubtitleReviewDraftListModel* draftList_ = nullptr;
+  SubtitleReviewDraftListModel* overlayList_ = nullptr;
+
+  bool isPresented_ = true;
+  int findReplaceRequest_ = 0;
+  int issueJumpRequest_ = 0;
+
+  SubtitleReviewDrafts drafts_;
+  SubtitleReviewDrafts overlayDrafts_;
+  std::optional<QUuid> selectedOverlayID_;
+  bool overlayChangedStyleScope_ = false;
+  int extraTrackCount_ = 2;
+  int activeTrack_ = 1;
+  SubtitleReviewDiscardState discardState_;
+  SubtitleReviewEditHistory editHistory_;
+  bool hasUnsavedChanges_ = false;
+  QSet<QUuid> selectedSubtitleIDs_;
+  std::optional<QUuid> selectedSubtitleID_;
+  std::optional<QUuid> playheadCueID_;
+  std::optional<QUuid> focusedSubtitleEditorID_;
+  std::optional<int> focusedSubtitleEditorCursorOffset_;
+  bool suppressFocusSelection_ = false;
+  std::optional<CharRange> selectedCharRange_;
+  QString selectedSubtitleText_;
+  int issueCursor_ = 0;
+  // The item indices the report names, rebuilt after the report changes.
+  mutable std::optional<QSet<int>> riskIndices_;
+};
+
+}  // namespace vorlane

@@ -1,0 +1,126 @@
+#include "ui/workbench/subtitle_review_draft.h"
+
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+
+#include <cstring>
+
+#include <QRandomGenerator>
+
+namespace vorlane {
+
+namespace {
+
+// A random (version 4) id from the seeded generator: the system's random
+// source, which QUuid::createUuid reads, costs microseconds per id, and a
+// workbench makes thousands at a load or a commit.
+QUuid newDraftID() {
+  quint32 words[4];
+  QRandomGenerator::global()->fillRange(words);
+  uchar tail[8];
+  std::memcpy(tail, &words[2], sizeof tail);
+  const auto version = static_cast<ushort>((words[1] & 0x0fffu) | 0x4000u);
+  tail[0] = static_cast<uchar>((tail[0] & 0x3fu) | 0x80u);
+  return QUuid(words[0], static_cast<ushort>(words[1] >> 16), version, tail[0], tail[1], tail[2], tail[3], tail[4],
+               tail[5], tail[6], tail[7]);
+}
+
+}  // namespace
+
+struct SubtitleReviewDraft::Data : QSharedData {
+  QUuid id = newDraftID();
+  QString text;
+  double start = 0;
+  double end = 0;
+  int sourceIndex = -1;
+  std::optional<QString> translationSourceText;
+  std::optional<FCPXMLGenerator::Style> styleOverride;
+  int track = kMainTrack;
+  std::vector<CharStyleSpan> charStyles;
+};
+
+SubtitleReviewDraft::SubtitleReviewDraft() : d_(new Data) {}
+
+SubtitleReviewDraft::SubtitleReviewDraft(QString text, double start, double end, int sourceIndex) : d_(new Data) {
+  d_->text = std::move(text);
+  d_->start = start;
+  d_->end = end;
+  d_->sourceIndex = sourceIndex;
+}
+
+SubtitleReviewDraft::SubtitleReviewDraft(const SubtitleReviewDraft&) = default;
+SubtitleReviewDraft& SubtitleReviewDraft::operator=(const SubtitleReviewDraft&) = default;
+SubtitleReviewDraft::SubtitleReviewDraft(SubtitleReviewDraft&&) noexcept = default;
+SubtitleReviewDraft& SubtitleReviewDraft::operator=(SubtitleReviewDraft&&) noexcept = default;
+SubtitleReviewDraft::~SubtitleReviewDraft() = default;
+
+const QUuid& SubtitleReviewDraft::id() const { return d_->id; }
+const QString& SubtitleReviewDraft::text() const { return d_->text; }
+double SubtitleReviewDraft::start() const { return d_->start; }
+double SubtitleReviewDraft::end() const { return d_->end; }
+int SubtitleReviewDraft::sourceIndex() const { return d_->sourceIndex; }
+const std::optional<QString>& SubtitleReviewDraft::translationSourceText() const { return d_->translationSourceText; }
+const std::optional<FCPXMLGenerator::Style>& SubtitleReviewDraft::styleOverride() const { return d_->styleOverride; }
+int SubtitleReviewDraft::track() const { return d_->track; }
+const std::vector<CharStyleSpan>& SubtitleReviewDraft::charStyles() const { return d_->charStyles; }
+
+void SubtitleReviewDraft::setId(QUuid id) { d_->id = id; }
+void SubtitleReviewDraft::setText(QString text) { d_->text = std::move(text); }
+void SubtitleReviewDraft::setStart(double start) { d_->start = start; }
+void SubtitleReviewDraft::setEnd(double end) { d_->end = end; }
+void SubtitleReviewDraft::setSourceIndex(int sourceIndex) { d_->sourceIndex = sourceIndex; }
+void SubtitleReviewDraft::setTranslationSourceText(std::optional<QString> text) {
+  d_->translationSourceText = std::move(text);
+}
+void SubtitleReviewDraft::setStyleOverride(std::optional<FCPXMLGenerator::Style> style) {
+  d_->styleOverride = std::move(style);
+}
+void SubtitleReviewDraft::setTrack(int track) { d_->track = track; }
+void SubtitleReviewDraft::setCharStyles(std::vector<CharStyleSpan> spans) { d_->charStyles = std::move(spans); }
+
+SubtitleItem SubtitleReviewDraft::item(bool isOverlay) const {
+  const Data& d = *d_;
+  return SubtitleItem(d.text, d.start, d.end, d.styleOverride, isOverlay, isOverlay ? d.track : kMainTrack,
+                      CharStyleSpan::clamped(d.charStyles, characterCount(d.text)));
+}
+
+bool operator==(const SubtitleReviewDraft& a, const SubtitleReviewDraft& b) {
+  if (a.d_ == b.d_) return true;
+  const auto& x = *a.d_;
+  const auto& y = *b.d_;
+  return x.id == y.id && x.text == y.text && x.start == y.start && x.end == y.end &&
+         x.sourceIndex == y.sourceIndex && x.translationSourceText == y.translationSourceText &&
+         x.styleOverride == y.styleOverride && x.track == y.track && x.charStyles == y.charStyles;
+}
+
+RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts& drafts,
+                             const std::optional<QStringList>& translations) {
+  RemovedDrafts result;
+  if (translations) result.translations.emplace();
+  result.drafts.reserve(drafts.size());
+  for (qsizetype position = 0; position < drafts.size(); ++position) {
+    const SubtitleReviewDraft& draft = drafts[position];
+    if (ids.contains(draft.id())) continue;
+    result.drafts.append(draft);
+    if (translations)
+      result.translations->append(position < translations->size() ? translations->at(position) : QString());
+  }
+  return result;
+}
+
+bool translationsMatchSources(const SubtitleReviewDrafts& drafts, const QStringList& translations) {
+  const qsizetype pairs = std::min(drafts.size(), translations.size());
+  for (qsizetype i = 0; i < pairs; ++i) {
+    if (TextUtil::strip(translations[i]).isEmpty()) continue;
+    const auto& source = drafts[i].translationSourceText();
+    if (!source || TextUtil::strip(*source) != TextUtil::strip(drafts[i].text())) return false;
+  }
+  return true;
+}
+
+bool sameStagedItem(const SubtitleItem& a, const SubtitleItem& b) {
+  return a.text == b.text && a.start == b.start && a.end == b.end && a.track == b.track &&
+         a.styleOverride == b.styleOverride && a.charStyles == b.charStyles;
+}
+
+}  // namespace vorlane
