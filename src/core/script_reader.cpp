@@ -290,6 +290,11 @@ QString ScriptReader::readRaw(const QString& path, const Options& options) {
   return convertDocument(path, options);
 }
 
+QString ScriptReader::readUTF8Text(const QString& path) {
+  requireRegularFile(path);
+  return readUtf8File(path);
+}
+
 QString ScriptReader::clean(const QString& text) {
   static const QRegularExpression note(QStringLiteral("【[^】]*】"), QRegularExpression::UseUnicodePropertiesOption);
   QString rest = text;

@@ -76,6 +76,11 @@ struct ScriptReader {
   static QString readRaw(const QString& path);
   static QString readRaw(const QString& path, const Options& options);
 
+  // A plain text file (a subtitle file, say) as strict UTF-8, a leading
+  // byte-order mark dropped; never with replacement characters. Throws
+  // FileError (unreadable, notUTF8).
+  static QString readUTF8Text(const QString& path);
+
   // Drops 【notes】, blank lines and surrounding whitespace of each line, and
   // a short first line that is a question (a title such as "今天讲什么？").
   static QString clean(const QString& text);

@@ -39,6 +39,9 @@ struct SubtitleItem {
   // A hash of everything that changes how the line looks in the preview.
   // Seeded per process: compare only within one run, never store it.
   std::uint64_t previewKey() const;
+
+  // Equal in every field.
+  bool operator==(const SubtitleItem&) const = default;
 };
 
 // JSON: "text", "start", "end" always; "styleOverride", "isOverlay" (when

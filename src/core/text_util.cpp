@@ -257,6 +257,14 @@ QString subtitleDisplayText(const QString& text) {
   return trimScalars(out, isHorizontalWhitespaceScalar);
 }
 
+std::vector<SubtitleItem> displayTexts(std::vector<SubtitleItem> items) {
+  for (SubtitleItem& item : items) {
+    QString shown = subtitleDisplayText(item.text);
+    if (containsSubtitleContent(shown)) item.text = std::move(shown);
+  }
+  return items;
+}
+
 QString toSimplified(const QString& text) { return ChineseScriptConverter::toSimplified(text).value_or(text); }
 
 QString toTraditional(const QString& text) { return ChineseScriptConverter::toTraditional(text).value_or(text); }

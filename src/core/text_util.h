@@ -4,6 +4,8 @@
 // counts are grapheme clusters (platform/transform/characters.h); functions
 // described as scalar-based work on Unicode scalars.
 
+#include "core/subtitle_item.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -79,6 +81,9 @@ int subtitleDisplayLength(const QString& text);
 QString removingTrailingSubtitlePunctuation(const QString& text);
 // The on-screen form of a line: separators become single spaces.
 QString subtitleDisplayText(const QString& text);
+// Every line's text in its on-screen form where that keeps some content;
+// every other field kept.
+std::vector<SubtitleItem> displayTexts(std::vector<SubtitleItem> items);
 
 // --- Simplified / Traditional ---
 

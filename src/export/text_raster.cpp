@@ -27,10 +27,12 @@ struct Laid {
   double height = 0;
 };
 
-Laid layOut(const QString& text, const QFont& font, double width) {
+Laid layOut(const QString& text, const QFont& font, double width,
+           const QList<QTextLayout::FormatRange>& formats = {}) {
   QString content = text;
   content.replace(u'\n', QChar::LineSeparator);
   Laid laid{std::make_unique<QTextLayout>(content, font), 0};
+  if (!formats.isEmpty()) laid.layout->setFormats(formats);
   QTextOption option(Qt::AlignHCenter);
   option.setWrapMode(QTextOption::WrapAnywhere);
   laid.layout->setTextOption(option);
@@ -132,8 +134,8 @@ struct Glyphs {
   QRectF bounds;
 };
 
-Glyphs glyphsOf(const QTextLayout& layout) {
-  Glyphs glyphs{layout.glyphRuns(), {}, {}};
+Glyphs glyphsOf(const QList<QGlyphRun>& runs) {
+  Glyphs glyphs{runs, {}, {}};
   for (const QGlyphRun& run : glyphs.runs) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> indexes = run.glyphIndexes();
@@ -149,7 +151,8 @@ Glyphs glyphsOf(const QTextLayout& layout) {
 }
 
 double strokePoints(const TextPass& pass) {
-  return pass.strokeColor ? pass.font.pixelSize() * pass.strokeWidth / 100.0 : 0;
+  if (!pass.strokeColor) return 0;
+  return (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0;
 }
 
 // The body of a pass painted straight onto a painter (the fallback).
@@ -344,8 +347,9 @@ QColor TextRaster::colour(const FCPXMLGenerator::FontColor& c) {
   return QColor::fromRgbF(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
 }
 
-double TextRaster::textHeight(const QString& text, const QFont& font, double maxWidth) {
-  const Laid laid = layOut(text, font, maxWidth);
+double TextRaster::textHeight(const QString& text, const QFont& font, double maxWidth,
+                              const QList<QTextLayout::FormatRange>& formats) {
+  const Laid laid = layOut(text, font, maxWidth, formats);
   return std::max(1.0, std::ceil(laid.height - 1e-9));
 }
 
@@ -384,8 +388,13 @@ void TextRaster::draw(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   for (const TextPass& pass : drawingPasses) {
-    const Laid laid = layOut(pass.text, pass.font, drawingRect.width());
-    drawPass(painter, pass, glyphsOf(*laid.layout), drawingRect, size, scale);
+    const Laid laid = layOut(pass.text, pass.font, drawingRect.width(), pass.formats);
+    QList<QGlyphRun> runs;
+    if (pass.ranges.empty())
+      runs = laid.layout->glyphRuns();
+    else
+      for (const auto& [from, length] : pass.ranges) runs += laid.layout->glyphRuns(from, length);
+    drawPass(painter, pass, glyphsOf(runs), drawingRect, size, scale);
   }
   painter.restore();
 }

@@ -14,6 +14,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTextLayout>
 
 #include <optional>
 #include <vector>
@@ -37,6 +38,12 @@ struct TextPass {
   std::optional<QColor> strokeColor;  // the glyph outlines stroked, unfilled
   double strokeWidth = 0;             // percent of the font size
   TextShadow shadow;
+  // Per-character styling (the preview's spans): fonts of UTF-16 ranges set
+  // in the layout, the same in every pass so their glyphs coincide, and the
+  // ranges this pass draws (none: all of the text).
+  QList<QTextLayout::FormatRange> formats;
+  std::vector<std::pair<int, int>> ranges;
+  double strokeFontSize = 0;  // the size the stroke width is a percent of; 0: the font's
 };
 
 struct TextRaster {
@@ -58,7 +65,8 @@ struct TextRaster {
 
   // The height of the text set centred with character wrapping in a box
   // maxWidth wide, rounded up to a whole point, at least 1.
-  static double textHeight(const QString& text, const QFont& font, double maxWidth);
+  static double textHeight(const QString& text, const QFont& font, double maxWidth,
+                           const QList<QTextLayout::FormatRange>& formats = {});
 
   // The picture at scale pixels per point (ARGB32 premultiplied, device
   // pixel ratio = scale); a null image when it cannot be allocated.

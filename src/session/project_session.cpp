@@ -23,15 +23,6 @@ std::vector<ProjectSession::SubtitleFontChoice> loadableFonts(const SessionServi
   return fonts;
 }
 
-bool sameLine(const SubtitleItem& a, const SubtitleItem& b) {
-  return a.text == b.text && a.start == b.start && a.end == b.end && a.styleOverride == b.styleOverride &&
-         a.isOverlay == b.isOverlay && a.track == b.track && a.charStyles == b.charStyles;
-}
-
-bool sameLines(const std::vector<SubtitleItem>& a, const std::vector<SubtitleItem>& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameLine);
-}
-
 std::optional<QString> storedAccessToken() {
   const auto stored = AccountSession::current();
   if (!stored) return std::nullopt;
@@ -164,8 +155,7 @@ void ProjectSession::chooseSubtitleMode(SubtitleMode mode) {
   setStage(Stage::idle);
   updateBusyState();
   UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
-  defaults.set(QStringLiteral("vorl.lastSubtitleMode"),
-               mode == SubtitleMode::chinese ? QStringLiteral("chinese") : QStringLiteral("bilingual"));
+  defaults.set(QStringLiteral("vorl.lastSubtitleMode"), rawValue(mode));
 }
 
 int ProjectSession::learnGlossaryTerm(const QString& text, GlossaryStore::Source source) {
@@ -204,7 +194,7 @@ void ProjectSession::resolutionDidChange(ResolutionChoice previous) {
     setErrorMessage(QStringLiteral("调整画幅未能保留全部字幕内容，已保留原字幕"));
     return;
   }
-  if (!sameLines(cut.items, base)) {
+  if (cut.items != base) {
     const std::vector<SubtitleItem>& lines = cut.items;
     setItems(lines);
     setReviewDraftItems(lines);

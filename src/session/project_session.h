@@ -15,9 +15,11 @@
 #include "session/session_services.h"
 #include "stores/remote/glossary_store.h"
 #include "workspace/base/personal_subtitle_style.h"
+#include "workspace/base/project_session_snapshot.h"
 #include "workspace/base/recognition_checkpoint.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -70,6 +72,12 @@ class ProjectSession : public QObject {
   static std::optional<ProcessingPhase> processingPhaseFromRaw(int raw);
   static QString rawValue(DialectOutput value);  // "不转换", "粤语转普通话"
   static std::optional<DialectOutput> dialectOutputFromRaw(const QString& raw);
+  // The stored texts of the stage ("modeSelection", "idle", "processing",
+  // "done") and of the mode ("chinese", "bilingual").
+  static QString rawValue(Stage value);
+  static std::optional<Stage> stageFromRaw(const QString& raw);
+  static QString rawValue(SubtitleMode value);
+  static std::optional<SubtitleMode> subtitleModeFromRaw(const QString& raw);
 
   using TranslatorFactory = std::function<std::optional<Translator>()>;
 
@@ -195,6 +203,15 @@ class ProjectSession : public QObject {
   // Stops the task's work; a finished task stays finished when keepDone.
   void cancel(bool keepDone);
   void chooseSubtitleMode(SubtitleMode mode);
+
+  // What the tab strip and the task centre show: the trimmed name, else the
+  // media file's name without its last extension, else "未命名任务".
+  QString displayTitle() const;
+  // The task's one-word status ("废纸篓", "待导入", "识别中", ...).
+  QString statusText() const;
+  // Title, status, media path, trash time and line count: the workspace
+  // refreshes its lists only when this changes (progress does not move it).
+  QString workspaceSignature() const;
   // Adds the text's terms to the application glossary; returns how many
   // were new. The session's glossary follows the store either way.
   int learnGlossaryTerm(const QString& text, GlossaryStore::Source source);
@@ -290,6 +307,29 @@ class ProjectSession : public QObject {
   // Publishes a success; the notice clears after 3 s unless a newer one came.
   void showExportSuccess(const QStringList& urls, const QString& message);
   void exportVideo(const PipelineInputs& inputs, const std::function<void()>& done);
+  // The task as its stored record; copies values and never fails.
+  ProjectSessionSnapshot makeSnapshot() const;
+  // Fills a newly created session from its stored record: files resolved by
+  // path, older records migrated, drafts that add nothing dropped, the last
+  // inputs rebuilt, and a task saved mid-run made idle or finished with a
+  // notice. Never fails.
+  void restore(const ProjectSessionSnapshot& snapshot);
+
+  // Probes media just given to the task, off the main thread. Back on it,
+  // while the file is still the task's media, fills mediaInfo and the nearest
+  // frame-rate and resolution choices; a failed probe changes nothing. The
+  // future finishes once the result has landed or was dropped.
+  QFuture<void> probeMedia(const QString& url);
+  // An SRT or WebVTT file becomes the task's confirmed lines, replacing all
+  // it had. False, with the reason in errorMessage, when the task is
+  // translating or exporting or the file cannot be read or parsed.
+  bool importSubtitleFile(const QString& url);
+  // A new script aligned again to the words already recognised, without
+  // recognising the audio again: from a file (cleaned) or pasted text (as it
+  // stands). Keeps the stage, media, checkpoint and words; failures go to
+  // errorMessage. Synchronous, on the main thread.
+  void replaceReferenceScript(const std::optional<QString>& url, const std::optional<QString>& pastedText = std::nullopt);
+
   // Run control (session_run_control.cpp): starting, pausing and resuming
   // the recognition run, and the progress it shows.
   void start();
@@ -306,6 +346,9 @@ class ProjectSession : public QObject {
   void stopQualityTicker();
   // The failure rule every run ends through; nothing for a superseded run.
   void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The desktop notification of a finished run, unless switched off in
+  // "vorl.taskCompletionNotifications".
+  void postCompletionNotification();
   // The session's scheduler and environment snapshot.
   Scheduler& scheduler() const;
   const EnvironmentSnapshot& environment() const;
@@ -419,6 +462,11 @@ class ProjectSession : public QObject {
   void glossaryDidChange();
   friend class RecognitionRun;
   void writeDiagnostic(const QString& line) const;
+  // The bodies of the two progress reports, on the main thread.
+  void applyCorrectionProgress(double fraction);
+  void applyAudioReviewProgress(int done, int total);
+  // A run switch (VORL_ENABLE_FULL_RESCUE, ...) as it is now.
+  QString runSwitch(const QString& name) const;
   // Cancels and forgets a running translation; translating becomes false.
   void stopTranslation();
   QStringList chineseLineTexts() const;

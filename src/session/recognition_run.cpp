@@ -446,8 +446,4 @@ void RecognitionRun::atPausePoint(std::function<void()> next) {
       Qt::QueuedConnection);
 }
 
-void RecognitionRun::afterRecognitionStage() {
-  // The quality stage and the completion continue from here.
-}
-
 }  // namespace vorlane

@@ -4,16 +4,23 @@
 #include "core/media_probe.h"
 #include "core/pipeline_types.h"
 #include "core/timed_word.h"
+#include "engines/whisper_runner.h"
+#include "repair/burned_subtitle_ocr.h"
 #include "service/translator.h"
+#include "session/session_services.h"
 #include "stores/model_store.h"
 #include "workspace/base/recognition_checkpoint.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -21,7 +28,6 @@ namespace vorlane {
 
 class CancellationToken;
 class ProjectSession;
-class WhisperRunner;
 
 // The model files of a run.
 struct RecognitionModelSet {
@@ -58,6 +64,28 @@ QStringList mediaIdentityParts(const QString& mediaPath, const QString& scriptTe
 // read or is not a JSON array of timed words.
 std::optional<std::vector<TimedWord>> loadE2EASRFixture(const EnvironmentSnapshot& environment);
 
+// The audio review's revisions applied in order (a later one sees an
+// earlier one's text): out-of-range lines, empty or unchanged texts and
+// texts that would repeat a neighbour across the boundary are skipped.
+struct AudioRevisionOutcome {
+  std::vector<SubtitleItem> items;
+  std::vector<ContextualASRCorrector::Change> changes;
+  std::vector<int> revisedLines;  // the line of each change
+};
+AudioRevisionOutcome applyAudioRevisions(std::vector<SubtitleItem> items,
+                                         const std::vector<WhisperRunner::SemanticAudioRevision>& revisions);
+
+// With one proofread sentence per line: a line whose content (scalars
+// without punctuation and white space) is that of its proofread sentence,
+// and not empty, takes the sentence as written.
+std::vector<SubtitleItem> adoptProofreadPunctuation(std::vector<SubtitleItem> items, const QStringList& proofread);
+
+// The report's line references moved onto re-cut lines: the lines cut from
+// a suspect are suspects; a correction moves to the first line cut from its
+// line, or is dropped when none is.
+void reindexReport(PipelineQualityReport& report, const std::vector<int>& sourceIndices,
+                   const std::set<int>& suspects, const std::vector<ContextualASRCorrector::Change>& corrections);
+
 // One recognition run of a session, from start() to its end: a chain of
 // steps on the main thread with the blocking work (reading and probing,
 // recognition, re-cuts, pause waits) on workers. Holds the session weakly;
@@ -87,6 +115,30 @@ class RecognitionRun : public std::enable_shared_from_this<RecognitionRun> {
   void afterRecut(std::vector<SubtitleItem> recut);
   void atPausePoint(std::function<void()> next);
   void afterRecognitionStage();
+
+  // The quality stage (recognition_quality_stage.cpp).
+  void afterBurnedSubtitleCorrection(const std::vector<BurnedSubtitleOCR::Change>& changes);
+  void afterCorrectionPause();
+  void proofread(int attempt, int inProgressWaits);
+  void afterProofreadFailure(std::exception_ptr error, int attempt, int inProgressWaits);
+  void afterProofread(Translator::ProofreadResult reply);
+  void applyReply(std::vector<QStringList> candidateLists);
+  void reviewAudio();
+  // The stage's failure rule: the ticker stops, the report says which stage
+  // failed (published), and the run ends.
+  void failQualityStage(std::exception_ptr error);
+  // Waits on the session's clock, then goes on unless the run was cancelled.
+  void waitOnClock(std::chrono::milliseconds delay, std::function<void()> next);
+
+  // Re-segmentation and completion (recognition_completion.cpp).
+  void resegmentWithScript(std::set<int> correctedLines);
+  void afterReview(std::vector<WhisperRunner::SemanticAudioRevision> revisions);
+  void resegment(std::set<int> protectedLines, bool preserveSourceBoundaries, bool withoutScript);
+  void afterResegmentation(RecutResult result, bool withoutScript);
+  void afterPreviewFrame(QImage frame);
+  void finish();
+  // The default subtitle position, clamped to the frame of the new media.
+  static void placeSubtitleBlock(ProjectSession& session);
   void fail(std::exception_ptr error);
   // The session while it exists and this run is current; null otherwise.
   ProjectSession* current() const;
@@ -114,6 +166,14 @@ class RecognitionRun : public std::enable_shared_from_this<RecognitionRun> {
   PipelineQualityReport workingReport_;
   std::vector<TimedWord> words_;
   MediaProbe::Info mediaFacts_;
+
+  // The quality stage's values.
+  QStringList sentSentences_;
+  Translator::ProofreadResult reply_;
+  std::set<int> reviewSuspects_;
+  std::vector<QStringList> candidateLists_;
+  std::vector<ContextualASRCorrector::Change> savedCorrections_;
+  std::set<int> suspectSet_;
 };
 
 }  // namespace vorlane

@@ -1,4 +1,6 @@
+#include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
+#include "platform/notifications/system_notifier.h"
 #include "engines/whisper_runner.h"
 #include "session/project_session.h"
 #include "session/recognition_run.h"
@@ -66,6 +68,17 @@ void ProjectSession::writeDiagnostic(const QString& line) const {
   const QByteArray bytes = line.toUtf8();
   std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
   std::fflush(stderr);
+}
+
+void ProjectSession::postCompletionNotification() {
+  UserDefaults& defaults = services_.defaults ? *services_.defaults : UserDefaults::standard();
+  if (defaults.boolValue(QStringLiteral("vorl.taskCompletionNotifications")) == false) return;
+  Notifier* notifier = services_.notifier ? services_.notifier : &SystemNotifier::shared();
+  const QString identifier = QStringLiteral("task-") + id_.toString(QUuid::WithoutBraces).toUpper();
+  // The bus call may wait on the notification server: never on this thread.
+  QtConcurrent::run(&sessionWorkers(), [notifier, identifier] {
+    notifier->post(identifier, QStringLiteral("Vorlane"), QStringLiteral("字幕已生成，可以开始校对或导出。"));
+  });
 }
 
 void ProjectSession::start() {
@@ -153,21 +166,32 @@ void ProjectSession::applyPhaseProgress(ProcessingPhase phase, double fraction) 
 }
 
 void ProjectSession::reportCorrectionProgress(double fraction) {
-  postToMainThread<ProjectSession>(QPointer<ProjectSession>(this), [fraction](ProjectSession& session) {
-    if (session.isPaused_) return;
-    session.setProgress(std::max(session.progress_, 0.70 + 0.07 * fraction));
-  });
+  postToMainThread<ProjectSession>(QPointer<ProjectSession>(this),
+                                   [fraction](ProjectSession& session) { session.applyCorrectionProgress(fraction); });
 }
 
 void ProjectSession::reportAudioReviewProgress(int done, int total) {
-  postToMainThread<ProjectSession>(QPointer<ProjectSession>(this), [done, total](ProjectSession& session) {
-    if (total < 1 || session.stage_ != Stage::processing) return;
-    const double fraction = double(done) / double(total);
-    if (isLocalE2ETestEnvironment(session.environment()))
-      session.writeDiagnostic(QStringLiteral("VORL E2E: Full %1/%2\n").arg(done).arg(total));
-    const double target = fraction <= 0 ? 0.87 : 0.87 + 0.09 * std::min(fraction, 1.0);
-    session.setProgress(std::max(session.progress_, target));
-  });
+  postToMainThread<ProjectSession>(QPointer<ProjectSession>(this),
+                                   [done, total](ProjectSession& session) { session.applyAudioReviewProgress(done, total); });
+}
+
+void ProjectSession::applyCorrectionProgress(double fraction) {
+  if (isPaused_) return;
+  setProgress(std::max(progress_, 0.70 + 0.07 * fraction));
+}
+
+void ProjectSession::applyAudioReviewProgress(int done, int total) {
+  if (total < 1 || stage_ != Stage::processing) return;
+  const double fraction = double(done) / double(total);
+  if (isLocalE2ETestEnvironment(environment()))
+    writeDiagnostic(QStringLiteral("VORL E2E: Full %1/%2\n").arg(done).arg(total));
+  const double target = fraction <= 0 ? 0.87 : 0.87 + 0.09 * std::min(fraction, 1.0);
+  setProgress(std::max(progress_, target));
+}
+
+QString ProjectSession::runSwitch(const QString& name) const {
+  if (services_.environment) return services_.environment->value(name);
+  return qEnvironmentVariable(name.toLatin1().constData());
 }
 
 void ProjectSession::startQualityTicker(const QString& label, double ceiling) {

@@ -5,6 +5,7 @@
 #include "core/pipeline.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
+#include "engines/whisper_runner.h"
 #include "service/translator.h"
 
 #include <QString>
@@ -19,13 +20,13 @@ namespace vorlane {
 
 class AppGlossary;
 struct PipelineOutputs;
+class Notifier;
 class ProcessingPauseGate;
 class Scheduler;
 class SenseVoiceRunner;
 class SessionPrompter;
 struct SubtitleFileExportBatch;
 class UserDefaults;
-class WhisperRunner;
 
 // Where fonts live for the Final Cut Pro font check.
 struct FontFolders {
@@ -89,6 +90,20 @@ struct RecutResult {
 // The reviewed-subtitle resegmenter.
 RecutResult recutLines(const RecutRequest& request);
 
+// What the run hands the audio review of its doubtful lines.
+struct AudioReviewCall {
+  std::shared_ptr<WhisperRunner> whisper;
+  QString mediaURL;
+  std::vector<SubtitleItem> items;
+  std::vector<TimedWord> words;
+  std::vector<int> suspectIndices;  // ascending, at most 8
+  QStringList proofread;            // the reply's sentences
+  QStringList sent;                 // the sentences as sent
+  std::vector<QStringList> candidateLists;
+  bool preferProofreadWording = false;
+  std::function<void(int done, int total)> progress;  // any thread
+};
+
 // The platform and process collaborators of a session. Every member left
 // empty means the application's own.
 struct SessionServices {
@@ -122,6 +137,10 @@ struct SessionServices {
                                PipelineZhVariant, int target, int hardMax)>
       realign;  // Pipeline::realign
   std::function<RecutResult(const RecutRequest&)> recut;  // recutLines
+  // The audio review, off the main thread; empty: WhisperRunner::rescueSemanticSuspects.
+  std::function<std::vector<WhisperRunner::SemanticAudioRevision>(const AudioReviewCall&)> reviewAudio;
+  // Desktop notifications; empty: SystemNotifier::shared().
+  Notifier* notifier = nullptr;
 };
 
 // fontLoadable, else the shared font catalogue.

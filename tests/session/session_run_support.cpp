@@ -89,7 +89,7 @@ SessionServices RunTest::runServices() {
   services.realign = [](const QString&, const std::vector<TimedWord>& words, PipelineAlignMode, PipelineZhVariant, int,
                         int) {
     RealignedLines lines;
-    lines.report.noScript = true;
+    lines.report.noScript = false;
     QString text;
     for (const TimedWord& word : words) text += word.text;
     if (!words.empty()) lines.items.push_back(SubtitleItem(text, words.front().start, words.back().end));
@@ -105,8 +105,9 @@ ProjectSession& RunTest::runSession() {
   return *session_;
 }
 
-bool RunTest::startAndWaitForPublication(ProjectSession& session) {
+bool RunTest::startAndWaitForPublication(ProjectSession& session, bool pause) {
   session.start();
+  if (pause) session.pause();
   return waitUntil([&] { return session.rawRecognitionItems().has_value() || session.stage() != ProjectSession::Stage::processing; });
 }
 
@@ -133,7 +134,9 @@ PipelineProcessResult twoLineRecognition() {
   result.words = {TimedWord(QStringLiteral("大家"), 0.0, 0.4), TimedWord(QStringLiteral("好"), 0.4, 0.6),
                   TimedWord(QStringLiteral("今天"), 1.0, 1.3), TimedWord(QStringLiteral("开会"), 1.3, 1.8)};
   result.items = {SubtitleItem(QStringLiteral("大家好"), 0.0, 0.6), SubtitleItem(QStringLiteral("今天开会"), 1.0, 1.8)};
-  result.report.noScript = true;
+  // As a run with a script: no quality stage; the run goes on to its
+  // completion and waits in the 3 s display on the manual clock.
+  result.report.noScript = false;
   result.mediaInfo = MediaProbe::Info(2.0);
   result.asrEngine = ASREngine::senseVoiceMandarinFast;
   result.report.asrEngine = ASREngine::senseVoiceMandarinFast;

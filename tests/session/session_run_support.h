@@ -42,8 +42,9 @@ class RunTest : public SessionTest {
   // A session over runServices() with the media assigned.
   ProjectSession& runSession();
   // Starts and waits until the run has published its first results (the
-  // raw-recognition track) or failed.
-  bool startAndWaitForPublication(ProjectSession& session);
+  // raw-recognition track) or failed. Paused at once unless told otherwise,
+  // so the run then waits at its first pause point.
+  bool startAndWaitForPublication(ProjectSession& session, bool pause = true);
   bool waitForIdle(ProjectSession& session);
   void addModel(const QString& name);
   // Cancels the current session, waits for every run worker and drops it.
@@ -61,6 +62,7 @@ class RunTest : public SessionTest {
   // When set, the driver runs the voice-activity tool (held by its scenario)
   // before answering; pausing the session must stop that process.
   bool runVadTool_ = false;
+
   std::unique_ptr<ProjectSession> session_;
 };
 

@@ -2,9 +2,10 @@
 
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
-#include "platform/process/private_temporary_folder.h"
 #include "service/account_client.h"
 #include "support/gui_application.h"
+#include "support/idle_glossary_sync.h"
+#include "support/private_test_home.h"
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
@@ -13,31 +14,18 @@
 namespace vorlane::test {
 namespace {
 
-class SessionEnvironment : public ::testing::Environment {
+// Offscreen: the burned-in video export paints its subtitles, so the
+// application object is a GUI one, made before the home.
+class SessionEnvironment : public PrivateTestHomeEnvironment {
  public:
+  SessionEnvironment() : PrivateTestHomeEnvironment("vorlane-session-test") {}
   void SetUp() override {
-    // Offscreen: the burned-in video export paints its subtitles.
     ensureGuiApplication();
-    home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("vorlane-session-test")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home_->filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home_->filePath(QStringLiteral("data"))));
-    for (const char* variable : {"VORL_API", "VORL_ENV", "VORL_E2E", "VORL_LOCAL_TRANSLATION_PREVIEW"})
-      qunsetenv(variable);
+    PrivateTestHomeEnvironment::SetUp();
   }
-  void TearDown() override { home_.reset(); }
-
- private:
-  std::unique_ptr<PrivateTemporaryFolder> home_;
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
-
-// Synchronisation never starts: these tests are about the session.
-class IdleSyncTimer : public GlossarySyncTimer {
- public:
-  void start(std::chrono::milliseconds, std::function<void()>) override {}
-  void stop() override {}
-};
 
 }  // namespace
 
@@ -47,7 +35,7 @@ void SessionTest::SetUp() {
   AccountSession::resetForTesting();
   AccountSession::setClockForTesting([] { return kNow; });
   glossary_ = std::make_unique<AppGlossary>(folder_.filePath(QStringLiteral("glossary")),
-                                            std::make_unique<IdleSyncTimer>());
+                                            std::make_unique<IdleGlossarySync>());
   defaults_ = std::make_unique<UserDefaults>(folder_.filePath(QStringLiteral("defaults.ini")));
 }
 

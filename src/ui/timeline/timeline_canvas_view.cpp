@@ -37,6 +37,13 @@ TimelineCanvasView::Palette TimelineCanvasView::Palette::forSkin(AppSkin skin) {
   return p;
 }
 
+TimelineCanvasView::Modifiers TimelineCanvasView::Modifiers::fromQt(Qt::KeyboardModifiers modifiers) {
+  // Command is Ctrl and Option is Alt; Ctrl+Alt counts as both, since window
+  // managers take Alt-drag for themselves.
+  return {modifiers.testFlag(Qt::ShiftModifier), modifiers.testFlag(Qt::ControlModifier),
+          modifiers.testFlag(Qt::AltModifier)};
+}
+
 TimelineCanvasView::TimelineCanvasView(Scheduler& scheduler) : scheduler_(scheduler) {}
 
 TimelineCanvasView::~TimelineCanvasView() { *alive_ = false; }
@@ -288,6 +295,23 @@ std::vector<QRectF> TimelineCanvasView::cursorZones() const {
     zones.emplace_back(r.right() - trimHandle, r.top(), trimHandle, 27);
   }
   return zones;
+}
+
+Qt::CursorShape TimelineCanvasView::cursorShape(QPointF p) const {
+  for (const QRectF& zone : cursorZones()) {
+    if (zone.contains(p)) return Qt::SizeHorCursor;
+  }
+  return Qt::ArrowCursor;
+}
+
+QPointF TimelineCanvasView::autoscrollStep(const QRectF& viewport, QPointF p) {
+  const auto axis = [](double low, double high, double at) {
+    if (high - low <= 2 * autoscrollMargin) return 0.0;
+    if (at < low + autoscrollMargin) return -std::min(low + autoscrollMargin - at, autoscrollMargin);
+    if (at > high - autoscrollMargin) return std::min(at - (high - autoscrollMargin), autoscrollMargin);
+    return 0.0;
+  };
+  return {axis(viewport.left(), viewport.right(), p.x()), axis(viewport.top(), viewport.bottom(), p.y())};
 }
 
 // --- solver ---

@@ -12,6 +12,7 @@
 #include "ui/timeline/timeline_geometry.h"
 
 #include <QColor>
+#include <Qt>
 #include <QHash>
 #include <QPointF>
 #include <QRectF>
@@ -70,6 +71,7 @@ class TimelineCanvasView {
     bool shift = false;
     bool command = false;
     bool option = false;
+    static Modifiers fromQt(Qt::KeyboardModifiers modifiers);
   };
 
   struct Hit {
@@ -142,6 +144,13 @@ class TimelineCanvasView {
   // Where the horizontal resize cursor shows: the 7 pt ends of every
   // selected block wider than 16 pt.
   std::vector<QRectF> cursorZones() const;
+  // The hover cursor at p: the horizontal resize cursor over a zone, else the arrow.
+  Qt::CursorShape cursorShape(QPointF p) const;
+  // How far the enclosing Flickable scrolls for a drag at p (content
+  // coordinates) with `viewport` visible: towards an edge the pointer is
+  // within 24 pt of (or past), faster the nearer, at most 24 pt per event.
+  static QPointF autoscrollStep(const QRectF& viewport, QPointF p);
+  static constexpr double autoscrollMargin = 24;
 
   // --- the solver and snapping ---
   static std::vector<TimelineEditResult::Placement> solveTimelineGroupMove(const std::vector<TimelineBlock>& blocks,

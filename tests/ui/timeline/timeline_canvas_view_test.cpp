@@ -476,6 +476,38 @@ TEST_F(CanvasTest, CursorZonesOverTheEndsOfSelectedBlocks) {
   EXPECT_EQ(canvas->cursorZones(), (std::vector<QRectF>{QRectF(200, 38, 7, 27), QRectF(292, 38, 7, 27)}));
 }
 
+TEST_F(CanvasTest, HoverCursorOverTheTrimZones) {
+  selection = {uid(2)};
+  apply();
+  EXPECT_EQ(canvas->cursorShape({203, 50}), Qt::SizeHorCursor);
+  EXPECT_EQ(canvas->cursorShape({295, 50}), Qt::SizeHorCursor);
+  EXPECT_EQ(canvas->cursorShape({250, 50}), Qt::ArrowCursor);
+  EXPECT_EQ(canvas->cursorShape({120, 50}), Qt::ArrowCursor);  // not selected
+}
+
+TEST(TimelineCanvasInputTest, ModifiersAndAutoscroll) {
+  struct Case {
+    Qt::KeyboardModifiers qt;
+    bool shift, command, option;
+  };
+  for (const Case& c : {Case{Qt::NoModifier, false, false, false}, Case{Qt::ShiftModifier, true, false, false},
+                        Case{Qt::ControlModifier, false, true, false}, Case{Qt::AltModifier, false, false, true},
+                        Case{Qt::ControlModifier | Qt::AltModifier, false, true, true},
+                        Case{Qt::MetaModifier, false, false, false}}) {
+    const Mods m = Mods::fromQt(c.qt);
+    EXPECT_EQ(m.shift, c.shift);
+    EXPECT_EQ(m.command, c.command);
+    EXPECT_EQ(m.option, c.option);
+  }
+  const QRectF viewport(1000, 0, 800, 200);
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(viewport, {1400, 100}), QPointF(0, 0));
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(viewport, {1010, 100}), QPointF(-14, 0));
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(viewport, {1790, 100}), QPointF(14, 0));
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(viewport, {3000, 100}), QPointF(24, 0));  // bounded
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(viewport, {500, 190}), QPointF(-24, 14));
+  EXPECT_EQ(TimelineCanvasView::autoscrollStep(QRectF(0, 0, 40, 40), {1, 1}), QPointF(0, 0));  // too small to tell
+}
+
 TEST(TimelinePaletteTest, SkinsChooseThePalette) {
   const auto business = TimelineCanvasView::Palette::forSkin(AppSkin::business);
   const auto forest = TimelineCanvasView::Palette::forSkin(AppSkin::forest);

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "support/log_capture.h"
 #include "workspace/base/project_workspace_snapshot.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <mutex>
 
 namespace vorlane::test {
 
@@ -17,15 +16,5 @@ namespace vorlane::test {
 ProjectWorkspaceSnapshot goldenWorkspace();
 // The bytes goldenWorkspace() encodes to (tests/workspace/base/golden_workspace.json).
 QByteArray goldenWorkspaceBytes();
-
-// Collects the log lines written while it exists.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  QStringList lines() const;
-  QString text() const { return lines().join(u'\n'); }
-  bool contains(const QString& part) const { return text().contains(part); }
-};
 
 }  // namespace vorlane::test

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/process/private_temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace vorlane::test {
+
+// Makes the test process its own home: creates the application object when
+// there is none, points HOME (so Documents), XDG_CONFIG_HOME and XDG_DATA_HOME
+// into a new private temporary folder and unsets the service and end-to-end
+// variables. Keep the folder for as long as the tests run.
+std::unique_ptr<PrivateTemporaryFolder> makePrivateTestHome(const char* prefix);
+
+// The same home for a whole test program; register one with
+// ::testing::AddGlobalTestEnvironment.
+class PrivateTestHomeEnvironment : public ::testing::Environment {
+ public:
+  explicit PrivateTestHomeEnvironment(const char* prefix) : prefix_(prefix) {}
+  void SetUp() override { home_ = makePrivateTestHome(prefix_); }
+  void TearDown() override { home_.reset(); }
+
+ private:
+  const char* prefix_;
+  std::unique_ptr<PrivateTemporaryFolder> home_;
+};
+
+}  // namespace vorlane::test

@@ -1,0 +1,52 @@
+#include "support/view/view_test.h"
+#include "ui/preview/subtitle_font_preview_item.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vorlane;
+
+// The line sits over the canvas without taking its clicks, and is as large
+// as its picture; an unchanged line is not drawn again.
+TEST(SubtitleFontPreviewView, PassesClicksThroughAndIsSizedByItsPicture) {
+  test::ViewFixture view(QSize(420, 140));
+  QQuickItem* root = view.loadQml(R"(
+import QtQuick
+import Vorlane.Preview
+Rectangle {
+    color: "#3c4650"
+    property int clicks: 0
+    property alias line: line
+    MouseArea { anchors.fill: parent; onClicked: clicks += 1 }
+    SubtitleFontPreview {
+        id: line
+        x: 10; y: 20
+        maxWidth: 380
+        text: "点击会穿过字幕"
+        fontName: "PingFangSC-Semibold"
+        fontSize: 36
+        glowEnabled: true
+        glowColor: "#ff9933"
+        glowRadius: 6
+    }
+}
+)");
+  ASSERT_NE(root, nullptr);
+  auto* line = root->property("line").value<QQuickItem*>();
+  ASSERT_NE(line, nullptr);
+  EXPECT_GT(line->implicitWidth(), 380);
+  EXPECT_NEAR(line->property("textInset").toDouble(), (line->implicitWidth() - 380) / 2, 0.5);
+  QTest::mouseClick(&view.window(), Qt::LeftButton, {},
+                    line->mapToScene(QPointF(line->width() / 2, line->height() / 2)).toPoint());
+  EXPECT_EQ(root->property("clicks").toInt(), 1);
+
+  const int rendered = SubtitleLineCache::shared().renderCount();
+  line->setProperty("fontSize", 36.0);  // the same value
+  line->setProperty("glowRadius", 6);
+  view.grab();
+  EXPECT_EQ(SubtitleLineCache::shared().renderCount(), rendered);
+  line->setProperty("fontSize", 30.0);
+  EXPECT_EQ(SubtitleLineCache::shared().renderCount(), rendered + 1);
+}
