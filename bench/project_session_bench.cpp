@@ -1,6 +1,8 @@
 // Project session: re-laying out a finished 2,000-line task after a change of
 // resolution (the re-cut included), creating sessions with their font menu
-// over the installed fonts, and the snapshot and restore of a finished
+// over the installed fonts, the preview's per-frame reads of a 2,000-draft
+// task, the export checks and the subtitle export of a 2,000-line task, and
+// the snapshot and restore of a finished
 // two-hour task (two_hour_task.h) on the calling thread as on the main
 // thread (aims: each below 50 ms for one task, ten tasks rebuilt below 200 ms),
 // the workspace's snapshot of ten such tasks (aim below 50 ms) and the list
@@ -9,8 +11,12 @@
 // and importing a 2,000-line bilingual SRT file (aim below 50 ms).
 
 #include "interview_subtitles.h"
+#include "core/manual_scheduler.h"
 #include "session_bench_environment.h"
 #include "session/project_session.h"
+#include "session/session_prompter.h"
+#include "support/gui_application.h"
+#include "support/named_fonts.h"
 #include "stores/remote/app_glossary.h"
 #include "speech_characters.h"
 #include "two_hour_task.h"
@@ -18,6 +24,7 @@
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -68,6 +75,129 @@ void BM_CreateTenSessionsWithFonts(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateTenSessionsWithFonts)->Unit(benchmark::kMillisecond);
 
+// What the preview reads on every frame, over 2,000 drafts whose source
+// indices run backwards, so the previewed line is found near the end.
+void BM_PreviewReadsOverTwoThousandDrafts(benchmark::State& state) {
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services());
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  std::vector<int> indices(items.size());
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(indices.size() - 1 - i);
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  session.setReviewDraftSourceIndices(indices);
+  session.setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session.setEnglish(bench::interviewTranslations(2'000));
+  session.setPreviewIndex(100);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(session.previewItem());
+    benchmark::DoNotOptimize(session.previewSourceIndex());
+    benchmark::DoNotOptimize(session.previewTranslationText());
+  }
+}
+BENCHMARK(BM_PreviewReadsOverTwoThousandDrafts)->Unit(benchmark::kMicrosecond);
+
+// A finished, fully recognised 2,000-line task whose drafts equal its lines.
+void BM_ValidateForExportWithDrafts(benchmark::State& state) {
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services());
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  session.setRawRecognitionItems(items);
+  session.setStrictReviewedItems(items);
+  session.setSemanticSegmentedItems(items);
+  session.lastInputs = PipelineInputs(QStringLiteral("/m/a.mp4"), QString(), QStringLiteral("/out"), QStringLiteral("a"));
+  PipelineQualityReport report;
+  report.completedStages = {PipelineQualityReport::Stage::asr};
+  session.setReport(report);
+  for (auto _ : state) benchmark::DoNotOptimize(session.validateForExport());
+}
+BENCHMARK(BM_ValidateForExportWithDrafts)->Unit(benchmark::kMicrosecond);
+
+// Answers every dialog the same way.
+class FixedPrompter : public SessionPrompter {
+ public:
+  int button = 0;
+  std::optional<FormatAnswer> format;
+  std::optional<QString> location;
+  std::optional<int> alert(const Alert&) override { return button; }
+  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice&) override { return format; }
+  std::optional<QString> chooseSaveLocation(const SaveLocation&) override { return location; }
+};
+
+// 2,000 drafts, every other one with its own style naming one of two
+// application fonts; neither is installed, so the folders are scanned (the
+// machine's own system font folders included) and the alert is asked.
+void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
+  QTemporaryDir root;
+  const QString app = root.filePath(QStringLiteral("resources"));
+  QDir().mkpath(app);
+  test::writeFontFile(app + QStringLiteral("/A.ttf"), {{"Bench A", "Regular", "BenchA-Regular", "Bench A"}});
+  test::writeFontFile(app + QStringLiteral("/B.ttf"), {{"Bench B", "Regular", "BenchB-Regular", "Bench B"}});
+  FixedPrompter prompter;
+  prompter.button = 1;  // "直接导出"
+  SessionServices given = services();
+  given.prompter = &prompter;
+  FontFolders folders = FontFolders::standard();
+  folders.applicationFonts = app;
+  folders.userFonts = root.filePath(QStringLiteral("user"));
+  folders.userFolders = {folders.userFonts};
+  given.fontFolders = folders;
+  const EnvironmentSnapshot none;
+  given.environment = none;
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         given);
+  std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  FCPXMLGenerator::Style style;
+  style.zhFont = QStringLiteral("BenchA-Regular");
+  FCPXMLGenerator::Style other = style;
+  other.zhFont = QStringLiteral("Bench B");
+  for (size_t i = 0; i < items.size(); i += 2) items[i].styleOverride = i % 4 == 0 ? style : other;
+  session.setItems(items);
+  session.setReviewDraftItems(items);
+  for (auto _ : state) benchmark::DoNotOptimize(session.confirmFinalCutProFonts(style, true));
+}
+BENCHMARK(BM_FinalCutProFontCheckOverTwoThousandLines)->Unit(benchmark::kMillisecond);
+
+// A finished bilingual 2,000-line task with a differing raw-recognition
+// track, exported in all formats (eight bilingual and Chinese files and four
+// raw-track files, each read back), replacing the files of the last round.
+void BM_ExportBilingualTaskWithRawTrackInAllFormats(benchmark::State& state) {
+  QTemporaryDir out;
+  FixedPrompter prompter;
+  prompter.button = 0;  // "替换这些文件"
+  prompter.format = SessionPrompter::FormatAnswer{4, 0, false};  // all formats (audio only)
+  prompter.location = out.filePath(QStringLiteral("访谈"));
+  ManualScheduler scheduler;
+  SessionServices given = services();
+  given.prompter = &prompter;
+  given.scheduler = &scheduler;
+  given.fontFolders = FontFolders{};
+  const EnvironmentSnapshot none;
+  given.environment = none;
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         given);
+  const std::vector<SubtitleItem> items = bench::interviewItems(2'000);
+  std::vector<SubtitleItem> raw = items;
+  raw[7].text += QStringLiteral("啊");
+  session.setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session.setItems(items);
+  session.setRawRecognitionItems(raw);
+  session.setEnglish(bench::interviewTranslations(2'000));
+  session.setChineseConfirmed(true);
+  session.mediaInfo = MediaProbe::Info(4'800);
+  session.lastInputs = PipelineInputs(QStringLiteral("/m/a.mp4"), QString(), out.path(), QStringLiteral("访谈"));
+  PipelineQualityReport report;
+  for (PipelineQualityReport::Stage stage : ProjectSession::requiredExportStages()) report.completedStages.insert(stage);
+  session.setReport(report);
+  for (auto _ : state) {
+    session.requestExport();
+    scheduler.runNextTurn();
+    if (session.exportedURLs().size() != 12) state.SkipWithError("the export did not write every file");
+  }
+}
+BENCHMARK(BM_ExportBilingualTaskWithRawTrackInAllFormats)->Unit(benchmark::kMillisecond);
 std::unique_ptr<ProjectSession> newSession(const ProjectSessionSnapshot& s) {
   return std::make_unique<ProjectSession>(s.id, *s.createdAt, &ProjectSession::makeDefaultTranslator, services());
 }

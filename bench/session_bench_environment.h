@@ -5,6 +5,7 @@
 
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
+#include "support/gui_application.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -16,10 +17,8 @@ namespace vorlane::bench {
 struct SessionEnvironment {
   SessionEnvironment() {
     qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    static int argc = 1;
-    static char name[] = "session_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QCoreApplication(argc, argv);
+    // Offscreen: the subtitle export measures its text with real fonts.
+    test::ensureGuiApplication();
     glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
   }
   static SessionEnvironment& shared() {

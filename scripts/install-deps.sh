@@ -27,7 +27,7 @@ packages=(
   ffmpeg espeak-ng sox
   # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests)
   fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
-  libfontconfig-dev libass-dev
+  libfontconfig-dev libfreetype-dev libass-dev
   # XML well-formedness of written FCPXML documents in tests
   libxml2-utils
   # self-update: reading the update archive

@@ -16,6 +16,15 @@ namespace {
 
 using ExportError = SubtitleVideoExporter::ExportError;
 
+struct SessionNames {
+  std::optional<std::string> muxer;
+  std::optional<std::string> encoder;
+};
+SessionNames& sessionNamesForTesting() {
+  static SessionNames names;
+  return names;
+}
+
 // Pictures are drawn this long before their line starts and freed after it ends.
 constexpr double kPictureLead = 1.0;
 
@@ -120,6 +129,11 @@ ExportError ExportError::invalidDuration() {
   return ExportError("SubtitleVideoExporter.ExportError", "invalidDuration", QStringLiteral("源视频时长无效"));
 }
 
+void SubtitleVideoExporter::setSessionNamesForTesting(std::optional<std::string> muxer,
+                                                      std::optional<std::string> encoder) {
+  sessionNamesForTesting() = SessionNames{std::move(muxer), std::move(encoder)};
+}
+
 std::vector<SubtitleItem> SubtitleVideoExporter::preparedLines(const std::vector<SubtitleItem>& items) {
   std::vector<SubtitleItem> lines = items;
   for (std::size_t i = 1; i < lines.size(); ++i)
@@ -184,8 +198,13 @@ void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr
   session.duration = duration;
   session.regionAt = [&](double t) { return compositor.regionAt(t); };
   session.draw = [&](QImage& picture, const QRect& region, double t) { compositor.draw(picture, region, t); };
+  if (sessionNamesForTesting().muxer) session.muxer = *sessionNamesForTesting().muxer;
+  if (sessionNamesForTesting().encoder) session.encoder = *sessionNamesForTesting().encoder;
   session.progress = request.progress;
-  session.isCancelled = [&] { return CancellationToken::isCancelled(cancel); };
+  const auto box = std::make_shared<ExportSessionBox>(ExportSessionBox{std::make_shared<media::VideoExportControl>()});
+  session.isCancelled = [box] { return box->value->isCancelled(); };
+  // Installed for the whole encode: a cancel of the caller's token stops the session.
+  const CancellationToken::Callback handler = CancellationToken::onCancel(cancel, [box] { box->value->cancelExport(); });
   try {
     media::encodeVideoWithOverlay(*asset, track, session);
   } catch (const media::VideoExportFailure& failure) {

@@ -16,9 +16,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vorlane {
+
+namespace media {
+class VideoExportControl;
+}
 
 class SubtitleVideoExporter {
  public:
@@ -38,9 +43,10 @@ class SubtitleVideoExporter {
     static ExportError invalidDuration();
   };
 
-  // Cancelling the token stops the running session at its next frame.
+  // The running export session; a cancel of the calling token stops it
+  // through the box at its next frame.
   struct ExportSessionBox {
-    std::shared_ptr<CancellationToken> value;
+    std::shared_ptr<media::VideoExportControl> value;
   };
 
   struct Request {
@@ -60,6 +66,10 @@ class SubtitleVideoExporter {
   static void export_(const Request& request, const std::shared_ptr<CancellationToken>& cancel = nullptr);
   // Writes the video to request.outputPath (the temporary file).
   static void encode(const Request& request, const std::shared_ptr<CancellationToken>& cancel = nullptr);
+
+  // Test seam: FFmpeg muxer and encoder names used in place of the format's
+  // and libx264 (none: the real ones).
+  static void setSessionNamesForTesting(std::optional<std::string> muxer, std::optional<std::string> encoder);
 
   // The lines as burned: a line starting later than the one before and less
   // than 1 s after its end makes that one end where it starts.

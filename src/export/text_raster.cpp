@@ -1,15 +1,19 @@
 #include "export/text_raster.h"
 
+#include "platform/language/count_limited_cache.h"
 #include "platform/text/font_text_measurer.h"
+#include "platform/text/outline_rasterizer.h"
 
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vorlane {
@@ -43,76 +47,176 @@ Laid layOut(const QString& text, const QFont& font, double width,
   return laid;
 }
 
-// The outlines of the glyphs of runs, in points from the drawing rectangle's corner.
-QPainterPath glyphOutlines(const QList<QGlyphRun>& runs) {
-  QPainterPath path;
-  for (const QGlyphRun& run : runs) {
-    const QRawFont raw = run.rawFont();
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    for (qsizetype i = 0; i < glyphs.size(); ++i) path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i]));
-  }
-  return path;
-}
-
-// The glyphs of one pass: outlines for the stroke and the shadow's extent,
-// runs for the fill (the font engine's cached glyph images draw far faster
-// than filling the outlines).
-struct Glyphs {
-  QList<QGlyphRun> runs;
-  QPainterPath outlines;
+// Glyph outlines by face, size and glyph: an export draws thousands of lines
+// from a few thousand distinct characters, and loading an outline costs
+// about as much as rasterising it.
+struct GlyphKey {
+  QRawFont font;
+  quint32 glyph = 0;
+  bool operator==(const GlyphKey&) const = default;
+};
+struct GlyphKeyHash {
+  std::size_t operator()(const GlyphKey& key) const noexcept { return qHash(key.font, key.glyph); }
 };
 
+QPainterPath glyphOutline(const QRawFont& font, quint32 glyph) {
+  static CountLimitedCache<GlyphKey, QPainterPath, GlyphKeyHash> cache(8192);
+  return cache.valueOr(GlyphKey{font, glyph}, [](const GlyphKey& key) { return key.font.pathForGlyph(key.glyph); });
+}
+
+// One glyph's coverage, filled or stroked, at a scale and a quarter-pixel
+// offset, with the pixel of its top-left corner relative to the pen position.
+struct GlyphMaskKey {
+  QRawFont font;
+  quint32 glyph = 0;
+  double scale = 1;
+  double stroke = 0;  // pixels; 0: filled
+  int quarterX = 0;
+  int quarterY = 0;
+  bool operator==(const GlyphMaskKey&) const = default;
+};
+struct GlyphMaskKeyHash {
+  std::size_t operator()(const GlyphMaskKey& key) const noexcept {
+    return qHashMulti(qHash(key.font), key.glyph, key.scale, key.stroke, key.quarterX, key.quarterY);
+  }
+};
+struct GlyphMask {
+  QImage mask;  // Format_Alpha8; null for an empty glyph
+  QPoint origin;
+};
+
+GlyphMask rasterisedGlyph(const GlyphMaskKey& key) {
+  QTransform placement;
+  placement.translate(key.quarterX / 4.0, key.quarterY / 4.0);
+  placement.scale(key.scale, key.scale);
+  const QPainterPath outline = placement.map(glyphOutline(key.font, key.glyph));
+  if (outline.isEmpty()) return {};
+  const double grow = key.stroke / 2 + 2;
+  const QRect box = outline.boundingRect().adjusted(-grow, -grow, grow, grow).toAlignedRect();
+  GlyphMask glyph{QImage(box.size(), QImage::Format_Alpha8), box.topLeft()};
+  if (glyph.mask.isNull()) return {};
+  glyph.mask.fill(0);
+  const QPainterPath local = outline.translated(-box.topLeft());
+  if (key.stroke > 0) OutlineRasterizer::stroke(local, key.stroke, glyph.mask);
+  else OutlineRasterizer::fill(local, glyph.mask);
+  return glyph;
+}
+
+// Rasterised glyphs are kept the same way: a line's characters mostly
+// appeared in earlier lines. Large outline masks are about 15 kB, so the
+// limit keeps the cache to some 15 MB.
+GlyphMask glyphMask(const GlyphMaskKey& key) {
+  static CountLimitedCache<GlyphMaskKey, GlyphMask, GlyphMaskKeyHash> cache(1024);
+  return cache.valueOr(key, rasterisedGlyph);
+}
+
+// Each pixel keeps the larger of its coverage and the glyph's.
+void addGlyph(QImage& mask, const GlyphMask& glyph, QPoint at) {
+  const QRect area = QRect(at, glyph.mask.size()).intersected(mask.rect());
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const uchar* in = glyph.mask.constScanLine(y - at.y()) + (area.left() - at.x());
+    uchar* out = mask.scanLine(y) + area.left();
+    for (int x = 0; x < area.width(); ++x) out[x] = std::max(out[x], in[x]);
+  }
+}
+
+// The glyphs of one pass as placed by the layout (positions in points from
+// the drawing rectangle's corner), their joint bounding box, and the runs
+// for drawing straight onto a painter when no picture can be made.
+struct PlacedGlyph {
+  QRawFont font;
+  quint32 glyph = 0;
+  QPointF position;
+};
+struct Glyphs {
+  QList<QGlyphRun> runs;
+  std::vector<PlacedGlyph> placed;
+  QRectF bounds;
+};
+
+Glyphs glyphsOf(const QList<QGlyphRun>& runs) {
+  Glyphs glyphs{runs, {}, {}};
+  for (const QGlyphRun& run : glyphs.runs) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> indexes = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    for (qsizetype i = 0; i < indexes.size(); ++i) {
+      const QRectF box = glyphOutline(raw, indexes[i]).boundingRect();
+      if (box.isEmpty()) continue;
+      glyphs.bounds |= box.translated(positions[i]);
+      glyphs.placed.push_back({raw, indexes[i], positions[i]});
+    }
+  }
+  return glyphs;
+}
+
+double strokePoints(const TextPass& pass) {
+  if (!pass.strokeColor) return 0;
+  return (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0;
+}
+
+// The body of a pass painted straight onto a painter (the fallback).
 void drawPassBody(QPainter& painter, const TextPass& pass, const Glyphs& glyphs) {
   if (pass.strokeColor) {
-    const double width = (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0;
-    painter.strokePath(glyphs.outlines,
-                       QPen(*pass.strokeColor, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath outlines;
+    for (const PlacedGlyph& g : glyphs.placed) outlines.addPath(glyphOutline(g.font, g.glyph).translated(g.position));
+    painter.strokePath(outlines, QPen(*pass.strokeColor, strokePoints(pass), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   } else if (pass.fill.alpha() > 0) {
     painter.setPen(pass.fill);
     for (const QGlyphRun& run : glyphs.runs) painter.drawGlyphRun(QPointF(0, 0), run);
   }
 }
 
+// sum / width, rounded, as a multiplication (the blur's inner loops would
+// otherwise spend most of their time dividing).
+struct Divider {
+  explicit Divider(int width) : reciprocal((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(width)) {}
+  int operator()(long sum) const {
+    return static_cast<int>((static_cast<std::uint64_t>(sum) * reciprocal + (std::uint64_t{1} << 31)) >> 32);
+  }
+  std::uint64_t reciprocal;
+};
+
 // One box pass of the given radius along a run of values (outside is 0).
 void boxPass(int* values, int count, std::ptrdiff_t stride, int radius, std::vector<int>& scratch) {
   scratch.resize(static_cast<std::size_t>(count));
   long sum = 0;
   for (int i = 0; i <= std::min(radius, count - 1); ++i) sum += values[i * stride];
-  const int width = 2 * radius + 1;
+  const Divider divide(2 * radius + 1);
   for (int i = 0; i < count; ++i) {
-    scratch[static_cast<std::size_t>(i)] = static_cast<int>(sum / width);
+    scratch[static_cast<std::size_t>(i)] = divide(sum);
     if (i - radius >= 0) sum -= values[(i - radius) * stride];
     if (i + radius + 1 < count) sum += values[(i + radius + 1) * stride];
   }
   for (int i = 0; i < count; ++i) values[i * stride] = scratch[static_cast<std::size_t>(i)];
 }
 
-// Three box passes per direction over the alpha channel: close to a Gaussian
-// whose standard deviation is the radius in pixels. The columns are walked
-// row by row, keeping one running sum per column, to stay in the cache.
-void blurAlpha(QImage& image, int radius) {
+// Three box passes per direction over a coverage mask (Format_Alpha8):
+// close to a Gaussian whose standard deviation is the radius in pixels. The
+// columns are walked row by row, keeping one running sum per column, to stay
+// in the cache.
+void blurMask(QImage& mask, int radius) {
   if (radius < 1) return;
-  const int w = image.width();
-  const int h = image.height();
+  const int w = mask.width();
+  const int h = mask.height();
   std::vector<int> alpha(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) alpha[static_cast<std::size_t>(y) * w + x] = qAlpha(row[x]);
+    const uchar* row = mask.constScanLine(y);
+    std::copy(row, row + w, alpha.begin() + static_cast<std::ptrdiff_t>(y) * w);
   }
   std::vector<int> scratch;
   for (int y = 0; y < h; ++y)
     for (int k = 0; k < 3; ++k) boxPass(alpha.data() + static_cast<std::ptrdiff_t>(y) * w, w, 1, radius, scratch);
   std::vector<long> sums(static_cast<std::size_t>(w));
   std::vector<int> out(alpha.size());
-  const int width = 2 * radius + 1;
+  const Divider divide(2 * radius + 1);
   for (int k = 0; k < 3; ++k) {
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = 0; y <= std::min(radius, h - 1); ++y)
       for (int x = 0; x < w; ++x) sums[static_cast<std::size_t>(x)] += alpha[static_cast<std::size_t>(y) * w + x];
     for (int y = 0; y < h; ++y) {
       int* target = out.data() + static_cast<std::ptrdiff_t>(y) * w;
-      for (int x = 0; x < w; ++x) target[x] = static_cast<int>(sums[static_cast<std::size_t>(x)] / width);
+      for (int x = 0; x < w; ++x) target[x] = divide(sums[static_cast<std::size_t>(x)]);
       if (y - radius >= 0) {
         const int* leaving = alpha.data() + static_cast<std::ptrdiff_t>(y - radius) * w;
         for (int x = 0; x < w; ++x) sums[static_cast<std::size_t>(x)] -= leaving[x];
@@ -125,31 +229,82 @@ void blurAlpha(QImage& image, int radius) {
     alpha.swap(out);
   }
   for (int y = 0; y < h; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) row[x] = qRgba(0, 0, 0, alpha[static_cast<std::size_t>(y) * w + x]);
+    uchar* row = mask.scanLine(y);
+    const int* values = alpha.data() + static_cast<std::ptrdiff_t>(y) * w;
+    for (int x = 0; x < w; ++x) row[x] = static_cast<uchar>(values[x]);
   }
 }
 
-// One pass drawn on the painter: the body is drawn once into a picture of
-// the glyphs' box (grown by the stroke and the blur's reach); the shadow is
-// that picture's alpha blurred, tinted and offset, under it.
+// The mask at 1/factor of its size, each pixel the mean of its block
+// (blocks past the edge count the missing pixels as clear).
+QImage reduced(const QImage& mask, int factor) {
+  const int w = (mask.width() + factor - 1) / factor;
+  const int h = (mask.height() + factor - 1) / factor;
+  QImage small(w, h, QImage::Format_Alpha8);
+  if (small.isNull()) return mask.copy();
+  const int fullWidth = mask.width(), fullHeight = mask.height();
+  // Each block's rows are summed down first (a loop the compiler widens),
+  // then each run of `factor` columns across.
+  std::vector<std::uint16_t> columns(static_cast<std::size_t>(w) * factor, 0);
+  const int area = factor * factor;
+  for (int y = 0; y < h; ++y) {
+    std::fill(columns.begin(), columns.end(), 0);
+    for (int dy = 0; dy < factor && y * factor + dy < fullHeight; ++dy) {
+      const uchar* row = mask.constScanLine(y * factor + dy);
+      std::uint16_t* sum = columns.data();
+      for (int x = 0; x < fullWidth; ++x) sum[x] = static_cast<std::uint16_t>(sum[x] + row[x]);
+    }
+    uchar* out = small.scanLine(y);
+    const std::uint16_t* sum = columns.data();
+    for (int x = 0; x < w; ++x) {
+      int block = 0;
+      for (int k = 0; k < factor; ++k) block += sum[x * factor + k];
+      out[x] = static_cast<uchar>((block + area / 2) / area);
+    }
+  }
+  return small;
+}
+
+// The mask in one colour, premultiplied.
+QImage tinted(const QImage& mask, const QColor& colour) {
+  QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  const QRgb premultiplied = qPremultiply(colour.rgba());
+  const int channels[4] = {qAlpha(premultiplied), qRed(premultiplied), qGreen(premultiplied), qBlue(premultiplied)};
+  // One colour per coverage value.
+  QRgb table[256];
+  for (int m = 0; m < 256; ++m) {
+    const auto scaled = [&](int channel) { return (channel * m + 127) / 255; };
+    table[m] = qRgba(scaled(channels[1]), scaled(channels[2]), scaled(channels[3]), scaled(channels[0]));
+  }
+  const int w = mask.width();
+  for (int y = 0; y < mask.height(); ++y) {
+    const uchar* in = mask.constScanLine(y);
+    QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+  }
+  return image;
+}
+
+// One pass drawn on the painter: the body's coverage is rasterised once
+// into a mask of the glyphs' box (grown by the stroke and the blur's reach);
+// the body is that mask in the pass's colour, the shadow the mask blurred,
+// tinted and offset, under it.
 void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, const QRectF& drawingRect, QSizeF size,
               double scale) {
-  const QPainterPath& outlines = glyphs.outlines;
-  if (outlines.isEmpty()) return;
-  const double stroke =
-      pass.strokeColor ? (pass.strokeFontSize > 0 ? pass.strokeFontSize : pass.font.pixelSize()) * pass.strokeWidth / 100.0
-                       : 0;
+  if (glyphs.placed.empty()) return;
+  const bool stroked = pass.strokeColor.has_value();
+  if (!stroked && pass.fill.alpha() == 0) return;
+  const double stroke = strokePoints(pass);
   const double reach = stroke + 2 * pass.shadow.blurRadius + 1;
-  const QRectF area = outlines.boundingRect()
-                          .translated(drawingRect.topLeft())
+  const QRectF area = glyphs.bounds.translated(drawingRect.topLeft())
                           .adjusted(-reach, -reach, reach, reach)
                           .intersected(QRectF(QPointF(0, 0), size));
   if (area.isEmpty()) return;
   const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
   const QRectF target(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
-  QImage body(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-  if (body.isNull()) {
+  QImage mask(pixels.size(), QImage::Format_Alpha8);
+  if (mask.isNull()) {
     // Too large for a picture: the body straight onto the painter, unshadowed.
     painter.save();
     painter.translate(drawingRect.topLeft());
@@ -157,30 +312,33 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     painter.restore();
     return;
   }
-  body.fill(Qt::transparent);
-  {
-    QPainter p(&body);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(-pixels.topLeft());
-    p.scale(scale, scale);
-    p.translate(drawingRect.topLeft());
-    drawPassBody(p, pass, glyphs);
+  mask.fill(0);
+  for (const PlacedGlyph& g : glyphs.placed) {
+    // The pen position in the mask's pixels, split into whole pixels and quarters.
+    const QPointF pen = (g.position + drawingRect.topLeft()) * scale - QPointF(pixels.topLeft());
+    const long long qx = std::llround(pen.x() * 4), qy = std::llround(pen.y() * 4);
+    const long long wholeX = qx >= 0 ? qx / 4 : -((-qx + 3) / 4), wholeY = qy >= 0 ? qy / 4 : -((-qy + 3) / 4);
+    const GlyphMask glyph = glyphMask(GlyphMaskKey{g.font, g.glyph, scale, stroked ? stroke * scale : 0,
+                                                   static_cast<int>(qx - wholeX * 4), static_cast<int>(qy - wholeY * 4)});
+    if (!glyph.mask.isNull())
+      addGlyph(mask, glyph, QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY)) + glyph.origin);
   }
   if (pass.shadow.color.alpha() > 0) {
-    QImage shadow = body.copy();
     // CoreGraphics' blur radius is about two standard deviations.
-    blurAlpha(shadow, static_cast<int>(std::lround(pass.shadow.blurRadius / 2.0 * scale)));
-    {
-      QPainter tint(&shadow);
-      tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-      tint.fillRect(shadow.rect(), pass.shadow.color);
-    }
+    const int radius = static_cast<int>(std::lround(pass.shadow.blurRadius / 2.0 * scale));
+    // A wide blur is as smooth at a lower resolution: blurred there and
+    // drawn back up, it costs a fraction of the full-size one.
+    const int factor = radius >= 8 ? 4 : radius >= 4 ? 2 : 1;
+    QImage shadow = factor > 1 ? reduced(mask, factor) : mask.copy();
+    blurMask(shadow, static_cast<int>(std::lround(static_cast<double>(radius) / factor)));
+    const QRectF shadowTarget(target.topLeft(), QSizeF(shadow.size()) * factor / scale);
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(pass.shadow.offset.x(), -pass.shadow.offset.y());  // y up in the plan
-    painter.drawImage(target, shadow);
+    painter.drawImage(shadowTarget, tinted(shadow, pass.shadow.color));
     painter.restore();
   }
-  painter.drawImage(target, body);
+  painter.drawImage(target, tinted(mask, stroked ? *pass.strokeColor : pass.fill));
 }
 
 }  // namespace
@@ -236,8 +394,7 @@ void TextRaster::draw(QPainter& painter) const {
       runs = laid.layout->glyphRuns();
     else
       for (const auto& [from, length] : pass.ranges) runs += laid.layout->glyphRuns(from, length);
-    const Glyphs glyphs{runs, glyphOutlines(runs)};
-    drawPass(painter, pass, glyphs, drawingRect, size, scale);
+    drawPass(painter, pass, glyphsOf(runs), drawingRect, size, scale);
   }
   painter.restore();
 }

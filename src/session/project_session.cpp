@@ -18,11 +18,8 @@ namespace {
 
 std::vector<ProjectSession::SubtitleFontChoice> loadableFonts(const SessionServices& services) {
   std::vector<ProjectSession::SubtitleFontChoice> fonts;
-  const FontCatalogue* catalogue = services.fontLoadable ? nullptr : &FontCatalogue::shared();
-  for (const auto& font : ProjectSession::builtInChineseFonts()) {
-    const bool loadable = catalogue ? catalogue->canLoad(font.fontName) : services.fontLoadable(font.fontName);
-    if (loadable) fonts.push_back(font);
-  }
+  for (const auto& font : ProjectSession::builtInChineseFonts())
+    if (canLoadFont(services, font.fontName)) fonts.push_back(font);
   return fonts;
 }
 

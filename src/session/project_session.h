@@ -14,11 +14,13 @@
 #include "session/session_choices.h"
 #include "session/session_services.h"
 #include "stores/remote/glossary_store.h"
+#include "workspace/base/personal_subtitle_style.h"
 #include "workspace/base/project_session_snapshot.h"
 #include "workspace/base/recognition_checkpoint.h"
 
 #include <QDateTime>
 #include <QFuture>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -28,12 +30,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
 
 class SenseVoiceRunner;
 class WhisperRunner;
+struct SubtitleFileExportBatch;
 
 // One task of the workspace: what the user gave for it, what the system made
 // of it, its style and choices, and the state of its work. Main thread only.
@@ -228,6 +232,81 @@ class ProjectSession : public QObject {
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
+  // --- style scope, fonts and preview (session_style.cpp) ---
+  // The style the style panel shows and edits: the selected overlay line's,
+  // else the first selected draft's own, else the project style.
+  FCPXMLGenerator::Style styleForCurrentScope() const;
+  // To the selected lines through applyItemStyle while styling a selection,
+  // else to the project style.
+  void applyStyleForCurrentScope(const FCPXMLGenerator::Style& style);
+  int defaultSubtitlePosY() const;  // -300 bilingual, else -340
+  // posY limited so the block of that style (none: the session's) keeps 40
+  // pixels from the frame's top and bottom.
+  int clampedSubtitlePosY(int posY, const std::optional<FCPXMLGenerator::Style>& style = std::nullopt) const;
+  int previewSourceIndex() const;
+  std::optional<SubtitleItem> previewItem() const;
+  std::optional<QString> previewTranslationText() const;
+  bool previewTranslationIsMissing() const;
+  // Recomputed on every call: follows the target language and the fonts.
+  std::vector<SubtitleFontChoice> secondLanguageFontChoices() const;
+  QHash<QString, QString> secondLanguageFontNameByLabel() const;
+  QString chineseFontLabel() const;
+  QString secondLanguageFontLabel() const;
+  void selectChineseFont(const QString& label);
+  void selectSecondLanguageFont(const QString& label);
+  void setSecondLanguageOnTop(bool onTop);
+  std::vector<PersonalSubtitleStyle> loadPersonalSubtitleStyles() const;
+  std::optional<PersonalSubtitleStyle> saveCurrentStyleAsPersonal();
+  void applyPersonalStyle(const QUuid& id);
+  bool canStepPreview(int offset) const;
+  void stepPreview(int offset);
+  // Decodes the frame on a worker; a newer request cancels this one.
+  void requestPreviewFrame(double time);
+  UserDefaults& userDefaults() const;
+
+  // --- export checks (session_export_checks.cpp) ---
+  // Every stage but outputVerification, in stage order.
+  static const std::vector<PipelineQualityReport::Stage>& requiredExportStages();
+  // The inputs and report an export uses. Throws DomainError of
+  // "com.vorlane.export": 3 unconfirmed edits, 4 unconfirmed bilingual
+  // lines, 1 no export data, 2 an incomplete chain. Reads the session only.
+  std::pair<PipelineInputs, PipelineQualityReport> validateForExport() const;
+  // english for a bilingual task, else none.
+  std::optional<QStringList> secondLanguageLinesForExport() const;
+  // Whether an FCPXML export may go on: asks to install the application
+  // fonts the export names that the system lacks.
+  bool confirmFinalCutProFonts(const FCPXMLGenerator::Style& style, bool includesSecondLanguage);
+
+  // --- export (session_export.cpp) ---
+  // What the user chose to export.
+  struct ExportSelection {
+    enum class Kind { subtitles, video };
+    Kind kind = Kind::subtitles;
+    PipelineExportFormat format = PipelineExportFormat::srt;
+    double timeOffset = 0;     // seconds added to every subtitle time
+    bool embedsMedia = false;  // FCPXML references the source media
+
+    static ExportSelection subtitles(PipelineExportFormat format, double timeOffset = 0, bool embedsMedia = false) {
+      return {Kind::subtitles, format, timeOffset, embedsMedia};
+    }
+    static ExportSelection video() { return {Kind::video, PipelineExportFormat::srt, 0, false}; }
+    bool operator==(const ExportSelection&) const = default;
+  };
+  // "导出", or "正在导出 N%" while a video is rendered.
+  QString exportButtonTitle() const;
+  // Asks for a format and starts the export task; returns at once. Does
+  // nothing while an export runs.
+  void requestExport();
+  std::optional<ExportSelection> presentExportFormatDialog();
+  // The export task's body; `done` runs when it has ended, whatever the outcome.
+  void performExport(const ExportSelection& selection, const std::function<void()>& done);
+  // Validates every track, confirms replacing existing files (none when
+  // refused) and writes the tracks. Throws the first failure.
+  std::optional<std::vector<PipelineOutputs>> exportSubtitleBatch(const SubtitleFileExportBatch& batch);
+  bool confirmOverwrite(const QStringList& paths);
+  // Publishes a success; the notice clears after 3 s unless a newer one came.
+  void showExportSuccess(const QStringList& urls, const QString& message);
+  void exportVideo(const PipelineInputs& inputs, const std::function<void()>& done);
   // The task as its stored record; copies values and never fails.
   ProjectSessionSnapshot makeSnapshot() const;
   // Fills a newly created session from its stored record: files resolved by
@@ -376,6 +455,7 @@ class ProjectSession : public QObject {
   void translateProgressChanged();
 
  private:
+  void exportSubtitles(const ExportSelection& selection, PipelineInputs inputs, PipelineQualityReport report);
   void targetLanguageDidChange(Translator::TargetLanguage previous);
   void resolutionDidChange(ResolutionChoice previous);
   void accountDidChange();
@@ -444,6 +524,18 @@ class ProjectSession : public QObject {
   std::optional<double> videoExportProgress_;
   QString translateProgress_;
 };
+
+// The counts differ, or at some position the text, or a start or end by
+// more than 0.001 s. Styles, tracks and character styles are not compared.
+bool subtitleItemsDiffer(const std::vector<SubtitleItem>& a, const std::vector<SubtitleItem>& b);
+
+// Application font name (PostScript and family name of every face) to the
+// .otf or .ttf file directly in `folder` that holds it; a later file wins.
+QHash<QString, QString> applicationFontFiles(const std::optional<QString>& folder);
+// Copies each file into `folder` (made with its parents) unless a file of
+// that name is there; throws an Error with a Chinese message on the first
+// failure.
+void installFontFiles(const QStringList& paths, const QString& folder);
 
 // The index of the first line with the most characters; 0 for no lines.
 int longestItemIndex(const std::vector<SubtitleItem>& items);

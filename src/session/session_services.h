@@ -9,6 +9,7 @@
 #include "service/translator.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -18,11 +19,26 @@
 namespace vorlane {
 
 class AppGlossary;
+struct PipelineOutputs;
 class Notifier;
 class ProcessingPauseGate;
 class Scheduler;
 class SenseVoiceRunner;
+class SessionPrompter;
+struct SubtitleFileExportBatch;
 class UserDefaults;
+
+// Where fonts live for the Final Cut Pro font check.
+struct FontFolders {
+  std::optional<QString> applicationFonts;  // the application's own fonts; none: there are none
+  QString userFonts;                        // where fonts are installed for the user
+  QStringList userFolders;                  // a font counts as installed directly inside one
+  QStringList systemFolders;                // ... or anywhere below one
+
+  // The resources folder; $XDG_DATA_HOME/fonts (the user folder) and
+  // ~/.fonts; /usr/local/share/fonts and /usr/share/fonts.
+  static FontFolders standard();
+};
 
 // A re-cut of finished lines for a new line budget, and whether the new
 // lines still carry the base's text in the same order.
@@ -97,6 +113,10 @@ struct SessionServices {
   // shared font catalogue.
   std::function<bool(const QString&)> fontLoadable;
   RelayoutResegment resegment;  // resegmentForRelayout
+  SessionPrompter* prompter = nullptr;       // none: every dialog counts as cancelled
+  std::optional<FontFolders> fontFolders;    // FontFolders::standard()
+  // Writes a subtitle export batch in place of ProjectSession::exportSubtitleBatch (tests).
+  std::function<std::optional<std::vector<PipelineOutputs>>(const SubtitleFileExportBatch&)> exportBatch;
   // The translation call, on a worker thread; empty: Translator::translate.
   std::function<QStringList(const Translator&, const QStringList& sentences, Translator::TargetLanguage,
                             const Translator::Progress&, const std::shared_ptr<CancellationToken>&)>
@@ -122,5 +142,8 @@ struct SessionServices {
   // Desktop notifications; empty: SystemNotifier::shared().
   Notifier* notifier = nullptr;
 };
+
+// fontLoadable, else the shared font catalogue.
+bool canLoadFont(const SessionServices& services, const QString& fontName);
 
 }  // namespace vorlane

@@ -71,6 +71,12 @@ class SubtitleVideoExporterTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
   }
   QString path(const QString& name) const { return dir.filePath(name); }
+  // A destination an export must leave as it was.
+  static void writeEarlier(const QString& file) {
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier bytes");
+  }
   QStringList leftovers() const { return QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Hidden | QDir::Files); }
   QTemporaryDir dir;
 };
@@ -136,11 +142,7 @@ TEST_F(SubtitleVideoExporterTest, AudioTheContainerCannotTakeBecomesAac) {
 TEST_F(SubtitleVideoExporterTest, CancelKeepsTheEarlierDestination) {
   const QString source = makeBlackVideo(path("long.mp4"), 320, 180, 20);
   const QString output = path("kept.mp4");
-  {
-    QFile earlier(output);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("earlier bytes");
-  }
+  writeEarlier(output);
   auto cancel = std::make_shared<CancellationToken>();
   Exporter::Request request = lineRequest(source, output, Exporter::Format::mp4);
   std::vector<double> progress;
@@ -183,6 +185,49 @@ TEST_F(SubtitleVideoExporterTest, UnusableSourcesFailClearly) {
     EXPECT_FALSE(QFile::exists(path("never.mp4")));
     EXPECT_TRUE(leftovers().isEmpty());
   }
+}
+
+// A muxer that will not write these streams and a missing encoder, through
+// the exporter's seam; both leave the earlier destination as it was.
+TEST_F(SubtitleVideoExporterTest, RefusedContainersAndMissingEncodersHaveTheirMessages) {
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  const QString output = path("kept.mov");
+  writeEarlier(output);
+  struct Case {
+    std::optional<std::string> muxer, encoder;
+    std::string caseName;
+    QString message;
+  } cases[] = {{"wav", std::nullopt, "unsupportedFormat", QStringLiteral("当前源视频不支持导出为 MOV")},
+               {std::nullopt, "no-such-h264-encoder", "cannotCreateExportSession", QStringLiteral("当前系统无法创建视频导出任务")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caseName);
+    Exporter::setSessionNamesForTesting(c.muxer, c.encoder);
+    try {
+      Exporter::export_(lineRequest(source, output, Exporter::Format::mov));
+      ADD_FAILURE() << "no error";
+    } catch (const Exporter::ExportError& error) {
+      EXPECT_EQ(error.caseName(), c.caseName);
+      EXPECT_EQ(error.message(), c.message);
+    }
+    Exporter::setSessionNamesForTesting(std::nullopt, std::nullopt);
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier bytes");
+    EXPECT_TRUE(leftovers().isEmpty());
+  }
+}
+
+// A token cancelled before the encode starts stops the session through its
+// box at the first frame.
+TEST_F(SubtitleVideoExporterTest, AnAlreadyCancelledTokenStopsTheSession) {
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  auto cancel = std::make_shared<CancellationToken>();
+  cancel->cancel();
+  Exporter::Request request = lineRequest(source, path("never.tmp.mp4"), Exporter::Format::mp4);
+  std::vector<double> progress;
+  request.progress = [&](double value) { progress.push_back(value); };
+  EXPECT_THROW(Exporter::encode(request, cancel), CancellationError);
+  EXPECT_TRUE(std::find(progress.begin(), progress.end(), 1.0) == progress.end());
 }
 
 TEST(SubtitleVideoExporterLines, PreparationClosesShortGapsOnly) {

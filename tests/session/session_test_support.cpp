@@ -3,6 +3,7 @@
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "service/account_client.h"
+#include "support/gui_application.h"
 #include "support/idle_glossary_sync.h"
 #include "support/private_test_home.h"
 #include "support/test_paths.h"
@@ -13,8 +14,18 @@
 namespace vorlane::test {
 namespace {
 
-const auto* const registered =
-    ::testing::AddGlobalTestEnvironment(new PrivateTestHomeEnvironment("vorlane-session-test"));
+// Offscreen: the burned-in video export paints its subtitles, so the
+// application object is a GUI one, made before the home.
+class SessionEnvironment : public PrivateTestHomeEnvironment {
+ public:
+  SessionEnvironment() : PrivateTestHomeEnvironment("vorlane-session-test") {}
+  void SetUp() override {
+    ensureGuiApplication();
+    PrivateTestHomeEnvironment::SetUp();
+  }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new SessionEnvironment);
 
 }  // namespace
 
@@ -78,5 +89,31 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 SubtitleItem line(const QString& text, double start, double end) { return SubtitleItem(text, start, end); }
+
+namespace {
+template <class T>
+T next(std::deque<T>& answers) {
+  if (answers.empty()) return T();
+  T answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+}  // namespace
+
+std::optional<int> ScriptedPrompter::alert(const Alert& alert) {
+  alerts.push_back(alert);
+  if (onAlert) onAlert();
+  return next(alertAnswers);
+}
+
+std::optional<SessionPrompter::FormatAnswer> ScriptedPrompter::chooseExportFormat(const FormatChoice& choice) {
+  formatChoices.push_back(choice);
+  return next(formatAnswers);
+}
+
+std::optional<QString> ScriptedPrompter::chooseSaveLocation(const SaveLocation& location) {
+  saveLocations.push_back(location);
+  return next(saveAnswers);
+}
 
 }  // namespace vorlane::test

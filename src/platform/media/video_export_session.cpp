@@ -44,10 +44,6 @@ struct ScalerFreer {
   void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
 };
 
-const AVCodec* h264Encoder() {
-  if (const AVCodec* codec = avcodec_find_encoder_by_name("libx264")) return codec;
-  return avcodec_find_encoder(AV_CODEC_ID_H264);
-}
 
 // An audio stream the container cannot take as it is, re-encoded as AAC.
 struct AudioTranscode {
@@ -118,8 +114,8 @@ class Session {
       fail(Kind::containerRefused, "no muxer " + request_.muxer);
     output_.reset(raw);
 
-    const AVCodec* codec = h264Encoder();
-    if (!codec) fail(Kind::noEncoder, "no H.264 encoder");
+    const AVCodec* codec = avcodec_find_encoder_by_name(request_.encoder.c_str());
+    if (!codec) fail(Kind::noEncoder, "no encoder " + request_.encoder);
     AVStream* video = avformat_new_stream(output_.get(), nullptr);
     encoder_.reset(avcodec_alloc_context3(codec));
     if (!video || !encoder_) fail(Kind::noOutputStream, "cannot make the video stream");

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <atomic>
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -19,7 +21,7 @@ namespace vorlane::media {
 class VideoExportFailure : public std::runtime_error {
  public:
   enum class Kind {
-    noEncoder,         // no H.264 encoder in this FFmpeg
+    noEncoder,         // the encoder is missing from this FFmpeg or will not open
     noOutputStream,    // the output video stream cannot be made
     containerRefused,  // the muxer will not write these streams
     failed,            // anything else; the message is FFmpeg's text
@@ -32,9 +34,20 @@ class VideoExportFailure : public std::runtime_error {
   Kind kind_;
 };
 
+// Stops a running encode from any thread; the encoder looks before every frame.
+class VideoExportControl {
+ public:
+  void cancelExport() noexcept { cancelled_.store(true); }
+  bool isCancelled() const noexcept { return cancelled_.load(); }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+};
+
 struct VideoExportRequest {
   std::filesystem::path output;
   std::string muxer;  // FFmpeg muxer name: "mp4", "mov", "ipod"
+  std::string encoder = "libx264";  // FFmpeg encoder name
   int width = 1;      // render size, pixels
   int height = 1;
   int framesPerSecond = 30;  // constant output rate
@@ -48,8 +61,8 @@ struct VideoExportRequest {
   std::function<bool()> isCancelled;        // checked per frame
 };
 
-// Encodes the asset's `track` (libx264 CRF 18, yuv420p, source colour tags;
-// FFmpeg's other H.264 encoder when libx264 is missing) and copies each audio
+// Encodes the asset's `track` (libx264 CRF 18, yuv420p, source colour tags)
+// and copies each audio
 // stream the container takes, re-encoding the others as AAC. Fast start for
 // the MPEG-4 family.
 // Throws VideoExportFailure; output may be partly written on failure.

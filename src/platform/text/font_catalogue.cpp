@@ -238,6 +238,17 @@ class LiveFontNames {
 
 }  // namespace
 
+std::vector<FontFace> FontCatalogue::facesInFile(const QString& path) {
+  std::vector<FontFace> faces;
+  const QByteArray file = QFile::encodeName(path);
+  FcFontSet* set = FcFontSetCreate();
+  int count = 0;
+  FcFreeTypeQueryAll(reinterpret_cast<const FcChar8*>(file.constData()), -1, nullptr, &count, set);
+  for (int i = 0; i < set->nfont; ++i) faces.push_back(faceOf(set->fonts[i]));
+  FcFontSetDestroy(set);
+  return faces;
+}
+
 bool FontCatalogue::canLoad(const QString& name) const {
   if (this != &shared()) return index_->exactNames.contains(name);
   static LiveFontNames live;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 
@@ -48,6 +49,10 @@ class FontCatalogue {
 
   // A catalogue of the fonts in one folder alone (for checks over a known set).
   static std::unique_ptr<FontCatalogue> overFolder(const QString& folder);
+
+  // The faces one font file describes (each face of a collection), read
+  // with fontconfig's FreeType query; empty when it is not a font file.
+  static std::vector<FontFace> facesInFile(const QString& path);
 
   // The face a stored name measures and draws with.
   ResolvedFont resolve(const QString& name) const;

@@ -36,12 +36,27 @@ size_t qHash(const MetricsKey& k, size_t seed = 0) {
   return qHashMulti(seed, k.fontName, k.pixelSize, k.letterSpacing);
 }
 
+struct WidthKey {
+  MetricsKey metrics;
+  QString line;
+
+  bool operator==(const WidthKey&) const = default;
+};
+
+size_t qHash(const WidthKey& k, size_t seed = 0) { return qHashMulti(seed, k.metrics, k.line); }
+
+// Past this many remembered widths the memory is given back and filling starts over.
+constexpr qsizetype kWidthLimit = 50'000;
+
 }  // namespace
 
 struct FontTextMeasurer::Cache {
   std::mutex mutex;
   // Qt's metrics objects are reentrant, not thread-safe: every use is under the mutex.
   QHash<MetricsKey, QFontMetricsF> metrics;
+  // Widths of lines already shaped: an export measures each line for every
+  // file it writes, and shaping is the costly part.
+  QHash<WidthKey, double> widths;
 
   const QFontMetricsF& of(const QString& fontName, int pixelSize, double letterSpacing) {
     const MetricsKey k{fontName, pixelSize, letterSpacing};
@@ -69,7 +84,12 @@ double FontTextMeasurer::width(const QString& line, const QString& fontName, int
                                double letterSpacing) const {
   if (line.isEmpty() || !haveGuiApplication()) return 0;
   std::lock_guard lock(cache_->mutex);
-  return cache_->of(fontName, pixelSize, letterSpacing).horizontalAdvance(line);
+  WidthKey key{MetricsKey{fontName, pixelSize, letterSpacing}, line};
+  if (const auto known = cache_->widths.constFind(key); known != cache_->widths.cend()) return *known;
+  const double width = cache_->of(fontName, pixelSize, letterSpacing).horizontalAdvance(line);
+  if (cache_->widths.size() >= kWidthLimit) cache_->widths.clear();
+  cache_->widths.insert(std::move(key), width);
+  return width;
 }
 
 FontLineMetrics FontTextMeasurer::lineMetrics(const QString& fontName, int pixelSize) const {
