@@ -186,7 +186,13 @@ void RecognitionRun::afterPreviewFrame(QImage frame) {
   waitOnClock(std::chrono::seconds(3), [self = shared_from_this()] { self->finish(); });
 }
 
-void RecognitionRun::placeSubtitleBlock(ProjectSession&) {}
+// After the media facts and resolution are in, so the clamp uses the new frame; no other
+// style field changes.
+void RecognitionRun::placeSubtitleBlock(ProjectSession& session) {
+  FCPXMLGenerator::Style style = session.style();
+  style.posY = session.clampedSubtitlePosY(session.defaultSubtitlePosY(), session.style());
+  session.setStyle(std::move(style));
+}
 
 void RecognitionRun::finish() {
   ProjectSession* session = current();
