@@ -6,10 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QThread>
 #include <QtConcurrent>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace vorlane::Updater {
@@ -50,13 +52,33 @@ void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle)
 
 void cleanupPreviousBackup() { cleanupPreviousBackup(UserDefaults::standard(), runningApplicationBundle()); }
 
+namespace {
+
+QMutex backgroundCleanupMutex;
+std::optional<QFuture<void>> backgroundCleanup;
+
+}  // namespace
+
 QFuture<void> cleanupPreviousBackupInBackground() {
-  static const QFuture<void> once = QtConcurrent::run([] {
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-    cleanupPreviousBackup();
-    QThread::currentThread()->setPriority(QThread::NormalPriority);
-  });
-  return once;
+  const QMutexLocker lock(&backgroundCleanupMutex);
+  if (!backgroundCleanup) {
+    backgroundCleanup = QtConcurrent::run([] {
+      QThread::currentThread()->setPriority(QThread::LowPriority);
+      cleanupPreviousBackup();
+      QThread::currentThread()->setPriority(QThread::NormalPriority);
+    });
+  }
+  return *backgroundCleanup;
+}
+
+void waitForBackgroundCleanup() {
+  QFuture<void> running;
+  {
+    const QMutexLocker lock(&backgroundCleanupMutex);
+    if (!backgroundCleanup) return;
+    running = *backgroundCleanup;
+  }
+  running.waitForFinished();
 }
 
 }  // namespace vorlane::Updater

@@ -150,6 +150,8 @@ UpdateController::UpdateController(Dependencies dependencies, QObject* parent)
 UpdateController::~UpdateController() {
   if (checkTask_) checkTask_->cancel();
   if (downloadTask_) downloadTask_->cancel();
+  // The launch clean-up reads the settings; they must not be torn down under it.
+  Updater::waitForBackgroundCleanup();
 }
 
 void UpdateController::setStage(Stage stage) {

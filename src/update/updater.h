@@ -167,6 +167,9 @@ void cleanupPreviousBackup();
 // cleanupPreviousBackup() once per process, on a worker thread of low priority; later
 // calls return the first call's work.
 QFuture<void> cleanupPreviousBackupInBackground();
+// Blocks until that work, if it was ever started, has finished: the settings it
+// touches must outlive it when the process ends.
+void waitForBackgroundCleanup();
 
 }  // namespace vorlane::Updater
 

@@ -10,9 +10,11 @@
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <xcb/xcb.h>
 
 namespace vorlane::test {
 namespace {
@@ -43,11 +45,24 @@ void startOwnXServer() {
   qputenv("DISPLAY", ":" + number);
 }
 
+// Many test processes start at once against one server, and a burst can find
+// it refusing connections for a moment; Qt would then abort the test.
+void waitForXServer() {
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (connected) return;
+    QThread::msleep(50 + 25 * attempt);
+  }
+}
+
 }  // namespace
 
 void ensureViewApplication() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) startOwnXServer();
+  waitForXServer();
   qputenv("QT_QPA_PLATFORM", "xcb");
   qputenv("QSG_RHI_BACKEND", "opengl");
   qputenv("QSG_RENDER_LOOP", "basic");
