@@ -1,5 +1,6 @@
 #include "ui/workbench/workbench_timeline.h"
 
+#include "app/appearance/skin_controller.h"
 #include "core/scheduler.h"
 #include "session/project_session.h"
 #include "ui/timeline/playback_clock.h"
@@ -33,7 +34,22 @@ SubtitleReviewDraft placedCopy(const SubtitleReviewDraft& source, int track) {
 }  // namespace
 
 WorkbenchTimeline::WorkbenchTimeline(ChineseSubtitleReviewView& view, QObject* parent)
-    : QObject(parent), view_(view) {}
+    : QObject(parent), view_(view) {
+  // Whatever the lanes, the layer or the header show.
+  for (auto signal : {&ChineseSubtitleReviewView::draftsChanged, &ChineseSubtitleReviewView::overlayDraftsChanged,
+                      &ChineseSubtitleReviewView::selectionChanged, &ChineseSubtitleReviewView::selectedOverlayIDChanged,
+                      &ChineseSubtitleReviewView::activeTrackChanged, &ChineseSubtitleReviewView::extraTrackCountChanged,
+                      &ChineseSubtitleReviewView::playheadCueIDChanged, &ChineseSubtitleReviewView::liveCachesChanged})
+    connect(&view_, signal, this, &WorkbenchTimeline::queueRefresh);
+  connect(&view_.session(), &ProjectSession::englishChanged, this, &WorkbenchTimeline::queueRefresh);
+  connect(&view_.session(), &ProjectSession::subtitleModeChanged, this, &WorkbenchTimeline::queueRefresh);
+  connect(view_.audioPlayer(), &SubtitleReviewAudioPlayer::durationChanged, this, &WorkbenchTimeline::queueRefresh);
+  connect(view_.audioPlayer(), &SubtitleReviewAudioPlayer::isPlayingChanged, this, &WorkbenchTimeline::queueRefresh);
+  connect(this, &WorkbenchTimeline::zoomChanged, this, &WorkbenchTimeline::queueRefresh);
+  // The lanes and the layer draw in the skin in force.
+  connect(&SkinController::shared(), &SkinController::skinChanged, this,
+          [this] { setSkin(SkinController::shared().skinRawValue()); });
+}
 
 Qt::KeyboardModifiers WorkbenchTimeline::modifiers() const {
   return modifierSource ? modifierSource() : QGuiApplication::queryKeyboardModifiers();
@@ -680,12 +696,6 @@ void WorkbenchTimeline::moveOverlayDraftToMainTrack(const QUuid& id) {
   view_.stageDraftsToSession();
 }
 
-QString WorkbenchTimeline::overlayBlockHelp(int track, double start, double end, const QString& text) {
-  return QStringLiteral("字幕轨 %1 · %2–%3  %4（右键可换轨或删除）")
-      .arg(track)
-      .arg(timelineTimeLabel(start), timelineTimeLabel(end), text);
-}
-
 // --- header commands ---
 
 void WorkbenchTimeline::addSubtitleAtPlayhead() {
@@ -950,5 +960,130 @@ void WorkbenchTimeline::scrollZoom(double delta) {
   setZoom(std::clamp(timelineZoom_ + (delta > 0 ? 0.12 : -0.12), 0.5, 4.0), false);
 }
 
+
+// --- the lanes and the layer in the view ---
+
+void WorkbenchTimeline::queueRefresh() {
+  Q_EMIT headerChanged();
+  Q_EMIT layoutChanged();
+  // Many changes of one edit come together: the items follow once, next turn.
+  if (refreshQueued_) return;
+  refreshQueued_ = true;
+  QPointer<WorkbenchTimeline> self(this);
+  view_.services().scheduler->nextTurn(
+      [self] {
+        if (!self) return;
+        self->refreshQueued_ = false;
+        self->refreshItems();
+      },
+      this);
+}
+
+TimelineLaneLayout WorkbenchTimeline::layout() const {
+  const SubtitleReviewDrafts& drafts = view_.drafts();
+  return TimelineLaneLayout::make(drafts.isEmpty() ? std::nullopt : std::optional(drafts.back().end()), duration(),
+                                  containerWidth_, timelineZoom_, timelineFitsWindow_);
+}
+
+void WorkbenchTimeline::setContainerWidth(double width) {
+  if (width == containerWidth_) return;
+  containerWidth_ = width;
+  queueRefresh();
+}
+
+double WorkbenchTimeline::contentHeight() const {
+  return TimelineLaneLayout::contentHeight(view_.extraTrackCount(), isBilingual());
+}
+
+void WorkbenchTimeline::setSkin(const QString& raw) {
+  const std::optional<AppSkin> skin = AppSkin::fromString(raw);
+  if (!skin || *skin == skin_) return;
+  skin_ = *skin;
+  Q_EMIT skinChanged();
+  queueRefresh();
+}
+
+bool WorkbenchTimeline::isBilingual() const {
+  return session().subtitleMode() == ProjectSession::SubtitleMode::bilingual;
+}
+
+double WorkbenchTimeline::playheadX(double time) const {
+  const TimelineLaneLayout l = layout();
+  return (std::isfinite(time) ? time : 0) / l.duration * l.width - 0.75;
+}
+
+TimelineLanesModel WorkbenchTimeline::lanesModel() const {
+  TimelineLanesModel model;
+  model.layout = layout();
+  model.skin = skin_;
+  model.bilingual = isBilingual();
+  model.extraTrackCount = view_.extraTrackCount();
+  model.activeTrack = view_.activeTrack();
+  const std::optional<QStringList>& english = session().english();
+  const SubtitleReviewDrafts& drafts = view_.drafts();
+  model.lines.reserve(static_cast<std::size_t>(drafts.size()));
+  for (qsizetype i = 0; i < drafts.size(); ++i) {
+    const SubtitleReviewDraft& draft = drafts[i];
+    model.lines.push_back({draft.id(), draft.start(), draft.end(), draft.text(),
+                           english && i < english->size() ? std::optional(english->at(i)) : std::nullopt,
+                           draft.styleOverride().has_value()});
+  }
+  model.selected = view_.selectedSubtitleIDs();
+  model.overlapping = view_.cachedOverlappingSubtitleIDs();
+  model.currentID = view_.currentDraftID();
+  for (const SubtitleReviewDraft& overlay : view_.overlayDrafts())
+    model.overlays.push_back({overlay.id(), overlay.track(), overlay.start(), overlay.end(), overlay.text(),
+                              overlay.styleOverride().has_value() || !overlay.charStyles().empty(), false});
+  model.selectedOverlayID = view_.selectedOverlayID();
+  model.marqueeStartX = timelineMarqueeStartX_;
+  model.marqueeCurrentX = timelineMarqueeCurrentX_;
+  model.marqueeSecondary = timelineMarqueeSecondary_;
+  return model;
+}
+
+TimelineCanvasView::LayerModel WorkbenchTimeline::layerModel() {
+  const TimelineLaneLayout l = layout();
+  TimelineCanvasView::LayerModel model;
+  model.blocks = timelineBlocks();
+  model.selected = view_.selectedOverlayID() ? QSet<QUuid>{*view_.selectedOverlayID()} : view_.selectedSubtitleIDs();
+  model.activeTrack = view_.activeTrack();
+  model.trackCount = view_.extraTrackCount() + 1;
+  model.duration = l.duration;
+  model.width = l.width;
+  model.bilingual = isBilingual();
+  model.skin = skin_;
+  QPointer<WorkbenchTimeline> self(this);
+  model.onEdit = [self](const TimelineEditResult& result) {
+    if (self) self->handleTimelineEdit(result);
+  };
+  return model;
+}
+
+void WorkbenchTimeline::attachLanes(TimelineLanesItem* lanes) {
+  lanes_ = lanes;
+  refreshItems();
+}
+
+void WorkbenchTimeline::attachInteractionLayer(TimelineInteractionLayer* layer) {
+  layer_ = layer;
+  if (layer_) layer_->setScheduler(*view_.services().scheduler);
+  refreshItems();
+}
+
+void WorkbenchTimeline::refreshItems() {
+  if (lanes_) lanes_->setModel(lanesModel());
+  if (layer_) layer_->updateModel(layerModel());
+}
+
+QString WorkbenchTimeline::addButtonHelp() const {
+  if (view_.activeTrack() > 1)
+    return QStringLiteral("在播放头位置新增一条字幕，加到字幕轨 %1（点轨道空白处可切换）").arg(view_.activeTrack());
+  return QStringLiteral("在播放头位置新增一条字幕，加到主字幕轨（点其他轨道空白处可切换）");
+}
+
+QString WorkbenchTimeline::selectionMenuTitle() const {
+  return view_.selectedSubtitleIDs().isEmpty() ? QStringLiteral("选择")
+                                               : QStringLiteral("已选 %1").arg(view_.selectedSubtitleIDs().size());
+}
 
 }  // namespace vorlane

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/timeline/timeline_canvas_view.h"
 #include "ui/timeline/timeline_edit_result.h"
 #include "ui/timeline/timeline_geometry.h"
+#include "ui/timeline/timeline_interaction_layer.h"
+#include "ui/timeline/timeline_lane_layout.h"
+#include "ui/timeline/timeline_lanes_item.h"
 #include "ui/timeline/timing_boundary_links.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 #include "ui/workbench/timeline_menu_item.h"
@@ -36,6 +40,20 @@ class WorkbenchTimeline : public QObject {
   Q_PROPERTY(QString zoomText READ zoomText NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY zoomChanged)
+  // The lanes' container width (the Flickable's), written by the view.
+  Q_PROPERTY(double containerWidth READ containerWidth WRITE setContainerWidth NOTIFY layoutChanged)
+  Q_PROPERTY(double contentWidth READ contentWidth NOTIFY layoutChanged)
+  Q_PROPERTY(double contentHeight READ contentHeight NOTIFY layoutChanged)
+  Q_PROPERTY(int laneCount READ laneCount NOTIFY layoutChanged)
+  // The skin's raw value: the skin in force, followed.
+  Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY skinChanged)
+  // The header's texts and states.
+  Q_PROPERTY(QString addButtonHelp READ addButtonHelp NOTIFY headerChanged)
+  Q_PROPERTY(int trackCount READ trackCount NOTIFY headerChanged)
+  Q_PROPERTY(bool canRemoveTrack READ canRemoveTrack NOTIFY headerChanged)
+  Q_PROPERTY(int selectedCount READ selectedCount NOTIFY headerChanged)
+  Q_PROPERTY(QString selectionMenuTitle READ selectionMenuTitle NOTIFY headerChanged)
+  Q_PROPERTY(int overlapCount READ overlapCount NOTIFY headerChanged)
   // The block menu last built, for the view's Menu.
   Q_PROPERTY(QList<QObject*> menuItems READ menuObjects NOTIFY menuItemsChanged)
 
@@ -117,8 +135,6 @@ class WorkbenchTimeline : public QObject {
   QList<TimelineMenuItem*> overlayBlockMenu(const SubtitleReviewDraft& draft);
   void moveOverlayDraft(const QUuid& id, int track);
   void moveOverlayDraftToMainTrack(const QUuid& id);
-  // "字幕轨 N · 00:03–00:05  text（右键可换轨或删除）"
-  static QString overlayBlockHelp(int track, double start, double end, const QString& text);
 
   // --- header commands ---
   Q_INVOKABLE void addSubtitleAtPlayhead();
@@ -151,11 +167,43 @@ class WorkbenchTimeline : public QObject {
   // Ctrl+wheel: ±0.12 per notch direction, fitting off; 0 changes nothing.
   Q_INVOKABLE void scrollZoom(double delta);
 
+  // --- the lanes and the layer in the view ---
+  TimelineLaneLayout layout() const;
+  double containerWidth() const { return containerWidth_; }
+  void setContainerWidth(double width);
+  double contentWidth() const { return layout().width; }
+  double contentHeight() const;
+  int laneCount() const { return (isBilingual() ? 2 : 1) + view_.extraTrackCount(); }
+  QString skin() const { return skin_.rawValue(); }
+  void setSkin(const QString& raw);
+  bool isBilingual() const;
+  // The playhead's left edge for a clock time, in content coordinates.
+  Q_INVOKABLE double playheadX(double time) const;
+  TimelineLanesModel lanesModel() const;
+  TimelineCanvasView::LayerModel layerModel();
+  // The view's items: from now on they follow the workbench.
+  Q_INVOKABLE void attachLanes(vorlane::TimelineLanesItem* lanes);
+  Q_INVOKABLE void attachInteractionLayer(vorlane::TimelineInteractionLayer* layer);
+  // Brings the attached items up to date (each repaints only on a change).
+  void refreshItems();
+
+  QString addButtonHelp() const;
+  int trackCount() const { return view_.extraTrackCount() + 1; }
+  bool canRemoveTrack() const { return view_.extraTrackCount() >= 2; }
+  int selectedCount() const { return static_cast<int>(view_.selectedSubtitleIDs().size()); }
+  QString selectionMenuTitle() const;
+  int overlapCount() const { return static_cast<int>(view_.cachedOverlappingSubtitleIDs().size()); }
+  Q_INVOKABLE void selectAllLines() { view_.selectAllDrafts(); }
+  Q_INVOKABLE void selectRangeFromCurrent(bool towardEnd) { view_.selectRangeFromCurrent(towardEnd); }
+
  Q_SIGNALS:
   void zoomChanged();
+  void layoutChanged();
+  void skinChanged();
+  void headerChanged();
   void menuItemsChanged();
   // The view pops up `menuItems` at `position` (canvas coordinates).
-  void blockMenuRequested(QPointF position);
+  void blockMenuRequested(QPointF position);  // the layer's own signal places the menu
 
  private:
   Qt::KeyboardModifiers modifiers() const;
@@ -186,6 +234,12 @@ class WorkbenchTimeline : public QObject {
   QList<TimelineMenuItem*> menuItems_;
   double timelineZoom_ = 1.0;
   bool timelineFitsWindow_ = false;
+  double containerWidth_ = 0;
+  AppSkin skin_ = AppSkin::current();
+  QPointer<TimelineLanesItem> lanes_;
+  QPointer<TimelineInteractionLayer> layer_;
+  bool refreshQueued_ = false;
+  void queueRefresh();
 };
 
 }  // namespace vorlane

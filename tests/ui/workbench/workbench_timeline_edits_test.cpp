@@ -577,6 +577,6 @@ TEST_F(TimelineEditsTest, OverlayMenuOffersTheOtherOverlayTracks) {
   view().selectOverlayDraft(overlayID(0));
   view().redo();
   EXPECT_FALSE(view().selectedOverlayID());
-  EXPECT_EQ(WorkbenchTimeline::overlayBlockHelp(2, 4503, std::nan(""), u"词"_s),
+  EXPECT_EQ(TimelineLanesPainter::overlayBlockHelp(2, 4503, std::nan(""), u"词"_s),
             u"字幕轨 2 · 75:03–00:00  词（右键可换轨或删除）"_s);
 }
