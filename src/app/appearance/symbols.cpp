@@ -255,6 +255,23 @@ QPainterPath portraitArrowRight() {
   return door.united(arrow);
 }
 
+QPainterPath magnifyingGlass() {
+  QPainterPath lens;
+  lens.addEllipse(QPointF(0.43, 0.43), 0.27, 0.27);
+  QPainterPath out = stroked(lens, 0.09);
+  return out.united(stroked(polyline({{0.63, 0.63}, {0.86, 0.86}}), 0.11));
+}
+
+QPainterPath textBadgePlus() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.1, 0.3}, {0.56, 0.3}}));
+  lines.addPath(polyline({{0.1, 0.5}, {0.46, 0.5}}));
+  lines.addPath(polyline({{0.1, 0.7}, {0.36, 0.7}}));
+  lines.addPath(polyline({{0.74, 0.5}, {0.74, 0.86}}));
+  lines.addPath(polyline({{0.56, 0.68}, {0.92, 0.68}}));
+  return stroked(lines, 0.08);
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -286,6 +303,8 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"text.book.closed", bookClosed},
         {"minus.circle", minusCircle},
         {"exclamationmark.icloud", exclamationCloud},
+        {"magnifyingglass", magnifyingGlass},
+        {"text.badge.plus", textBadgePlus},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());
