@@ -324,6 +324,90 @@ QPainterPath triangleFill(bool mark) {
   return triangle.subtracted(cut.united(dot));
 }
 
+QPainterPath magnifyingGlass() {
+  QPainterPath lens;
+  lens.addEllipse(QPointF(0.43, 0.43), 0.27, 0.27);
+  QPainterPath out = stroked(lens, 0.09);
+  return out.united(stroked(polyline({{0.63, 0.63}, {0.86, 0.86}}), 0.11));
+}
+
+QPainterPath textBadgePlus() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.1, 0.3}, {0.56, 0.3}}));
+  lines.addPath(polyline({{0.1, 0.5}, {0.46, 0.5}}));
+  lines.addPath(polyline({{0.1, 0.7}, {0.36, 0.7}}));
+  lines.addPath(polyline({{0.74, 0.5}, {0.74, 0.86}}));
+  lines.addPath(polyline({{0.56, 0.68}, {0.92, 0.68}}));
+  return stroked(lines, 0.08);
+}
+
+QPainterPath trayFull() {
+  QPainterPath tray;
+  tray.addPath(polyline({{0.1, 0.55}, {0.1, 0.86}, {0.9, 0.86}, {0.9, 0.55}}));
+  tray.addPath(polyline({{0.1, 0.55}, {0.34, 0.55}, {0.4, 0.66}, {0.6, 0.66}, {0.66, 0.55}, {0.9, 0.55}}));
+  tray.addPath(polyline({{0.26, 0.2}, {0.74, 0.2}}));
+  tray.addPath(polyline({{0.22, 0.37}, {0.78, 0.37}}));
+  return stroked(tray, 0.075);
+}
+
+QPainterPath arrowDownToLine() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.5, 0.16}, {0.5, 0.64}}));
+  lines.addPath(polyline({{0.3, 0.46}, {0.5, 0.66}, {0.7, 0.46}}));
+  lines.addPath(polyline({{0.24, 0.84}, {0.76, 0.84}}));
+  return stroked(lines, 0.1);
+}
+
+QPainterPath bell() {
+  QPainterPath body;
+  body.moveTo(0.5, 0.12);
+  body.cubicTo(0.3, 0.12, 0.24, 0.3, 0.24, 0.46);
+  body.lineTo(0.24, 0.62);
+  body.lineTo(0.14, 0.74);
+  body.lineTo(0.86, 0.74);
+  body.lineTo(0.76, 0.62);
+  body.lineTo(0.76, 0.46);
+  body.cubicTo(0.76, 0.3, 0.7, 0.12, 0.5, 0.12);
+  QPainterPath out = stroked(body, 0.075);
+  QPainterPath clapper;
+  clapper.addEllipse(QPointF(0.5, 0.84), 0.09, 0.07);
+  return out.united(clapper);
+}
+
+QPainterPath paletteFill() {
+  QPainterPath palette;
+  palette.addEllipse(QRectF(0.08, 0.12, 0.84, 0.76));
+  QPainterPath holes;
+  holes.addEllipse(QPointF(0.32, 0.36), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.52, 0.28), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.7, 0.4), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.62, 0.66), 0.1, 0.1);
+  return palette.subtracted(holes);
+}
+
+QPainterPath pipEnter() {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(0.08, 0.18, 0.84, 0.64), 0.08, 0.08);
+  QPainterPath out = stroked(frame, 0.075);
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(0.5, 0.5, 0.32, 0.22), 0.04, 0.04);
+  out = out.united(inner);
+  return out.united(stroked(polyline({{0.22, 0.3}, {0.4, 0.48}}), 0.075))
+      .united(stroked(polyline({{0.26, 0.48}, {0.4, 0.48}, {0.4, 0.34}}), 0.075));
+}
+
+QPainterPath stackFill() {
+  QPainterPath out;
+  for (int i = 2; i >= 0; --i) {
+    const double y = 0.2 + i * 0.17;
+    QPainterPath layer;
+    layer.addPolygon(QPolygonF({QPointF(0.5, y), QPointF(0.9, y + 0.16), QPointF(0.5, y + 0.32),
+                                QPointF(0.1, y + 0.16), QPointF(0.5, y)}));
+    out = out.united(layer);
+  }
+  return out;
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -366,6 +450,14 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"checklist", checklist},
         {"triangle.fill", [] { return triangleFill(false); }},
         {"exclamationmark.triangle.fill", [] { return triangleFill(true); }},
+        {"magnifyingglass", magnifyingGlass},
+        {"text.badge.plus", textBadgePlus},
+        {"tray.full", trayFull},
+        {"arrow.down.to.line.compact", arrowDownToLine},
+        {"bell", bell},
+        {"paintpalette.fill", paletteFill},
+        {"pip.enter", pipEnter},
+        {"square.stack.3d.up.fill", stackFill},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());
