@@ -57,7 +57,10 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   connect(&session_, &ProjectSession::reportChanged, this, [this] { riskIndices_.reset(); });
 }
 
-ChineseSubtitleReviewView::~ChineseSubtitleReviewView() { releaseItemStyleHook(); }
+ChineseSubtitleReviewView::~ChineseSubtitleReviewView() {
+  cancelPendingCharStyleStage();
+  releaseItemStyleHook();
+}
 
 void ChineseSubtitleReviewView::loadFromSession() {
   const ProjectSession& s = session_;
@@ -314,6 +317,7 @@ void ChineseSubtitleReviewView::redo() {
 }
 
 void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
+  flushPendingCharStyleStage();
   session_.setErrorMessage(std::nullopt);
   QSet<QUuid> blank;
   for (const SubtitleReviewDraft& draft : std::as_const(drafts_))
