@@ -339,5 +339,29 @@ void BM_ReviewSummary(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReviewSummary)->Unit(benchmark::kMicrosecond);
+// One per-character colour change (as a colour-wheel drag sends them) on a
+// 40-character line carrying 20 spans, in a 200-line task (aim < 50 µs):
+// spans rebuilt, a merged undo push, the write and the delayed staging.
+void BM_CharStyleChange(benchmark::State& state) {
+  SessionServices services;
+  services.glossary = environment().glossary.get();
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services);
+  std::vector<SubtitleItem> items = bench::interviewItems(200);
+  SubtitleItem& line = items[100];
+  line.text = QString(40, QChar(0x5B57));
+  line.charStyles.clear();
+  for (int i = 0; i < 20; ++i)
+    line.charStyles.emplace_back(2 * i, 1, i % 2 ? std::optional(1.2) : std::nullopt,
+                                 FCPXMLGenerator::FontColor(0.05 * i, 0.5, 0.5, 1));
+  session.setItems(std::move(items));
+  auto view = open(session);
+  const QUuid id = view->drafts()[100].id();
+  const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255)};
+  int turn = 0;
+  for (auto _ : state) view->applyCharColor(colours[turn++ % 2], id, 5, 20);
+  if (view->drafts()[100].charStyles().empty()) state.SkipWithError("nothing was stored");
+}
+BENCHMARK(BM_CharStyleChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -150,6 +150,46 @@ QPainterPath plus() {
   return stroked(lines, 0.1);
 }
 
+QPainterPath square() {
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(0.14, 0.14, 0.72, 0.72), 0.14, 0.14);
+  return stroked(outline, 0.08);
+}
+
+QPainterPath checkmarkSquareFill() {
+  QPainterPath box;
+  box.addRoundedRect(QRectF(0.1, 0.1, 0.8, 0.8), 0.16, 0.16);
+  return box.subtracted(stroked(polyline({{0.3, 0.52}, {0.45, 0.66}, {0.71, 0.36}}), 0.09));
+}
+
+QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
+
+// A palette with four paint wells and a thumb hole.
+QPainterPath paintpaletteFill() {
+  QPainterPath palette;
+  palette.moveTo(0.5, 0.08);
+  palette.cubicTo(0.8, 0.08, 0.95, 0.3, 0.92, 0.52);
+  palette.cubicTo(0.9, 0.66, 0.72, 0.64, 0.66, 0.72);
+  palette.cubicTo(0.6, 0.82, 0.7, 0.92, 0.5, 0.92);
+  palette.cubicTo(0.22, 0.92, 0.06, 0.72, 0.06, 0.5);
+  palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
+  palette.closeSubpath();
+  QPainterPath wells;
+  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
+    wells.addEllipse(centre, 0.07, 0.07);
+  return palette.subtracted(wells);
+}
+
+// A pencil pointing down to the left.
+QPainterPath pencil() {
+  QPainterPath body;
+  body.addPolygon(QPolygonF({QPointF(0.68, 0.12), QPointF(0.88, 0.32), QPointF(0.36, 0.84), QPointF(0.16, 0.64),
+                             QPointF(0.68, 0.12)}));
+  QPainterPath tip;
+  tip.addPolygon(QPolygonF({QPointF(0.14, 0.68), QPointF(0.32, 0.86), QPointF(0.08, 0.92), QPointF(0.14, 0.68)}));
+  return body.united(tip);
+}
+
 QPainterPath arrowClockwise() {
   QPainterPath arc;
   arc.arcMoveTo(QRectF(0.16, 0.16, 0.68, 0.68), 80);
@@ -432,6 +472,11 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"film", film},
         {"captions.bubble", captions},
         {"plus", plus},
+        {"minus", minus},
+        {"square", square},
+        {"checkmark.square.fill", checkmarkSquareFill},
+        {"paintpalette.fill", paintpaletteFill},
+        {"pencil", pencil},
         {"arrow.clockwise", arrowClockwise},
         {"checkmark.seal", checkmarkSeal},
         {"person.fill", personFill},
