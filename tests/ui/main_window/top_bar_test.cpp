@@ -13,7 +13,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -51,7 +55,11 @@ class TopBarTest : public test::WorkspaceViewTest {
   void SetUp() override {
     WorkspaceViewTest::SetUp();
     AnnouncementController::Dependencies a;
-    a.fetch = [this] { return feed_; };
+    // The controller fetches on a worker, maybe while a test changes the feed.
+    a.fetch = [this] {
+      std::lock_guard lock(feedMutex_);
+      return feed_;
+    };
     a.openURL = [](const QUrl&) {};
     a.isLocalE2ETestEnvironment = [] { return false; };
     a.defaults = defaults_.get();
@@ -62,6 +70,8 @@ class TopBarTest : public test::WorkspaceViewTest {
     updates_ = std::make_unique<UpdateController>();
   }
   void TearDown() override {
+    // No fetch may outlive the feed it reads.
+    QThreadPool::globalInstance()->waitForDone();
     bar_.reset();
     updates_.reset();
     notifications_.reset();
@@ -85,13 +95,17 @@ class TopBarTest : public test::WorkspaceViewTest {
   }
 
   void unreadAnnouncements(int count) {
-    feed_.announcements.clear();
-    for (int i = 0; i < count; ++i) feed_.announcements.push_back(announcement(i));
+    {
+      std::lock_guard lock(feedMutex_);
+      feed_.announcements.clear();
+      for (int i = 0; i < count; ++i) feed_.announcements.push_back(announcement(i));
+    }
     QFuture<void> done = announcements_->refresh();
     while (!done.isFinished()) QCoreApplication::processEvents();
     settle();
   }
 
+  std::mutex feedMutex_;
   AnnouncementFeed feed_;
   std::unique_ptr<AnnouncementController> announcements_;
   std::unique_ptr<UserNotificationController> notifications_;
