@@ -3,6 +3,7 @@
 
 #include "ui/timeline/local_waveform_timeline_view.h"
 
+#include "support/view/view_test.h"
 #include "support/media_fixtures.h"
 #include "ui/timeline/local_waveform_peaks.h"
 
@@ -149,7 +150,8 @@ TEST_F(Peaks, HighBinsExactlyAtTheBursts) {
 }
 
 TEST_F(Peaks, TheViewLoadsOnAWorkerAndMissingMediaGivesNone) {
-  GTEST_SKIP() << "hangs on this machine: the corrupt-file and early-delete paths are still being fixed";
+  // The peaks come back through the main thread's event loop.
+  test::ensureViewApplication();
   LocalWaveformTimelineView view(path_, 600, 60, 62);
   QSignalSpy landed(&view, &LocalWaveformTimelineView::samplesChanged);
   view.loadSamples();
