@@ -31,22 +31,6 @@ using Reply = FakeService::Reply;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-class RecordingNotifier : public Notifier {
- public:
-  void post(const QString& identifier, const QString& title, const QString& body) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back(identifier + "|" + title + "|" + body);
-  }
-  QStringList posts() const {
-    std::lock_guard lock(mutex_);
-    return posts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  QStringList posts_;
-};
-
 QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 constexpr double kDuration = 5.0;

@@ -21,22 +21,6 @@ using Reply = FakeService::Reply;
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-class RecordingNotifier : public Notifier {
- public:
-  void post(const QString& identifier, const QString& title, const QString& body) override {
-    std::lock_guard lock(mutex_);
-    posts_.push_back(identifier + "|" + title + "|" + body);
-  }
-  QStringList posts() const {
-    std::lock_guard lock(mutex_);
-    return posts_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  QStringList posts_;
-};
-
 // Echoes the sentences; one suspect line, no candidates.
 Reply echo(const FakeService::Recorded& request) {
   const json body = request.json();

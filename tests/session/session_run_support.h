@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/manual_scheduler.h"
+#include "platform/notifications/system_notifier.h"
 #include "session_test_support.h"
 
 #include <QStringList>
@@ -11,6 +12,23 @@
 #include <mutex>
 
 namespace vorlane::test {
+
+// The notices a run posts, as "identifier|title|body", from any thread.
+class RecordingNotifier : public Notifier {
+ public:
+  void post(const QString& identifier, const QString& title, const QString& body) override {
+    std::lock_guard lock(mutex_);
+    posts_.push_back(identifier + "|" + title + "|" + body);
+  }
+  QStringList posts() const {
+    std::lock_guard lock(mutex_);
+    return posts_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  QStringList posts_;
+};
 
 // A gate a test holds a worker at: the worker calls pass(), the test
 // release()s it.
