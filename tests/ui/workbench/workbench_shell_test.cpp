@@ -5,9 +5,12 @@
 #include "workbench_test_support.h"
 
 #include "core/cancellation_token.h"
+#include "session/session_prompter.h"
+#include "support/media_fixtures.h"
 #include "ui/workbench/workbench_footer_actions.h"
 
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,69 @@ TEST_F(WorkbenchShellTest, EmbeddedFooterFollowsEditsTranslationAndExport) {
   EXPECT_TRUE(task->isCancelled());
   session().exportTask.reset();
   footer.cancelExport();  // nothing to cancel
+}
+
+// Answers the export dialogs: the first video format, then the given file.
+class VideoExportPrompter final : public SessionPrompter {
+ public:
+  explicit VideoExportPrompter(QString destination) : destination_(std::move(destination)) {}
+  std::optional<int> alert(const Alert&) override { return 0; }
+  std::optional<FormatAnswer> chooseExportFormat(const FormatChoice&) override { return FormatAnswer{0}; }
+  std::optional<QString> chooseSaveLocation(const SaveLocation&) override { return destination_; }
+
+ private:
+  QString destination_;
+};
+
+TEST_F(WorkbenchShellTest, TheFooterCancelsARealVideoExport) {
+  QTemporaryDir out;
+  ASSERT_TRUE(out.isValid());
+  const QString clip = test::makeVideo(out.filePath(u"clip.mp4"_s), 320, 180, 25, 20, false);
+  ASSERT_FALSE(clip.isEmpty());
+  VideoExportPrompter prompter(out.filePath(u"out.mp4"_s));
+  SessionServices services;
+  services.glossary = glossary_.get();
+  services.defaults = defaults_.get();
+  services.fontLoadable = [](const QString&) { return true; };
+  services.prompter = &prompter;
+  services.scheduler = &scheduler_;
+  services.fontFolders = FontFolders();
+  services.environment = EnvironmentSnapshot();
+  view_.reset();
+  session_ = std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                              &ProjectSession::makeDefaultTranslator, services);
+  session().setItems({line(u"大家好"_s, 0.5, 1.5), line(u"欢迎回来"_s, 2, 3.2)});
+  session().setMediaURL(clip);
+  session().lastInputs = PipelineInputs(clip, QString(), out.path(), u"访谈"_s);
+  PipelineQualityReport report;
+  for (auto stage : ProjectSession::requiredExportStages()) report.completedStages.insert(stage);
+  session().setReport(report);
+  session().mediaInfo = MediaProbe::probe(clip);
+  session().setStage(ProjectSession::Stage::done);
+
+  auto& view = open(Presentation::embeddedWorkbench);
+  WorkbenchFooterActions footer(&view);
+  bool sawProgress = false;
+  QObject::connect(&session(), &ProjectSession::videoExportProgressChanged, &footer, [&] {
+    if (!footer.exportRunning() || session().videoExportProgress().value_or(0) <= 0 || sawProgress) return;
+    sawProgress = true;
+    // An edit while the video renders: the cancel keeps the note's place.
+    setText(view, 0, u"大家好呀"_s);
+    EXPECT_TRUE(view.hasUnsavedChanges());
+    EXPECT_FALSE(footer.showsStagedStatus());
+    EXPECT_FALSE(footer.exportEnabled());
+    EXPECT_TRUE(footer.exportTitle().startsWith(u"正在导出 "_s));
+    footer.cancelExport();
+  });
+  footer.requestExport();
+  scheduler_.runUntilIdle();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !session().exportTask; }, 60000));
+  EXPECT_TRUE(sawProgress) << (session().errorMessage() ? session().errorMessage()->toStdString() : "");
+  EXPECT_FALSE(footer.exportRunning());
+  EXPECT_EQ(footer.exportTitle(), u"导出"_s);
+  EXPECT_FALSE(session().exportSuccessMessage());
+  EXPECT_FALSE(QFileInfo::exists(out.filePath(u"out.mp4"_s)));
+  EXPECT_TRUE(footer.showsStagedStatus());
 }
 
 TEST_F(WorkbenchShellTest, PortraitFramesTakeTheStackedLayout) {
