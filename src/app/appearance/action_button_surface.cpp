@@ -26,10 +26,18 @@ struct Body {
   bool rim = false;
 };
 
-Body bodyOf(const QString& kind, bool prominent, bool translucent, bool pressed, bool hovering, bool enabled) {
+using State = ActionButtonSurface::State;
+
+PrimaryButtonLook primaryLook(const State& s) {
+  return primaryButtonLook(AppSkin::current(), {!s.enabled, s.strongLabel, s.quietUntilPressed}, s.pressed,
+                           s.hovering);
+}
+
+Body bodyOf(const QString& kind, const State& s) {
   const AppSkin skin = AppSkin::current();
+  const bool prominent = s.prominent, translucent = s.translucent, pressed = s.pressed, hovering = s.hovering;
   if (kind == QLatin1String("primary")) {
-    const PrimaryButtonLook look = primaryButtonLook(skin, {!enabled, false, false}, pressed, hovering);
+    const PrimaryButtonLook look = primaryLook(s);
     QColor fill = look.gradient[1];
     fill.setAlphaF(float(fill.alphaF() * look.gradientOpacity));
     return {look.label, look.body.alpha() > 0 ? look.body : fill, look.outerStroke, 19, look.shadows, look.scale,
@@ -78,20 +86,35 @@ void ActionButtonSurface::setPressed(bool on) {
   pressed_ = on;
   changed();
 }
+void ActionButtonSurface::setStrongLabel(bool on) {
+  if (strongLabel_ == on) return;
+  strongLabel_ = on;
+  changed();
+}
+void ActionButtonSurface::setQuietUntilPressed(bool on) {
+  if (quietUntilPressed_ == on) return;
+  quietUntilPressed_ = on;
+  changed();
+}
 void ActionButtonSurface::setHovering(bool on) {
   if (hovering_ == on) return;
   hovering_ = on;
   changed();
 }
 
-QColor ActionButtonSurface::labelColor() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).label; }
-double ActionButtonSurface::buttonScale() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).scale; }
-double ActionButtonSurface::offsetY() const { return bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled()).offsetY; }
+ActionButtonSurface::State ActionButtonSurface::state() const {
+  return {prominent_, translucent_, pressed_, hovering_, isEnabled(), strongLabel_, quietUntilPressed_};
+}
+
+QColor ActionButtonSurface::labelColor() const { return bodyOf(kind_, state()).label; }
+double ActionButtonSurface::buttonScale() const { return bodyOf(kind_, state()).scale; }
+double ActionButtonSurface::offsetY() const { return bodyOf(kind_, state()).offsetY; }
 
 void ActionButtonSurface::paint(QPainter* painter) {
   const QRectF body = QRectF(0, 0, width(), height()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
   if (body.isEmpty()) return;
-  const Body look = bodyOf(kind_, prominent_, translucent_, pressed_, hovering_, isEnabled());
+  if (kind_ == QLatin1String("primary")) return paintPrimary(painter, body);
+  const Body look = bodyOf(kind_, state());
   const QPainterPath bodyShape = continuousRoundedRect(body, look.radius);
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);
@@ -132,6 +155,47 @@ void ActionButtonSurface::paint(QPainter* painter) {
   painter->setPen(QPen(look.border, 1));
   const double outline = kind_ == QLatin1String("greenAction") ? 13 : look.radius;
   painter->drawPath(continuousRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), outline - 0.5));
+}
+
+// Material, body, diagonal gradient, the two strokes, and the top highlight
+// and bottom shade inside the edge, over the two shadows.
+void ActionButtonSurface::paintPrimary(QPainter* painter, const QRectF& body) {
+  const PrimaryButtonLook look = primaryLook(state());
+  const QPainterPath shape = continuousRoundedRect(body, 19);
+  const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  painter->setRenderHint(QPainter::Antialiasing);
+  for (std::size_t i = 0; i < look.shadows.size(); ++i)
+    if (look.shadows[i].color.isValid() && look.shadows[i].color.alpha() > 0)
+      shadows_[i].draw(*painter, size(), shape, look.shadows[i], ratio);
+  painter->setPen(Qt::NoPen);
+  if (look.materialOpacity > 0) painter->fillPath(shape, at(skinPageBackground(), look.materialOpacity));
+  if (look.body.alpha() > 0) painter->fillPath(shape, look.body);
+  if (look.gradientOpacity > 0) {
+    QLinearGradient gradient(body.topLeft(), body.bottomRight());
+    for (int i = 0; i < 3; ++i) {
+      QColor stop = look.gradient[size_t(i)];
+      stop.setAlphaF(float(stop.alphaF() * look.gradientOpacity));
+      gradient.setColorAt(i / 2.0, stop);
+    }
+    painter->fillPath(shape, gradient);
+  }
+  painter->save();
+  painter->setClipPath(shape);
+  painter->setBrush(Qt::NoBrush);
+  if (look.topHighlight.alpha() > 0) {
+    painter->setPen(QPen(look.topHighlight, 1.5));
+    painter->drawPath(continuousRoundedRect(body.adjusted(0.75, 0.75, -0.75, -0.75).translated(0, -1.1), 18.25));
+  }
+  if (look.bottomShade.alpha() > 0) {
+    painter->setPen(QPen(look.bottomShade, 2.2));
+    painter->drawPath(continuousRoundedRect(body.adjusted(1.1, 1.1, -1.1, -1.1).translated(0, 2.2), 17.9));
+  }
+  painter->restore();
+  painter->setBrush(Qt::NoBrush);
+  painter->setPen(QPen(look.outerStroke, 0.9));
+  painter->drawPath(continuousRoundedRect(body.adjusted(0.45, 0.45, -0.45, -0.45), 18.55));
+  painter->setPen(QPen(look.innerStroke, 0.7));
+  painter->drawPath(continuousRoundedRect(body.adjusted(1.35, 1.35, -1.35, -1.35), 17.65));
 }
 
 }  // namespace vorlane

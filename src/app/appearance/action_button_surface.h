@@ -25,6 +25,9 @@ class ActionButtonSurface : public QQuickPaintedItem {
   Q_PROPERTY(bool translucent READ translucent WRITE setTranslucent NOTIFY lookChanged)
   Q_PROPERTY(bool pressed READ pressed WRITE setPressed NOTIFY lookChanged)
   Q_PROPERTY(bool hovering READ hovering WRITE setHovering NOTIFY lookChanged)
+  // The primary kind's label and resting look.
+  Q_PROPERTY(bool strongLabel READ strongLabel WRITE setStrongLabel NOTIFY lookChanged)
+  Q_PROPERTY(bool quietUntilPressed READ quietUntilPressed WRITE setQuietUntilPressed NOTIFY lookChanged)
   Q_PROPERTY(QColor labelColor READ labelColor NOTIFY lookChanged)
   Q_PROPERTY(double buttonScale READ buttonScale NOTIFY lookChanged)
   Q_PROPERTY(double offsetY READ offsetY NOTIFY lookChanged)
@@ -32,6 +35,11 @@ class ActionButtonSurface : public QQuickPaintedItem {
 
  public:
   static constexpr double shadowMargin = 24;
+  // What the look depends on besides the kind and the skin.
+  struct State {
+    bool prominent = false, translucent = false, pressed = false, hovering = false, enabled = true;
+    bool strongLabel = false, quietUntilPressed = false;
+  };
   explicit ActionButtonSurface(QQuickItem* parent = nullptr);
 
   QString kind() const { return kind_; }
@@ -39,6 +47,10 @@ class ActionButtonSurface : public QQuickPaintedItem {
   bool translucent() const { return translucent_; }
   bool pressed() const { return pressed_; }
   bool hovering() const { return hovering_; }
+  bool strongLabel() const { return strongLabel_; }
+  bool quietUntilPressed() const { return quietUntilPressed_; }
+  void setStrongLabel(bool on);
+  void setQuietUntilPressed(bool on);
   void setKind(const QString& kind);
   void setProminent(bool on);
   void setTranslucent(bool on);
@@ -55,12 +67,16 @@ class ActionButtonSurface : public QQuickPaintedItem {
 
  private:
   void changed();
+  void paintPrimary(QPainter* painter, const QRectF& body);
+  State state() const;
 
   QString kind_ = QStringLiteral("greenAction");
   bool prominent_ = false;
   bool translucent_ = false;
   bool pressed_ = false;
   bool hovering_ = false;
+  bool strongLabel_ = false;
+  bool quietUntilPressed_ = false;
   std::array<CachedShadow, 2> shadows_;
 };
 
