@@ -21,17 +21,14 @@
 #include <limits>
 
 using namespace vorlane;
+using test::centreOf;
+using test::CountingBeeper;
+using test::findNamed;
 using namespace Qt::StringLiterals;
 using Stage = ProjectSession::Stage;
 using Notes = WorkspaceNotifications;
 
 namespace {
-
-class CountingBeeper final : public Beeper {
- public:
-  void beep() override { ++beeps; }
-  int beeps = 0;
-};
 
 class RecordingRevealer final : public FileRevealer {
  public:
