@@ -13,6 +13,7 @@
 #include "support/coded_wav.h"
 #include "support/fake_recognizer.h"
 #include "support/fake_service.h"
+#include "support/recognition_resources.h"
 #include "workspace/base/busy_state.h"
 
 #include <QDir>
@@ -63,24 +64,7 @@ class EndToEndRun : public RunTest {
     api_.emplace("VORL_API", service_.baseURL().toUtf8());
     signIn(QStringLiteral("user@example.com"), QStringLiteral("token-1"));
 
-    // SenseVoice beside the whisper tools in the resources.
-    const QDir resources(resources_);
-    ASSERT_FALSE(installFakeTool(resources.filePath("sensevoice/bin"), QStringLiteral("sherpa-onnx-offline")).isEmpty());
-    ASSERT_TRUE(QDir().mkpath(resources.filePath("sensevoice/lib")));
-    senseVoiceModel_ = resources.filePath("models/sensevoice-small-int8.onnx");
-    ASSERT_TRUE(createModelFile(senseVoiceModel_));
-    QFile tokens(resources.filePath("models/sensevoice-small-tokens.txt"));
-    ASSERT_TRUE(tokens.open(QIODevice::WriteOnly));
-    tokens.close();
-    whisperModel_ = resources.filePath("ggml-small-q5_1.bin");
-    const QJsonArray script = codedScript(kSpeech);
-    ASSERT_TRUE(writeScenario(senseVoiceModel_, {{"script", script}, {"lang", "<|zh|>"}}));
-    ASSERT_TRUE(writeScenario(whisperModel_, {{"script", script}}));
-    // The turbo model recognises; the full one reviews doubted lines.
-    for (const char* name : {"ggml-large-v3-turbo-q5_0.bin", "ggml-large-v3-q5_0.bin"})
-      ASSERT_TRUE(writeScenario(resources.filePath(name), {{"script", script}}));
-    ASSERT_TRUE(writeScenario(resources.filePath("ggml-silero-v5.1.2.bin"),
-                              {{"segments", QJsonArray{QJsonArray{0.5, 1.5}, QJsonArray{3.0, 4.3}}}}));
+    ASSERT_TRUE(recognisers_.install(resources_, kSpeech, {QJsonArray{0.5, 1.5}, QJsonArray{3.0, 4.3}}));
 
     // The video: captions burned in where the words are spoken, the coded speech as its sound.
     const QString speech = folder_.filePath("speech.wav");
@@ -110,8 +94,7 @@ class EndToEndRun : public RunTest {
   FakeService service_;
   std::optional<ScopedEnvironment> api_;
   RecordingNotifier notifier_;
-  QString senseVoiceModel_;
-  QString whisperModel_;
+  RecognitionResources recognisers_;
 };
 
 TEST_F(EndToEndRun, AVideoBecomesCorrectedProofreadLinesAndTheTaskEndsDone) {
@@ -136,7 +119,7 @@ TEST_F(EndToEndRun, AVideoBecomesCorrectedProofreadLinesAndTheTaskEndsDone) {
   ASSERT_EQ(session.stage(), Stage::done);
 
   // SenseVoice heard the extracted speech; the caption scan ran on the picture.
-  EXPECT_FALSE(readFakeRuns(senseVoiceModel_).isEmpty());
+  EXPECT_FALSE(readFakeRuns(recognisers_.senseVoiceModel).isEmpty());
   EXPECT_TRUE(labels.contains(q("审 校 字 幕"))) << labels.join(" / ").toStdString();
   ASSERT_TRUE(session.mediaInfo && session.mediaInfo->width);
   EXPECT_EQ(*session.mediaInfo->width, 640);
