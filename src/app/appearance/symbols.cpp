@@ -318,7 +318,6 @@ QPainterPath squareAndArrowUp() {
 }
 
 // The timeline header's symbols.
-QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
 
 QPainterPath magnifier(bool plusSign) {
   QPainterPath lens;
@@ -414,17 +413,6 @@ QPainterPath bell() {
   return out.united(clapper);
 }
 
-QPainterPath paletteFill() {
-  QPainterPath palette;
-  palette.addEllipse(QRectF(0.08, 0.12, 0.84, 0.76));
-  QPainterPath holes;
-  holes.addEllipse(QPointF(0.32, 0.36), 0.07, 0.07);
-  holes.addEllipse(QPointF(0.52, 0.28), 0.07, 0.07);
-  holes.addEllipse(QPointF(0.7, 0.4), 0.07, 0.07);
-  holes.addEllipse(QPointF(0.62, 0.66), 0.1, 0.1);
-  return palette.subtracted(holes);
-}
-
 QPainterPath pipEnter() {
   QPainterPath frame;
   frame.addRoundedRect(QRectF(0.08, 0.18, 0.84, 0.64), 0.08, 0.08);
@@ -487,7 +475,6 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"text.book.closed", bookClosed},
         {"minus.circle", minusCircle},
         {"exclamationmark.icloud", exclamationCloud},
-        {"minus", minus},
         {"minus.magnifyingglass", [] { return magnifier(false); }},
         {"plus.magnifyingglass", [] { return magnifier(true); }},
         {"rectangle.stack", rectangleStack},
@@ -500,7 +487,6 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"tray.full", trayFull},
         {"arrow.down.to.line.compact", arrowDownToLine},
         {"bell", bell},
-        {"paintpalette.fill", paletteFill},
         {"pip.enter", pipEnter},
         {"square.stack.3d.up.fill", stackFill},
     };
