@@ -74,3 +74,30 @@ void BM_TabStripRefreshTenTabs(benchmark::State& state) {
 BENCHMARK(BM_TabStripRefreshTenTabs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The task centre's search over 1,000 saved tasks (aim < 5 ms).
+#include "ui/main_window/task_center_view.h"
+
+namespace {
+
+void BM_TaskCentreFilter1000(benchmark::State& state) {
+  int argc = 0;
+  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr);
+  Q_UNUSED(app);
+  QTemporaryDir folder;
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  std::vector<TaskWorkspace::Session> sessions;
+  for (int i = 0; i < 1000; ++i) {
+    SessionServices services;
+    services.defaults = &defaults;
+    auto session = std::make_shared<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
+                                                    [] { return std::optional<Translator>(); }, services);
+    session->setMediaURL(folder.filePath(QStringLiteral("素材/第 %1 期 采访 Interview.mp4").arg(i)));
+    if (i % 3 == 0) session->setProjectName(QStringLiteral("发布会 %1").arg(i));
+    sessions.push_back(std::move(session));
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(TaskCenterView::filteredSessions(sessions, QStringLiteral("interview 5")));
+}
+BENCHMARK(BM_TaskCentreFilter1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
+import Vorlane.MainWindow
 
-// The workspace window: the skin's backdrop under the account gate. Until
-// the gate's screens exist it shows what the application is.
+// The workspace window: the skin's backdrop under the workspace.
 ApplicationWindow {
     id: window
 
@@ -26,26 +26,9 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    Card {
-        anchors.centerIn: parent
-        padding: 36
-
-        Column {
-            spacing: 10
-
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Vorlane"
-                font.pixelSize: 28
-                font.weight: Font.DemiBold
-                color: Skin.titleInk
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "字幕工作台正在准备中"
-                font.pixelSize: 15
-                color: Skin.bodyInk
-            }
-        }
+    // The signed-in workspace (the account gate goes around it).
+    ContentViewLayout {
+        anchors.fill: parent
+        app: window.app
     }
 }

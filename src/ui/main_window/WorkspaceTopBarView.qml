@@ -5,13 +5,12 @@ import Vorlane.MainWindow
 
 // The 44-point strip in the titlebar band: tabs on the left, tools on the
 // right. The account button is the account screens' own, given as
-// `accountButton`; the task centre's sheet as `taskCenterComponent`.
+// `accountButton`.
 Item {
     id: topBar
 
     property WorkspaceTopBar model: null
     property Component accountButton: null
-    property Component taskCenterComponent: null
 
     height: 44
 
@@ -100,9 +99,8 @@ Item {
 
     // The task centre's sheet: shown while the bar says so; it closes itself
     // through the bar's flag.
-    Loader {
+    TaskCenterSheet {
         objectName: "vorl.topbar.taskCenterSheet"
-        active: (topBar.model?.showsTaskCenter ?? false) && topBar.taskCenterComponent !== null
-        sourceComponent: topBar.taskCenterComponent
+        centre: topBar.model?.taskCenter ?? null
     }
 }

@@ -2,6 +2,7 @@
 
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
+#include "core/scheduler.h"
 #include "update/update_controller.h"
 #include "workspace/task_workspace.h"
 
@@ -42,8 +43,21 @@ bool WorkspaceTopBar::showsUpdateBadge() const {
 }
 
 void WorkspaceTopBar::setShowsTaskCenter(bool on) {
-  if (on == showsTaskCenter_) return;
+  if (on == showsTaskCenter_ || workspace_ == nullptr) return;
   showsTaskCenter_ = on;
+  if (on) {
+    TaskCenterView::Services s;
+    s.clock = services_.scheduler != nullptr ? &services_.scheduler->clock() : nullptr;
+    s.revealer = services_.revealer;
+    QPointer<WorkspaceTopBar> self(this);
+    s.dismiss = [self] {
+      if (self) self->setShowsTaskCenter(false);
+    };
+    taskCenter_.reset(new TaskCenterView(*workspace_, s));
+  } else {
+    // The sheet may be closing from inside its own button.
+    taskCenter_.reset();
+  }
   Q_EMIT showsTaskCenterChanged();
 }
 

@@ -6,6 +6,7 @@
 // the skin switcher, the account button and the floating ball. Main thread.
 
 #include "ui/main_window/skin_switcher.h"
+#include "ui/main_window/task_center_view.h"
 #include "ui/main_window/task_workspace_bar.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@
 namespace vorlane {
 
 class AnnouncementController;
+class FileRevealer;
 class Scheduler;
 class SkinController;
 class TaskWorkspace;
@@ -38,6 +40,8 @@ class WorkspaceTopBar : public QObject {
   Q_PROPERTY(QString messageCenterLabel READ messageCenterLabel NOTIFY unreadChanged)
   Q_PROPERTY(bool showsUpdateBadge READ showsUpdateBadge NOTIFY updateChanged)
   Q_PROPERTY(bool showsTaskCenter READ showsTaskCenter WRITE setShowsTaskCenter NOTIFY showsTaskCenterChanged)
+  // The task centre while its sheet is shown (made afresh on every opening).
+  Q_PROPERTY(vorlane::TaskCenterView* taskCenter READ taskCenter NOTIFY showsTaskCenterChanged)
 
  public:
   struct Services {
@@ -47,6 +51,7 @@ class WorkspaceTopBar : public QObject {
     SkinController* skins = nullptr;  // SkinController::shared()
     Scheduler* scheduler = nullptr;   // the main loop
     UserDefaults* defaults = nullptr;  // the standard user defaults
+    FileRevealer* revealer = nullptr;  // the desktop's file manager
     std::function<void()> enterFloatingMode;
   };
 
@@ -61,6 +66,7 @@ class WorkspaceTopBar : public QObject {
   QString messageCenterLabel() const;
   bool showsUpdateBadge() const;
   bool showsTaskCenter() const { return showsTaskCenter_; }
+  TaskCenterView* taskCenter() const { return taskCenter_.get(); }
   void setShowsTaskCenter(bool on);
 
   // The bell: the account section when a notification is unread, else the
@@ -83,6 +89,9 @@ class WorkspaceTopBar : public QObject {
   std::unique_ptr<TaskWorkspaceBar> tabBar_;
   std::unique_ptr<SkinSwitcher> skinSwitcher_;
   bool showsTaskCenter_ = false;
+  std::unique_ptr<TaskCenterView, void (*)(TaskCenterView*)> taskCenter_{nullptr, [](TaskCenterView* c) {
+                                                                             if (c) c->deleteLater();
+                                                                           }};
 };
 
 }  // namespace vorlane

@@ -12,16 +12,10 @@
 #include <gtest/gtest.h>
 
 using namespace vorlane;
+using test::findNamed;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
 
 TEST(ImportScreenView, StartButtonSlotsAndTheTargetedSurface) {
   test::ensureViewApplication();

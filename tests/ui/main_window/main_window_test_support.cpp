@@ -22,8 +22,20 @@ std::unique_ptr<ProjectSession> SessionMaker::make(AppGlossary* glossary) {
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QQuickItem>
 
 namespace vorlane::test {
+
+QQuickItem* findNamed(QQuickItem* root, const QString& name) {
+  if (root->objectName() == name) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = findNamed(child, name)) return found;
+  return nullptr;
+}
+
+QPoint centreOf(QQuickItem* item) {
+  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
 
 void WorkspaceViewTest::SetUp() {
   ensureViewApplication();

@@ -40,7 +40,25 @@ class SessionMaker {
 
 #include <optional>
 
+class QQuickItem;
+
+#include "ui/workbench/workbench_services.h"
+
+#include <QPoint>
+
 namespace vorlane::test {
+
+// The item named `name` in the tree below `root`, else null.
+QQuickItem* findNamed(QQuickItem* root, const QString& name);
+// The item's centre in window coordinates.
+QPoint centreOf(QQuickItem* item);
+
+// Counts beeps instead of making them.
+class CountingBeeper final : public Beeper {
+ public:
+  void beep() override { ++beeps; }
+  int beeps = 0;
+};
 
 // A main-window test over a real workspace: the view application, volatile
 // login storage (signed out), a glossary, user defaults and a snapshot store

@@ -11,16 +11,10 @@
 #include <gtest/gtest.h>
 
 using namespace vorlane;
+using test::findNamed;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
 
 void click(test::ViewFixture& view, QQuickItem* item) {
   const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -26,17 +26,14 @@
 #include <limits>
 
 using namespace vorlane;
+using test::centreOf;
+using test::CountingBeeper;
+using test::findNamed;
 using namespace Qt::StringLiterals;
 using Stage = ProjectSession::Stage;
 using Kind = SessionStageHost::ScreenKind;
 
 namespace {
-
-class CountingBeeper final : public Beeper {
- public:
-  void beep() override { ++beeps; }
-  int beeps = 0;
-};
 
 std::vector<TimedWord> spoken(const QString& text) {
   std::vector<TimedWord> words;
@@ -46,13 +43,6 @@ std::vector<TimedWord> spoken(const QString& text) {
     t += 0.3;
   }
   return words;
-}
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
 }
 
 // A popup's content lives in the window's overlay, not under the root.

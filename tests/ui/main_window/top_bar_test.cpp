@@ -20,20 +20,12 @@
 #include <mutex>
 
 using namespace vorlane;
+using test::centreOf;
+using test::CountingBeeper;
+using test::findNamed;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
-
-QPoint centreOf(QQuickItem* item) {
-  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 AppAnnouncement announcement(int i) {
   AppAnnouncement a;

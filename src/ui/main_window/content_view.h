@@ -1,0 +1,187 @@
+#pragma once
+
+// The signed-in account's workspace window: it owns the account's
+// TaskWorkspace, builds the top bar and the current task's stage host, knows
+// the stage's padding and the backdrop, carries out the menu's requests
+// (each that does not fit the current task's stage beeps), and shrinks the
+// window to the floating ball and back. Main thread only.
+//
+// In QML it is created by ContentViewLayout with the application's
+// controllers; it makes its workspace when the component is complete.
+
+#include "core/scheduler.h"
+#include "ui/main_window/floating_dock.h"
+#include "ui/main_window/floating_workspace_view.h"
+#include "ui/main_window/session_stage_host.h"
+#include "ui/main_window/workspace_top_bar.h"
+#include "workspace/task_workspace.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QRectF>
+#include <QWindow>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorlane {
+
+class AnnouncementController;
+class Beeper;
+class FileRevealer;
+class ProjectSnapshotStore;
+class UpdateController;
+class UserNotificationController;
+
+// The floating ball's window, as the main window moves it.
+class FloatingPanel {
+ public:
+  virtual ~FloatingPanel() = default;
+  virtual QRectF frame() const = 0;
+  virtual void setFrame(const QRectF& frame, bool animated) = 0;
+  // The visible frame of the panel's screen, else of the primary screen.
+  virtual std::optional<QRectF> visibleFrame() const = 0;
+  // In front of every window, the application active or not.
+  virtual void show() = 0;
+  virtual void close() = 0;
+};
+
+class ContentView : public QObject, public QQmlParserStatus {
+  Q_OBJECT
+  Q_INTERFACES(QQmlParserStatus)
+  QML_ELEMENT
+  Q_PROPERTY(QObject* updateController READ updateControllerObject WRITE setUpdateControllerObject)
+  Q_PROPERTY(QObject* announcementController READ announcementControllerObject WRITE setAnnouncementControllerObject)
+  Q_PROPERTY(QObject* notificationController READ notificationControllerObject WRITE setNotificationControllerObject)
+  Q_PROPERTY(QObject* modelController READ modelControllerObject WRITE setModelControllerObject)
+  // The workspace window (set by the layout).
+  Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+  Q_PROPERTY(vorlane::WorkspaceTopBar* topBar READ topBar NOTIFY topBarChanged)
+  Q_PROPERTY(vorlane::SessionStageHost* stageHost READ stageHost NOTIFY stageHostChanged)
+  Q_PROPERTY(double stagePaddingLeft READ stagePaddingHorizontal NOTIFY stagePaddingChanged)
+  Q_PROPERTY(double stagePaddingTop READ stagePaddingTop NOTIFY stagePaddingChanged)
+  Q_PROPERTY(double stagePaddingBottom READ stagePaddingBottom NOTIFY stagePaddingChanged)
+  Q_PROPERTY(bool reduceBackdropBlur READ reduceBackdropBlur NOTIFY stagePaddingChanged)
+  Q_PROPERTY(double glowOpacity READ glowOpacity NOTIFY skinChanged)
+  Q_PROPERTY(bool floatingMode READ floatingMode NOTIFY floatingModeChanged)
+
+ public:
+  static constexpr double minimumWidth = 960;
+  static constexpr double minimumHeight = 595;
+  static constexpr std::chrono::milliseconds floatingHideDelay{450};
+
+  struct Services {
+    ProjectSnapshotStore* store = nullptr;  // ProjectSnapshotStore::shared()
+    TaskWorkspace::Services workspace;      // the application's own
+    Scheduler* scheduler = nullptr;         // the main loop
+    Beeper* beeper = nullptr;               // the interface's beep
+    FileRevealer* revealer = nullptr;       // the desktop's file manager
+    UpdateController* updates = nullptr;
+    AnnouncementController* announcements = nullptr;
+    UserNotificationController* notifications = nullptr;
+    ModelController* models = nullptr;
+    UserDefaults* defaults = nullptr;
+    // The stage host's services for each task (the workspace's importer and
+    // chooser are filled in).
+    SessionStageHost::Services stage;
+    // Makes the ball's window at a frame; none: the QML ball window.
+    std::function<std::unique_ptr<FloatingPanel>(const QRectF& frame, FloatingWorkspaceView& ball)> makeFloatingPanel;
+  };
+
+  // For QML: the application's services, made complete by the component.
+  explicit ContentView(QObject* parent = nullptr);
+  // For tests and C++ owners: ready at once.
+  ContentView(Services services, QObject* parent);
+  ~ContentView() override;
+
+  void classBegin() override {}
+  void componentComplete() override;
+
+  TaskWorkspace* workspace() const { return workspace_.get(); }
+  WorkspaceTopBar* topBar() const { return topBar_.get(); }
+  SessionStageHost* stageHost() const { return stageHost_.get(); }
+  ProjectSession* currentSession() const;
+
+  double stagePaddingHorizontal() const { return isDone() ? 0 : 48; }
+  double stagePaddingTop() const { return isDone() ? 26 : 0; }
+  double stagePaddingBottom() const { return isDone() ? 0 : 32; }
+  bool reduceBackdropBlur() const;
+  double glowOpacity() const;
+
+  QWindow* window() const { return window_; }
+  void setWindow(QWindow* window);
+
+  // Every window's background by the skin; the ball's stays clear.
+  void scheduleWindowBackdrops();
+  void applyWindowBackdrops();
+  // A window this narrow is the floating ball's.
+  static bool isFloatingPanelWindow(const QWindow& window) { return window.maximumWidth() <= 120; }
+
+  // The six menu requests.
+  void handleRequest(const QString& name, const QVariant& object);
+
+  // Floating mode.
+  bool floatingMode() const { return floatingMode_; }
+  Q_INVOKABLE void enterFloatingMode();
+  Q_INVOKABLE void restoreFromFloatingMode();
+  void floatingDragStarted();
+  void floatingDragEnded();
+  void floatingHoverChanged(bool inside);
+  void scheduleFloatingPanelHide();
+  void hideDockedFloatingPanel(int generation);
+  std::optional<FloatingDockEdge> floatingDockEdge() const { return floatingDockEdge_; }
+  FloatingPanel* floatingPanel() const { return floatingPanel_.get(); }
+  FloatingWorkspaceView* floatingBall() const { return floatingBall_.get(); }
+  int floatingHideGeneration() const { return floatingHideGeneration_; }
+
+ Q_SIGNALS:
+  void windowChanged();
+  void topBarChanged();
+  void stageHostChanged();
+  void stagePaddingChanged();
+  void skinChanged();
+  void floatingModeChanged();
+
+ private:
+  QObject* updateControllerObject() const;
+  void setUpdateControllerObject(QObject* object);
+  QObject* announcementControllerObject() const;
+  void setAnnouncementControllerObject(QObject* object);
+  QObject* notificationControllerObject() const;
+  void setNotificationControllerObject(QObject* object);
+  QObject* modelControllerObject() const;
+  void setModelControllerObject(QObject* object);
+
+  void start();
+  void buildTopBar();
+  void followCurrentSession();
+  bool isDone() const;
+  Scheduler& scheduler() const;
+  void beep();
+  std::unique_ptr<FloatingPanel> makeQuickPanel(const QRectF& frame, FloatingWorkspaceView& ball);
+
+  Services services_;
+  bool started_ = false;
+  std::unique_ptr<TaskWorkspace> workspace_;
+  std::unique_ptr<WorkspaceTopBar> topBar_;
+  std::unique_ptr<SessionStageHost> stageHost_;
+  QPointer<ProjectSession> shownSession_;
+  QMetaObject::Connection shownStage_;
+  QMetaObject::Connection requests_;
+  QPointer<QWindow> window_;
+  ScheduledTask backdrops_;
+
+  bool floatingMode_ = false;
+  QPointer<QWindow> normalWindow_;
+  std::unique_ptr<FloatingWorkspaceView> floatingBall_;
+  std::unique_ptr<FloatingPanel> floatingPanel_;
+  std::optional<FloatingDockEdge> floatingDockEdge_;
+  bool floatingPointerInside_ = false;
+  int floatingHideGeneration_ = 0;
+};
+
+}  // namespace vorlane
