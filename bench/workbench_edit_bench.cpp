@@ -299,3 +299,41 @@ void BM_PlayheadCueNextLine(benchmark::State& state) {
 BENCHMARK(BM_PlayheadCueNextLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The toolbar on 5,000 lines: filling every gap (each line 0.3 s short of
+// the next), with its undo step and staging (aim < 3 ms).
+void BM_FillAllGaps(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  const SubtitleReviewDrafts gapped = view->drafts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view->setDrafts(gapped);
+    state.ResumeTiming();
+    view->fillAllGaps();
+  }
+  if (view->drafts().front().end() == gapped.front().end()) state.SkipWithError("nothing was filled");
+}
+BENCHMARK(BM_FillAllGaps)->Unit(benchmark::kMillisecond);
+
+// The summary line of 5,000 lines just after the report changed, against
+// 1,500 named lines (aim < 1 ms).
+void BM_ReviewSummary(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  PipelineQualityReport report;
+  for (int i = 0; i < 500; ++i) report.suspects.push_back(i * 10 + 1);
+  for (int i = 0; i < 500; ++i) report.insertions.push_back(i * 10 + 4);
+  for (int i = 0; i < 500; ++i) report.semanticSuspects.push_back(i * 10 + 7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReport(report);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(view->reviewSummary());
+  }
+}
+BENCHMARK(BM_ReviewSummary)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

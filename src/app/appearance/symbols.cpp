@@ -265,6 +265,28 @@ QPainterPath portraitArrowRight() {
   return door.united(arrow);
 }
 
+QPainterPath checkmarkCircle() {
+  QPainterPath ring;
+  ring.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+  return stroked(ring, 0.08).united(stroked(polyline({{0.32, 0.52}, {0.45, 0.65}, {0.69, 0.37}}), 0.08));
+}
+
+QPainterPath xmarkCircleFill() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.35, 0.35}, {0.65, 0.65}}));
+  lines.addPath(polyline({{0.65, 0.35}, {0.35, 0.65}}));
+  return circleFill().subtracted(stroked(lines, 0.09));
+}
+
+// An open box with an arrow rising out of it.
+QPainterPath squareAndArrowUp() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.34, 0.42}, {0.2, 0.42}, {0.2, 0.9}, {0.8, 0.9}, {0.8, 0.42}, {0.66, 0.42}}));
+  lines.addPath(polyline({{0.5, 0.64}, {0.5, 0.1}}));
+  lines.addPath(polyline({{0.34, 0.25}, {0.5, 0.1}, {0.66, 0.25}}));
+  return stroked(lines, 0.08);
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -274,6 +296,9 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"xmark", xmark},
         {"checkmark", checkmark},
         {"checkmark.circle.fill", checkmarkCircleFill},
+        {"checkmark.circle", checkmarkCircle},
+        {"xmark.circle.fill", xmarkCircleFill},
+        {"square.and.arrow.up", squareAndArrowUp},
         {"circle.fill", circleFill},
         {"pause.fill", pauseFill},
         {"play.fill", playFill},
