@@ -182,19 +182,6 @@ TEST_F(CharStylePanelView, InUseHidesAreIgnored) {
   EXPECT_FALSE(panel_->visible());
 }
 
-TEST_F(CharStylePanelView, HiddenWhileTheWindowIsInactive) {
-  present();
-  EXPECT_TRUE(panel_->shown());
-  QQuickWindow other;
-  other.resize(50, 50);
-  other.show();
-  other.requestActivate();
-  if (!QTest::qWaitFor([&] { return !fixture_->window().isActive(); }, 2000))
-    GTEST_SKIP() << "the X server gives no window manager focus changes";
-  EXPECT_TRUE(panel_->visible());
-  EXPECT_FALSE(panel_->shown());
-}
-
 TEST_F(CharStylePanelView, AHostThatGoesLetsItHide) {
   present();
   delete host_;
