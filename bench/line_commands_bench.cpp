@@ -6,6 +6,7 @@
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"
+#include "no_media_backend.h"
 #include "session_bench_environment.h"
 #include "ui/editor/subtitle_line_commands.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
@@ -19,11 +20,6 @@ namespace {
 using namespace vorlane;
 
 constexpr int kLines = 5'000;
-
-class NoMedia final : public MediaBackend {
- public:
-  std::unique_ptr<MediaPlayback> makePlayback(const QUrl&) override { return nullptr; }
-};
 
 class Silent final : public Beeper {
  public:
@@ -51,7 +47,7 @@ struct Task {
     commands = &SubtitleLineCommands::of(*view);
   }
   ManualScheduler scheduler;
-  NoMedia media;
+  bench::NoMediaBackend media;
   Silent beeper;
   std::unique_ptr<ProjectSession> session;
   std::unique_ptr<ChineseSubtitleReviewView> view;

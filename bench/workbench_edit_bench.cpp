@@ -6,6 +6,7 @@
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"
+#include "no_media_backend.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
@@ -25,11 +26,6 @@ using namespace vorlane;
 
 constexpr int kLines = 5'000;
 
-class NoMedia final : public MediaBackend {
- public:
-  std::unique_ptr<MediaPlayback> makePlayback(const QUrl&) override { return nullptr; }
-};
-
 struct Environment {
   Environment() {
     qputenv("VORL_ACCOUNT_STORAGE", "volatile");
@@ -42,7 +38,7 @@ struct Environment {
   QTemporaryDir folder;
   std::unique_ptr<AppGlossary> glossary;
   ManualScheduler scheduler;
-  NoMedia media;
+  bench::NoMediaBackend media;
 };
 
 Environment& environment() {

@@ -26,15 +26,16 @@ function(vorlane_library target)
   set_property(GLOBAL APPEND PROPERTY VORLANE_LIBRARIES ${target})
 endfunction()
 
-# vorlane_qml_library(<target> URI <Module.Name> [DEPS <libs>...])
+# vorlane_qml_library(<target> URI <Module.Name> [DEPS <libs>...] [QML_DEPS <Module.Name>...])
 # An interface folder: one static library from its .cpp/.h files (as
 # vorlane_library) that is also the backing target of one QML module holding
 # the folder's .qml files. Linking the library brings the module (its static
 # plugin imports itself); QML finds it under qrc:/qt/qml. Its qmldir and
 # type information go to <build>/qml for qmllint. A module whose QML imports
-# another lists that one's library in DEPS.
+# another lists that one's library in DEPS; one whose C++ types name another
+# module's types lists that module in QML_DEPS, so qmllint resolves them.
 function(vorlane_qml_library target)
-  cmake_parse_arguments(ARG "" "URI" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "URI" "DEPS;QML_DEPS" ${ARGN})
   vorlane_library(${target} DEPS Qt6::Qml Qt6::Quick ${ARG_DEPS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
   file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
@@ -42,7 +43,7 @@ function(vorlane_qml_library target)
     URI ${ARG_URI}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
-    DEPENDENCIES QtQuick
+    DEPENDENCIES QtQuick ${ARG_QML_DEPS}
     QML_FILES ${qml_files})
   # The plugin is what a program links; the library alone lacks the import.
   target_link_libraries(${target} INTERFACE ${target}plugin)

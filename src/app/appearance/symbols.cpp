@@ -250,6 +250,16 @@ QPainterPath minusCircle() {
   return ring.united(stroked(polyline({{0.3, 0.5}, {0.7, 0.5}}), 0.08));
 }
 
+QPainterPath plusCircle() {
+  return minusCircle().united(stroked(polyline({{0.5, 0.3}, {0.5, 0.7}}), 0.08));
+}
+
+QPainterPath ellipsis() {
+  QPainterPath dots;
+  for (double x : {0.2, 0.5, 0.8}) dots.addEllipse(QPointF(x, 0.5), 0.075, 0.075);
+  return dots;
+}
+
 QPainterPath exclamationCloud() {
   QPainterPath cloud;
   cloud.addEllipse(QRectF(0.08, 0.38, 0.36, 0.36));
@@ -473,6 +483,8 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"character.bubble", characterBubble},
         {"text.book.closed", bookClosed},
         {"minus.circle", minusCircle},
+        {"plus.circle", plusCircle},
+        {"ellipsis", ellipsis},
         {"exclamationmark.icloud", exclamationCloud},
         {"minus.magnifyingglass", [] { return magnifier(false); }},
         {"plus.magnifyingglass", [] { return magnifier(true); }},

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQml.Models
+import Vorlane.Appearance
 
 // The circular "…" button at the end of a main-track row and its menu. It
 // only emits the chosen command; the list connects it to the line commands
@@ -41,18 +42,11 @@ Item {
         border.width: 0.8
         border.color: Qt.rgba(1, 1, 1, 0.09)
 
-        Row {
+        Symbol {
             anchors.centerIn: parent
-            spacing: 2.2
-            Repeater {
-                model: 3
-                Rectangle {
-                    width: 3
-                    height: 3
-                    radius: 1.5
-                    color: Qt.rgba(1, 1, 1, 0.72)
-                }
-            }
+            name: "ellipsis"
+            size: 12
+            color: Qt.rgba(1, 1, 1, 0.72)
         }
     }
 

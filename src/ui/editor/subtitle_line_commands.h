@@ -11,6 +11,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -78,6 +79,13 @@ class SubtitleLineCommands : public QObject {
   void moveToNewTrack(const QUuid& id);
   static constexpr int kMaxExtraTracks = 6;
 
+  // The line whose per-character style panel is open.
+  const std::optional<QUuid>& charStylePopoverID() const { return charStylePopoverID_; }
+  void setCharStylePopoverID(std::optional<QUuid> id);
+  // Every character of the line loses its style. The character-style setters
+  // replace this with theirs (undo grouping and delayed staging).
+  std::function<void(const QUuid&)> clearCharStyles;
+
   // For QML: ids as strings.
   Q_INVOKABLE void split(const QString& id, int utf16Offset);
   Q_INVOKABLE void splitNearMiddle(const QString& id);
@@ -96,13 +104,19 @@ class SubtitleLineCommands : public QObject {
   Q_INVOKABLE void moveToNewTrackFor(const QString& id);
   Q_INVOKABLE void deleteTargets(const QString& id);
 
+ Q_SIGNALS:
+  void charStylePopoverIDChanged();
+
  private:
   explicit SubtitleLineCommands(ChineseSubtitleReviewView& view);
   void beep() const;
   void bringPlayheadToLine(double start) const;
   void pointPreviewAt(int sourceIndex) const;
 
+  void clearAllCharStyles(const QUuid& id);
+
   ChineseSubtitleReviewView& view_;
+  std::optional<QUuid> charStylePopoverID_;
 };
 
 }  // namespace vorlane

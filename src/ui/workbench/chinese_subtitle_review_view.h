@@ -190,7 +190,7 @@ class ChineseSubtitleReviewView : public QObject {
   bool suppressFocusSelection() const { return suppressFocusSelection_; }
   void setSuppressFocusSelection(bool suppress) { suppressFocusSelection_ = suppress; }
   const std::optional<CharRange>& selectedCharRange() const { return selectedCharRange_; }
-  void setSelectedCharRange(std::optional<CharRange> range) { selectedCharRange_ = range; }
+  void setSelectedCharRange(std::optional<CharRange> range);
   const QString& selectedSubtitleText() const { return selectedSubtitleText_; }
   void setSelectedSubtitleText(QString text) { selectedSubtitleText_ = std::move(text); }
   const std::optional<QUuid>& playheadCueID() const { return playheadCueID_; }
@@ -340,6 +340,7 @@ class ChineseSubtitleReviewView : public QObject {
   void readinessChanged();
   void liveCachesChanged();
   void focusedSubtitleEditorIDChanged();
+  void selectedCharRangeChanged();
   void toolbarChanged();
   void closePromptShownChanged();
   void layoutChanged();

@@ -75,7 +75,7 @@ void ChineseSubtitleReviewView::focusMainTrackDraft(const SubtitleReviewDraft& d
 }
 
 void ChineseSubtitleReviewView::focusedEditorChanged(const std::optional<QUuid>& id) {
-  if (selectedCharRange_ && selectedCharRange_->id != id) selectedCharRange_.reset();
+  if (selectedCharRange_ && selectedCharRange_->id != id) setSelectedCharRange(std::nullopt);
   if (suppressFocusSelection_) {
     suppressFocusSelection_ = false;
     return;
@@ -312,6 +312,12 @@ void ChineseSubtitleReviewView::setFocusedSubtitleEditorID(std::optional<QUuid> 
   if (focusedSubtitleEditorID_ == id) return;
   focusedSubtitleEditorID_ = id;
   Q_EMIT focusedSubtitleEditorIDChanged();
+}
+
+void ChineseSubtitleReviewView::setSelectedCharRange(std::optional<CharRange> range) {
+  if (selectedCharRange_ == range) return;
+  selectedCharRange_ = range;
+  Q_EMIT selectedCharRangeChanged();
 }
 
 void ChineseSubtitleReviewView::setPlayheadCueID(std::optional<QUuid> id) {

@@ -1,0 +1,88 @@
+#include "ui/editor/review_list.h"
+
+#include "session/project_session.h"
+
+namespace vorlane {
+
+ReviewList::ReviewList(QObject* parent) : QObject(parent) {}
+
+ReviewList::ColumnLayout ReviewList::columnLayout(const std::optional<MediaProbe::Info>& mediaInfo,
+                                                  double offeredWidth) {
+  if (!mediaInfo || !mediaInfo->width || !mediaInfo->height) return ColumnLayout::listOnly;
+  const int width = *mediaInfo->width;
+  const int height = *mediaInfo->height;
+  if (width >= 1 && height > 0 && width < height && offeredWidth >= kSideBySideWidth) return ColumnLayout::sideBySide;
+  if (width > 0 && height > 0) return ColumnLayout::stacked;
+  return ColumnLayout::listOnly;
+}
+
+int ReviewList::layoutFor(double offeredWidth) const {
+  return static_cast<int>(columnLayout(workbench_ ? workbench_->session().mediaInfo : std::nullopt, offeredWidth));
+}
+
+void ReviewList::setWorkbench(ChineseSubtitleReviewView* workbench) {
+  if (workbench_ == workbench) return;
+  for (const auto& connection : std::as_const(connections_)) disconnect(connection);
+  connections_.clear();
+  workbench_ = workbench;
+  if (workbench_) {
+    auto changed = [this] { currentMayHaveChanged(); };
+    connections_ << connect(workbench_, &ChineseSubtitleReviewView::selectionChanged, this, changed)
+                 << connect(workbench_, &ChineseSubtitleReviewView::playheadCueIDChanged, this, changed)
+                 << connect(workbench_, &ChineseSubtitleReviewView::draftsChanged, this, changed)
+                 << connect(workbench_->audioPlayer(), &SubtitleReviewAudioPlayer::isPlayingChanged, this, changed);
+    ProjectSession& session = workbench_->session();
+    connections_ << connect(&session, &ProjectSession::reportChanged, this, &ReviewList::workbenchChanged)
+                 << connect(&session, &ProjectSession::subtitleModeChanged, this, &ReviewList::workbenchChanged);
+    // The list does not scroll when it is first shown.
+    current_ = workbench_->currentDraftID();
+  } else {
+    current_.reset();
+  }
+  Q_EMIT workbenchChanged();
+  Q_EMIT currentDraftChanged();
+}
+
+void ReviewList::setPointerOverSubtitleList(bool over) {
+  if (pointerOver_ == over) return;
+  pointerOver_ = over;
+  Q_EMIT pointerChanged();
+}
+
+bool ReviewList::showsBanner() const {
+  return workbench_ && workbench_->session().report() && workbench_->session().report()->semanticReviewFailed;
+}
+
+double ReviewList::editorMinimumHeight() const {
+  return workbench_ && workbench_->session().subtitleMode() == ProjectSession::SubtitleMode::bilingual ? 50 : 24;
+}
+
+void ReviewList::currentMayHaveChanged() {
+  std::optional<QUuid> next = workbench_->currentDraftID();
+  // A current line that is gone names no row.
+  if (next && !workbench_->indexOfDraft(*next)) next.reset();
+  if (next == current_) return;
+  current_ = next;
+  Q_EMIT currentDraftChanged();
+  if (!current_) return;
+  if (pointerOver_ && !workbench_->audioPlayer()->isPlaying()) return;
+  if (const std::optional<int> row = workbench_->indexOfDraft(*current_)) Q_EMIT scrollRequested(*row);
+}
+
+void ReviewList::tapRow(const QString& id, bool shift) {
+  if (!workbench_) return;
+  const QUuid line = QUuid::fromString(id);
+  const std::optional<int> index = workbench_->indexOfDraft(line);
+  if (!index) return;
+  if (shift) return workbench_->selectRange(line);
+  workbench_->setSelection({line}, workbench_->selectedSubtitleID());
+  workbench_->focusMainTrackDraft(workbench_->drafts()[*index]);
+}
+
+void ReviewList::playRow(const QString& id) {
+  if (!workbench_) return;
+  if (const std::optional<int> index = workbench_->indexOfDraft(QUuid::fromString(id)))
+    workbench_->audioPlayer()->play(workbench_->drafts()[*index].start(), false);
+}
+
+}  // namespace vorlane
