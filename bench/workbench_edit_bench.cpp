@@ -361,3 +361,23 @@ void BM_CharStyleChange(benchmark::State& state) {
 BENCHMARK(BM_CharStyleChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The script menu on 5,000 lines: the session's committed and staged lines,
+// then the workbench's with its undo step (aim < 50 ms together).
+void BM_ChineseVariantConversion(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  view->stageDraftsToSession();
+  bool traditional = true;
+  for (auto _ : state) {
+    const PipelineZhVariant variant = traditional ? PipelineZhVariant::traditional : PipelineZhVariant::simplified;
+    session->applyChineseVariant(variant);
+    view->convertDraftsToVariant(variant);
+    traditional = !traditional;
+  }
+}
+BENCHMARK(BM_ChineseVariantConversion)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -232,6 +232,27 @@ class ProjectSession : public QObject {
   // Stale export results: none written, the success notice gone.
   void clearExportResults();
 
+  // --- script and subtitle mode (session_script_mode.cpp) ---
+  // The text in that script: toTraditional for traditional, else toSimplified.
+  static QString convertedToVariant(const QString& text, PipelineZhVariant variant);
+  // A line's text through `convert`; its spans stay only where the
+  // character count does (they count characters).
+  struct ConvertedText {
+    QString text;
+    std::vector<CharStyleSpan> charStyles;
+  };
+  static ConvertedText convertingText(const QString& text, const std::vector<CharStyleSpan>& spans,
+                                      const std::function<QString(const QString&)>& convert);
+  // The committed and staged lines in another script (their spans kept only
+  // where the character count stays), the Chinese un-confirmed and export
+  // results dropped. Nothing for auto or the script already in force.
+  void applyChineseVariant(PipelineZhVariant variant);
+  // Bilingual in that language (a change of language drops the
+  // translations); remembered in "vorl.lastSubtitleMode".
+  void enableBilingual(Translator::TargetLanguage language);
+  // Chinese-only, keeping any translations for a later switch back.
+  void switchToChineseOnly();
+
   // --- style scope, fonts and preview (session_style.cpp) ---
   // The style the style panel shows and edits: the selected overlay line's,
   // else the first selected draft's own, else the project style.

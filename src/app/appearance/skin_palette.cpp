@@ -81,6 +81,16 @@ QColor skinGlassFill(AppSkin skin, double businessOpacity, double mintOpacity) {
   return at(white(), mintOpacity);
 }
 
+QColor skinLabelInk(double mintRed, double green, double blue) {
+  return skinLabelInk(AppSkin::current(), mintRed, green, blue);
+}
+
+QColor skinLabelInk(AppSkin skin, double mintRed, double green, double blue) {
+  if (skin == AppSkin::forest) return Color::forestMist();
+  if (skin == AppSkin::business) return skinTitleInk(skin);
+  return rgb(mintRed, green, blue);
+}
+
 MatteBackground skinMatteBackground() {
   const AppSkin skin = AppSkin::current();
   return MatteBackground{skinPageBackground(), skin == AppSkin::forest, skin == AppSkin::business};

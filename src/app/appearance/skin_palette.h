@@ -88,6 +88,11 @@ QColor skinGlassFill(double businessOpacity, double mintOpacity);
 // The same for a given skin (what a binding that names its skin calls).
 QColor skinGlassFill(AppSkin skin, double businessOpacity, double mintOpacity);
 
+// A label's ink: the given sRGB colour (opaque) in mint, the title ink in
+// business, forestMist in forest.
+QColor skinLabelInk(double mintRed, double green, double blue);
+QColor skinLabelInk(AppSkin skin, double mintRed, double green, double blue);
+
 // The standard full-window backdrop of sheets and secondary windows, back to
 // front: the page colour, then the matte gradient drawn with the two flags.
 struct MatteBackground {

@@ -8,6 +8,7 @@
 #include "ui/workbench/subtitle_review_draft_list_model.h"
 #include "ui/workbench/subtitle_review_edit_history.h"
 #include "ui/workbench/workbench_services.h"
+#include "core/pipeline_types.h"
 #include "core/scheduler.h"
 
 #include <QColor>
@@ -298,6 +299,19 @@ class ChineseSubtitleReviewView : public QObject {
   void cancelPendingCharStyleStage();
   bool hasPendingCharStyleStage() const { return pendingCharStyleStage_.pending(); }
   static constexpr std::chrono::milliseconds kCharStyleStageDelay{400};
+
+  // The inspector header's script and confirmation actions
+  // (chinese_subtitle_review_view_confirmation.cpp).
+  // The main-track lines in that script (spans dropped where the character
+  // count changes) as one undo step; un-confirms and stages. Overlay lines
+  // and translations stay.
+  void convertDraftsToVariant(PipelineZhVariant variant);
+  // The script menu's choice: the session's lines, then the workbench's.
+  Q_INVOKABLE void chooseChineseVariant(const QString& option);
+  // "确认中文": commits and confirms.
+  Q_INVOKABLE void confirmChinese() { commitDrafts(true); }
+  // "修改中文": back to editing, keeping lines, styles and translations.
+  Q_INVOKABLE void unconfirmChinese();
 
   const WorkbenchServices& services() const { return services_; }
 

@@ -1,6 +1,7 @@
 #include "workbench_test_support.h"
 
 #include "app/appearance/skin_controller.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/controls/subtitle_color_picker.h"
 
@@ -47,18 +48,9 @@ Rectangle {
 }
 )";
 
-QPoint centreOf(QQuickItem* item) {
-  return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
+QPoint centreOf(QQuickItem* item) { return test::sceneCentre(item); }
 
-// By object name through the visual tree (repeated items have no QObject parent there).
-QQuickItem* child(QQuickItem* root, const char* name) {
-  for (QQuickItem* item : root->childItems()) {
-    if (item->objectName() == QLatin1String(name)) return item;
-    if (QQuickItem* found = child(item, name)) return found;
-  }
-  return nullptr;
-}
+QQuickItem* child(QQuickItem* root, const char* name) { return test::findItem(root, QString::fromLatin1(name)); }
 
 class CharStylePopoverView : public test::WorkbenchTest {
  protected:
