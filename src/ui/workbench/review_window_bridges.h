@@ -2,6 +2,7 @@
 
 // The small window, drag and menu bridges of the workbench's views.
 
+#include "ui/workbench/timeline_menu_item.h"
 #include <QObject>
 #include <QPointF>
 #include <QQuickItem>
@@ -98,27 +99,6 @@ class ReviewSubtitleDragOverlay : public QQuickItem {
   double scale_ = 1;
   std::optional<QPointF> lastPoint_;
   bool resizing_ = false;
-};
-
-// A menu entry that runs its handler: the timeline's context menus are
-// lists of these, shown by a QML Menu.
-class TimelineMenuItem : public QObject {
-  Q_OBJECT
-  QML_ELEMENT
-  QML_UNCREATABLE("made with its handler")
-  Q_PROPERTY(QString title READ title CONSTANT)
-
- public:
-  TimelineMenuItem(QString title, std::function<void()> handler, QObject* parent = nullptr)
-      : QObject(parent), title_(std::move(title)), handler_(std::move(handler)) {}
-  const QString& title() const { return title_; }
-  Q_INVOKABLE void run() {
-    if (handler_) handler_();
-  }
-
- private:
-  const QString title_;
-  const std::function<void()> handler_;
 };
 
 }  // namespace vorlane
