@@ -99,11 +99,13 @@ Item {
 
     // Zoom by keyboard even though no button shows it.
     Shortcut {
+        objectName: "zoomInKeys"
         sequences: ["Ctrl++", "Ctrl+="]
         enabled: section.workbench?.workbenchContentReady ?? false
         onActivated: section.timeline?.zoomTimelineIn()
     }
     Shortcut {
+        objectName: "zoomOutKeys"
         sequence: "Ctrl+-"
         enabled: section.workbench?.workbenchContentReady ?? false
         onActivated: section.timeline?.zoomTimelineOut()
