@@ -8,19 +8,15 @@
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"
-#include "session/project_session.h"
-#include "stores/remote/app_glossary.h"
+#include "session_bench_environment.h"
 #include "ui/timeline/timeline_canvas_view.h"
 #include "ui/timeline/timeline_interaction_layer.h"
 #include "ui/timeline/timeline_lanes_painter.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 #include "ui/workbench/workbench_timeline.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -37,19 +33,10 @@ class NoMedia final : public MediaBackend {
   std::unique_ptr<MediaPlayback> makePlayback(const QUrl&) override { return nullptr; }
 };
 
+// The shared session environment (offscreen, so painting has real fonts),
+// a stepped scheduler and no media.
 struct Environment {
-  Environment() {
-    qputenv("VORL_ACCOUNT_STORAGE", "volatile");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "timeline_workbench_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
-    if (qEnvironmentVariableIsSet("ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
-    glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
-  }
-  QTemporaryDir folder;
-  std::unique_ptr<AppGlossary> glossary;
+  Environment() { bench::SessionEnvironment::shared(); }
   ManualScheduler scheduler;
   NoMedia media;
 };
@@ -61,10 +48,8 @@ Environment& environment() {
 
 struct Workbench {
   Workbench() {
-    SessionServices services;
-    services.glossary = environment().glossary.get();
-    session = std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),
-                                               &ProjectSession::makeDefaultTranslator, services);
+    environment();
+    session = bench::makeBenchSession();
     session->setItems(bench::interviewItems(kLines));
     session->setEnglish(bench::interviewTranslations(kLines));
     WorkbenchServices workbench{&environment().scheduler, nullptr, &environment().media};

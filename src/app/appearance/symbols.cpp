@@ -372,6 +372,51 @@ QPainterPath triangleFill(bool mark) {
   return triangle.subtracted(cut.united(dot));
 }
 
+// The transport bar's symbols.
+QPainterPath uturn(bool backward) {
+  QPainterPath path;
+  path.moveTo(0.3, 0.34);
+  path.lineTo(0.62, 0.34);
+  path.cubicTo(0.9, 0.34, 0.9, 0.78, 0.62, 0.78);
+  path.lineTo(0.4, 0.78);
+  QPainterPath shape = stroked(path, 0.08).united(stroked(polyline({{0.42, 0.2}, {0.28, 0.34}, {0.42, 0.48}}), 0.08));
+  if (!backward) shape = QTransform(-1, 0, 0, 1, 1, 0).map(shape);
+  return shape;
+}
+
+QPainterPath circleArrow(bool backward) {
+  QPainterPath arc;
+  arc.arcMoveTo(QRectF(0.12, 0.14, 0.76, 0.76), 100);
+  arc.arcTo(QRectF(0.12, 0.14, 0.76, 0.76), 100, 300);
+  QPainterPath head;
+  head.addPolygon(QPolygonF({QPointF(0.36, 0.04), QPointF(0.52, 0.15), QPointF(0.36, 0.26)}));
+  head.closeSubpath();
+  QPainterPath five = stroked(polyline({{0.58, 0.38}, {0.44, 0.38}, {0.42, 0.52}, {0.52, 0.5}, {0.58, 0.58},
+                                        {0.52, 0.68}, {0.42, 0.66}}), 0.06);
+  QPainterPath shape = stroked(arc, 0.07, Qt::FlatCap).united(head);
+  if (!backward) shape = QTransform(-1, 0, 0, 1, 1, 0).map(shape);
+  return shape.united(five);
+}
+
+QPainterPath repeatCircle(bool filled) {
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0.06, 0.06, 0.88, 0.88));
+  QPainterPath arrows = stroked(polyline({{0.3, 0.56}, {0.3, 0.38}, {0.68, 0.38}}), 0.07);
+  arrows = arrows.united(stroked(polyline({{0.6, 0.3}, {0.7, 0.38}, {0.6, 0.46}}), 0.07));
+  arrows = arrows.united(stroked(polyline({{0.7, 0.44}, {0.7, 0.62}, {0.32, 0.62}}), 0.07));
+  arrows = arrows.united(stroked(polyline({{0.4, 0.54}, {0.3, 0.62}, {0.4, 0.7}}), 0.07));
+  return filled ? circle.subtracted(arrows) : stroked(circle, 0.07).united(arrows);
+}
+
+QPainterPath waveformBadge(bool plusSign) {
+  QPainterPath wave = QTransform::fromScale(0.8, 0.8).map(waveform());
+  QPainterPath badge;
+  badge.addEllipse(QRectF(0.56, 0.56, 0.42, 0.42));
+  QPainterPath sign = stroked(polyline({{0.66, 0.77}, {0.88, 0.77}}), 0.07);
+  if (plusSign) sign = sign.united(stroked(polyline({{0.77, 0.66}, {0.77, 0.88}}), 0.07));
+  return wave.subtracted(badge).united(badge.subtracted(sign));
+}
+
 QPainterPath magnifyingGlass() {
   QPainterPath lens;
   lens.addEllipse(QPointF(0.43, 0.43), 0.27, 0.27);
@@ -493,6 +538,14 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"checklist", checklist},
         {"triangle.fill", [] { return triangleFill(false); }},
         {"exclamationmark.triangle.fill", [] { return triangleFill(true); }},
+        {"arrow.uturn.backward", [] { return uturn(true); }},
+        {"arrow.uturn.forward", [] { return uturn(false); }},
+        {"gobackward.5", [] { return circleArrow(true); }},
+        {"goforward.5", [] { return circleArrow(false); }},
+        {"repeat.circle", [] { return repeatCircle(false); }},
+        {"repeat.circle.fill", [] { return repeatCircle(true); }},
+        {"waveform.badge.plus", [] { return waveformBadge(true); }},
+        {"waveform.badge.minus", [] { return waveformBadge(false); }},
         {"magnifyingglass", magnifyingGlass},
         {"text.badge.plus", textBadgePlus},
         {"tray.full", trayFull},

@@ -12,8 +12,8 @@ Item {
 
     required property ChineseSubtitleReviewView workbench
     required property WorkbenchTimeline timeline
-    // The transport strip below the lanes (the transport bar), when given.
-    property Component transport: null
+    // The transport bar's model; the strip below the lanes shows it when given.
+    property WorkbenchTransport transport: null
 
     readonly property bool forest: Skin.skin === "forest"
 
@@ -79,21 +79,33 @@ Item {
 
             Item { width: 1; height: 4 }
 
-            Loader {
-                x: 14
-                width: parent.width - 28
-                sourceComponent: section.transport
+            // The transport strip: 14 pt at the sides, 10 above and below.
+            Item {
+                visible: section.transport !== null
+                width: parent.width
+                height: visible ? 64 : 0
+                TransportBar {
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: anchors.leftMargin
+                    anchors.topMargin: 10
+                    anchors.bottomMargin: 10
+                    transport: section.transport
+                    player: section.workbench?.audioPlayer ?? null
+                }
             }
         }
     }
 
     // Zoom by keyboard even though no button shows it.
     Shortcut {
+        objectName: "zoomInKeys"
         sequences: ["Ctrl++", "Ctrl+="]
         enabled: section.workbench?.workbenchContentReady ?? false
         onActivated: section.timeline?.zoomTimelineIn()
     }
     Shortcut {
+        objectName: "zoomOutKeys"
         sequence: "Ctrl+-"
         enabled: section.workbench?.workbenchContentReady ?? false
         onActivated: section.timeline?.zoomTimelineOut()

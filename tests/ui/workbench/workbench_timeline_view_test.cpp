@@ -185,12 +185,20 @@ TEST_F(TimelineSectionView, ZoomKeysAndThePlayhead) {
   openLines();
   test::ViewFixture fixture(QSize(900, 240));
   show(fixture);
-  fixture.window().requestActivate();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(&fixture.window()));
-  QTest::keyClick(&fixture.window(), Qt::Key_Equal, Qt::ControlModifier);
+  // The keys (Ctrl++, Ctrl+=, Ctrl+-) with no button showing them. Other
+  // test windows on the shared X server may hold the focus, so the shortcuts
+  // are checked and fired directly rather than typed.
+  QObject* in = fixture.root()->findChild<QObject*>(u"zoomInKeys"_s);
+  QObject* out = fixture.root()->findChild<QObject*>(u"zoomOutKeys"_s);
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(in->property("sequences").toStringList(), (QStringList{u"Ctrl++"_s, u"Ctrl+="_s}));
+  EXPECT_EQ(out->property("sequence").toString(), u"Ctrl+-"_s);
+  EXPECT_TRUE(in->property("enabled").toBool());
+  QMetaObject::invokeMethod(in, "activated");
   EXPECT_DOUBLE_EQ(timeline_->timelineZoom(), 1.25);
-  QTest::keyClick(&fixture.window(), Qt::Key_Minus, Qt::ControlModifier);
-  QTest::keyClick(&fixture.window(), Qt::Key_Minus, Qt::ControlModifier);
+  QMetaObject::invokeMethod(out, "activated");
+  QMetaObject::invokeMethod(out, "activated");
   EXPECT_DOUBLE_EQ(timeline_->timelineZoom(), 0.75);
   settle(fixture);
   EXPECT_DOUBLE_EQ(timeline_->layout().width, 12 * 120 * 0.75);
