@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/preview/preview_canvas_view.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "ui/workbench/find_replace_dialog_model.h"
 #include "ui/workbench/subtitle_review_draft.h"
@@ -48,6 +49,13 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(vorlane::FindReplaceDialogModel* batchReplace READ batchReplace NOTIFY batchReplaceChanged)
   Q_PROPERTY(bool workbenchContentReady READ workbenchContentReady NOTIFY readinessChanged)
   Q_PROPERTY(bool workbenchPlayerReady READ workbenchPlayerReady NOTIFY readinessChanged)
+  // The preview column's canvas and the style tab's (chinese_subtitle_review_view_preview.cpp).
+  Q_PROPERTY(vorlane::PreviewCanvasView* previewCanvas READ previewCanvas CONSTANT)
+  Q_PROPERTY(vorlane::PreviewCanvasView* styleCanvas READ styleCanvas CONSTANT)
+  Q_PROPERTY(QString workbenchPanel READ workbenchPanelRaw NOTIFY workbenchPanelChanged)
+  Q_PROPERTY(bool inspectorIsWide READ inspectorIsWide WRITE setInspectorIsWide NOTIFY inspectorIsWideChanged)
+  Q_PROPERTY(bool keySentenceHighlightEnabled READ keySentenceHighlightEnabled WRITE setKeySentenceHighlightEnabled
+                 NOTIFY keySentenceHighlightEnabledChanged)
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -252,6 +260,37 @@ class ChineseSubtitleReviewView : public QObject {
   // in the session's errorMessage.
   Q_INVOKABLE void commitDrafts(bool confirmChinese);
 
+  // --- preview column and inspector tabs (chinese_subtitle_review_view_preview.cpp) ---
+  // The preview card's canvas, fed by the clock, the player and the lines;
+  // its gestures are undo brackets. Made on first use.
+  PreviewCanvasView* previewCanvas();
+  // The style tab's canvas: the style panel alone.
+  PreviewCanvasView* styleCanvas();
+  WorkbenchPanel workbenchPanel() const { return workbenchPanel_; }
+  QString workbenchPanelRaw() const { return rawValue(workbenchPanel_); }
+  // The tab buttons' action (by raw value for QML); an unknown title changes nothing.
+  Q_INVOKABLE void selectWorkbenchPanel(const QString& raw);
+  void selectWorkbenchPanel(WorkbenchPanel panel);
+  bool inspectorIsWide() const { return inspectorIsWide_; }
+  void setInspectorIsWide(bool wide);
+  bool keySentenceHighlightEnabled() const { return keySentenceHighlightEnabled_; }
+  void setKeySentenceHighlightEnabled(bool enabled);
+  // The text the preview draws while it is being edited: the selected
+  // overlay line's, else the current line's; none without either.
+  std::optional<QString> previewEditableSubtitle() const;
+  // The current line's translation while the translations reach its row.
+  std::optional<QString> previewEditableSecondLanguage() const;
+  // The overlay lines the preview draws at t: paused with an overlay
+  // selected, that line leaves the list while it is on screen (it is drawn
+  // as the block instead).
+  std::vector<SubtitleItem> previewOverlayItems(double time) const;
+  // Clamps, publishes to the clock beyond 0.001 s, and seeks.
+  Q_INVOKABLE void scrubTo(double time);
+  QString draftText(const QUuid& id) const;
+  QString overlayDraftText(const QUuid& id) const;
+  // Records no undo step; the same text changes nothing.
+  void setOverlayDraftText(const QString& text, const QUuid& id);
+
   const WorkbenchServices& services() const { return services_; }
 
  Q_SIGNALS:
@@ -271,6 +310,9 @@ class ChineseSubtitleReviewView : public QObject {
   void readinessChanged();
   void liveCachesChanged();
   void focusedSubtitleEditorIDChanged();
+  void workbenchPanelChanged();
+  void inspectorIsWideChanged();
+  void keySentenceHighlightEnabledChanged();
 
  private:
   SubtitleReviewWorkbenchSnapshot snapshot() const;
@@ -339,6 +381,13 @@ class ChineseSubtitleReviewView : public QObject {
   QPointer<ChineseSubtitleReviewView> replacedHookOwner_;
   bool ownsHook_ = false;
   void releaseItemStyleHook();
+  PreviewCanvasView* previewCanvas_ = nullptr;
+  PreviewCanvasView* styleCanvas_ = nullptr;
+  WorkbenchPanel workbenchPanel_ = WorkbenchPanel::recognition;
+  bool inspectorIsWide_ = false;
+  bool keySentenceHighlightEnabled_ = false;
+  void refreshPreviewCanvas();
+  void refreshPreviewTime();
   // The item indices the report names, rebuilt after the report changes.
   mutable std::optional<QSet<int>> riskIndices_;
 };
