@@ -140,6 +140,7 @@ class PreviewCanvasView : public QObject {
   // The pixel size subtitles are laid out in: the media's size, each side
   // falling back on its own to the resolution choice's.
   static QSize exportCanvasSize(const ProjectSession& session);
+  static QSize exportCanvasSize(const std::optional<MediaProbe::Info>& mediaInfo, const ResolutionChoice& resolution);
   QSize exportCanvasSize() const;
   int exportWidth() const { return exportCanvasSize().width(); }
   int exportHeight() const { return exportCanvasSize().height(); }

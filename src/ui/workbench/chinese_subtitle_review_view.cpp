@@ -54,10 +54,18 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   draftList_ = new SubtitleReviewDraftListModel(this);
   overlayList_ = new SubtitleReviewDraftListModel(this);
   loadFromSession();
-  connect(&session_, &ProjectSession::reportChanged, this, [this] { riskIndices_.reset(); });
+  connect(&session_, &ProjectSession::reportChanged, this, [this] {
+    riskIndices_.reset();
+    Q_EMIT toolbarChanged();
+  });
+  connect(this, &ChineseSubtitleReviewView::draftsChanged, this, &ChineseSubtitleReviewView::toolbarChanged);
+  connect(&session_, &ProjectSession::resolutionChanged, this, &ChineseSubtitleReviewView::layoutChanged);
 }
 
-ChineseSubtitleReviewView::~ChineseSubtitleReviewView() { releaseItemStyleHook(); }
+ChineseSubtitleReviewView::~ChineseSubtitleReviewView() {
+  cancelPendingCharStyleStage();
+  releaseItemStyleHook();
+}
 
 void ChineseSubtitleReviewView::loadFromSession() {
   const ProjectSession& s = session_;
@@ -314,6 +322,7 @@ void ChineseSubtitleReviewView::redo() {
 }
 
 void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
+  flushPendingCharStyleStage();
   session_.setErrorMessage(std::nullopt);
   QSet<QUuid> blank;
   for (const SubtitleReviewDraft& draft : std::as_const(drafts_))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/media_probe.h"
+#include "session/session_choices.h"
 #include "ui/preview/preview_canvas_view.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "ui/workbench/find_replace_dialog_model.h"
@@ -7,7 +9,9 @@
 #include "ui/workbench/subtitle_review_draft_list_model.h"
 #include "ui/workbench/subtitle_review_edit_history.h"
 #include "ui/workbench/workbench_services.h"
+#include "core/scheduler.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -15,6 +19,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -56,6 +61,11 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(bool inspectorIsWide READ inspectorIsWide WRITE setInspectorIsWide NOTIFY inspectorIsWideChanged)
   Q_PROPERTY(bool keySentenceHighlightEnabled READ keySentenceHighlightEnabled WRITE setKeySentenceHighlightEnabled
                  NOTIFY keySentenceHighlightEnabledChanged)
+  // The toolbar, closing and layout (chinese_subtitle_review_view_shell.cpp).
+  Q_PROPERTY(QString reviewSummary READ reviewSummary NOTIFY toolbarChanged)
+  Q_PROPERTY(bool canFillAllGaps READ canFillAllGaps NOTIFY toolbarChanged)
+  Q_PROPERTY(bool closePromptShown READ closePromptShown NOTIFY closePromptShownChanged)
+  Q_PROPERTY(bool usesPortraitStack READ usesPortraitStack NOTIFY layoutChanged)
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -290,8 +300,66 @@ class ChineseSubtitleReviewView : public QObject {
   QString overlayDraftText(const QUuid& id) const;
   // Records no undo step; the same text changes nothing.
   void setOverlayDraftText(const QString& text, const QUuid& id);
+  // Per-character styles (chinese_subtitle_review_view_char_styles.cpp).
+  // Each setter rebuilds the line's spans over offset ..< offset + length
+  // (cut at the text's end) and, only when they really change, records an
+  // undo step merged with the last one of the same range within 1 s, marks
+  // the work unsaved and stages the lines 0.4 s after the last change.
+  // Nothing happens for a line that is gone or an invalid colour.
+  struct DraftLocation {
+    bool overlay = false;
+    int index = 0;
+    friend bool operator==(const DraftLocation&, const DraftLocation&) = default;
+  };
+  // The first line with the id, main track first.
+  std::optional<DraftLocation> draftLocation(const QUuid& id) const;
+  const SubtitleReviewDraft* draft(const DraftLocation& location) const;
+  // The draft's own style, else the session's (also for a line that is gone).
+  FCPXMLGenerator::Style effectiveLineStyle(const QUuid& draftID) const;
+  // `points` against the base size: the scale held to 0.2…6, none within 0.001 of 1.
+  void applyCharSize(double points, const QUuid& draftID, int offset, int length, double baseSize);
+  void applyCharColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // On: the line's stroke colour when its stroke is on, else black.
+  void setCharStroke(bool on, const QUuid& draftID, int offset, int length, const FCPXMLGenerator::Style& style);
+  void applyCharStrokeColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // On: the line's glow colour, whether or not its glow is on.
+  void setCharGlow(bool on, const QUuid& draftID, int offset, int length, const FCPXMLGenerator::Style& style);
+  void applyCharGlowColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // The first Chinese font with that label; any other label removes the font.
+  void applyCharFont(const QString& label, const QUuid& draftID, int offset, int length);
+  void restoreCharStyles(const QUuid& draftID, int offset, int length);
+  // Every span of the line goes.
+  void clearCharStyles(const QUuid& draftID);
+  // The staging a character-style change scheduled: run now (before a
+  // commit or save), or dropped (on discard and when the workbench ends).
+  void flushPendingCharStyleStage();
+  void cancelPendingCharStyleStage();
+  bool hasPendingCharStyleStage() const { return pendingCharStyleStage_.pending(); }
+  static constexpr std::chrono::milliseconds kCharStyleStageDelay{400};
 
   const WorkbenchServices& services() const { return services_; }
+
+  // Toolbar and closing. The summary counts the lines and the risky ones,
+  // or says the automatic check did not finish when the report's semantic
+  // review failed.
+  QString reviewSummary() const;
+  // Two lines or more with a gap over 1 ms between neighbours.
+  bool canFillAllGaps() const;
+  // Each line runs on to the next line's start when that starts later than
+  // its own start (lengthening over pauses, shortening overlaps); one undo
+  // step, un-confirming, only when an end moves by more than 0.5 ms.
+  Q_INVOKABLE void fillAllGaps();
+  // Closes at once without unsaved edits; otherwise shows the close prompt.
+  Q_INVOKABLE void requestClose();
+  bool closePromptShown() const { return closePromptShown_; }
+  // The prompt's answer: 1000 saves without confirming (closing only on
+  // success), 1001 puts the baseline back and closes, anything else does
+  // nothing. The prompt goes in every case.
+  Q_INVOKABLE void answerClosePrompt(int response);
+  // The embedded layout: the portrait stack when the frame (the media's
+  // sides, each falling back to the resolution's) is narrower than high.
+  bool usesPortraitStack() const;
+  static bool isPortraitFrame(const std::optional<MediaProbe::Info>& mediaInfo, const ResolutionChoice& resolution);
 
  Q_SIGNALS:
   void isPresentedChanged();
@@ -313,6 +381,9 @@ class ChineseSubtitleReviewView : public QObject {
   void workbenchPanelChanged();
   void inspectorIsWideChanged();
   void keySentenceHighlightEnabledChanged();
+  void toolbarChanged();
+  void closePromptShownChanged();
+  void layoutChanged();
 
  private:
   SubtitleReviewWorkbenchSnapshot snapshot() const;
@@ -388,6 +459,16 @@ class ChineseSubtitleReviewView : public QObject {
   bool keySentenceHighlightEnabled_ = false;
   void refreshPreviewCanvas();
   void refreshPreviewTime();
+  bool closePromptShown_ = false;
+  // Steps 5 to 11 of every character-style setter.
+  void commitCharStyleEdit(const DraftLocation& location, std::vector<CharStyleSpan> spans, const QUuid& draftID,
+                           int offset, int length);
+  void changeCharStyles(const QUuid& draftID, int offset, int length, CharStyleSpan::Change<double> scale,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> color,
+                        CharStyleSpan::Change<QString> font,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> stroke,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> glow);
+  ScheduledTask pendingCharStyleStage_;
   // The item indices the report names, rebuilt after the report changes.
   mutable std::optional<QSet<int>> riskIndices_;
 };
