@@ -37,13 +37,23 @@ endfunction()
 function(vorlane_qml_library target)
   cmake_parse_arguments(ARG "" "URI" "DEPS;QML_DEPS" ${ARGN})
   vorlane_library(${target} DEPS Qt6::Qml Qt6::Quick ${ARG_DEPS})
-  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON VORLANE_QML_URI ${ARG_URI})
   file(GLOB qml_files CONFIGURE_DEPENDS RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*.qml")
+  # Modules listed in DEPS (made earlier) are dependencies, so their types resolve in this module's.
+  set(module_dependencies QtQuick)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(TARGET ${dep})
+      get_target_property(dep_uri ${dep} VORLANE_QML_URI)
+      if(dep_uri)
+        list(APPEND module_dependencies ${dep_uri})
+      endif()
+    endif()
+  endforeach()
   qt_add_qml_module(${target}
     URI ${ARG_URI}
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
-    DEPENDENCIES QtQuick ${ARG_QML_DEPS}
+    DEPENDENCIES ${module_dependencies} ${ARG_QML_DEPS}
     QML_FILES ${qml_files})
   # The plugin is what a program links; the library alone lacks the import.
   target_link_libraries(${target} INTERFACE ${target}plugin)

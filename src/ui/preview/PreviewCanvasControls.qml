@@ -148,7 +148,8 @@ Item {
                 Text {
                     text: controls.canvas.translationBadgeText
                     textFormat: Text.PlainText
-                    font: Skin.font(10.5, Font.DemiBold)
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
                     color: Qt.rgba(1, 1, 1, 0.92)
                 }
             }

@@ -172,9 +172,13 @@ void PreviewCanvasView::invalidate() {
 // --- geometry ---
 
 QSize PreviewCanvasView::exportCanvasSize(const ProjectSession& session) {
-  const auto& info = session.mediaInfo;
-  const int width = info && info->width ? *info->width : session.resolution().width();
-  const int height = info && info->height ? *info->height : session.resolution().height();
+  return exportCanvasSize(session.mediaInfo, session.resolution());
+}
+
+QSize PreviewCanvasView::exportCanvasSize(const std::optional<MediaProbe::Info>& info,
+                                          const ResolutionChoice& resolution) {
+  const int width = info && info->width ? *info->width : resolution.width();
+  const int height = info && info->height ? *info->height : resolution.height();
   return {width, height};
 }
 

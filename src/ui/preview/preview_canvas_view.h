@@ -61,6 +61,8 @@ class PreviewCanvasView : public QObject {
 
   // Geometry for the face, in canvas points.
   Q_PROPERTY(QSize exportCanvasSize READ exportCanvasSize NOTIFY overlayChanged)
+  Q_PROPERTY(int exportWidth READ exportWidth NOTIFY overlayChanged)
+  Q_PROPERTY(int exportHeight READ exportHeight NOTIFY overlayChanged)
   Q_PROPERTY(bool isPortraitCanvas READ isPortraitCanvas NOTIFY overlayChanged)
   Q_PROPERTY(double canvasScale READ canvasScale NOTIFY overlayChanged)
   Q_PROPERTY(double blockX READ blockX NOTIFY overlayChanged)
@@ -138,7 +140,10 @@ class PreviewCanvasView : public QObject {
   // The pixel size subtitles are laid out in: the media's size, each side
   // falling back on its own to the resolution choice's.
   static QSize exportCanvasSize(const ProjectSession& session);
+  static QSize exportCanvasSize(const std::optional<MediaProbe::Info>& mediaInfo, const ResolutionChoice& resolution);
   QSize exportCanvasSize() const;
+  int exportWidth() const { return exportCanvasSize().width(); }
+  int exportHeight() const { return exportCanvasSize().height(); }
   bool isPortraitCanvas() const;
   // The preview-only canvas in an offered area: as large as fits at the
   // export's aspect ratio (at least 0.1), against the leading edge,

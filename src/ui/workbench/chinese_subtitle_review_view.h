@@ -2,6 +2,7 @@
 
 #include "core/media_probe.h"
 #include "session/session_choices.h"
+#include "ui/preview/preview_canvas_view.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "ui/workbench/find_replace_dialog_model.h"
 #include "ui/workbench/subtitle_review_draft.h"
@@ -54,6 +55,13 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(vorlane::FindReplaceDialogModel* batchReplace READ batchReplace NOTIFY batchReplaceChanged)
   Q_PROPERTY(bool workbenchContentReady READ workbenchContentReady NOTIFY readinessChanged)
   Q_PROPERTY(bool workbenchPlayerReady READ workbenchPlayerReady NOTIFY readinessChanged)
+  // The preview column's canvas and the style tab's (chinese_subtitle_review_view_preview.cpp).
+  Q_PROPERTY(vorlane::PreviewCanvasView* previewCanvas READ previewCanvas CONSTANT)
+  Q_PROPERTY(vorlane::PreviewCanvasView* styleCanvas READ styleCanvas CONSTANT)
+  Q_PROPERTY(QString workbenchPanel READ workbenchPanelRaw NOTIFY workbenchPanelChanged)
+  Q_PROPERTY(bool inspectorIsWide READ inspectorIsWide WRITE setInspectorIsWide NOTIFY inspectorIsWideChanged)
+  Q_PROPERTY(bool keySentenceHighlightEnabled READ keySentenceHighlightEnabled WRITE setKeySentenceHighlightEnabled
+                 NOTIFY keySentenceHighlightEnabledChanged)
   // The toolbar, closing and layout (chinese_subtitle_review_view_shell.cpp).
   Q_PROPERTY(QString reviewSummary READ reviewSummary NOTIFY toolbarChanged)
   Q_PROPERTY(bool canFillAllGaps READ canFillAllGaps NOTIFY toolbarChanged)
@@ -263,6 +271,36 @@ class ChineseSubtitleReviewView : public QObject {
   // in the session's errorMessage.
   Q_INVOKABLE void commitDrafts(bool confirmChinese);
 
+  // --- preview column and inspector tabs (chinese_subtitle_review_view_preview.cpp) ---
+  // The preview card's canvas, fed by the clock, the player and the lines;
+  // its gestures are undo brackets. Made on first use.
+  PreviewCanvasView* previewCanvas();
+  // The style tab's canvas: the style panel alone.
+  PreviewCanvasView* styleCanvas();
+  WorkbenchPanel workbenchPanel() const { return workbenchPanel_; }
+  QString workbenchPanelRaw() const { return rawValue(workbenchPanel_); }
+  // The tab buttons' action (by raw value for QML); an unknown title changes nothing.
+  Q_INVOKABLE void selectWorkbenchPanel(const QString& raw);
+  void selectWorkbenchPanel(WorkbenchPanel panel);
+  bool inspectorIsWide() const { return inspectorIsWide_; }
+  void setInspectorIsWide(bool wide);
+  bool keySentenceHighlightEnabled() const { return keySentenceHighlightEnabled_; }
+  void setKeySentenceHighlightEnabled(bool enabled);
+  // The text the preview draws while it is being edited: the selected
+  // overlay line's, else the current line's; none without either.
+  std::optional<QString> previewEditableSubtitle() const;
+  // The current line's translation while the translations reach its row.
+  std::optional<QString> previewEditableSecondLanguage() const;
+  // The overlay lines the preview draws at t: paused with an overlay
+  // selected, that line leaves the list while it is on screen (it is drawn
+  // as the block instead).
+  std::vector<SubtitleItem> previewOverlayItems(double time) const;
+  // Clamps, publishes to the clock beyond 0.001 s, and seeks.
+  Q_INVOKABLE void scrubTo(double time);
+  QString draftText(const QUuid& id) const;
+  QString overlayDraftText(const QUuid& id) const;
+  // Records no undo step; the same text changes nothing.
+  void setOverlayDraftText(const QString& text, const QUuid& id);
   // Per-character styles (chinese_subtitle_review_view_char_styles.cpp).
   // Each setter rebuilds the line's spans over offset ..< offset + length
   // (cut at the text's end) and, only when they really change, records an
@@ -355,6 +393,9 @@ class ChineseSubtitleReviewView : public QObject {
   void liveCachesChanged();
   void focusedSubtitleEditorIDChanged();
   void selectedCharRangeChanged();
+  void workbenchPanelChanged();
+  void inspectorIsWideChanged();
+  void keySentenceHighlightEnabledChanged();
   void toolbarChanged();
   void closePromptShownChanged();
   void layoutChanged();
@@ -426,6 +467,13 @@ class ChineseSubtitleReviewView : public QObject {
   QPointer<ChineseSubtitleReviewView> replacedHookOwner_;
   bool ownsHook_ = false;
   void releaseItemStyleHook();
+  PreviewCanvasView* previewCanvas_ = nullptr;
+  PreviewCanvasView* styleCanvas_ = nullptr;
+  WorkbenchPanel workbenchPanel_ = WorkbenchPanel::recognition;
+  bool inspectorIsWide_ = false;
+  bool keySentenceHighlightEnabled_ = false;
+  void refreshPreviewCanvas();
+  void refreshPreviewTime();
   bool closePromptShown_ = false;
   // Steps 5 to 11 of every character-style setter.
   void commitCharStyleEdit(const DraftLocation& location, std::vector<CharStyleSpan> spans, const QUuid& draftID,

@@ -95,9 +95,8 @@ void ChineseSubtitleReviewView::answerClosePrompt(int response) {
 
 bool ChineseSubtitleReviewView::isPortraitFrame(const std::optional<MediaProbe::Info>& mediaInfo,
                                                 const ResolutionChoice& resolution) {
-  const double width = mediaInfo && mediaInfo->width ? double(*mediaInfo->width) : double(resolution.width());
-  const double height = mediaInfo && mediaInfo->height ? double(*mediaInfo->height) : double(resolution.height());
-  return width < height;
+  const QSize frame = PreviewCanvasView::exportCanvasSize(mediaInfo, resolution);
+  return frame.width() < frame.height();
 }
 
 bool ChineseSubtitleReviewView::usesPortraitStack() const {

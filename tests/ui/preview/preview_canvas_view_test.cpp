@@ -148,3 +148,18 @@ TEST_F(PreviewCanvasViewTest, ReferencePictures) {
   ASSERT_EQ(canvas().block().chinese.line.emphasisTerms.size(), 2u);
   picture(u"two_terms"_s);
 }
+
+TEST_F(PreviewCanvasViewTest, PlayerBarAndBadges) {
+  setLines({SubtitleItem(QString(40, QChar(0x957F)), 0, 5)});
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  QObject player;
+  canvas().setLivePlayer(&player);
+  canvas().setMediaDuration(65.4);
+  canvas().setCurrentTime(3.2);
+  test::ViewFixture view(QSize(480, 270));
+  show(view);
+  EXPECT_FALSE(canvas().translationBadgeText().isEmpty());
+  EXPECT_TRUE(canvas().showsWrapBadge());
+  view.grab();
+  EXPECT_TRUE(test::matchesReference(view.grab(), u"ui/preview/references/canvas_bar_and_badges.png"_s));
+}

@@ -1,0 +1,167 @@
+import QtQuick
+import Vorlane.Appearance
+import Vorlane.Preview
+import Vorlane.Workbench
+
+// The workbench's working area by the frame's orientation. Portrait: the
+// column layout, the preview card full height on the left and the inspector
+// over the timeline on the right. Landscape and square: the split layout,
+// preview and inspector side by side over the full-width timeline. The
+// footer bar closes both. Sizes come from WorkbenchStackGeometry; the
+// content is shown one turn after the surfaces, the player one turn later.
+Item {
+    id: stack
+
+    property ChineseSubtitleReviewView workbench: null
+    property Component timelineSection: null
+    property Component footerBar: null
+    property Component recognitionHeader: null
+    property Component reviewList: null
+    property Component stylePanel: null
+    property bool reduceTransparency: false
+    property real footerHeight: 52
+    signal addSubtitleRequested()
+
+    // Stands in until a workbench is given.
+    PreviewCanvasView { id: idleCanvas }
+
+    readonly property PreviewCanvasView previewCanvas: workbench ? workbench.previewCanvas : idleCanvas
+    readonly property bool split: WorkbenchStackGeometry.usesSplitLayout(previewCanvas.exportWidth,
+                                                                         previewCanvas.exportHeight)
+    readonly property real aspect: WorkbenchStackGeometry.aspect(previewCanvas.exportWidth, previewCanvas.exportHeight)
+    readonly property bool contentReady: workbench !== null && workbench.workbenchContentReady
+    readonly property real bodyHeight: Math.max(height - 14 - footerHeight, 0)
+
+    // Column layout.
+    readonly property real columnHeight: Math.min(Math.max(bodyHeight - 6, 705), 870)
+    readonly property var column: WorkbenchStackGeometry.column(width, columnHeight, aspect)
+    // Split layout.
+    readonly property real bandHeight: Math.min(Math.max(bodyHeight - 232 - 18 - 6, 455), 620)
+    readonly property var band: WorkbenchStackGeometry.split(width, bandHeight, aspect)
+
+    readonly property bool inspectorIsWide: split ? band.inspectorIsWide : column.inspectorIsWide
+
+    clip: true
+    Component.onCompleted: {
+        if (!stack.workbench)
+            return
+        stack.workbench.inspectorIsWide = stack.inspectorIsWide
+        stack.workbench.startReadiness()
+    }
+
+    onInspectorIsWideChanged: if (stack.workbench) stack.workbench.inspectorIsWide = stack.inspectorIsWide
+    onWorkbenchChanged: if (stack.workbench) stack.workbench.inspectorIsWide = stack.inspectorIsWide
+
+    // --- column ---
+    Item {
+        objectName: "columnLayout"
+        visible: !stack.split
+        y: 14
+        width: stack.width
+        height: stack.columnHeight
+
+        Item {
+            objectName: "columnPreviewCard"
+            width: stack.column.previewWidth + 28
+            height: parent.height
+            WorkspaceSoftGlassSurface { anchors.fill: parent; reduceTransparency: stack.reduceTransparency }
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: "transparent"
+                clip: true
+                PreviewCanvas {
+                    x: 14
+                    y: 14
+                    width: stack.column.previewWidth
+                    height: stack.column.availableHeight
+                    visible: stack.contentReady && !stack.split
+                    canvas: stack.previewCanvas
+                }
+            }
+        }
+
+        Column {
+            x: stack.column.previewWidth + 28 + 18
+            width: stack.column.rightWidth
+            height: parent.height
+            spacing: 18
+            Item {
+                width: parent.width
+                height: parent.height - 232 - 18
+                WorkspaceSoftGlassSurface { anchors.fill: parent; reduceTransparency: stack.reduceTransparency }
+                WorkbenchInspectorCard {
+                    anchors.fill: parent
+                    anchors.margins: 14
+                    workbench: stack.workbench
+                    recognitionHeader: stack.recognitionHeader
+                    reviewList: stack.reviewList
+                    stylePanel: stack.stylePanel
+                    reduceTransparency: stack.reduceTransparency
+                    onAddSubtitleRequested: stack.addSubtitleRequested()
+                }
+            }
+            Loader {
+                width: parent.width
+                height: 232
+                active: !stack.split
+                sourceComponent: stack.timelineSection
+            }
+        }
+    }
+
+    // --- split ---
+    Item {
+        objectName: "splitLayout"
+        visible: stack.split
+        y: 14
+        width: stack.width
+        height: stack.bandHeight + 18 + 232 + 6
+
+        Item {
+            width: parent.width
+            height: stack.bandHeight
+            WorkspaceSoftGlassSurface { anchors.fill: parent; reduceTransparency: stack.reduceTransparency }
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: "transparent"
+                clip: true
+                PreviewCanvas {
+                    x: 14
+                    y: 14
+                    width: stack.band.previewWidth
+                    height: stack.band.availableHeight
+                    visible: stack.contentReady && stack.split
+                    canvas: stack.previewCanvas
+                }
+                WorkbenchInspectorCard {
+                    x: 14 + stack.band.previewWidth + 14
+                    y: 14
+                    width: stack.band.inspectorWidth
+                    height: stack.band.availableHeight
+                    workbench: stack.workbench
+                    recognitionHeader: stack.recognitionHeader
+                    reviewList: stack.reviewList
+                    stylePanel: stack.stylePanel
+                    reduceTransparency: stack.reduceTransparency
+                    onAddSubtitleRequested: stack.addSubtitleRequested()
+                }
+            }
+        }
+        Loader {
+            y: stack.bandHeight + 18
+            width: parent.width
+            height: 232
+            active: stack.split
+            sourceComponent: stack.timelineSection
+        }
+    }
+
+    Loader {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: stack.footerHeight
+        sourceComponent: stack.footerBar
+    }
+}

@@ -1,0 +1,202 @@
+#include "workbench_test_support.h"
+
+#include "ui/workbench/workbench_inspector_look.h"
+#include "ui/workbench/workbench_stack_geometry.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using test::line;
+using test::overlayLine;
+using Presentation = ChineseSubtitleReviewView::Presentation;
+using Status = MediaPlayback::TimeControlStatus;
+using Geometry = WorkbenchStackGeometry;
+
+namespace {
+
+class WorkbenchPreviewTest : public test::WorkbenchTest {
+ protected:
+  ChineseSubtitleReviewView& openShown(std::vector<SubtitleItem> items,
+                                       Presentation presentation = Presentation::embeddedWorkbench) {
+    session().setMediaURL(u"/media/clip.mp4"_s);
+    session().mediaInfo = MediaProbe::Info(60, 25, 1920, 1080);
+    session().setItems(std::move(items));
+    auto& view = open(presentation);
+    view.appeared();
+    return view;
+  }
+};
+
+}  // namespace
+
+TEST(WorkbenchStackGeometry, ColumnAndSplitArithmetic) {
+  // Column below 806: no preview, the right column gets W − 46.
+  auto column = Geometry::column(800, 600, 0.5625);
+  EXPECT_EQ(column.previewWidth, 0);
+  EXPECT_EQ(column.rightWidth, 754);
+  // Wide from exactly 720 (rightWidth − 28).
+  EXPECT_TRUE(Geometry::column(794, 600, 0.5625).inspectorIsWide);
+  EXPECT_FALSE(Geometry::column(793, 600, 0.5625).inspectorIsWide);
+  // Room for the preview: the aspect decides; the rest is the right column's.
+  column = Geometry::column(1600, 828, 0.5625);
+  EXPECT_DOUBLE_EQ(column.availableHeight, 800);
+  EXPECT_DOUBLE_EQ(column.previewWidth, 450);
+  EXPECT_DOUBLE_EQ(column.rightWidth, 1600 - 450 - 46);
+  // Height below 28: nothing available, no preview.
+  column = Geometry::column(1600, 20, 0.5625);
+  EXPECT_EQ(column.availableHeight, 0);
+  EXPECT_EQ(column.previewWidth, 0);
+
+  // Split at contentWidth ≤ 440: all inspector.
+  auto split = Geometry::split(482, 500, 16.0 / 9);
+  EXPECT_EQ(split.contentWidth, 440);
+  EXPECT_EQ(split.previewWidth, 0);
+  EXPECT_EQ(split.inspectorWidth, 440);
+  split = Geometry::split(1800, 560, 16.0 / 9);
+  EXPECT_NEAR(split.previewWidth, 532 * 16.0 / 9, 1e-9);
+  EXPECT_NEAR(split.inspectorWidth, 1758 - 532 * 16.0 / 9, 1e-9);
+  EXPECT_TRUE(split.inspectorIsWide);
+  EXPECT_TRUE(Geometry::split(762, 560, 0).inspectorIsWide == (Geometry::split(762, 560, 0).inspectorWidth >= 720));
+
+  // Heights 0 and 1 divide by 1; the aspect is never below 0.1; square is split.
+  EXPECT_DOUBLE_EQ(Geometry::aspect(QSize(3, 0)), 3);
+  EXPECT_DOUBLE_EQ(Geometry::aspect(QSize(3, 1)), 3);
+  EXPECT_DOUBLE_EQ(Geometry::aspect(QSize(10, 1000)), 0.1);
+  EXPECT_TRUE(Geometry::usesSplitLayout(QSize(1080, 1080)));
+  EXPECT_FALSE(Geometry::usesSplitLayout(QSize(1080, 1920)));
+}
+
+TEST_F(WorkbenchPreviewTest, PlayerComesAfterTheRevealInTheEmbeddedWorkbenchAtOnceInTheSheet) {
+  auto& view = openShown({line(u"一"_s, 0, 2)});
+  PreviewCanvasView* canvas = view.previewCanvas();
+  EXPECT_EQ(canvas->contentModeName(), u"previewOnly"_s);
+  EXPECT_EQ(view.styleCanvas()->contentModeName(), u"styleOnly"_s);
+  EXPECT_FALSE(canvas->hasLivePlayer());
+  view.startReadiness();
+  scheduler_.runNextTurn();
+  EXPECT_FALSE(canvas->hasLivePlayer());
+  scheduler_.runNextTurn();
+  EXPECT_TRUE(canvas->hasLivePlayer());
+
+  auto& sheet = openShown({line(u"一"_s, 0, 2)}, Presentation::sheet);
+  EXPECT_TRUE(sheet.previewCanvas()->hasLivePlayer());
+}
+
+TEST_F(WorkbenchPreviewTest, EditableTextsFollowTheCurrentLineAndItsTranslation) {
+  auto& view = openShown({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
+  PreviewCanvasView* canvas = view.previewCanvas();
+  view.setSelection({}, std::nullopt);
+  view.audioPlayer()->publishClockTime(10);
+  EXPECT_FALSE(view.previewEditableSubtitle());
+  EXPECT_FALSE(canvas->editableSubtitle());
+  view.selectOnly(view.drafts()[1].id());
+  EXPECT_EQ(view.previewEditableSubtitle(), u"二"_s);
+  EXPECT_EQ(canvas->editableSubtitle(), u"二"_s);
+  // No translations, or too few to reach the row: no second-language text.
+  EXPECT_FALSE(view.previewEditableSecondLanguage());
+  session().setEnglish(QStringList{u"one"_s});
+  EXPECT_FALSE(view.previewEditableSecondLanguage());
+  session().setEnglish(QStringList{u"one"_s, u"two"_s});
+  EXPECT_EQ(view.previewEditableSecondLanguage(), u"two"_s);
+  EXPECT_EQ(canvas->editableSecondLanguage(), u"two"_s);
+}
+
+TEST_F(WorkbenchPreviewTest, TheSelectedOverlayLeavesTheOverlayListWhilePausedOnScreen) {
+  session().setOverlayItems({overlayLine(u"叠加"_s, 5, 8, 3), overlayLine(u"另一条"_s, 5, 8, 3)});
+  auto& view = openShown({line(u"一"_s, 0, 2)});
+  view.refreshLiveCaches();
+  view.selectOverlayDraft(view.overlayDrafts()[0].id());
+  ASSERT_TRUE(session().selectedOverlayItem());
+  const auto texts = [&](double t) {
+    QStringList out;
+    for (const SubtitleItem& item : view.previewOverlayItems(t)) out << item.text;
+    return out;
+  };
+  EXPECT_EQ(texts(4.94), (QStringList{u"叠加"_s, u"另一条"_s}));
+  EXPECT_EQ(texts(4.95), (QStringList{u"另一条"_s}));
+  EXPECT_EQ(texts(7.99), (QStringList{u"另一条"_s}));
+  EXPECT_EQ(texts(8), (QStringList{u"叠加"_s, u"另一条"_s}));
+  EXPECT_EQ(view.previewEditableSubtitle(), u"叠加"_s);
+  // Typing the same text marks nothing; another text changes the line, with no undo step.
+  const auto steps = view.editHistory().undoStack.size();
+  view.setOverlayDraftText(u"叠加"_s, view.overlayDrafts()[0].id());
+  EXPECT_FALSE(view.hasUnsavedChanges());
+  view.setOverlayDraftText(u"叠加字"_s, view.overlayDrafts()[0].id());
+  EXPECT_TRUE(view.hasUnsavedChanges());
+  EXPECT_EQ(view.overlayDrafts()[0].text(), u"叠加字"_s);
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps);
+  EXPECT_EQ(session().overlayItems()[0].text, u"叠加字"_s);
+}
+
+TEST_F(WorkbenchPreviewTest, OverlayFilterIsOffWhilePlaying) {
+  session().setOverlayItems({overlayLine(u"叠加"_s, 5, 8, 3)});
+  auto& view = openShown({line(u"一"_s, 0, 2)});
+  view.refreshLiveCaches();
+  view.selectOverlayDraft(view.overlayDrafts()[0].id());
+  view.audioPlayer()->play(6, false);
+  backend_.last().completeLatestSeek(true);
+  backend_.last().setStatus(Status::playing);
+  scheduler_.runUntilIdle();
+  ASSERT_TRUE(view.audioPlayer()->isPlaying());
+  EXPECT_EQ(view.previewOverlayItems(6).size(), 1u);
+}
+
+TEST_F(WorkbenchPreviewTest, ScrubbingClampsPublishesBeyondAMillisecondAndSeeks) {
+  auto& view = openShown({line(u"一"_s, 0, 2)});
+  view.previewCanvas();
+  view.scrubTo(5);
+  ASSERT_GE(backend_.made, 1);
+  EXPECT_DOUBLE_EQ(view.audioPlayer()->clock()->time(), 5);
+  EXPECT_EQ(backend_.last().seeks.back().target, 5);
+  view.scrubTo(5.0008);  // within 0.001 s: seeks, publishes nothing
+  EXPECT_DOUBLE_EQ(view.audioPlayer()->clock()->time(), 5);
+  EXPECT_DOUBLE_EQ(backend_.last().seeks.back().target, 5.0008);
+  view.scrubTo(-4);
+  EXPECT_DOUBLE_EQ(view.audioPlayer()->clock()->time(), 0);
+  // The canvas's slider scrubs through the same path.
+  view.previewCanvas()->scrub(7);
+  EXPECT_DOUBLE_EQ(view.audioPlayer()->clock()->time(), 7);
+  EXPECT_DOUBLE_EQ(view.previewCanvas()->currentTime(), 7);
+}
+
+TEST_F(WorkbenchPreviewTest, TabsAndTheirLook) {
+  auto& view = openShown({line(u"一"_s, 0, 2)});
+  QSignalSpy changed(&view, &ChineseSubtitleReviewView::workbenchPanelChanged);
+  view.selectWorkbenchPanel(u"字幕识别"_s);  // the selected tab: nothing
+  view.selectWorkbenchPanel(u"别的"_s);
+  EXPECT_EQ(changed.count(), 0);
+  view.selectWorkbenchPanel(u"字幕样式"_s);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(view.workbenchPanelRaw(), u"字幕样式"_s);
+
+  const auto business = WorkbenchTabLabelLook::of(AppSkin::business, true);
+  const auto forest = WorkbenchTabLabelLook::of(AppSkin::forest, true);
+  EXPECT_FALSE(business.underline);
+  EXPECT_TRUE(forest.underline);
+  EXPECT_FALSE(WorkbenchTabLabelLook::of(AppSkin::forest, false).underline);
+  EXPECT_NE(business.ink, forest.ink);
+  EXPECT_EQ(WorkbenchTabLabelLook::of(AppSkin::business, false).gradientTop.alpha(), 0);
+}
+
+TEST_F(WorkbenchPreviewTest, ABlockGestureIsOneUndoStepInScopeSelected) {
+  auto& view = openShown({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
+  view.installItemStyleHook();
+  view.selectOnly(view.drafts()[0].id());
+  session().setStyleScope(ProjectSession::StyleScope::selected);
+  PreviewCanvasView* canvas = view.previewCanvas();
+  canvas->setCanvasSize(960, 540);
+  ASSERT_TRUE(session().isStylingSelection());
+  const auto steps = view.editHistory().undoStack.size();
+  canvas->beginSubtitleGesture();
+  for (int i = 0; i < 30; ++i) {
+    canvas->magnifySubtitle(1.01);
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  canvas->endSubtitleGesture();
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 55);
+}
