@@ -1,13 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
+import Vorlane.Account
 
-// The workspace window: the skin's backdrop under the account gate. Until
-// the gate's screens exist it shows what the application is.
+// The workspace window: the skin's backdrop under the account gate, which
+// shows the sign-in screen or the workspace and the support sheets.
 ApplicationWindow {
     id: window
 
     required property QtObject app
+    required property AccountGateView gate
 
     width: 1560
     height: 968
@@ -22,29 +24,44 @@ ApplicationWindow {
             Qt.quit()
     }
 
+    // What the signed-in branch shows: the main window's content. Until it
+    // is set, a card saying what the application is.
+    property Component workspace: preparing
+
     SkinMatteBackground {
         anchors.fill: parent
     }
 
-    Card {
-        anchors.centerIn: parent
-        padding: 36
+    AccountGate {
+        anchors.fill: parent
+        gate: window.gate
+        workspace: window.workspace
+    }
 
-        Column {
-            spacing: 10
+    Component {
+        id: preparing
+        Item {
+            Card {
+                anchors.centerIn: parent
+                padding: 36
 
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Vorlane"
-                font.pixelSize: 28
-                font.weight: Font.DemiBold
-                color: Skin.titleInk
-            }
-            Text {
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "字幕工作台正在准备中"
-                font.pixelSize: 15
-                color: Skin.bodyInk
+                Column {
+                    spacing: 10
+
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Vorlane"
+                        font.pixelSize: 28
+                        font.weight: Font.DemiBold
+                        color: Skin.titleInk
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "字幕工作台正在准备中"
+                        font.pixelSize: 15
+                        color: Skin.bodyInk
+                    }
+                }
             }
         }
     }
