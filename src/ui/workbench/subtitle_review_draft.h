@@ -15,6 +15,8 @@
 
 namespace vorlane {
 
+class ProjectSession;
+
 // One editable line of the workbench, addressed by `id` (new at every load,
 // never stored). A value: copies share their fields until one of them is
 // written, so the undo history's snapshots hold only the lines that changed.
@@ -77,6 +79,10 @@ using SubtitleReviewDrafts = QList<SubtitleReviewDraft>;
 // The session's review fields when the workbench opened (and after each
 // commit), put back when the review is discarded.
 struct SubtitleReviewDiscardState {
+  // Writes, in order, the review fields, the translations, the confirmation
+  // and the overlay lines; the committed lines stay as they are.
+  void restore(ProjectSession& session) const;
+
   std::optional<std::vector<SubtitleItem>> draftItems;
   std::optional<std::vector<int>> sourceIndices;
   std::optional<std::vector<std::optional<QString>>> translationSources;
