@@ -100,6 +100,13 @@ struct RemovedDrafts {
 RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts& drafts,
                              const std::optional<QStringList>& translations);
 
+// The lines with `draft` inserted at `index` (limited to 0…count). With
+// translations the new line is its own translation source and the
+// translations, made exactly as long as the old lines (padded with "", surplus
+// dropped), get "" at the same index; absent translations stay absent.
+RemovedDrafts insertDraft(SubtitleReviewDraft draft, qsizetype index, SubtitleReviewDrafts drafts,
+                          std::optional<QStringList> translations);
+
 // Whether translations still belong to their lines: every pair (up to the
 // shorter list) has a blank translation, or a recorded source text that,
 // trimmed, is the line's text, trimmed.
