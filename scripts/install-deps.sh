@@ -42,7 +42,7 @@ packages=(
   qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 qt6-svg-dev
   # interface tests: headless X server with Mesa's software OpenGL (llvmpipe)
-  qt6-qpa-plugins xvfb xauth libxcb1-dev libgl1-mesa-dri libglx-mesa0
+  qt6-qpa-plugins xvfb xauth libgl1-mesa-dri libglx-mesa0
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.

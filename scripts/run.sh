@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and starts the application.
-# --headless: runs it on a virtual X server (xvfb-run, as the tests do) with no
+# --headless: runs it on a virtual X server (xvfb-run) with no
 # display, until this script is sent SIGTERM or interrupted; the application
 # then saves and quits before the server goes. Other arguments go to the
 # build's configuration.
@@ -23,7 +23,7 @@ export LIBGL_ALWAYS_SOFTWARE=1
 pid_file=$(mktemp)
 # The program records its own process id, so a stop request reaches it (and
 # not only xvfb-run, which would take the X server away mid-save).
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" \
   bash -c 'echo $$ > "$1"; exec "$0"' "$program" "$pid_file" &
 runner=$!
 stop() {

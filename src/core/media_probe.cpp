@@ -112,6 +112,12 @@ MediaProbe::FrameGenerator::~FrameGenerator() = default;
 
 bool MediaProbe::FrameGenerator::hasVideo() const { return state_->generator != nullptr; }
 
+std::optional<double> MediaProbe::FrameGenerator::frameRate() const {
+  if (!state_->generator || !state_->track) return std::nullopt;
+  const double rate = double(state_->track->nominalFrameRate);
+  return std::isfinite(rate) ? std::optional<double>(rate) : std::nullopt;
+}
+
 int MediaProbe::FrameGenerator::seekCount() const {
   return state_->earlierSeeks + (state_->generator ? state_->generator->seekCount() : 0);
 }
@@ -152,7 +158,12 @@ std::optional<MediaProbe::FrameSample> MediaProbe::frameSample(const QString& ur
 }
 
 std::optional<QImage> MediaProbe::frame(const QString& url, double at) {
-  auto sample = frameSample(url, at, std::nullopt, 0);
+  FrameGenerator generator(url);
+  auto sample = generator.sample(at, std::nullopt, 0);
+  // Below 30 frames a second no frame may start within 1/30 s of `at`; the
+  // picture on screen then is the last one that started before it.
+  if (const std::optional<double> rate = generator.frameRate(); !sample && rate && *rate > 0 && *rate < 30)
+    sample = generator.sample(at, *rate, -1);
   if (!sample) return std::nullopt;
   return std::move(sample->image);
 }

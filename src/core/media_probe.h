@@ -64,6 +64,8 @@ struct MediaProbe {
     FrameGenerator& operator=(const FrameGenerator&) = delete;
 
     bool hasVideo() const;
+    // The video track's nominal frame rate (0 when it declares none); none without video.
+    std::optional<double> frameRate() const;
     std::optional<FrameSample> sample(double at, std::optional<double> fps, int direction);
     // How often the reading position was moved (seeks, restarts); for tests and measurements.
     int seekCount() const;
@@ -73,7 +75,9 @@ struct MediaProbe {
     std::unique_ptr<State> state_;
   };
 
-  // frameSample(url, at, nothing, 0), image only.
+  // frameSample(url, at, nothing, 0), image only; for video below 30 frames a
+  // second that finds nothing, the frame on screen at `at` (the last one
+  // starting within one frame interval before it).
   static std::optional<QImage> frame(const QString& url, double at);
 
   // The description an FCPXML export references: duration, which tracks there

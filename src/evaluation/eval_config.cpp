@@ -73,6 +73,7 @@ Toolchain::Toolchain(const QString& directory, const QString& model, const std::
   };
   this->accurateModel = existing(accurateModel);
   this->semanticRescueModel = existing(semanticRescueModel);
+  if (semanticRescueModel) semanticRescueModelRequested = dir.filePath(*semanticRescueModel + QStringLiteral(".bin"));
 }
 
 }  // namespace vorlane::EvalRunner

@@ -59,6 +59,9 @@ struct Toolchain {
   std::optional<QString> accurateModel;
   std::optional<QString> semanticRescueModel;
   QString vadModel;
+  // The semantic-rescue model file that was asked for, found or not: what a
+  // review names when the file is missing.
+  std::optional<QString> semanticRescueModelRequested;
 
   Toolchain() = default;
   // From one folder, used as given: "whisper-cli", "whisper-vad-speech-segments"

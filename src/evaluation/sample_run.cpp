@@ -4,6 +4,7 @@
 #include "core/line_metrics.h"
 #include "core/remove_file_ignoring_errors.h"
 #include "engines/sense_voice_runner.h"
+#include "evaluation/review_stages.h"
 #include "evaluation/sample_scoring.h"
 #include "evaluation/segmentation_score.h"
 #include "evaluation/timing_score.h"
@@ -25,11 +26,6 @@ namespace {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 bool isLatinLetter(char32_t c) { return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z'); }
-
-// The review stages replay the production review; they are not part of this build yet.
-Error reviewUnavailable() {
-  return Error("EvalRunner.RunError", "reviewUnavailable", QStringLiteral("评测的复核阶段（productionReview）尚不可用"));
-}
 
 }  // namespace
 
@@ -149,6 +145,7 @@ SampleReport assembleReport(const RunOutcome& o) {
                                                                          : QStringLiteral("whisperQuality");
   r.items = o.lines;
   r.words = o.result.words;
+  r.review = o.review;
 
   if (!o.workingFolder.isEmpty()) removeFileIgnoringErrors(o.workingFolder);
   return r;
@@ -166,7 +163,10 @@ SampleReport run(const QString& media, const Reference& reference, const Config&
   }
   const QString script = config.mode == ScriptMode::transcribe ? QString() : reference.text;
   const bool review = config.productionReview.value_or(false);
-  if (review && script.isEmpty()) throw reviewUnavailable();
+  // A recognition without a script is reviewed: what the review needs is
+  // checked before the long recognition rather than after it.
+  std::optional<Translator> proofreader;
+  if (review && script.isEmpty()) proofreader = openReview(toolchain);
 
   PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(
       QStringLiteral("pcr-eval-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -194,15 +194,23 @@ SampleReport run(const QString& media, const Reference& reference, const Config&
   Pipeline::ProcessResult result =
       pipeline.process(inputs, config.mode == ScriptMode::strict ? Pipeline::AlignMode::strict : Pipeline::AlignMode::hybrid,
                        Pipeline::ZhVariant::simplified, budget, config.ablation(), nullptr, onPhase, cancel);
-  if (review && result.report.noScript) throw reviewUnavailable();
+  std::optional<ReviewedLines> reviewed;
+  if (review && result.report.noScript) {
+    if (!proofreader) proofreader = openReview(toolchain);
+    reviewed = runReviewStages(*proofreader, *whisper, media, config, result, budget, onProgress, cancel);
+  }
 
   RunOutcome outcome;
   outcome.media = media;
   outcome.reference = reference;
   outcome.config = config;
   outcome.labels = labels;
-  outcome.lines = result.items;
+  outcome.lines = reviewed ? std::move(reviewed->lines) : result.items;
   outcome.result = std::move(result);
+  if (reviewed) {
+    outcome.result.report = std::move(reviewed->report);
+    outcome.review = std::move(reviewed->audit);
+  }
   outcome.whisperStats = whisper->stats();
   outcome.hardMax = budget.hardMax;
   outcome.start = start;

@@ -53,6 +53,7 @@ struct RunOutcome {
   std::optional<Clock::time_point> recognitionStart;
   std::optional<Clock::time_point> alignmentStart;
   QString workingFolder;  // removed by the assembly
+  std::optional<SampleReport::ReviewAudit> review;  // when the review stages ran
 };
 
 // Stops the clock, scores the lines against the reference and fills the
@@ -61,9 +62,11 @@ SampleReport assembleReport(const RunOutcome& outcome);
 
 // Runs the sample on the calling worker thread. Progress texts ("识别 N%")
 // may come from any thread. Throws what the steps throw (the probe's error,
-// the pipeline's, CancellationError); no working folder survives. The review
-// stages of a configuration with productionReview are not available yet: such
-// a run without a script fails before it recognises anything.
+// the pipeline's, CancellationError, the review stages'); no working folder
+// survives. With productionReview and no script the review stages
+// (review_stages.h) run between the pipeline and the assembly; a run that
+// cannot review (no rescue model, not signed in) fails before it recognises
+// anything when its script is empty.
 SampleReport run(const QString& media, const Reference& reference, const Config& config, const Toolchain& toolchain,
                  const std::optional<SampleLabels>& labels,
                  const std::function<void(const QString&)>& onProgress = {},

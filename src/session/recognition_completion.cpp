@@ -47,37 +47,6 @@ std::vector<SubtitleItem> adoptProofreadPunctuation(std::vector<SubtitleItem> it
   return items;
 }
 
-AudioRevisionOutcome applyAudioRevisions(std::vector<SubtitleItem> items,
-                                         const std::vector<WhisperRunner::SemanticAudioRevision>& revisions) {
-  AudioRevisionOutcome out;
-  for (const auto& revision : revisions) {
-    const int i = revision.itemIndex;
-    if (i < 0 || i >= int(items.size())) continue;
-    const QString text = TextUtil::removingTrailingSubtitlePunctuation(revision.replacement);
-    if (text.isEmpty() || text == items[size_t(i)].text) continue;
-    if (TextUtil::introducesAdjacentBoundaryDuplicate(items, i, text)) continue;
-    out.changes.push_back({i, items[size_t(i)].text, text});
-    items[size_t(i)].text = text;
-    out.revisedLines.push_back(i);
-  }
-  out.items = std::move(items);
-  return out;
-}
-
-void reindexReport(PipelineQualityReport& report, const std::vector<int>& sourceIndices,
-                   const std::set<int>& suspects, const std::vector<ContextualASRCorrector::Change>& corrections) {
-  report.semanticSuspects.clear();
-  for (size_t j = 0; j < sourceIndices.size(); ++j)
-    if (suspects.count(sourceIndices[j])) report.semanticSuspects.push_back(int(j));
-  report.semanticCorrections.clear();
-  for (ContextualASRCorrector::Change change : corrections) {
-    const auto first = std::find(sourceIndices.begin(), sourceIndices.end(), change.itemIndex);
-    if (first == sourceIndices.end()) continue;
-    change.itemIndex = int(first - sourceIndices.begin());
-    report.semanticCorrections.push_back(std::move(change));
-  }
-}
-
 void RecognitionRun::afterReview(std::vector<WhisperRunner::SemanticAudioRevision> revisions) {
   ProjectSession* session = current();
   if (!session) return fail(std::make_exception_ptr(CancellationError()));

@@ -7,6 +7,7 @@
 #include "engines/whisper_runner.h"
 #include "repair/burned_subtitle_ocr.h"
 #include "service/translator.h"
+#include "session/proofread_reply.h"
 #include "session/session_services.h"
 #include "stores/model_store.h"
 #include "workspace/base/recognition_checkpoint.h"
@@ -64,27 +65,10 @@ QStringList mediaIdentityParts(const QString& mediaPath, const QString& scriptTe
 // read or is not a JSON array of timed words.
 std::optional<std::vector<TimedWord>> loadE2EASRFixture(const EnvironmentSnapshot& environment);
 
-// The audio review's revisions applied in order (a later one sees an
-// earlier one's text): out-of-range lines, empty or unchanged texts and
-// texts that would repeat a neighbour across the boundary are skipped.
-struct AudioRevisionOutcome {
-  std::vector<SubtitleItem> items;
-  std::vector<ContextualASRCorrector::Change> changes;
-  std::vector<int> revisedLines;  // the line of each change
-};
-AudioRevisionOutcome applyAudioRevisions(std::vector<SubtitleItem> items,
-                                         const std::vector<WhisperRunner::SemanticAudioRevision>& revisions);
-
 // With one proofread sentence per line: a line whose content (scalars
 // without punctuation and white space) is that of its proofread sentence,
 // and not empty, takes the sentence as written.
 std::vector<SubtitleItem> adoptProofreadPunctuation(std::vector<SubtitleItem> items, const QStringList& proofread);
-
-// The report's line references moved onto re-cut lines: the lines cut from
-// a suspect are suspects; a correction moves to the first line cut from its
-// line, or is dropped when none is.
-void reindexReport(PipelineQualityReport& report, const std::vector<int>& sourceIndices,
-                   const std::set<int>& suspects, const std::vector<ContextualASRCorrector::Change>& corrections);
 
 // One recognition run of a session, from start() to its end: a chain of
 // steps on the main thread with the blocking work (reading and probing,

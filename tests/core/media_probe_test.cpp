@@ -177,6 +177,28 @@ TEST_F(MediaProbeTest, AFrameGeneratorGivesTheFramesOfSingleSamplesAndDecodesFor
   EXPECT_FALSE(MediaProbe::FrameGenerator(path("missing.mp4")).hasVideo());
 }
 
+TEST_F(MediaProbeTest, AFrameIsThePictureOnScreenEvenBelowThirtyFramesASecond) {
+  const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);  // frames 0.0 … 2.9 s
+  struct Case {
+    double at;
+    std::optional<int> frame;
+  };
+  const Case cases[] = {
+      {1.02, 10},  // within 1/30 s of a frame: the nearest
+      {1.08, 11},
+      {1.05, 10},  // between two frames: the one on screen
+      {1.09, 11},
+      {2.95, 29},  // the last frame stays on screen to the end
+      {3.5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    const auto image = MediaProbe::frame(clip, c.at);
+    ASSERT_EQ(image.has_value(), c.frame.has_value());
+    if (image) EXPECT_EQ(frameNumberOf(*image), *c.frame);
+  }
+}
+
 TEST_F(MediaProbeTest, FrameSampleToleranceIsOneFrameIntervalWithRatesBelowOneCountingAsOne) {
   const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);  // last frame at 2.9 s
   struct Case {

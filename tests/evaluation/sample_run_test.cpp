@@ -263,7 +263,7 @@ TEST_F(EvalRunTest, FailuresThrowAndLeaveNoWorkingFolder) {
   canceller.join();
   EXPECT_TRUE(evalFolders().isEmpty());
 
-  // The review stages are not available: refused before anything runs.
+  // A review without a semantic-rescue model: refused before anything runs.
   Config review("r", ScriptMode::transcribe);
   review.productionReview = true;
   EXPECT_EQ(failure([&] { run(review); }), "EvalRunner.RunError");

@@ -1,6 +1,6 @@
 #include "repair/burned_subtitle_ocr.h"
 
-#include "burned_subtitle_video_support.h"
+#include "support/caption_video.h"
 #include "support/media_fixtures.h"
 
 #include <gtest/gtest.h>

@@ -18,15 +18,16 @@ Button {
     padding: 0
     hoverEnabled: false
     scale: surface.buttonScale
-    transform: Translate { y: surface.buttonOffsetY }
+    transform: Translate { y: surface.offsetY }
 
     HoverHandler { id: hover }
 
     background: null
 
     // A child rather than the background, so the label can bind to its look.
-    GreenActionButtonSurface {
+    ActionButtonSurface {
         id: surface
+        kind: "greenAction"
         z: -1
         x: -shadowMargin
         y: -shadowMargin

@@ -1,9 +1,10 @@
 #pragma once
 
-// The bodies of the green action and secondary buttons, drawn from
-// greenActionButtonLook() and secondaryButtonLook(): fill, border and
-// shadows (blurred once per size and colour); the label binds to
-// `labelColor` and the button applies `buttonScale` and `offsetY`.
+// The bodies of the green action, secondary and primary buttons, drawn from
+// greenActionButtonLook(), secondaryButtonLook() and primaryButtonLook():
+// shadows (blurred once per size and colour), fill, the green body's frosted
+// material, gloss and rim, and the border; the label binds to `labelColor`
+// and the button applies `buttonScale` and `offsetY`.
 
 #include "app/appearance/cached_shadow.h"
 
@@ -30,7 +31,7 @@ class ActionButtonSurface : public QQuickPaintedItem {
   Q_PROPERTY(double shadowMargin READ shadowMarginValue CONSTANT)
 
  public:
-  static constexpr double shadowMargin = 20;
+  static constexpr double shadowMargin = 24;
   explicit ActionButtonSurface(QQuickItem* parent = nullptr);
 
   QString kind() const { return kind_; }

@@ -330,6 +330,53 @@ QPainterPath xmarkCircleFill() {
   return circleFill().subtracted(stroked(lines, 0.08));
 }
 
+// The timeline header's symbols.
+QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
+
+QPainterPath magnifier(bool plusSign) {
+  QPainterPath lens;
+  lens.addEllipse(QRectF(0.1, 0.1, 0.6, 0.6));
+  QPainterPath path = stroked(lens, 0.08).united(stroked(polyline({{0.62, 0.62}, {0.88, 0.88}}), 0.12));
+  path = path.united(stroked(polyline({{0.26, 0.4}, {0.54, 0.4}}), 0.07));
+  if (plusSign) path = path.united(stroked(polyline({{0.4, 0.26}, {0.4, 0.54}}), 0.07));
+  return path;
+}
+
+QPainterPath rectangleStack() {
+  QPainterPath front;
+  front.addRoundedRect(QRectF(0.12, 0.38, 0.76, 0.46), 0.08, 0.08);
+  QPainterPath path = stroked(front, 0.07);
+  path = path.united(stroked(polyline({{0.2, 0.27}, {0.8, 0.27}}), 0.07));
+  return path.united(stroked(polyline({{0.3, 0.16}, {0.7, 0.16}}), 0.07));
+}
+
+QPainterPath arrowLeftArrowRight() {
+  QPainterPath path = stroked(polyline({{0.2, 0.35}, {0.82, 0.35}}), 0.07);
+  path = path.united(stroked(polyline({{0.32, 0.22}, {0.18, 0.35}, {0.32, 0.48}}), 0.07));
+  path = path.united(stroked(polyline({{0.18, 0.65}, {0.8, 0.65}}), 0.07));
+  return path.united(stroked(polyline({{0.68, 0.52}, {0.82, 0.65}, {0.68, 0.78}}), 0.07));
+}
+
+QPainterPath checklist() {
+  QPainterPath path;
+  for (double y : {0.25, 0.5, 0.75}) {
+    path = path.united(stroked(polyline({{0.12, y}, {0.19, y + 0.06}, {0.3, y - 0.07}}), 0.06));
+    path = path.united(stroked(polyline({{0.42, y}, {0.88, y}}), 0.07));
+  }
+  return path;
+}
+
+QPainterPath triangleFill(bool mark) {
+  QPainterPath triangle;
+  triangle.addPolygon(QPolygonF({QPointF(0.5, 0.1), QPointF(0.94, 0.88), QPointF(0.06, 0.88)}));
+  triangle.closeSubpath();
+  if (!mark) return triangle;
+  QPainterPath cut = stroked(polyline({{0.5, 0.36}, {0.5, 0.62}}), 0.09);
+  QPainterPath dot;
+  dot.addEllipse(QPointF(0.5, 0.75), 0.05, 0.05);
+  return triangle.subtracted(cut.united(dot));
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -371,6 +418,14 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"checkmark.shield", checkmarkShield},
         {"exclamationmark.circle.fill", exclamationCircleFill},
         {"xmark.circle.fill", xmarkCircleFill},
+        {"minus", minus},
+        {"minus.magnifyingglass", [] { return magnifier(false); }},
+        {"plus.magnifyingglass", [] { return magnifier(true); }},
+        {"rectangle.stack", rectangleStack},
+        {"arrow.left.arrow.right", arrowLeftArrowRight},
+        {"checklist", checklist},
+        {"triangle.fill", [] { return triangleFill(false); }},
+        {"exclamationmark.triangle.fill", [] { return triangleFill(true); }},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());

@@ -54,7 +54,12 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   draftList_ = new SubtitleReviewDraftListModel(this);
   overlayList_ = new SubtitleReviewDraftListModel(this);
   loadFromSession();
-  connect(&session_, &ProjectSession::reportChanged, this, [this] { riskIndices_.reset(); });
+  connect(&session_, &ProjectSession::reportChanged, this, [this] {
+    riskIndices_.reset();
+    Q_EMIT toolbarChanged();
+  });
+  connect(this, &ChineseSubtitleReviewView::draftsChanged, this, &ChineseSubtitleReviewView::toolbarChanged);
+  connect(&session_, &ProjectSession::resolutionChanged, this, &ChineseSubtitleReviewView::layoutChanged);
 }
 
 ChineseSubtitleReviewView::~ChineseSubtitleReviewView() { releaseItemStyleHook(); }

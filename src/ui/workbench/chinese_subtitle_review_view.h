@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/media_probe.h"
+#include "session/session_choices.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "ui/workbench/find_replace_dialog_model.h"
 #include "ui/workbench/subtitle_review_draft.h"
@@ -48,6 +50,11 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(vorlane::FindReplaceDialogModel* batchReplace READ batchReplace NOTIFY batchReplaceChanged)
   Q_PROPERTY(bool workbenchContentReady READ workbenchContentReady NOTIFY readinessChanged)
   Q_PROPERTY(bool workbenchPlayerReady READ workbenchPlayerReady NOTIFY readinessChanged)
+  // The toolbar, closing and layout (chinese_subtitle_review_view_shell.cpp).
+  Q_PROPERTY(QString reviewSummary READ reviewSummary NOTIFY toolbarChanged)
+  Q_PROPERTY(bool canFillAllGaps READ canFillAllGaps NOTIFY toolbarChanged)
+  Q_PROPERTY(bool closePromptShown READ closePromptShown NOTIFY closePromptShownChanged)
+  Q_PROPERTY(bool usesPortraitStack READ usesPortraitStack NOTIFY layoutChanged)
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -254,6 +261,28 @@ class ChineseSubtitleReviewView : public QObject {
 
   const WorkbenchServices& services() const { return services_; }
 
+  // Toolbar and closing. The summary counts the lines and the risky ones,
+  // or says the automatic check did not finish when the report's semantic
+  // review failed.
+  QString reviewSummary() const;
+  // Two lines or more with a gap over 1 ms between neighbours.
+  bool canFillAllGaps() const;
+  // Each line runs on to the next line's start when that starts later than
+  // its own start (lengthening over pauses, shortening overlaps); one undo
+  // step, un-confirming, only when an end moves by more than 0.5 ms.
+  Q_INVOKABLE void fillAllGaps();
+  // Closes at once without unsaved edits; otherwise shows the close prompt.
+  Q_INVOKABLE void requestClose();
+  bool closePromptShown() const { return closePromptShown_; }
+  // The prompt's answer: 1000 saves without confirming (closing only on
+  // success), 1001 puts the baseline back and closes, anything else does
+  // nothing. The prompt goes in every case.
+  Q_INVOKABLE void answerClosePrompt(int response);
+  // The embedded layout: the portrait stack when the frame (the media's
+  // sides, each falling back to the resolution's) is narrower than high.
+  bool usesPortraitStack() const;
+  static bool isPortraitFrame(const std::optional<MediaProbe::Info>& mediaInfo, const ResolutionChoice& resolution);
+
  Q_SIGNALS:
   void isPresentedChanged();
   void findReplaceRequestChanged();
@@ -271,6 +300,9 @@ class ChineseSubtitleReviewView : public QObject {
   void readinessChanged();
   void liveCachesChanged();
   void focusedSubtitleEditorIDChanged();
+  void toolbarChanged();
+  void closePromptShownChanged();
+  void layoutChanged();
 
  private:
   SubtitleReviewWorkbenchSnapshot snapshot() const;
@@ -339,6 +371,7 @@ class ChineseSubtitleReviewView : public QObject {
   QPointer<ChineseSubtitleReviewView> replacedHookOwner_;
   bool ownsHook_ = false;
   void releaseItemStyleHook();
+  bool closePromptShown_ = false;
   // The item indices the report names, rebuilt after the report changes.
   mutable std::optional<QSet<int>> riskIndices_;
 };

@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QRandomGenerator>
@@ -105,6 +106,25 @@ RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts&
     if (translations)
       result.translations->append(position < translations->size() ? translations->at(position) : QString());
   }
+  return result;
+}
+
+RemovedDrafts insertDraft(SubtitleReviewDraft draft, qsizetype index, SubtitleReviewDrafts drafts,
+                          std::optional<QStringList> translations) {
+  index = std::clamp<qsizetype>(index, 0, drafts.size());
+  RemovedDrafts result;
+  if (translations) {
+    draft.setTranslationSourceText(draft.text());
+    QStringList& parallel = *translations;
+    if (parallel.size() > drafts.size()) parallel.resize(drafts.size());
+    while (parallel.size() < drafts.size()) parallel.append(QString());
+    parallel.insert(index, QString());
+    result.translations = std::move(translations);
+  } else {
+    draft.setTranslationSourceText(std::nullopt);
+  }
+  drafts.insert(index, std::move(draft));
+  result.drafts = std::move(drafts);
   return result;
 }
 

@@ -15,6 +15,8 @@
 
 namespace vorlane {
 
+class ProjectSession;
+
 // One editable line of the workbench, addressed by `id` (new at every load,
 // never stored). A value: copies share their fields until one of them is
 // written, so the undo history's snapshots hold only the lines that changed.
@@ -77,6 +79,10 @@ using SubtitleReviewDrafts = QList<SubtitleReviewDraft>;
 // The session's review fields when the workbench opened (and after each
 // commit), put back when the review is discarded.
 struct SubtitleReviewDiscardState {
+  // Writes, in order, the review fields, the translations, the confirmation
+  // and the overlay lines; the committed lines stay as they are.
+  void restore(ProjectSession& session) const;
+
   std::optional<std::vector<SubtitleItem>> draftItems;
   std::optional<std::vector<int>> sourceIndices;
   std::optional<std::vector<std::optional<QString>>> translationSources;
@@ -93,6 +99,13 @@ struct RemovedDrafts {
 };
 RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts& drafts,
                              const std::optional<QStringList>& translations);
+
+// The lines with `draft` inserted at `index` (limited to 0…count). With
+// translations the new line is its own translation source and the
+// translations, made exactly as long as the old lines (padded with "", surplus
+// dropped), get "" at the same index; absent translations stay absent.
+RemovedDrafts insertDraft(SubtitleReviewDraft draft, qsizetype index, SubtitleReviewDrafts drafts,
+                          std::optional<QStringList> translations);
 
 // Whether translations still belong to their lines: every pair (up to the
 // shorter list) has a blank translation, or a recorded source text that,

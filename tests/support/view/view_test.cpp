@@ -10,11 +10,10 @@
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
-#include <xcb/xcb.h>
+#include <unistd.h>
 
 namespace vorlane::test {
 namespace {
@@ -26,35 +25,35 @@ void settle() {
 }
 
 // An Xvfb of our own when no X server was given; it dies with the process.
+// Many start and stop at once, so the display number is chosen here rather
+// than by the server: a number just given up may still have its abstract
+// socket held by a server shutting down, and a client would reach that one.
+// Our process id names a number no other live test uses. -noreset: an X
+// server resets when its last client leaves and drops connections meanwhile.
 void startOwnXServer() {
-  auto* server = new QProcess;  // kept for the life of the process
-  server->setProgram(QStringLiteral("Xvfb"));
-  server->setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-  server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  server->start();
-  QByteArray number;
-  while (!number.contains('\n') && server->waitForReadyRead(10000)) number += server->readAllStandardOutput();
-  number = number.trimmed();
-  if (number.isEmpty()) {
-    ADD_FAILURE() << "no X server: DISPLAY is not set and Xvfb did not start (run the tests through scripts/test.sh)";
-    return;
+  const int first = 1000 + int(::getpid() % 50000);
+  for (int display = first; display < first + 20; ++display) {
+    auto* server = new QProcess;  // kept for the life of the process
+    server->setProgram(QStringLiteral("Xvfb"));
+    server->setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server->start();
+    QByteArray number;
+    while (!number.contains('\n') && server->waitForReadyRead(10000)) number += server->readAllStandardOutput();
+    number = number.trimmed();
+    if (!number.isEmpty()) {
+      qputenv("DISPLAY", ":" + number);
+      return;
+    }
+    // Taken after all: the server has ended (or is made to); try the next number.
+    server->kill();
+    server->waitForFinished(5000);
+    delete server;
   }
-  qputenv("DISPLAY", ":" + number);
-}
-
-// Many test processes start at once against one server, and a burst can find
-// it refusing connections for a moment; Qt would then abort the test.
-void waitForXServer() {
-  for (int attempt = 0; attempt < 40; ++attempt) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool connected = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (connected) return;
-    QThread::msleep(50 + 25 * attempt);
-  }
+  ADD_FAILURE() << "no X server: DISPLAY is not set and Xvfb did not start";
 }
 
 }  // namespace
@@ -62,7 +61,6 @@ void waitForXServer() {
 void ensureViewApplication() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("DISPLAY")) startOwnXServer();
-  waitForXServer();
   qputenv("QT_QPA_PLATFORM", "xcb");
   qputenv("QSG_RHI_BACKEND", "opengl");
   qputenv("QSG_RENDER_LOOP", "basic");

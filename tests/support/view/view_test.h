@@ -3,8 +3,9 @@
 // Running Qt Quick views in tests: a QApplication on X11 with Mesa's software
 // OpenGL (one rasteriser thread), the Basic controls style, the basic render
 // loop and a stepped animation clock, so a grab is the same on every run.
-// scripts/test.sh runs ctest inside one xvfb-run server; without a DISPLAY
-// the first view test of a process starts its own Xvfb.
+// Without a DISPLAY (as scripts/test.sh runs the tests) the first view test
+// of a process starts its own Xvfb, so parallel tests never share focus or
+// the pointer.
 
 #include <QImage>
 #include <QList>

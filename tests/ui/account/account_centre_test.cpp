@@ -193,6 +193,9 @@ Rectangle {
   };
   click(QPoint(20, 20));  // the account button, beside its symbol
   EXPECT_TRUE(centre.presented());
+  // Off the button, so its tooltip (on a wall-clock delay) is not in the picture.
+  QTest::mouseMove(&view.window(), QPoint(450, 600));
+  view.advance(std::chrono::milliseconds(250));
   QQuickItem* card = findNamed(root, u"vorl.account.card"_s);
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->size(), QSizeF(720, 800));

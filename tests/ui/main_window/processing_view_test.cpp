@@ -84,13 +84,25 @@ TEST_F(ProcessingViewTest, ButtonsDriveTheSessionAndThePictureFollowsTheDrawnPro
   EXPECT_EQ(session_->stage(), ProjectSession::Stage::idle);
 }
 
-TEST_F(ProcessingViewTest, PausedInTheForestSkin) {
-  SkinController::shared().setSkin(AppSkin::forest);
-  session_->setIsPaused(true);
-  session_->setProgressLabel(u"任 务 已 暂 停"_s);
-  ProcessingScreen screen(*session_, scheduler_, {});
-  test::ViewFixture view(QSize(1120, 860));
-  QQuickItem* root = view.loadQml(R"(
+TEST_F(ProcessingViewTest, EachSkinRunningAndPaused) {
+  struct Case {
+    AppSkin skin;
+    bool paused;
+    const char* reference;
+  };
+  const Case cases[] = {
+      {AppSkin::forest, true, "processing_forest_paused"},
+      {AppSkin::forest, false, "processing_forest_running"},
+      {AppSkin::business, true, "processing_business_paused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reference);
+    SkinController::shared().setSkin(c.skin);
+    session_->setIsPaused(c.paused);
+    session_->setProgressLabel(c.paused ? u"任 务 已 暂 停"_s : u"正在识别 3/7"_s);
+    ProcessingScreen screen(*session_, scheduler_, {});
+    test::ViewFixture view(QSize(1120, 860));
+    QQuickItem* root = view.loadQml(R"(
 import QtQuick
 import Vorlane.Appearance
 import Vorlane.MainWindow
@@ -101,10 +113,12 @@ Rectangle {
     ProcessingView { anchors.fill: parent; screen: page.screen }
 }
 )",
-                                  {{u"screen"_s, QVariant::fromValue(&screen)}});
-  ASSERT_NE(root, nullptr);
-  view.advance(std::chrono::milliseconds(400));
-  EXPECT_TRUE(test::matchesReference(view.grab(), u"ui/main_window/references/processing_forest_paused.png"_s));
+                                    {{u"screen"_s, QVariant::fromValue(&screen)}});
+    ASSERT_NE(root, nullptr);
+    view.advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(test::matchesReference(
+        view.grab(), u"ui/main_window/references/"_s + QString::fromLatin1(c.reference) + u".png"_s));
+  }
 }
 
 }  // namespace

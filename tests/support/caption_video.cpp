@@ -1,4 +1,4 @@
-#include "burned_subtitle_video_support.h"
+#include "support/caption_video.h"
 
 #include "support/media_fixtures.h"
 
@@ -25,7 +25,8 @@ QImage renderCaptionFrame(const QString& caption, const QString& title) {
   return image;
 }
 
-QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions) {
+QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions,
+                         const QString& audioWav) {
   const QDir dir(folder);
   const QString frames = dir.filePath(name + QStringLiteral("-frames"));
   if (!QDir().mkpath(frames)) throw std::runtime_error("cannot create the frame folder");
@@ -33,9 +34,11 @@ QString makeCaptionVideo(const QString& folder, const QString& name, int fps, co
     const QString path = QDir(frames).filePath(QStringLiteral("%1.png").arg(i, 4, 10, QLatin1Char('0')));
     if (!renderCaptionFrame(captions[i]).save(path)) throw std::runtime_error("cannot write a frame");
   }
-  const QString video = dir.filePath(name + QStringLiteral(".mp4"));
-  runFfmpeg({"-framerate", QString::number(fps), "-i", QDir(frames).filePath("%04d.png"), "-c:v", "libx264",
-             "-crf", "12", "-pix_fmt", "yuv420p", video});
+  QStringList arguments{"-framerate", QString::number(fps), "-i", QDir(frames).filePath("%04d.png")};
+  if (!audioWav.isEmpty()) arguments << "-i" << audioWav << "-c:a" << "copy";
+  arguments << "-c:v" << "libx264" << "-crf" << "12" << "-pix_fmt" << "yuv420p";
+  const QString video = dir.filePath(name + (audioWav.isEmpty() ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));
+  runFfmpeg(arguments << video);
   return video;
 }
 

@@ -17,7 +17,10 @@ namespace vorlane::test {
 QImage renderCaptionFrame(const QString& caption, const QString& title = {});
 
 // An H.264 MP4 at `fps` whose frame n shows captions[n]; written into `folder`
-// as "name.mp4" and returned. Throws std::runtime_error when ffmpeg fails.
-QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions);
+// as "name.mp4" and returned. With `audioWav`, its samples go in unchanged as
+// the sound track of a Matroska file "name.mkv" instead. Throws
+// std::runtime_error when ffmpeg fails.
+QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions,
+                         const QString& audioWav = {});
 
 }  // namespace vorlane::test

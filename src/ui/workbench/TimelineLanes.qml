@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Vorlane.Appearance
+import Vorlane.Timeline
+import Vorlane.Workbench
+
+// The lanes area of the timeline: a Flickable over the painted lanes, the
+// interaction layer above them and the playhead above both. The painted
+// items are the viewport's size and stand at the scroll offset; the zoom
+// follows Ctrl+wheel and the pinch.
+Item {
+    id: host
+
+    required property WorkbenchTimeline timeline
+    required property PlaybackClock clock
+
+    implicitHeight: 140
+
+    Flickable {
+        id: flick
+
+        anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        // Dragging belongs to the layer's gestures; the view scrolls by wheel and bars.
+        interactive: false
+        contentWidth: (host.timeline?.contentWidth ?? 0) + 16
+        contentHeight: host.timeline?.contentHeight ?? 0
+        ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        onWidthChanged: if (host.timeline) host.timeline.containerWidth = flick.width
+        Component.onCompleted: if (host.timeline) host.timeline.containerWidth = flick.width
+
+        Item {
+            id: stack
+
+            x: 8
+            width: host.timeline?.contentWidth ?? 0
+            height: host.timeline?.contentHeight ?? 0
+            // The visible part of the content, in the content's coordinates.
+            readonly property real viewX: Math.max(0, Math.min(flick.contentX - 8, width - viewWidth))
+            readonly property real viewWidth: Math.min(flick.width, width)
+
+            TimelineLanesItem {
+                id: lanesItem
+                x: stack.viewX
+                width: stack.viewWidth
+                height: stack.height
+                contentX: stack.viewX
+                Component.onCompleted: host.timeline?.attachLanes(lanesItem)
+            }
+
+            TimelineInteractionLayer {
+                id: layerItem
+                x: stack.viewX
+                width: stack.viewWidth
+                height: stack.height
+                contentX: stack.viewX
+                Component.onCompleted: host.timeline?.attachInteractionLayer(layerItem)
+                onZoomWheel: (delta) => host.timeline?.scrollZoom(delta)
+                onContextMenuShown: (x, y) => blockMenu.popup(layerItem, x, y)
+                onAutoscrollRequested: (dx, dy) => {
+                    flick.contentX = Math.max(0, Math.min(flick.contentX + dx, flick.contentWidth - flick.width))
+                }
+
+                onPointerMoved: (x, y) => lanesItem.hoverAt(x, y)
+                ToolTip.visible: layerItem.hovered && lanesItem.toolTip.length > 0
+                ToolTip.text: lanesItem.toolTip
+                ToolTip.delay: 600
+            }
+
+            TimelinePlayheadItem {
+                id: playhead
+                x: (host.timeline?.playheadX(host.clock ? host.clock.time : 0) ?? 0) - playhead.lineOffset
+                width: implicitWidth
+                height: implicitHeight
+                laneCount: host.timeline?.laneCount ?? 1
+                enabled: false
+            }
+        }
+    }
+
+    PinchHandler {
+        target: null
+        // The gesture's current magnification at every change (it compounds).
+        onActiveScaleChanged: if (active) host.timeline?.magnifyTimeline(activeScale)
+    }
+
+    Menu {
+        id: blockMenu
+
+        Repeater {
+            model: host.timeline?.menuItems ?? []
+            MenuItem {
+                id: entry
+                required property TimelineMenuItem modelData
+                text: entry.modelData.separator ? "" : entry.modelData.title
+                enabled: !entry.modelData.separator
+                height: entry.modelData.separator ? 9 : implicitHeight
+                onTriggered: entry.modelData.run()
+
+                Rectangle {
+                    visible: entry.modelData.separator
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 8
+                    width: parent.width - 16
+                    height: 1
+                    color: Skin.hairline
+                }
+            }
+        }
+    }
+}

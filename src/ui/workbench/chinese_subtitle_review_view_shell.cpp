@@ -1,0 +1,104 @@
+// The workbench's toolbar actions (summary, gap filling, closing with its
+// prompt), the discard of a review, and the choice of the embedded layout.
+
+#include "session/project_session.h"
+#include "ui/workbench/chinese_subtitle_review_view.h"
+
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+// Neighbours further apart than this have a gap to fill.
+constexpr double kGapThreshold = 0.001;
+// Ends closer than this to their filled value stay: no step is recorded.
+constexpr double kEndTolerance = 0.0005;
+
+constexpr int kSaveAndClose = 1000;
+constexpr int kDiscard = 1001;
+
+}  // namespace
+
+void SubtitleReviewDiscardState::restore(ProjectSession& session) const {
+  session.setReviewDraftItems(draftItems);
+  session.setReviewDraftSourceIndices(sourceIndices);
+  session.setReviewDraftTranslationSources(translationSources);
+  session.setEnglish(translations);
+  session.setChineseConfirmed(chineseConfirmed);
+  session.setOverlayItems(overlayItems);
+}
+
+QString ChineseSubtitleReviewView::reviewSummary() const {
+  const QString count = QStringLiteral("共 ") + QString::number(drafts_.size()) + QStringLiteral(" 条，");
+  // The list shows every line in order and has no filter to speak of.
+  if (session_.report() && session_.report()->semanticReviewFailed)
+    return count + QStringLiteral("自动检查未完成；请逐条核对全部字幕");
+  qsizetype risky = 0;
+  for (const SubtitleReviewDraft& draft : drafts_) risky += isRiskDraft(draft) ? 1 : 0;
+  return count + QStringLiteral("发现 ") + QString::number(risky) + QStringLiteral(" 处待确认；请逐条核对");
+}
+
+bool ChineseSubtitleReviewView::canFillAllGaps() const {
+  for (qsizetype i = 0; i + 1 < drafts_.size(); ++i)
+    if (drafts_[i + 1].start() - drafts_[i].end() > kGapThreshold) return true;
+  return false;
+}
+
+void ChineseSubtitleReviewView::fillAllGaps() {
+  std::vector<SubtitleItem> items;
+  items.reserve(static_cast<std::size_t>(drafts_.size()));
+  for (const SubtitleReviewDraft& draft : drafts_) items.push_back(draft.item(false));
+  for (std::size_t i = 1; i < items.size(); ++i)
+    if (items[i].start > items[i - 1].start) items[i - 1].end = items[i].start;
+
+  bool moves = false;
+  for (qsizetype i = 0; i < drafts_.size() && !moves; ++i)
+    moves = std::abs(drafts_[i].end() - items[static_cast<std::size_t>(i)].end) > kEndTolerance;
+  if (!moves) return;
+
+  pushUndoSnapshot(true, true);
+  SubtitleReviewDrafts filled = drafts_;
+  for (qsizetype i = 0; i < filled.size(); ++i) {
+    const double end = items[static_cast<std::size_t>(i)].end;
+    if (filled[i].end() != end) filled[i].setEnd(end);
+  }
+  setDrafts(std::move(filled));
+  stageDraftsToSession();
+}
+
+void ChineseSubtitleReviewView::requestClose() {
+  if (!hasUnsavedChanges_) {
+    setIsPresented(false);
+    return;
+  }
+  if (closePromptShown_) return;
+  closePromptShown_ = true;
+  Q_EMIT closePromptShownChanged();
+}
+
+void ChineseSubtitleReviewView::answerClosePrompt(int response) {
+  if (!closePromptShown_) return;
+  closePromptShown_ = false;
+  Q_EMIT closePromptShownChanged();
+  if (response == kSaveAndClose) {
+    // The commit closes a sheet on success and leaves its refusal in the session.
+    commitDrafts(false);
+  } else if (response == kDiscard) {
+    discardState_.restore(session_);
+    setIsPresented(false);
+  }
+}
+
+bool ChineseSubtitleReviewView::isPortraitFrame(const std::optional<MediaProbe::Info>& mediaInfo,
+                                                const ResolutionChoice& resolution) {
+  const double width = mediaInfo && mediaInfo->width ? double(*mediaInfo->width) : double(resolution.width());
+  const double height = mediaInfo && mediaInfo->height ? double(*mediaInfo->height) : double(resolution.height());
+  return width < height;
+}
+
+bool ChineseSubtitleReviewView::usesPortraitStack() const {
+  return isPortraitFrame(session_.mediaInfo, session_.resolution());
+}
+
+}  // namespace vorlane

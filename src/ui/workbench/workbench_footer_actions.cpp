@@ -1,0 +1,80 @@
+#include "ui/workbench/workbench_footer_actions.h"
+
+#include "core/cancellation_token.h"
+#include "session/project_session.h"
+#include "ui/workbench/chinese_subtitle_review_view.h"
+
+namespace vorlane {
+
+WorkbenchFooterActions::WorkbenchFooterActions(QObject* parent) : QObject(parent) {}
+
+WorkbenchFooterActions::WorkbenchFooterActions(ChineseSubtitleReviewView* workbench, QObject* parent)
+    : QObject(parent) {
+  setWorkbench(workbench);
+}
+
+void WorkbenchFooterActions::setWorkbench(ChineseSubtitleReviewView* workbench) {
+  if (workbench_ == workbench) return;
+  for (QMetaObject::Connection& c : connections_) disconnect(c);
+  workbench_ = workbench;
+  if (workbench) {
+    ProjectSession* session = &workbench->session();
+    const auto notify = [this] { Q_EMIT changed(); };
+    connections_[0] = connect(workbench, &ChineseSubtitleReviewView::hasUnsavedChangesChanged, this, notify);
+    connections_[1] = connect(session, &ProjectSession::videoExportProgressChanged, this, notify);
+    connections_[2] = connect(session, &ProjectSession::translatingChanged, this, notify);
+    connections_[3] = connect(session, &ProjectSession::subtitleModeChanged, this, notify);
+    connections_[4] = connect(session, &ProjectSession::targetLanguageChanged, this, notify);
+    connections_[5] = connect(workbench, &QObject::destroyed, this, notify);
+  }
+  Q_EMIT workbenchChanged();
+  Q_EMIT changed();
+}
+
+bool WorkbenchFooterActions::embedded() const {
+  return workbench_ && workbench_->presentation() == ChineseSubtitleReviewView::Presentation::embeddedWorkbench;
+}
+
+bool WorkbenchFooterActions::exportRunning() const {
+  return workbench_ && workbench_->session().videoExportProgress().has_value();
+}
+
+bool WorkbenchFooterActions::showsStagedStatus() const {
+  return workbench_ && !exportRunning() && workbench_->hasUnsavedChanges();
+}
+
+QString WorkbenchFooterActions::exportTitle() const {
+  return workbench_ ? workbench_->session().exportButtonTitle() : QString();
+}
+
+bool WorkbenchFooterActions::exportEnabled() const {
+  return workbench_ && !exportRunning() && !workbench_->session().translating();
+}
+
+bool WorkbenchFooterActions::showsSaveOnly() const {
+  return workbench_ && workbench_->session().subtitleMode() == ProjectSession::SubtitleMode::bilingual;
+}
+
+QString WorkbenchFooterActions::mainButtonTitle() const {
+  if (!showsSaveOnly()) return QStringLiteral("保存修改");
+  return QStringLiteral("确认并生成") + Translator::displayName(workbench_->session().targetLanguage());
+}
+
+void WorkbenchFooterActions::requestExport() {
+  if (exportEnabled()) workbench_->session().requestExport();
+}
+
+void WorkbenchFooterActions::cancelExport() {
+  if (!workbench_) return;
+  if (const std::shared_ptr<CancellationToken>& task = workbench_->session().exportTask) task->cancel();
+}
+
+void WorkbenchFooterActions::saveOnly() {
+  if (workbench_) workbench_->commitDrafts(false);
+}
+
+void WorkbenchFooterActions::confirm() {
+  if (workbench_) workbench_->commitDrafts(true);
+}
+
+}  // namespace vorlane

@@ -1,0 +1,234 @@
+// The timeline section under X: the card, the lanes in their Flickable, the
+// interaction layer's gestures (the same table as the headless canvas), the
+// block menu, the zoom keys, the playhead and the pictures in both skins.
+
+#include "ui/workbench/workbench_timeline.h"
+
+#include "app/appearance/skin_controller.h"
+#include "support/view/view_test.h"
+#include "ui/timeline/playback_clock.h"
+#include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/timeline/timeline_interaction_layer.h"
+#include "ui/timeline/timeline_lanes_item.h"
+#include "ui/timeline/timeline_playhead_item.h"
+#include "workbench_test_support.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using test::line;
+using test::overlayLine;
+
+namespace {
+
+const QByteArray kHost = R"(
+import QtQuick
+import Vorlane.Workbench
+TimelineSection {
+    objectName: "section"
+}
+)";
+
+class TimelineSectionView : public test::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    SkinController::shared().setSkin(AppSkin::business);
+  }
+  void TearDown() override {
+    timeline_.reset();
+    SkinController::shared().setSkin(AppSkin::business);
+    WorkbenchTest::TearDown();
+  }
+  // Lines of 2 s every 5 s over 120 s of media (and overlays as given).
+  void openLines(bool bilingual = false, std::vector<SubtitleItem> overlays = {}) {
+    session().setMediaURL(u"/media/clip.mp4"_s);
+    session().mediaInfo = MediaProbe::Info(120);
+    std::vector<SubtitleItem> lines;
+    for (int i = 0; i < 24; ++i) lines.push_back(line(u"第%1句字幕"_s.arg(i + 1), i * 5 + 1, i * 5 + 3));
+    session().setItems(lines);
+    session().setOverlayItems(std::move(overlays));
+    if (bilingual) {
+      session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+      session().setEnglish(QStringList{u"Line one"_s, u"Line two"_s});
+    }
+    open();
+    timeline_ = std::make_unique<WorkbenchTimeline>(view());
+  }
+  QQuickItem* show(test::ViewFixture& fixture, bool ready = true) {
+    if (ready) {
+      view().startReadiness();
+      scheduler_.runUntilIdle();
+    }
+    QQuickItem* root = fixture.loadQml(kHost, {{u"workbench"_s, QVariant::fromValue(&view())},
+                                               {u"timeline"_s, QVariant::fromValue(timeline_.get())}});
+    settle(fixture);
+    return root;
+  }
+  void settle(test::ViewFixture& fixture) {
+    for (int i = 0; i < 3; ++i) {
+      scheduler_.runUntilIdle();
+      QCoreApplication::processEvents();
+      fixture.advance(std::chrono::milliseconds(16));
+    }
+  }
+  template <class T>
+  T* find(test::ViewFixture& fixture) {
+    return fixture.root()->findChild<T*>();
+  }
+  // A point of the content (lanes' coordinates) in the window.
+  QPoint at(test::ViewFixture& fixture, double x, double y) {
+    auto* layer = find<TimelineInteractionLayer>(fixture);
+    return layer->mapToScene(QPointF(x - layer->contentX(), y)).toPoint();
+  }
+  SubtitleReviewAudioPlayer& player() { return *view().audioPlayer(); }
+  double x(double seconds) { return seconds * timeline_->layout().scale; }
+  void drag(test::ViewFixture& fixture, QPoint from, QPoint to, Qt::KeyboardModifiers keys = {}) {
+    QTest::mousePress(&fixture.window(), Qt::LeftButton, keys, from);
+    for (int step = 1; step <= 4; ++step)
+      QTest::mouseMove(&fixture.window(), from + (to - from) * step / 4);
+    QTest::mouseRelease(&fixture.window(), Qt::LeftButton, keys, to);
+    settle(fixture);
+  }
+
+  std::unique_ptr<WorkbenchTimeline> timeline_;
+};
+
+}  // namespace
+
+TEST_F(TimelineSectionView, BeforeTheContentIsReadyOnlyTheSurfaceShows) {
+  openLines();
+  test::ViewFixture fixture(QSize(900, 240));
+  show(fixture, false);
+  auto* lanes = find<TimelineLanesItem>(fixture);
+  ASSERT_NE(lanes, nullptr);
+  EXPECT_FALSE(lanes->isVisible());
+  view().startReadiness();
+  settle(fixture);
+  EXPECT_TRUE(lanes->isVisible());
+}
+
+TEST_F(TimelineSectionView, GesturesOnTheLayerEditTheWorkbench) {
+  openLines();
+  test::ViewFixture fixture(QSize(900, 240));
+  show(fixture);
+  ASSERT_GT(timeline_->layout().width, 1000);  // 12 pt a second over 120 s
+  const double laneY = 50;
+
+  // A click selects and focuses; Ctrl-click adds without moving the focus.
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, at(fixture, x(2), laneY));
+  settle(fixture);
+  const QUuid first = view().drafts()[0].id();
+  EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{first});
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, Qt::ControlModifier, at(fixture, x(7), laneY));
+  settle(fixture);
+  EXPECT_EQ(view().selectedSubtitleIDs().size(), 2);
+  EXPECT_EQ(view().selectedSubtitleID(), first);
+
+  // Dragging an unselected line moves it alone, as one undo step.
+  const QUuid third = view().drafts()[2].id();
+  drag(fixture, at(fixture, x(12), laneY), at(fixture, x(13.5), laneY));
+  EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{third});
+  EXPECT_NEAR(view().drafts()[2].start(), 12.5, 0.1);
+  EXPECT_EQ(view().editHistory().undoStack.size(), 1u);
+
+  // A ruler click seeks; a marquee over empty lane space selects by time.
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, at(fixture, x(30), 10));
+  settle(fixture);
+  EXPECT_NEAR(player().clock()->time(), 30, 0.1);
+  drag(fixture, at(fixture, x(19.5), laneY - 8), at(fixture, x(27.5), laneY + 8));
+  EXPECT_EQ(view().selectedSubtitleIDs().size(), 2);
+
+  // Alt (Ctrl+Alt too) decides a copy at release: the line stays and a copy lands.
+  const qsizetype lines = view().drafts().size();
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, at(fixture, x(32), laneY));
+  settle(fixture);
+  drag(fixture, at(fixture, x(32), laneY), at(fixture, x(32), 96), Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(view().drafts().size(), lines);
+  EXPECT_EQ(view().overlayDrafts().size(), 1);
+}
+
+TEST_F(TimelineSectionView, RightClickOpensTheBlockMenu) {
+  openLines(false, {overlayLine(u"叠"_s, 40, 42, 2)});
+  test::ViewFixture fixture(QSize(900, 240));
+  show(fixture);
+  QTest::mouseClick(&fixture.window(), Qt::RightButton, {}, at(fixture, x(2), 50));
+  settle(fixture);
+  fixture.advance(std::chrono::milliseconds(400));
+  const QList<TimelineMenuItem*> items = timeline_->blockMenuItems();
+  ASSERT_FALSE(items.isEmpty());
+  EXPECT_EQ(items.front()->title(), u"移到字幕轨 2"_s);
+  // The menu shows its items; choosing the first moves the line.
+  fixture.grab();  // lays the open menu out
+  QQuickItem* shown = nullptr;
+  std::function<void(QQuickItem*)> search = [&](QQuickItem* under) {
+    for (QQuickItem* child : under->childItems()) {
+      if (child->property("text").toString() == u"移到字幕轨 2"_s && child->isVisible()) shown = child;
+      search(child);
+    }
+  };
+  search(fixture.window().contentItem());
+  ASSERT_NE(shown, nullptr);
+  const QPointF centre = shown->mapToScene(QPointF(shown->width() / 2, shown->height() / 2));
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+  settle(fixture);
+  fixture.advance(std::chrono::milliseconds(400));
+  EXPECT_EQ(view().drafts().size(), 23);
+  EXPECT_EQ(view().overlayDrafts().size(), 2);
+}
+
+TEST_F(TimelineSectionView, ZoomKeysAndThePlayhead) {
+  openLines();
+  test::ViewFixture fixture(QSize(900, 240));
+  show(fixture);
+  fixture.window().requestActivate();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&fixture.window()));
+  QTest::keyClick(&fixture.window(), Qt::Key_Equal, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(timeline_->timelineZoom(), 1.25);
+  QTest::keyClick(&fixture.window(), Qt::Key_Minus, Qt::ControlModifier);
+  QTest::keyClick(&fixture.window(), Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_DOUBLE_EQ(timeline_->timelineZoom(), 0.75);
+  settle(fixture);
+  EXPECT_DOUBLE_EQ(timeline_->layout().width, 12 * 120 * 0.75);
+
+  auto* lanes = find<TimelineLanesItem>(fixture);
+  const int paints = lanes->paintCount();
+  player().publishClockTime(20);
+  settle(fixture);
+  auto* playhead = find<TimelinePlayheadItem>(fixture);
+  ASSERT_NE(playhead, nullptr);
+  EXPECT_NEAR(playhead->x() + TimelinePlayheadItem::lineOffset + 0.75, 20 * timeline_->layout().scale, 0.01);
+  // Playback moves the playhead, not the lanes.
+  EXPECT_EQ(lanes->paintCount(), paints);
+}
+
+TEST_F(TimelineSectionView, LooksInBothSkins) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    makeSession();
+    openLines(true, {overlayLine(u"画外音"_s, 6, 9, 2), overlayLine(u"注释"_s, 12, 14, 3)});
+    view().setSelection({view().drafts()[1].id()}, view().drafts()[1].id());
+    {
+      test::ViewFixture fixture(QSize(900, 300));
+      show(fixture);
+      struct Shot {
+        const char* name;
+        double zoom;
+        bool fit;
+      };
+      for (const Shot shot : {Shot{"zoom1", 1, false}, Shot{"zoom4", 4, false}, Shot{"fit", 1, true}}) {
+        while (timeline_->timelineZoom() < shot.zoom) timeline_->zoomTimelineIn();
+        if (shot.fit) timeline_->fitTimelineToWindow();
+        settle(fixture);
+        const QString name =
+            u"ui/workbench/references/timeline_%1_%2.png"_s.arg(QLatin1String(shot.name), skin.rawValue());
+        EXPECT_TRUE(test::matchesReference(fixture.grab(), name, {3, 0.002})) << name.toStdString();
+      }
+    }
+    timeline_.reset();
+  }
+}
