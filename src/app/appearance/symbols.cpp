@@ -302,6 +302,23 @@ QPainterPath eye(bool slashed) {
   return shape.subtracted(stroked(slash, 0.2)).united(stroked(slash, 0.07));
 }
 
+QPainterPath chevronUp() { return stroked(polyline({{0.16, 0.64}, {0.5, 0.32}, {0.84, 0.64}}), 0.11); }
+QPainterPath chevronDown() { return stroked(polyline({{0.16, 0.36}, {0.5, 0.68}, {0.84, 0.36}}), 0.11); }
+
+QPainterPath tray() {
+  return stroked(polyline({{0.1, 0.56}, {0.1, 0.84}, {0.9, 0.84}, {0.9, 0.56}, {0.66, 0.56}, {0.6, 0.66}, {0.4, 0.66},
+                           {0.34, 0.56}, {0.1, 0.56}, {0.24, 0.18}, {0.76, 0.18}, {0.9, 0.56}}),
+                 0.07);
+}
+
+QPainterPath megaphoneFill() {
+  QPainterPath horn;
+  horn.addPolygon(QPolygonF({QPointF(0.12, 0.38), QPointF(0.34, 0.38), QPointF(0.8, 0.14), QPointF(0.8, 0.78),
+                             QPointF(0.34, 0.56), QPointF(0.12, 0.56)}));
+  horn.closeSubpath();
+  return horn.united(stroked(polyline({{0.3, 0.58}, {0.38, 0.84}}), 0.1));
+}
+
 QPainterPath chevronLeft() { return stroked(polyline({{0.64, 0.16}, {0.32, 0.5}, {0.64, 0.84}}), 0.11); }
 
 QPainterPath checkmarkShield() {
@@ -415,6 +432,10 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"eye", [] { return eye(false); }},
         {"eye.slash", [] { return eye(true); }},
         {"chevron.left", chevronLeft},
+        {"chevron.up", chevronUp},
+        {"chevron.down", chevronDown},
+        {"tray", tray},
+        {"megaphone.fill", megaphoneFill},
         {"checkmark.shield", checkmarkShield},
         {"exclamationmark.circle.fill", exclamationCircleFill},
         {"xmark.circle.fill", xmarkCircleFill},

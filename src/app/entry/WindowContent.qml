@@ -10,6 +10,8 @@ ApplicationWindow {
 
     required property QtObject app
     required property AccountGateView gate
+    required property AnnouncementBannerView banner
+    required property MessageCenterView messageCenter
 
     width: 1560
     height: 968
@@ -32,10 +34,22 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
+    // The banner is a strip above the content while there is one; the
+    // message centre shows over the sign-in screen as over the workspace.
+    AnnouncementBanner {
+        id: bannerStrip
+        width: parent.width
+        banner: window.banner
+    }
     AccountGate {
         anchors.fill: parent
+        anchors.topMargin: bannerStrip.height
         gate: window.gate
         workspace: window.workspace
+    }
+    MessageCenterSheet {
+        anchors.fill: parent
+        centre: window.messageCenter
     }
 
     Component {

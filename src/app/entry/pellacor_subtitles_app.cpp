@@ -11,6 +11,8 @@
 #include "service/user_notification_controller.h"
 #include "stores/remote/model_controller.h"
 #include "ui/account/account_gate_view.h"
+#include "ui/account/announcement_banner_view.h"
+#include "ui/account/message_center_view.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
 
@@ -62,6 +64,8 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   userNotifications_ = &UserNotificationController::shared();
   created("notifications");
   accountGate_ = std::make_unique<AccountGateView>(accountController_.get());
+  banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
+  messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -82,7 +86,9 @@ bool PellacorSubtitlesApp::openWindow() {
   clock.start();
   engine_ = std::make_unique<QQmlApplicationEngine>();
   engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
-                                 {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())}});
+                                 {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
+                                 {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
+                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
   if (engine_->rootObjects().isEmpty()) return false;

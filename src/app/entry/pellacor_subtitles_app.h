@@ -15,6 +15,8 @@ namespace vorlane {
 
 class AccountController;
 class AccountGateView;
+class AnnouncementBannerView;
+class MessageCenterView;
 class AppDelegate;
 class AnnouncementController;
 class ModelController;
@@ -92,6 +94,8 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<AnnouncementController> announcementController_;
   UserNotificationController* userNotifications_ = nullptr;
   std::unique_ptr<AccountGateView> accountGate_;
+  std::unique_ptr<AnnouncementBannerView> banner_;
+  std::unique_ptr<MessageCenterView> messageCenter_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };
