@@ -20,13 +20,6 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
-
 class AccountAccessScreenTest : public test::AccountScreenTest {
  protected:
   void SetUp() override {
@@ -87,29 +80,29 @@ TEST_F(AccountAccessScreenTest, RowsFollowTheModeInEachSkin) {
     QQuickItem* root = show();
     ASSERT_NE(root, nullptr);
     const QString name = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
-    EXPECT_TRUE(findNamed(root, u"vorl.account.loginOptions"_s)->isVisible());
-    EXPECT_FALSE(findNamed(root, u"vorl.account.captchaRow"_s)->isVisible());
-    EXPECT_FALSE(findNamed(root, u"vorl.account.back-to-login"_s)->isVisible());
+    EXPECT_TRUE(test::findNamed(root, u"vorl.account.loginOptions"_s)->isVisible());
+    EXPECT_FALSE(test::findNamed(root, u"vorl.account.captchaRow"_s)->isVisible());
+    EXPECT_FALSE(test::findNamed(root, u"vorl.account.back-to-login"_s)->isVisible());
     EXPECT_TRUE(test::matchesReference(column(), u"ui/account/references/access_login_"_s + name + u".png"_s));
 
-    click(findNamed(root, u"vorl.account.register"_s));
+    click(test::findNamed(root, u"vorl.account.register"_s));
     ASSERT_EQ(view_->mode(), AccountAccessView::Mode::registration);
     ASSERT_TRUE(settle([&] { return !view_->captchaID().isEmpty(); }));
     fixture_->advance(std::chrono::milliseconds(50));
-    EXPECT_FALSE(findNamed(root, u"vorl.account.loginOptions"_s)->isVisible());
-    EXPECT_TRUE(findNamed(root, u"vorl.account.captchaRow"_s)->isVisible());
-    EXPECT_TRUE(findNamed(root, u"vorl.account.consent"_s)->isVisible());
-    EXPECT_TRUE(findNamed(root, u"vorl.account.confirm"_s)->isVisible());
-    EXPECT_TRUE(findNamed(root, u"vorl.account.back-to-login"_s)->isVisible());
+    EXPECT_FALSE(test::findNamed(root, u"vorl.account.loginOptions"_s)->isVisible());
+    EXPECT_TRUE(test::findNamed(root, u"vorl.account.captchaRow"_s)->isVisible());
+    EXPECT_TRUE(test::findNamed(root, u"vorl.account.consent"_s)->isVisible());
+    EXPECT_TRUE(test::findNamed(root, u"vorl.account.confirm"_s)->isVisible());
+    EXPECT_TRUE(test::findNamed(root, u"vorl.account.back-to-login"_s)->isVisible());
     EXPECT_TRUE(test::matchesReference(column(), u"ui/account/references/access_register_"_s + name + u".png"_s));
 
-    click(findNamed(root, u"vorl.account.back-to-login"_s));
+    click(test::findNamed(root, u"vorl.account.back-to-login"_s));
     ASSERT_EQ(view_->mode(), AccountAccessView::Mode::login);
-    click(findNamed(root, u"vorl.account.forgot"_s));
+    click(test::findNamed(root, u"vorl.account.forgot"_s));
     ASSERT_EQ(view_->mode(), AccountAccessView::Mode::reset);
     ASSERT_TRUE(settle([&] { return !view_->captchaID().isEmpty(); }));
     fixture_->advance(std::chrono::milliseconds(50));
-    EXPECT_FALSE(findNamed(root, u"vorl.account.consent"_s)->isVisible());
+    EXPECT_FALSE(test::findNamed(root, u"vorl.account.consent"_s)->isVisible());
     EXPECT_TRUE(test::matchesReference(column(), u"ui/account/references/access_reset_"_s + name + u".png"_s));
   }
 }
@@ -120,15 +113,15 @@ TEST_F(AccountAccessScreenTest, AWholeRegistrationOnTheFakeService) {
   service_->script(u"/v1/auth/register/request-code"_s, Reply::json(200, nlohmann::json::object()));
   service_->script(u"/v1/auth/register"_s, Reply::json(200, sessionReply()));
   QQuickItem* root = show();
-  click(findNamed(root, u"vorl.account.register"_s));
+  click(test::findNamed(root, u"vorl.account.register"_s));
   ASSERT_TRUE(settle([&] { return !view_->captchaID().isEmpty(); }));
   fixture_->advance(std::chrono::milliseconds(50));
 
-  type(findNamed(root, u"vorl.account.localPart"_s), u"newcomer"_s);
+  type(test::findNamed(root, u"vorl.account.localPart"_s), u"newcomer"_s);
   EXPECT_EQ(view_->resolvedEmail(), u"newcomer@qq.com"_s);
 
   // Drag the slider's handle across in small steps, then let go.
-  QQuickItem* slider = findNamed(root, u"vorl.account.captchaSlider"_s);
+  QQuickItem* slider = test::findNamed(root, u"vorl.account.captchaSlider"_s);
   ASSERT_TRUE(slider->isEnabled());
   const QPoint start = slider->mapToScene(QPointF(8, slider->height() / 2)).toPoint();
   QTest::mousePress(&fixture_->window(), Qt::LeftButton, {}, start);
@@ -143,20 +136,20 @@ TEST_F(AccountAccessScreenTest, AWholeRegistrationOnTheFakeService) {
   EXPECT_GE(verified["track"].size(), 4u);
   fixture_->advance(std::chrono::milliseconds(50));
 
-  click(findNamed(root, u"vorl.account.codeButton"_s));
+  click(test::findNamed(root, u"vorl.account.codeButton"_s));
   ASSERT_TRUE(settle([&] { return view_->codeSent(); }));
   fixture_->advance(std::chrono::milliseconds(50));
-  QQuickItem* code = findNamed(root, u"vorl.account.code"_s);
+  QQuickItem* code = test::findNamed(root, u"vorl.account.code"_s);
   EXPECT_TRUE(code->hasActiveFocus());
   keys(u"12a3456"_s);
   fixture_->advance(std::chrono::milliseconds(20));
   EXPECT_EQ(view_->code(), u"123456"_s);
-  type(findNamed(root, u"vorl.account.password"_s), u"secret-pass"_s);
-  type(findNamed(root, u"vorl.account.confirm"_s), u"secret-pass"_s);
+  type(test::findNamed(root, u"vorl.account.password"_s), u"secret-pass"_s);
+  type(test::findNamed(root, u"vorl.account.confirm"_s), u"secret-pass"_s);
   EXPECT_FALSE(view_->canSubmit());
-  click(findNamed(root, u"vorl.account.legalAccepted"_s));
+  click(test::findNamed(root, u"vorl.account.legalAccepted"_s));
   ASSERT_TRUE(view_->canSubmit());
-  click(findNamed(root, u"vorl.account.submit"_s));
+  click(test::findNamed(root, u"vorl.account.submit"_s));
   ASSERT_TRUE(settle([&] { return controller_->loggedIn(); }));
   EXPECT_EQ(AccountSession::current()->email, u"newcomer@qq.com"_s);
   EXPECT_EQ(service_->requests(u"/v1/auth/register"_s)[0].json()["code"], "123456");

@@ -2,6 +2,8 @@
 
 #include "app/appearance/skin_controller.h"
 #include "service/account_session.h"
+#include "service/announcement_controller.h"
+#include "service/user_notification_controller.h"
 #include "support/gui_application.h"
 #include "support/view/view_test.h"
 
@@ -11,6 +13,7 @@
 #include <QStyleHints>
 #include <QImage>
 #include <QPainter>
+#include <QQuickItem>
 
 #include <chrono>
 
@@ -39,7 +42,29 @@ void AccountScreenTest::start(bool views) {
   defaults_ = std::make_unique<UserDefaults>(folder_.filePath(QStringLiteral("defaults.json")));
 }
 
+QQuickItem* findNamed(QQuickItem* root, const QString& name, bool visibleOnly) {
+  if (root->objectName() == name && (!visibleOnly || root->isVisible())) return root;
+  for (QQuickItem* child : root->childItems())
+    if (QQuickItem* found = findNamed(child, name, visibleOnly)) return found;
+  return nullptr;
+}
+
+void AccountScreenTest::makeMessageControllers() {
+  AnnouncementController::Dependencies a;
+  a.fetch = [] { return AnnouncementClient::fetch(); };
+  a.openURL = [this](const QUrl& url) { opened_.append(url); };
+  a.isLocalE2ETestEnvironment = [] { return false; };
+  a.defaults = defaults_.get();
+  announcements_ = std::make_unique<AnnouncementController>(std::move(a));
+  UserNotificationController::Dependencies n = UserNotificationController::Dependencies::standard();
+  n.defaults = defaults_.get();
+  n.isForeground = [] { return true; };
+  notifications_ = std::make_unique<UserNotificationController>(std::move(n));
+}
+
 void AccountScreenTest::TearDown() {
+  notifications_.reset();
+  announcements_.reset();
   // Requests still in flight finish before the service goes.
   if (service_) service_->releaseHeld();
   drain();

@@ -5,19 +5,30 @@
 // and captcha replies with real pictures.
 
 #include "core/user_defaults.h"
+#include "service/announcement_controller.h"
+#include "service/user_notification_controller.h"
 #include "support/fake_service.h"
 #include "support/scoped_environment.h"
 
 #include <QStringList>
+
+class QQuickItem;
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <QList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 namespace vorlane::test {
+
+// The first item under root with that object name (only a visible one with
+// visibleOnly), or null.
+QQuickItem* findNamed(QQuickItem* root, const QString& name, bool visibleOnly = false);
 
 class AccountScreenTest : public ::testing::Test {
  protected:
@@ -37,6 +48,13 @@ class AccountScreenTest : public ::testing::Test {
   // A login or registration reply for the address.
   static nlohmann::json sessionReply(const QString& token = QStringLiteral("token-1"));
   void signIn(const QString& email, const QString& token = QStringLiteral("token-1"));
+  // The two message controllers on the fake service and these defaults;
+  // opened links are collected in opened_.
+  void makeMessageControllers();
+
+  std::unique_ptr<AnnouncementController> announcements_;
+  std::unique_ptr<UserNotificationController> notifications_;
+  QList<QUrl> opened_;
 
   QTemporaryDir folder_;
   std::optional<FakeService> service_;

@@ -42,22 +42,11 @@ class MessageCenterTest : public test::AccountScreenTest {
  protected:
   void SetUp() override {
     AccountScreenTest::SetUp();
-    AnnouncementController::Dependencies a;
-    a.fetch = [] { return AnnouncementClient::fetch(); };
-    a.openURL = [this](const QUrl& url) { opened_.append(url); };
-    a.isLocalE2ETestEnvironment = [] { return false; };
-    a.defaults = defaults_.get();
-    announcements_ = std::make_unique<AnnouncementController>(std::move(a));
-    UserNotificationController::Dependencies n = UserNotificationController::Dependencies::standard();
-    n.defaults = defaults_.get();
-    n.isForeground = [] { return true; };
-    notifications_ = std::make_unique<UserNotificationController>(std::move(n));
+    makeMessageControllers();
     view_ = std::make_unique<MessageCenterView>(announcements_.get(), notifications_.get());
   }
   void TearDown() override {
     view_.reset();
-    notifications_.reset();
-    announcements_.reset();
     AccountScreenTest::TearDown();
   }
   void feed(const nlohmann::json& list, const std::optional<nlohmann::json>& banner = std::nullopt) {
@@ -73,10 +62,7 @@ class MessageCenterTest : public test::AccountScreenTest {
   }
   bool refreshed() { return settle([&] { return !announcements_->isRefreshing(); }); }
 
-  std::unique_ptr<AnnouncementController> announcements_;
-  std::unique_ptr<UserNotificationController> notifications_;
   std::unique_ptr<MessageCenterView> view_;
-  QList<QUrl> opened_;
 };
 
 TEST_F(MessageCenterTest, BadgesAndDates) {

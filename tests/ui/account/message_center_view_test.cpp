@@ -21,13 +21,6 @@ using Reply = FakeService::Reply;
 
 namespace {
 
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name && root->isVisible()) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
-
 class MessageCenterViewTest : public test::AccountScreenTest {
  protected:
   void SetUp() override {
@@ -35,16 +28,7 @@ class MessageCenterViewTest : public test::AccountScreenTest {
     timeZone_.emplace("TZ", "UTC");
     tzset();
     start(true);
-    AnnouncementController::Dependencies a;
-    a.fetch = [] { return AnnouncementClient::fetch(); };
-    a.openURL = [this](const QUrl& url) { opened_.append(url); };
-    a.isLocalE2ETestEnvironment = [] { return false; };
-    a.defaults = defaults_.get();
-    announcements_ = std::make_unique<AnnouncementController>(std::move(a));
-    UserNotificationController::Dependencies n = UserNotificationController::Dependencies::standard();
-    n.defaults = defaults_.get();
-    n.isForeground = [] { return true; };
-    notifications_ = std::make_unique<UserNotificationController>(std::move(n));
+    makeMessageControllers();
     centre_ = std::make_unique<MessageCenterView>(announcements_.get(), notifications_.get());
     banner_ = std::make_unique<AnnouncementBannerView>(announcements_.get());
   }
@@ -52,8 +36,6 @@ class MessageCenterViewTest : public test::AccountScreenTest {
     fixture_.reset();
     banner_.reset();
     centre_.reset();
-    notifications_.reset();
-    announcements_.reset();
     AccountScreenTest::TearDown();
   }
   void show() {
@@ -80,7 +62,7 @@ Rectangle {
     drain();
     fixture_->advance(std::chrono::milliseconds(300));
   }
-  QQuickItem* named(const QString& name) { return findNamed(fixture_->window().contentItem(), name); }
+  QQuickItem* named(const QString& name) { return test::findNamed(fixture_->window().contentItem(), name, true); }
   void click(const QString& name) {
     QQuickItem* item = named(name);
     ASSERT_NE(item, nullptr) << name.toStdString();
@@ -93,12 +75,9 @@ Rectangle {
     return image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
 
-  std::unique_ptr<AnnouncementController> announcements_;
-  std::unique_ptr<UserNotificationController> notifications_;
   std::unique_ptr<MessageCenterView> centre_;
   std::unique_ptr<AnnouncementBannerView> banner_;
   std::unique_ptr<test::ViewFixture> fixture_;
-  QList<QUrl> opened_;
   std::optional<test::ScopedEnvironment> timeZone_;
 };
 

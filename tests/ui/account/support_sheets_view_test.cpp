@@ -20,13 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QQuickItem* findNamed(QQuickItem* root, const QString& name) {
-  if (root->objectName() == name && root->isVisible()) return root;
-  for (QQuickItem* child : root->childItems())
-    if (QQuickItem* found = findNamed(child, name)) return found;
-  return nullptr;
-}
-
 class SupportSheetsViewTest : public test::AccountScreenTest {
  protected:
   void SetUp() override {
@@ -59,7 +52,7 @@ AccountGate {}
     fixture_->advance(std::chrono::milliseconds(400));
   }
   void click(const QString& name) {
-    QQuickItem* item = findNamed(fixture_->window().contentItem(), name);
+    QQuickItem* item = test::findNamed(fixture_->window().contentItem(), name, true);
     ASSERT_NE(item, nullptr) << name.toStdString();
     QTest::mouseClick(&fixture_->window(), Qt::LeftButton, {},
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
@@ -74,7 +67,6 @@ AccountGate {}
   std::unique_ptr<AccountController> controller_;
   std::unique_ptr<AccountGateView> gate_;
   std::unique_ptr<test::ViewFixture> fixture_;
-  QList<QUrl> opened_;
 };
 
 TEST_F(SupportSheetsViewTest, EachSheetOverTheSignInScreenInEachSkin) {
@@ -82,7 +74,7 @@ TEST_F(SupportSheetsViewTest, EachSheetOverTheSignInScreenInEachSkin) {
     SkinController::shared().setSkin(skin);
     const QString skinName = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
     ASSERT_NE(show(), nullptr);
-    ASSERT_NE(findNamed(fixture_->window().contentItem(), u"vorl.account.formCard"_s), nullptr);
+    ASSERT_NE(test::findNamed(fixture_->window().contentItem(), u"vorl.account.formCard"_s, true), nullptr);
     // The privacy policy is the same view as the agreement.
     for (const QString& sheet : {u"terms"_s, u"help"_s, u"feedback"_s}) {
       post(sheet);
@@ -97,7 +89,7 @@ TEST_F(SupportSheetsViewTest, EachSheetOverTheSignInScreenInEachSkin) {
     if (skin == AppSkin::forest) {
       post(u"help"_s);
       settle();
-      QQuickItem* badge = findNamed(fixture_->window().contentItem(), u"vorl.help.badge"_s);
+      QQuickItem* badge = test::findNamed(fixture_->window().contentItem(), u"vorl.help.badge"_s, true);
       ASSERT_NE(badge, nullptr);
       EXPECT_EQ(badge->property("color").value<QColor>(), skinAccent(AppSkin::forest));
       gate_->dismissSheet();
@@ -111,7 +103,7 @@ TEST_F(SupportSheetsViewTest, ButtonsOfTheSheets) {
   // Legal: the public page keeps the sheet; "完成", the close button and Return close it.
   post(u"privacy"_s);
   settle();
-  QQuickItem* text = findNamed(fixture_->window().contentItem(), u"vorl.legal.text"_s);
+  QQuickItem* text = test::findNamed(fixture_->window().contentItem(), u"vorl.legal.text"_s, true);
   ASSERT_NE(text, nullptr);
   EXPECT_TRUE(text->property("text").toString().contains(u"版本：2026-10-25"_s));
   EXPECT_TRUE(text->property("selectByMouse").toBool());
@@ -139,8 +131,8 @@ TEST_F(SupportSheetsViewTest, ButtonsOfTheSheets) {
   EXPECT_EQ(gate_->supportSheetName(), u"help"_s);
   click(u"vorl.help.feedback"_s);
   EXPECT_EQ(gate_->supportSheetName(), u"feedback"_s);
-  EXPECT_NE(findNamed(fixture_->window().contentItem(), u"vorl.feedback.signInNote"_s), nullptr);
-  QQuickItem* submit = findNamed(fixture_->window().contentItem(), u"vorl.feedback.submit"_s);
+  EXPECT_NE(test::findNamed(fixture_->window().contentItem(), u"vorl.feedback.signInNote"_s, true), nullptr);
+  QQuickItem* submit = test::findNamed(fixture_->window().contentItem(), u"vorl.feedback.submit"_s, true);
   ASSERT_NE(submit, nullptr);
   EXPECT_FALSE(submit->isEnabled());
 
@@ -148,12 +140,12 @@ TEST_F(SupportSheetsViewTest, ButtonsOfTheSheets) {
   EXPECT_EQ(gate_->feedback()->category(), u"recognition"_s);
   click(u"vorl.feedback.chip.export"_s);
   EXPECT_EQ(gate_->feedback()->category(), u"export"_s);
-  QQuickItem* exportChip = findNamed(fixture_->window().contentItem(), u"vorl.feedback.chip.export"_s);
+  QQuickItem* exportChip = test::findNamed(fixture_->window().contentItem(), u"vorl.feedback.chip.export"_s, true);
   EXPECT_TRUE(exportChip->property("selected").toBool());
-  ASSERT_NE(findNamed(fixture_->window().contentItem(), u"vorl.feedback.diagnosticsPreview"_s), nullptr);
+  ASSERT_NE(test::findNamed(fixture_->window().contentItem(), u"vorl.feedback.diagnosticsPreview"_s, true), nullptr);
   click(u"vorl.feedback.diagnostics"_s);
   EXPECT_FALSE(gate_->feedback()->includeDiagnostics());
-  EXPECT_EQ(findNamed(fixture_->window().contentItem(), u"vorl.feedback.diagnosticsPreview"_s), nullptr);
+  EXPECT_EQ(test::findNamed(fixture_->window().contentItem(), u"vorl.feedback.diagnosticsPreview"_s, true), nullptr);
   click(u"vorl.feedback.cancel"_s);
   EXPECT_FALSE(gate_->supportSheet().has_value());
 }
