@@ -3,7 +3,8 @@
 // its staging (aim < 3 ms), shifting every line (`shiftedDrafts`, aim < 2 ms);
 // and the pictures: a 1,500 pt viewport of a two-hour, 2,000-line timeline
 // at zoom 4 (aim < 8 ms a frame), the playhead's strip (aim < 1 ms), and
-// 3,000 ghost copies into a 1,500 pt viewport (aim < 8 ms).
+// the ghost copies of a 3,000-block move in a 1,500 pt viewport (aim < 8 ms;
+// also the worst case of all 3,000 inside it).
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,7 @@ struct Environment {
     static char name[] = "timeline_workbench_bench";
     static char* argv[] = {name, nullptr};
     if (QCoreApplication::instance() == nullptr) new QGuiApplication(argc, argv);
+    if (qEnvironmentVariableIsSet("ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
     glossary = std::make_unique<AppGlossary>(folder.filePath(QStringLiteral("glossary")));
   }
   QTemporaryDir folder;
@@ -166,6 +169,45 @@ void BM_PaintPlayheadStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintPlayheadStrip)->Unit(benchmark::kMicrosecond);
 
+// A move of 3,000 of 5,000 blocks (a line every 1.44 s over two hours,
+// 36,000 pt wide), painted for a 1,500 pt viewport as the layer does.
+void BM_PaintMoveOfThreeThousandInViewport(benchmark::State& state) {
+  environment();
+  std::vector<TimelineBlock> blocks;
+  QSet<QUuid> moving;
+  for (int i = 0; i < 5'000; ++i) {
+    TimelineBlock b{QUuid::createUuid(), i % 5 == 4 ? 2 + (i % 2) : 1, i * 1.44, i * 1.44 + 1.2,
+                    QStringLiteral("今天我们来聊一聊这部电影的拍摄过程"), i % 9 == 0, false};
+    if (i < 3'000) moving.insert(b.id);
+    blocks.push_back(b);
+  }
+  TimelineCanvasView view(environment().scheduler);
+  TimelineCanvasView::LayerModel model;
+  model.blocks = blocks;
+  model.selected = moving;
+  model.trackCount = 3;
+  model.duration = 7'200;
+  model.width = 36'000;
+  view.update(model);
+  view.mouseDown({5, 50}, {});
+  view.mouseDragged({400, 90}, {});
+  const QRectF viewport(1'000, 0, 1'500, 200);
+  const TimelineCanvasView::Palette palette = TimelineCanvasView::Palette::forSkin(AppSkin::business);
+  QImage image(1'500, 200, QImage::Format_ARGB32_Premultiplied);
+  std::size_t ghosts = 0;
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.translate(-viewport.left(), 0);
+    const TimelineCanvasView::Feedback feedback = view.feedback(viewport);
+    ghosts = feedback.ghosts.size();
+    TimelineInteractionLayer::paintFeedback(p, feedback, palette, viewport);
+  }
+  state.counters["ghosts_drawn"] = static_cast<double>(ghosts);
+}
+BENCHMARK(BM_PaintMoveOfThreeThousandInViewport)->Unit(benchmark::kMillisecond);
+
+// The worst case: all 3,000 ghosts inside the viewport, labelled.
 void BM_PaintThreeThousandGhosts(benchmark::State& state) {
   environment();
   TimelineCanvasView::Feedback feedback;
@@ -184,7 +226,7 @@ void BM_PaintThreeThousandGhosts(benchmark::State& state) {
   for (auto _ : state) {
     image.fill(Qt::transparent);
     QPainter p(&image);
-    TimelineInteractionLayer::paintFeedback(p, feedback, palette);
+    TimelineInteractionLayer::paintFeedback(p, feedback, palette, QRectF(0, 0, 1'500, 140));
   }
 }
 BENCHMARK(BM_PaintThreeThousandGhosts)->Unit(benchmark::kMillisecond);

@@ -303,3 +303,65 @@ void BM_PlayheadCueNextLine(benchmark::State& state) {
 BENCHMARK(BM_PlayheadCueNextLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The toolbar on 5,000 lines: filling every gap (each line 0.3 s short of
+// the next), with its undo step and staging (aim < 3 ms).
+void BM_FillAllGaps(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  const SubtitleReviewDrafts gapped = view->drafts();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view->setDrafts(gapped);
+    state.ResumeTiming();
+    view->fillAllGaps();
+  }
+  if (view->drafts().front().end() == gapped.front().end()) state.SkipWithError("nothing was filled");
+}
+BENCHMARK(BM_FillAllGaps)->Unit(benchmark::kMillisecond);
+
+// The summary line of 5,000 lines just after the report changed, against
+// 1,500 named lines (aim < 1 ms).
+void BM_ReviewSummary(benchmark::State& state) {
+  auto session = makeSession();
+  auto view = open(*session);
+  PipelineQualityReport report;
+  for (int i = 0; i < 500; ++i) report.suspects.push_back(i * 10 + 1);
+  for (int i = 0; i < 500; ++i) report.insertions.push_back(i * 10 + 4);
+  for (int i = 0; i < 500; ++i) report.semanticSuspects.push_back(i * 10 + 7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    session->setReport(report);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(view->reviewSummary());
+  }
+}
+BENCHMARK(BM_ReviewSummary)->Unit(benchmark::kMicrosecond);
+// One per-character colour change (as a colour-wheel drag sends them) on a
+// 40-character line carrying 20 spans, in a 200-line task (aim < 50 µs):
+// spans rebuilt, a merged undo push, the write and the delayed staging.
+void BM_CharStyleChange(benchmark::State& state) {
+  SessionServices services;
+  services.glossary = environment().glossary.get();
+  ProjectSession session(QUuid::createUuid(), QDateTime::currentDateTimeUtc(), &ProjectSession::makeDefaultTranslator,
+                         services);
+  std::vector<SubtitleItem> items = bench::interviewItems(200);
+  SubtitleItem& line = items[100];
+  line.text = QString(40, QChar(0x5B57));
+  line.charStyles.clear();
+  for (int i = 0; i < 20; ++i)
+    line.charStyles.emplace_back(2 * i, 1, i % 2 ? std::optional(1.2) : std::nullopt,
+                                 FCPXMLGenerator::FontColor(0.05 * i, 0.5, 0.5, 1));
+  session.setItems(std::move(items));
+  auto view = open(session);
+  const QUuid id = view->drafts()[100].id();
+  const QColor colours[] = {QColor(255, 0, 0), QColor(0, 0, 255)};
+  int turn = 0;
+  for (auto _ : state) view->applyCharColor(colours[turn++ % 2], id, 5, 20);
+  if (view->drafts()[100].charStyles().empty()) state.SkipWithError("nothing was stored");
+}
+BENCHMARK(BM_CharStyleChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -239,6 +239,11 @@ class ProjectSession : public QObject {
   // To the selected lines through applyItemStyle while styling a selection,
   // else to the project style.
   void applyStyleForCurrentScope(const FCPXMLGenerator::Style& style);
+  // The style a line is drawn with: its own, else the project style.
+  FCPXMLGenerator::Style effectiveStyle(const std::optional<SubtitleItem>& item) const;
+  // Chinese font label to font name, built afresh; of equal labels the first wins.
+  QHash<QString, QString> fontNameByLabel() const;
+  static QHash<QString, QString> fontNamesByLabel(const std::vector<SubtitleFontChoice>& choices);
   int defaultSubtitlePosY() const;  // -300 bilingual, else -340
   // posY limited so the block of that style (none: the session's) keeps 40
   // pixels from the frame's top and bottom.

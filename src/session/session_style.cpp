@@ -98,6 +98,19 @@ void ProjectSession::applyStyleForCurrentScope(const FCPXMLGenerator::Style& sty
   setStyle(style);
 }
 
+FCPXMLGenerator::Style ProjectSession::effectiveStyle(const std::optional<SubtitleItem>& item) const {
+  return item && item->styleOverride ? *item->styleOverride : style_;
+}
+
+QHash<QString, QString> ProjectSession::fontNamesByLabel(const std::vector<SubtitleFontChoice>& choices) {
+  QHash<QString, QString> names;
+  for (const FontChoice& choice : choices)
+    if (!names.contains(choice.label)) names.insert(choice.label, choice.fontName);
+  return names;
+}
+
+QHash<QString, QString> ProjectSession::fontNameByLabel() const { return fontNamesByLabel(chineseFonts); }
+
 int ProjectSession::defaultSubtitlePosY() const {
   return subtitleMode_ == SubtitleMode::bilingual ? -300 : -340;
 }
@@ -158,10 +171,7 @@ std::vector<ProjectSession::SubtitleFontChoice> ProjectSession::secondLanguageFo
 }
 
 QHash<QString, QString> ProjectSession::secondLanguageFontNameByLabel() const {
-  QHash<QString, QString> names;
-  for (const FontChoice& choice : secondLanguageFontChoices())
-    if (!names.contains(choice.label)) names.insert(choice.label, choice.fontName);
-  return names;
+  return fontNamesByLabel(secondLanguageFontChoices());
 }
 
 QString ProjectSession::chineseFontLabel() const { return labelOf(chineseFonts, styleForCurrentScope().zhFont); }

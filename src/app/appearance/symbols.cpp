@@ -150,6 +150,46 @@ QPainterPath plus() {
   return stroked(lines, 0.1);
 }
 
+QPainterPath square() {
+  QPainterPath outline;
+  outline.addRoundedRect(QRectF(0.14, 0.14, 0.72, 0.72), 0.14, 0.14);
+  return stroked(outline, 0.08);
+}
+
+QPainterPath checkmarkSquareFill() {
+  QPainterPath box;
+  box.addRoundedRect(QRectF(0.1, 0.1, 0.8, 0.8), 0.16, 0.16);
+  return box.subtracted(stroked(polyline({{0.3, 0.52}, {0.45, 0.66}, {0.71, 0.36}}), 0.09));
+}
+
+QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
+
+// A palette with four paint wells and a thumb hole.
+QPainterPath paintpaletteFill() {
+  QPainterPath palette;
+  palette.moveTo(0.5, 0.08);
+  palette.cubicTo(0.8, 0.08, 0.95, 0.3, 0.92, 0.52);
+  palette.cubicTo(0.9, 0.66, 0.72, 0.64, 0.66, 0.72);
+  palette.cubicTo(0.6, 0.82, 0.7, 0.92, 0.5, 0.92);
+  palette.cubicTo(0.22, 0.92, 0.06, 0.72, 0.06, 0.5);
+  palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
+  palette.closeSubpath();
+  QPainterPath wells;
+  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
+    wells.addEllipse(centre, 0.07, 0.07);
+  return palette.subtracted(wells);
+}
+
+// A pencil pointing down to the left.
+QPainterPath pencil() {
+  QPainterPath body;
+  body.addPolygon(QPolygonF({QPointF(0.68, 0.12), QPointF(0.88, 0.32), QPointF(0.36, 0.84), QPointF(0.16, 0.64),
+                             QPointF(0.68, 0.12)}));
+  QPainterPath tip;
+  tip.addPolygon(QPolygonF({QPointF(0.14, 0.68), QPointF(0.32, 0.86), QPointF(0.08, 0.92), QPointF(0.14, 0.68)}));
+  return body.united(tip);
+}
+
 QPainterPath arrowClockwise() {
   QPainterPath arc;
   arc.arcMoveTo(QRectF(0.16, 0.16, 0.68, 0.68), 80);
@@ -340,15 +380,29 @@ QPainterPath exclamationCircleFill() {
   return circleFill().subtracted(mark.united(dot));
 }
 
+QPainterPath checkmarkCircle() {
+  QPainterPath ring;
+  ring.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+  return stroked(ring, 0.08).united(stroked(polyline({{0.32, 0.52}, {0.45, 0.65}, {0.69, 0.37}}), 0.08));
+}
+
 QPainterPath xmarkCircleFill() {
   QPainterPath lines;
   lines.addPath(polyline({{0.35, 0.35}, {0.65, 0.65}}));
   lines.addPath(polyline({{0.65, 0.35}, {0.35, 0.65}}));
-  return circleFill().subtracted(stroked(lines, 0.08));
+  return circleFill().subtracted(stroked(lines, 0.09));
+}
+
+// An open box with an arrow rising out of it.
+QPainterPath squareAndArrowUp() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.34, 0.42}, {0.2, 0.42}, {0.2, 0.9}, {0.8, 0.9}, {0.8, 0.42}, {0.66, 0.42}}));
+  lines.addPath(polyline({{0.5, 0.64}, {0.5, 0.1}}));
+  lines.addPath(polyline({{0.34, 0.25}, {0.5, 0.1}, {0.66, 0.25}}));
+  return stroked(lines, 0.08);
 }
 
 // The timeline header's symbols.
-QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
 
 QPainterPath magnifier(bool plusSign) {
   QPainterPath lens;
@@ -394,6 +448,90 @@ QPainterPath triangleFill(bool mark) {
   return triangle.subtracted(cut.united(dot));
 }
 
+QPainterPath magnifyingGlass() {
+  QPainterPath lens;
+  lens.addEllipse(QPointF(0.43, 0.43), 0.27, 0.27);
+  QPainterPath out = stroked(lens, 0.09);
+  return out.united(stroked(polyline({{0.63, 0.63}, {0.86, 0.86}}), 0.11));
+}
+
+QPainterPath textBadgePlus() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.1, 0.3}, {0.56, 0.3}}));
+  lines.addPath(polyline({{0.1, 0.5}, {0.46, 0.5}}));
+  lines.addPath(polyline({{0.1, 0.7}, {0.36, 0.7}}));
+  lines.addPath(polyline({{0.74, 0.5}, {0.74, 0.86}}));
+  lines.addPath(polyline({{0.56, 0.68}, {0.92, 0.68}}));
+  return stroked(lines, 0.08);
+}
+
+QPainterPath trayFull() {
+  QPainterPath tray;
+  tray.addPath(polyline({{0.1, 0.55}, {0.1, 0.86}, {0.9, 0.86}, {0.9, 0.55}}));
+  tray.addPath(polyline({{0.1, 0.55}, {0.34, 0.55}, {0.4, 0.66}, {0.6, 0.66}, {0.66, 0.55}, {0.9, 0.55}}));
+  tray.addPath(polyline({{0.26, 0.2}, {0.74, 0.2}}));
+  tray.addPath(polyline({{0.22, 0.37}, {0.78, 0.37}}));
+  return stroked(tray, 0.075);
+}
+
+QPainterPath arrowDownToLine() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.5, 0.16}, {0.5, 0.64}}));
+  lines.addPath(polyline({{0.3, 0.46}, {0.5, 0.66}, {0.7, 0.46}}));
+  lines.addPath(polyline({{0.24, 0.84}, {0.76, 0.84}}));
+  return stroked(lines, 0.1);
+}
+
+QPainterPath bell() {
+  QPainterPath body;
+  body.moveTo(0.5, 0.12);
+  body.cubicTo(0.3, 0.12, 0.24, 0.3, 0.24, 0.46);
+  body.lineTo(0.24, 0.62);
+  body.lineTo(0.14, 0.74);
+  body.lineTo(0.86, 0.74);
+  body.lineTo(0.76, 0.62);
+  body.lineTo(0.76, 0.46);
+  body.cubicTo(0.76, 0.3, 0.7, 0.12, 0.5, 0.12);
+  QPainterPath out = stroked(body, 0.075);
+  QPainterPath clapper;
+  clapper.addEllipse(QPointF(0.5, 0.84), 0.09, 0.07);
+  return out.united(clapper);
+}
+
+QPainterPath paletteFill() {
+  QPainterPath palette;
+  palette.addEllipse(QRectF(0.08, 0.12, 0.84, 0.76));
+  QPainterPath holes;
+  holes.addEllipse(QPointF(0.32, 0.36), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.52, 0.28), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.7, 0.4), 0.07, 0.07);
+  holes.addEllipse(QPointF(0.62, 0.66), 0.1, 0.1);
+  return palette.subtracted(holes);
+}
+
+QPainterPath pipEnter() {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(0.08, 0.18, 0.84, 0.64), 0.08, 0.08);
+  QPainterPath out = stroked(frame, 0.075);
+  QPainterPath inner;
+  inner.addRoundedRect(QRectF(0.5, 0.5, 0.32, 0.22), 0.04, 0.04);
+  out = out.united(inner);
+  return out.united(stroked(polyline({{0.22, 0.3}, {0.4, 0.48}}), 0.075))
+      .united(stroked(polyline({{0.26, 0.48}, {0.4, 0.48}, {0.4, 0.34}}), 0.075));
+}
+
+QPainterPath stackFill() {
+  QPainterPath out;
+  for (int i = 2; i >= 0; --i) {
+    const double y = 0.2 + i * 0.17;
+    QPainterPath layer;
+    layer.addPolygon(QPolygonF({QPointF(0.5, y), QPointF(0.9, y + 0.16), QPointF(0.5, y + 0.32),
+                                QPointF(0.1, y + 0.16), QPointF(0.5, y)}));
+    out = out.united(layer);
+  }
+  return out;
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -403,6 +541,9 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"xmark", xmark},
         {"checkmark", checkmark},
         {"checkmark.circle.fill", checkmarkCircleFill},
+        {"checkmark.circle", checkmarkCircle},
+        {"xmark.circle.fill", xmarkCircleFill},
+        {"square.and.arrow.up", squareAndArrowUp},
         {"circle.fill", circleFill},
         {"pause.fill", pauseFill},
         {"play.fill", playFill},
@@ -415,6 +556,11 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"film", film},
         {"captions.bubble", captions},
         {"plus", plus},
+        {"minus", minus},
+        {"square", square},
+        {"checkmark.square.fill", checkmarkSquareFill},
+        {"paintpalette.fill", paintpaletteFill},
+        {"pencil", pencil},
         {"arrow.clockwise", arrowClockwise},
         {"checkmark.seal", checkmarkSeal},
         {"person.fill", personFill},
@@ -438,7 +584,6 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"megaphone.fill", megaphoneFill},
         {"checkmark.shield", checkmarkShield},
         {"exclamationmark.circle.fill", exclamationCircleFill},
-        {"xmark.circle.fill", xmarkCircleFill},
         {"minus", minus},
         {"minus.magnifyingglass", [] { return magnifier(false); }},
         {"plus.magnifyingglass", [] { return magnifier(true); }},
@@ -447,6 +592,14 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"checklist", checklist},
         {"triangle.fill", [] { return triangleFill(false); }},
         {"exclamationmark.triangle.fill", [] { return triangleFill(true); }},
+        {"magnifyingglass", magnifyingGlass},
+        {"text.badge.plus", textBadgePlus},
+        {"tray.full", trayFull},
+        {"arrow.down.to.line.compact", arrowDownToLine},
+        {"bell", bell},
+        {"paintpalette.fill", paletteFill},
+        {"pip.enter", pipEnter},
+        {"square.stack.3d.up.fill", stackFill},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());

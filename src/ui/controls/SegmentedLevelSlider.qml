@@ -17,6 +17,8 @@ Item {
     property string accessibilityName
 
     signal edited(real value)
+    // Held from press to release: what brackets a drag into one undo step.
+    readonly property alias pressed: area.pressed
 
     readonly property int lastLitTick: StyleControls.sliderLastLitTick(value, from, to, segmentCount)
 
@@ -73,6 +75,7 @@ Item {
     }
 
     MouseArea {
+        id: area
         anchors.fill: parent
         preventStealing: true
         function drag(x) {

@@ -12,6 +12,7 @@ Item {
     property ProcessingScreen screen: null
 
     Component.onCompleted: view.screen?.appear()
+    onScreenChanged: view.screen?.appear()
 
     Card {
         id: card

@@ -4,6 +4,7 @@
 #include "core/scheduler.h"
 
 #include <QCursor>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <optional>
 
 namespace vorlane {
 
@@ -28,6 +30,88 @@ QFont labelFont(double size) {
   font.setPixelSize(int(size));
   font.setWeight(QFont::Bold);
   return font;
+}
+
+constexpr double kGhostMargin = 4;
+
+// The body of a ghost copy (fill, shadow, sheen and outline) at the origin
+// plus the margin, in device pixels.
+enum class GhostKind { main, overlay, veil };
+
+QImage renderGhost(QSizeF size, GhostKind kind, const TimelineCanvasView::Palette& palette, double ratio) {
+  const bool overlay = kind == GhostKind::overlay;
+  QImage image(int(std::ceil((size.width() + 2 * kGhostMargin) * ratio)),
+               int(std::ceil((size.height() + 2 * kGhostMargin) * ratio)), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QRectF r(QPointF(kGhostMargin, kGhostMargin), size);
+  painter.setPen(Qt::NoPen);
+  if (kind == GhostKind::veil) {
+    painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.55f));
+    painter.drawRoundedRect(r, 4, 4);
+    return image;
+  }
+  if (overlay) {
+    painter.setBrush(TimelineCanvasView::overlayBlockColor);
+    painter.drawRoundedRect(r, 4, 4);
+    painter.setPen(QPen(Qt::white, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 3.25, 3.25);
+    return image;
+  }
+  if (palette.shadow) {
+    // A soft drop shadow under the ghost: two widening fills below it.
+    QColor shadow = *palette.shadow;
+    shadow.setAlphaF(std::min(1.0f, shadow.alphaF() * 1.4f) / 2);
+    painter.setBrush(shadow);
+    painter.drawRoundedRect(r.translated(0, 2).adjusted(-1, 0, 1, 1), 5, 5);
+    painter.drawRoundedRect(r.translated(0, 2).adjusted(-2.5, -1, 2.5, 2.5), 6.5, 6.5);
+  }
+  painter.setBrush(palette.under);
+  painter.drawRoundedRect(r, 4, 4);
+  painter.setBrush(palette.active);
+  painter.drawRoundedRect(r, 4, 4);
+  if (palette.gloss > 0) {
+    // The sheen over the upper half, inside the rounded top corners.
+    QLinearGradient gloss(r.topLeft(), QPointF(r.left(), r.top() + r.height() / 2));
+    gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, float(palette.gloss)));
+    gloss.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
+    painter.setBrush(gloss);
+    painter.drawRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height() / 2), 4, 4);
+  }
+  painter.setPen(QPen(palette.activeStroke, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3.5, 3.5);
+  return image;
+}
+
+struct GhostKey {
+  int quarterWidth = 0;
+  int quarterHeight = 0;
+  GhostKind kind = GhostKind::main;
+  QRgb under = 0, active = 0, stroke = 0, shadow = 0;
+  double gloss = 0;
+  double ratio = 1;
+  friend bool operator==(const GhostKey&, const GhostKey&) = default;
+  friend size_t qHash(const GhostKey& k, size_t seed) {
+    return qHashMulti(seed, k.quarterWidth, k.quarterHeight, int(k.kind), k.under, k.active, k.stroke, k.shadow,
+                      k.gloss, k.ratio);
+  }
+};
+
+// Ghosts of one size look the same: each is drawn once, then copied.
+const QImage& ghostPicture(QSizeF size, GhostKind kind, const TimelineCanvasView::Palette& palette, double ratio) {
+  thread_local QHash<GhostKey, QImage> pictures;
+  const GhostKey key{qRound(size.width() * 4), qRound(size.height() * 4), kind, palette.under.rgba(),
+                     palette.active.rgba(), palette.activeStroke.rgba(),
+                     palette.shadow ? palette.shadow->rgba() : 0u, palette.gloss, ratio};
+  auto found = pictures.constFind(key);
+  if (found != pictures.constEnd()) return *found;
+  if (pictures.size() > 512) pictures.clear();
+  return *pictures.insert(key, renderGhost(QSizeF(key.quarterWidth / 4.0, key.quarterHeight / 4.0), kind, palette,
+                                           ratio));
 }
 
 }  // namespace
@@ -125,76 +209,58 @@ void TimelineInteractionLayer::paint(QPainter* painter) {
   ++paintCount_;
   painter->save();
   painter->translate(-contentX_, 0);
-  paintFeedback(*painter, canvas_->feedback(viewport()), TimelineCanvasView::Palette::forSkin(canvas_->skin()));
+  paintFeedback(*painter, canvas_->feedback(viewport()), TimelineCanvasView::Palette::forSkin(canvas_->skin()),
+                viewport());
   painter->restore();
   Q_EMIT painted();
 }
 
 void TimelineInteractionLayer::paintFeedback(QPainter& painter, const TimelineCanvasView::Feedback& feedback,
-                                             const TimelineCanvasView::Palette& palette) {
+                                             const TimelineCanvasView::Palette& palette, const QRectF& dirty) {
   if (feedback.isEmpty()) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   for (const QRectF& lane : feedback.targetLanes) {
+    // A lane spans the whole content: outline only the part near the dirty
+    // area, its dashes kept in step with the lane's own start.
+    const double left = std::max(lane.left(), dirty.left() - 12);
+    const double right = std::min(lane.right(), dirty.right() + 12);
+    if (right <= left) continue;
     QPen pen(alpha(palette.playhead, 0.85), 1.5);
     pen.setDashPattern({5 / 1.5, 3 / 1.5});
+    pen.setDashOffset(std::fmod(left - lane.left(), 8.0) / 1.5);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(lane, 5));
+    const QRectF part(left, lane.top(), right - left, lane.height());
+    if (part == lane)
+      painter.drawPath(continuousRoundedRect(lane, 5));
+    else
+      painter.drawRoundedRect(part, left > lane.left() && right < lane.right() ? 0 : 5, 5);
   }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.55f));
-  for (const QRectF& veil : feedback.veils) painter.drawPath(continuousRoundedRect(veil, 4));
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  auto blit = [&](const QRectF& r, GhostKind kind) {
+    const QImage& picture = ghostPicture(r.size(), kind, palette, ratio);
+    painter.drawImage(QPointF(r.left() - kGhostMargin, r.top() - kGhostMargin), picture);
+  };
+  for (const QRectF& veil : feedback.veils) blit(veil, GhostKind::veil);
+  const QFont overlayFont = labelFont(13);
+  const QFont mainFont = labelFont(14);
   for (const TimelineCanvasView::Ghost& ghost : feedback.ghosts) {
     const QRectF& r = ghost.rect;
-    const QPainterPath outline = continuousRoundedRect(r, 4);
-    painter.save();
-    if (ghost.overlay) {
-      painter.fillPath(outline, TimelineCanvasView::overlayBlockColor);
-      painter.setPen(QPen(Qt::white, 1.5));
-      painter.drawPath(continuousRoundedRect(r.adjusted(0.75, 0.75, -0.75, -0.75), 4));
-    } else {
-      if (palette.shadow) {
-        // A soft drop shadow under the ghost, as a few widening fills.
-        QColor shadow = *palette.shadow;
-        shadow.setAlphaF(std::min(1.0f, shadow.alphaF() * 1.4f));
-        for (int i = 3; i >= 1; --i) {
-          QColor layer = shadow;
-          layer.setAlphaF(shadow.alphaF() / 3);
-          painter.fillPath(continuousRoundedRect(r.translated(0, 2).adjusted(-i, -i + 1, i, i), 4 + i), layer);
-        }
-      }
-      painter.fillPath(outline, palette.under);
-      painter.fillPath(outline, palette.active);
-      if (palette.gloss > 0) {
-        painter.save();
-        painter.setClipPath(outline);
-        QLinearGradient gloss(r.topLeft(), QPointF(r.left(), r.top() + r.height() / 2));
-        gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, float(palette.gloss)));
-        gloss.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0));
-        painter.fillRect(QRectF(r.left(), r.top(), r.width(), r.height() / 2), gloss);
-        painter.restore();
-      }
-      painter.setPen(QPen(palette.activeStroke, 1));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPath(continuousRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 4));
-    }
+    blit(r, ghost.overlay ? GhostKind::overlay : GhostKind::main);
     if (!ghost.label.isEmpty()) {
-      painter.save();
-      painter.setClipRect(r.adjusted(5, 0, -5, 0));
-      const QFont font = labelFont(ghost.overlay ? 13 : 14);
-      painter.setFont(font);
+      painter.setFont(ghost.overlay ? overlayFont : mainFont);
       painter.setPen(ghost.overlay ? TimelineCanvasView::overlayTextColor : palette.activeText);
-      painter.drawText(QPointF(r.left() + 6, r.top() + 5 + QFontMetricsF(font).ascent()), ghost.label);
-      painter.restore();
+      // One line from (x + 6, y + 5), cut 5 pt before the right edge.
+      painter.drawText(QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ghost.label);
     }
     if (ghost.block.styled) {
       painter.setPen(Qt::NoPen);
       painter.setBrush(TimelineCanvasView::styledDotColor);
       painter.drawEllipse(QRectF(r.right() - 9, r.top() + 2, 6, 6));
     }
-    painter.restore();
   }
   if (feedback.marquee) {
     const QPainterPath marquee = continuousRoundedRect(*feedback.marquee, 4);

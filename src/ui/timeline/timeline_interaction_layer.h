@@ -41,9 +41,9 @@ class TimelineInteractionLayer : public QQuickPaintedItem {
   bool hovered() const { return hovered_; }
 
   void paint(QPainter* painter) override;
-  // Draws feedback in content coordinates.
+  // Draws feedback in content coordinates, for the `dirty` part of the content.
   static void paintFeedback(QPainter& painter, const TimelineCanvasView::Feedback& feedback,
-                            const TimelineCanvasView::Palette& palette);
+                            const TimelineCanvasView::Palette& palette, const QRectF& dirty);
 
  Q_SIGNALS:
   void contentXChanged();

@@ -62,7 +62,10 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
   connect(&session_, &ProjectSession::resolutionChanged, this, &ChineseSubtitleReviewView::layoutChanged);
 }
 
-ChineseSubtitleReviewView::~ChineseSubtitleReviewView() { releaseItemStyleHook(); }
+ChineseSubtitleReviewView::~ChineseSubtitleReviewView() {
+  cancelPendingCharStyleStage();
+  releaseItemStyleHook();
+}
 
 void ChineseSubtitleReviewView::loadFromSession() {
   const ProjectSession& s = session_;
@@ -319,6 +322,7 @@ void ChineseSubtitleReviewView::redo() {
 }
 
 void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
+  flushPendingCharStyleStage();
   session_.setErrorMessage(std::nullopt);
   QSet<QUuid> blank;
   for (const SubtitleReviewDraft& draft : std::as_const(drafts_))

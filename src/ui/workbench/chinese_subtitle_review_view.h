@@ -8,7 +8,9 @@
 #include "ui/workbench/subtitle_review_draft_list_model.h"
 #include "ui/workbench/subtitle_review_edit_history.h"
 #include "ui/workbench/workbench_services.h"
+#include "core/scheduler.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -16,6 +18,7 @@
 #include <QUuid>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -259,6 +262,43 @@ class ChineseSubtitleReviewView : public QObject {
   // in the session's errorMessage.
   Q_INVOKABLE void commitDrafts(bool confirmChinese);
 
+  // Per-character styles (chinese_subtitle_review_view_char_styles.cpp).
+  // Each setter rebuilds the line's spans over offset ..< offset + length
+  // (cut at the text's end) and, only when they really change, records an
+  // undo step merged with the last one of the same range within 1 s, marks
+  // the work unsaved and stages the lines 0.4 s after the last change.
+  // Nothing happens for a line that is gone or an invalid colour.
+  struct DraftLocation {
+    bool overlay = false;
+    int index = 0;
+    friend bool operator==(const DraftLocation&, const DraftLocation&) = default;
+  };
+  // The first line with the id, main track first.
+  std::optional<DraftLocation> draftLocation(const QUuid& id) const;
+  const SubtitleReviewDraft* draft(const DraftLocation& location) const;
+  // The draft's own style, else the session's (also for a line that is gone).
+  FCPXMLGenerator::Style effectiveLineStyle(const QUuid& draftID) const;
+  // `points` against the base size: the scale held to 0.2…6, none within 0.001 of 1.
+  void applyCharSize(double points, const QUuid& draftID, int offset, int length, double baseSize);
+  void applyCharColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // On: the line's stroke colour when its stroke is on, else black.
+  void setCharStroke(bool on, const QUuid& draftID, int offset, int length, const FCPXMLGenerator::Style& style);
+  void applyCharStrokeColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // On: the line's glow colour, whether or not its glow is on.
+  void setCharGlow(bool on, const QUuid& draftID, int offset, int length, const FCPXMLGenerator::Style& style);
+  void applyCharGlowColor(const QColor& color, const QUuid& draftID, int offset, int length);
+  // The first Chinese font with that label; any other label removes the font.
+  void applyCharFont(const QString& label, const QUuid& draftID, int offset, int length);
+  void restoreCharStyles(const QUuid& draftID, int offset, int length);
+  // Every span of the line goes.
+  void clearCharStyles(const QUuid& draftID);
+  // The staging a character-style change scheduled: run now (before a
+  // commit or save), or dropped (on discard and when the workbench ends).
+  void flushPendingCharStyleStage();
+  void cancelPendingCharStyleStage();
+  bool hasPendingCharStyleStage() const { return pendingCharStyleStage_.pending(); }
+  static constexpr std::chrono::milliseconds kCharStyleStageDelay{400};
+
   const WorkbenchServices& services() const { return services_; }
 
   // Toolbar and closing. The summary counts the lines and the risky ones,
@@ -372,6 +412,15 @@ class ChineseSubtitleReviewView : public QObject {
   bool ownsHook_ = false;
   void releaseItemStyleHook();
   bool closePromptShown_ = false;
+  // Steps 5 to 11 of every character-style setter.
+  void commitCharStyleEdit(const DraftLocation& location, std::vector<CharStyleSpan> spans, const QUuid& draftID,
+                           int offset, int length);
+  void changeCharStyles(const QUuid& draftID, int offset, int length, CharStyleSpan::Change<double> scale,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> color,
+                        CharStyleSpan::Change<QString> font,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> stroke,
+                        CharStyleSpan::Change<FCPXMLGenerator::FontColor> glow);
+  ScheduledTask pendingCharStyleStage_;
   // The item indices the report names, rebuilt after the report changes.
   mutable std::optional<QSet<int>> riskIndices_;
 };

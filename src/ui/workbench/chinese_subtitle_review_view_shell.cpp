@@ -46,21 +46,24 @@ bool ChineseSubtitleReviewView::canFillAllGaps() const {
 }
 
 void ChineseSubtitleReviewView::fillAllGaps() {
-  std::vector<SubtitleItem> items;
-  items.reserve(static_cast<std::size_t>(drafts_.size()));
-  for (const SubtitleReviewDraft& draft : drafts_) items.push_back(draft.item(false));
-  for (std::size_t i = 1; i < items.size(); ++i)
-    if (items[i].start > items[i - 1].start) items[i - 1].end = items[i].start;
+  // Staging converts a line's times unchanged, so the ends are worked out
+  // on the times alone.
+  std::vector<double> ends;
+  ends.reserve(static_cast<std::size_t>(drafts_.size()));
+  for (const SubtitleReviewDraft& draft : drafts_) ends.push_back(draft.end());
+  for (qsizetype i = 1; i < drafts_.size(); ++i)
+    if (drafts_[i].start() > drafts_[i - 1].start()) ends[static_cast<std::size_t>(i - 1)] = drafts_[i].start();
 
   bool moves = false;
   for (qsizetype i = 0; i < drafts_.size() && !moves; ++i)
-    moves = std::abs(drafts_[i].end() - items[static_cast<std::size_t>(i)].end) > kEndTolerance;
+    moves = std::abs(drafts_[i].end() - ends[static_cast<std::size_t>(i)]) > kEndTolerance;
   if (!moves) return;
 
-  pushUndoSnapshot(true, true);
+  // Unsaved and un-confirmed; the lines are staged once, after the change.
+  pushUndoSnapshot(true, false);
   SubtitleReviewDrafts filled = drafts_;
   for (qsizetype i = 0; i < filled.size(); ++i) {
-    const double end = items[static_cast<std::size_t>(i)].end;
+    const double end = ends[static_cast<std::size_t>(i)];
     if (filled[i].end() != end) filled[i].setEnd(end);
   }
   setDrafts(std::move(filled));

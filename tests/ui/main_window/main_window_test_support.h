@@ -29,3 +29,43 @@ class SessionMaker {
 };
 
 }  // namespace vorlane::test
+
+#include "core/manual_scheduler.h"
+#include "stores/remote/app_glossary.h"
+#include "support/scoped_environment.h"
+#include "workspace/base/project_snapshot_store.h"
+#include "workspace/task_workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace vorlane::test {
+
+// A main-window test over a real workspace: the view application, volatile
+// login storage (signed out), a glossary, user defaults and a snapshot store
+// in a folder of the test's own, and a stepped scheduler.
+class WorkspaceViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  TaskWorkspace::Services services();
+  TaskWorkspace& workspace();
+  // The current task given a media file of its own (named `name`).
+  ProjectSession& giveMedia(ProjectSession& session, const QString& name);
+  // A new task with media, opened as a tab and selected.
+  ProjectSession& addTaskWithMedia(const QString& name);
+  // Runs queued work and deferred deletions.
+  void settle();
+
+  QTemporaryDir folder_;
+  std::optional<ScopedEnvironment> storage_;
+  std::unique_ptr<AppGlossary> glossary_;
+  std::unique_ptr<UserDefaults> defaults_;
+  std::unique_ptr<ProjectSnapshotStore> store_;
+  ManualScheduler scheduler_;
+  std::unique_ptr<TaskWorkspace> workspace_;
+};
+
+}  // namespace vorlane::test

@@ -1,0 +1,236 @@
+// The whole workbench loaded in both presentations: which regions each
+// shows, the footer's controls, and acting through the toolbar, the close
+// prompt and the keyboard; reference pictures in two skins.
+
+#include "workbench_test_support.h"
+
+#include "app/appearance/skin_controller.h"
+#include "support/view/view_test.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vorlane;
+using namespace Qt::StringLiterals;
+using test::line;
+using Presentation = ChineseSubtitleReviewView::Presentation;
+
+namespace {
+
+const QByteArray kEmbedded = R"(
+import QtQuick
+import Vorlane.Workbench
+Item {
+    id: root
+    required property ChineseSubtitleReviewView workbench
+    ReviewWorkbench { anchors.fill: parent; workbench: root.workbench }
+}
+)";
+
+const QByteArray kSheet = R"(
+import QtQuick
+import Vorlane.Workbench
+Rectangle {
+    id: root
+    required property ChineseSubtitleReviewView workbench
+    color: "#7d8590"
+    ReviewSheet { objectName: "sheet"; workbench: root.workbench }
+}
+)";
+
+class WorkbenchShellView : public test::WorkbenchTest {
+ protected:
+  void SetUp() override {
+    WorkbenchTest::SetUp();
+    SkinController::shared().setSkin(AppSkin::business);
+    session().setItems({line(u"大家好"_s, 1, 2), line(u"欢迎回来"_s, 3.5, 4)});
+  }
+  void TearDown() override {
+    SkinController::shared().setSkin(AppSkin::business);
+    WorkbenchTest::TearDown();
+  }
+  QQuickItem* show(test::ViewFixture& fixture, const QByteArray& host) {
+    QQuickItem* root = fixture.loadQml(host, {{u"workbench"_s, QVariant::fromValue(&view())}});
+    // Window shortcuts need the window to be the focus window.
+    fixture.window().requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&fixture.window()));
+    settle(fixture);
+    return root;
+  }
+  void settle(test::ViewFixture& fixture) {
+    scheduler_.runUntilIdle();
+    fixture.advance(std::chrono::milliseconds(600));
+  }
+  // Popups live in the window's overlay, so search the whole item tree.
+  // Each stack has its own footer: a shown item is preferred.
+  static void find(QQuickItem* under, const QString& name, QList<QQuickItem*>& found) {
+    for (QQuickItem* child : under->childItems()) {
+      if (child->objectName() == name) found.append(child);
+      find(child, name, found);
+    }
+  }
+  QQuickItem* item(test::ViewFixture& fixture, const char* name) {
+    QList<QQuickItem*> found;
+    find(fixture.window().contentItem(), QString::fromLatin1(name), found);
+    for (QQuickItem* candidate : found)
+      if (candidate->isVisible()) return candidate;
+    return found.isEmpty() ? nullptr : found.front();
+  }
+  bool shown(test::ViewFixture& fixture, const char* name) {
+    QQuickItem* found = item(fixture, name);
+    return found && found->isVisible();
+  }
+  void click(test::ViewFixture& fixture, const char* name) {
+    QQuickItem* target = item(fixture, name);
+    ASSERT_NE(target, nullptr) << name;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, centre.toPoint());
+    settle(fixture);
+  }
+};
+
+TEST_F(WorkbenchShellView, EmbeddedShowsTheStackForTheFrameAndTheExportFooter) {
+  session().mediaInfo = MediaProbe::Info(10);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(960, 620));
+  show(fixture, kEmbedded);
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.splitWorkbenchStack"));
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.workbenchStack"));
+  for (const char* region : {"vorl.workbench.preview", "vorl.workbench.inspector", "vorl.workbench.timeline"})
+    EXPECT_TRUE(shown(fixture, region)) << region;
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.toolbarRow"));
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.divider"));
+  EXPECT_TRUE(view().workbenchContentReady());
+  EXPECT_FALSE(view().canUndo());
+
+  // Footer: 140 below; the export button, then the note once an edit is staged.
+  QQuickItem* exportButton = item(fixture, "vorl.workbench.export");
+  ASSERT_NE(exportButton, nullptr);
+  EXPECT_TRUE(exportButton->isVisible());
+  EXPECT_TRUE(exportButton->isEnabled());
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.stagedStatus"));
+  const QPointF bottom = exportButton->mapToScene(QPointF(0, exportButton->height()));
+  EXPECT_GE(620 - bottom.y(), 140 - 3 - 1);
+  view().fillAllGaps();
+  settle(fixture);
+  EXPECT_TRUE(view().canUndo());
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.stagedStatus"));
+
+  // A video export: cancel and progress, named for accessibility.
+  session().setVideoExportProgress(0.5);
+  settle(fixture);
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.stagedStatus"));
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.cancelExport"));
+  QQuickItem* progress = item(fixture, "vorl.workbench.exportProgress");
+  ASSERT_TRUE(progress && progress->isVisible());
+  EXPECT_FALSE(progress->isEnabled());
+  EXPECT_EQ(progress->property("text").toString(), u"正在导出 50%"_s);
+  session().setVideoExportProgress(std::nullopt);
+
+  // A portrait frame swaps the stack.
+  session().setResolution(ResolutionChoice::portraitHD);
+  settle(fixture);
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.workbenchStack"));
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.splitWorkbenchStack"));
+}
+
+TEST_F(WorkbenchShellView, TheSheetIsActedThroughItsToolbarPromptAndKeys) {
+  open(Presentation::sheet);
+  test::ViewFixture fixture(QSize(900, 600));
+  QQuickItem* root = show(fixture, kSheet);
+  QObject* sheet = root->findChild<QObject*>(u"sheet"_s);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_TRUE(sheet->property("visible").toBool());
+  EXPECT_EQ(sheet->property("width").toDouble(), 900);  // narrower than its ideal 1180
+  EXPECT_EQ(sheet->property("height").toDouble(), 600);
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.toolbarRow"));
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.divider"));
+  for (const char* region : {"vorl.workbench.preview", "vorl.workbench.inspector", "vorl.workbench.timeline",
+                             "vorl.workbench.export"})
+    EXPECT_FALSE(shown(fixture, region)) << region;
+  EXPECT_EQ(item(fixture, "vorl.workbench.summary")->property("text").toString(),
+            u"共 2 条，发现 0 处待确认；请逐条核对"_s);
+  EXPECT_FALSE(shown(fixture, "vorl.workbench.saveOnly"));
+  EXPECT_EQ(item(fixture, "vorl.workbench.confirm")->property("text").toString(), u"保存修改"_s);
+
+  // Fill, undo with the keyboard, fill again.
+  click(fixture, "vorl.workbench.fillGaps");
+  EXPECT_DOUBLE_EQ(view().drafts()[0].end(), 3.5);
+  EXPECT_FALSE(item(fixture, "vorl.workbench.fillGaps")->isEnabled());
+  QTest::keyClick(&fixture.window(), Qt::Key_Z, Qt::ControlModifier);
+  settle(fixture);
+  EXPECT_DOUBLE_EQ(view().drafts()[0].end(), 2.0);
+  click(fixture, "vorl.workbench.fillGaps");
+
+  // Close: the prompt, answered by keeping on reviewing.
+  ASSERT_TRUE(view().hasUnsavedChanges());
+  QQuickItem* closeButton = item(fixture, "vorl.workbench.close");
+  ASSERT_NE(closeButton, nullptr);
+  EXPECT_EQ(closeButton->width(), 30);
+  QSignalSpy promptChanges(&view(), &ChineseSubtitleReviewView::closePromptShownChanged);
+  click(fixture, "vorl.workbench.close");
+  EXPECT_EQ(promptChanges.count(), 1);
+  ASSERT_TRUE(view().isPresented());
+  ASSERT_TRUE(view().closePromptShown());
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.closePrompt.save"));
+  click(fixture, "vorl.workbench.closePrompt.keepReviewing");
+  EXPECT_FALSE(view().closePromptShown());
+  EXPECT_TRUE(view().isPresented());
+
+  // Ctrl+Return commits with confirmation and closes the sheet.
+  QTest::keyClick(&fixture.window(), Qt::Key_Return, Qt::ControlModifier);
+  settle(fixture);
+  EXPECT_TRUE(session().chineseConfirmed());
+  EXPECT_FALSE(view().isPresented());
+  EXPECT_FALSE(sheet->property("visible").toBool());
+}
+
+TEST_F(WorkbenchShellView, ABilingualSheetOffersSavingOnly) {
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session().setTargetLanguage(Translator::TargetLanguage::french);
+  open(Presentation::sheet);
+  test::ViewFixture fixture(QSize(900, 600));
+  show(fixture, kSheet);
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.saveOnly"));
+  EXPECT_EQ(item(fixture, "vorl.workbench.confirm")->property("text").toString(), u"确认并生成法语"_s);
+  click(fixture, "vorl.workbench.saveOnly");
+  EXPECT_FALSE(session().chineseConfirmed());
+  EXPECT_FALSE(view().isPresented());
+}
+
+TEST_F(WorkbenchShellView, ReferencePictures) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    const QString name = skin.rawValue();
+    makeSession();
+    session().setItems({line(u"大家好"_s, 1, 2), line(u"欢迎回来"_s, 3.5, 4)});
+    for (ResolutionChoice resolution : {ResolutionChoice(ResolutionChoice::landscapeHD),
+                                        ResolutionChoice(ResolutionChoice::portraitHD)}) {
+      session().mediaInfo = MediaProbe::Info(10);
+      session().setResolution(resolution);
+      open(Presentation::embeddedWorkbench);
+      test::ViewFixture fixture(QSize(800, 600));
+      show(fixture, kEmbedded);
+      const QString file = u"ui/workbench/references/workbench_embedded_%1_%2.png"_s.arg(
+          resolution == ResolutionChoice::portraitHD ? u"portrait"_s : u"landscape"_s, name);
+      EXPECT_TRUE(test::matchesReference(fixture.grab(), file)) << file.toStdString();
+    }
+    open(Presentation::sheet);
+    test::ViewFixture fixture(QSize(760, 540));
+    show(fixture, kSheet);
+    const QString sheetFile = u"ui/workbench/references/workbench_sheet_%1.png"_s.arg(name);
+    EXPECT_TRUE(test::matchesReference(fixture.grab(), sheetFile)) << sheetFile.toStdString();
+    view().fillAllGaps();
+    view().requestClose();
+    settle(fixture);
+    const QString promptFile = u"ui/workbench/references/workbench_close_prompt_%1.png"_s.arg(name);
+    EXPECT_TRUE(test::matchesReference(fixture.grab(), promptFile)) << promptFile.toStdString();
+    view().answerClosePrompt(1002);
+  }
+}
+
+}  // namespace
