@@ -22,9 +22,11 @@ struct Pending {
   QPointer<QNetworkReply> reply;  // touched on the session's thread only
 };
 
-// Errors with which Qt still hands over a complete HTTP reply (4xx and 5xx).
+// Errors with which Qt still hands over a complete HTTP reply (4xx and 5xx;
+// Qt files 400 under the protocol errors).
 bool isHTTPStatusError(QNetworkReply::NetworkError error) {
   return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+         error == QNetworkReply::ProtocolInvalidOperationError ||
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }
 

@@ -305,6 +305,91 @@ QPainterPath portraitArrowRight() {
   return door.united(arrow);
 }
 
+// The account screens' symbols.
+QPainterPath envelope() {
+  QPainterPath frame;
+  frame.addRoundedRect(QRectF(0.1, 0.22, 0.8, 0.56), 0.08, 0.08);
+  return stroked(frame, 0.07).united(stroked(polyline({{0.14, 0.28}, {0.5, 0.56}, {0.86, 0.28}}), 0.07));
+}
+
+QPainterPath numberSign() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.4, 0.14}, {0.32, 0.86}}));
+  lines.addPath(polyline({{0.68, 0.14}, {0.6, 0.86}}));
+  lines.addPath(polyline({{0.18, 0.37}, {0.84, 0.37}}));
+  lines.addPath(polyline({{0.16, 0.63}, {0.82, 0.63}}));
+  return stroked(lines, 0.08);
+}
+
+QPainterPath lockShape() {
+  QPainterPath body;
+  body.addRoundedRect(QRectF(0.2, 0.44, 0.6, 0.46), 0.08, 0.08);
+  QPainterPath shackle;
+  shackle.moveTo(0.32, 0.46);
+  shackle.lineTo(0.32, 0.32);
+  shackle.arcTo(QRectF(0.32, 0.12, 0.36, 0.36), 180, -180);
+  shackle.lineTo(0.68, 0.46);
+  return stroked(body, 0.07).united(stroked(shackle, 0.07));
+}
+
+QPainterPath lockBadgeCheckmark() {
+  QPainterPath badge;
+  badge.addEllipse(QPointF(0.74, 0.74), 0.2, 0.2);
+  return lockShape().subtracted(badge.united(stroked(badge, 0.08)))
+      .united(badge.subtracted(stroked(polyline({{0.65, 0.74}, {0.72, 0.81}, {0.84, 0.67}}), 0.06)));
+}
+
+QPainterPath eye(bool slashed) {
+  QPainterPath lid;
+  lid.moveTo(0.06, 0.5);
+  lid.quadTo(0.5, 0.06, 0.94, 0.5);
+  lid.quadTo(0.5, 0.94, 0.06, 0.5);
+  QPainterPath pupil;
+  pupil.addEllipse(QPointF(0.5, 0.5), 0.13, 0.13);
+  QPainterPath shape = stroked(lid, 0.07).united(pupil);
+  if (!slashed) return shape;
+  const QPainterPath slash = polyline({{0.16, 0.12}, {0.84, 0.88}});
+  return shape.subtracted(stroked(slash, 0.2)).united(stroked(slash, 0.07));
+}
+
+QPainterPath chevronUp() { return stroked(polyline({{0.16, 0.64}, {0.5, 0.32}, {0.84, 0.64}}), 0.11); }
+QPainterPath chevronDown() { return stroked(polyline({{0.16, 0.36}, {0.5, 0.68}, {0.84, 0.36}}), 0.11); }
+
+QPainterPath tray() {
+  return stroked(polyline({{0.1, 0.56}, {0.1, 0.84}, {0.9, 0.84}, {0.9, 0.56}, {0.66, 0.56}, {0.6, 0.66}, {0.4, 0.66},
+                           {0.34, 0.56}, {0.1, 0.56}, {0.24, 0.18}, {0.76, 0.18}, {0.9, 0.56}}),
+                 0.07);
+}
+
+QPainterPath megaphoneFill() {
+  QPainterPath horn;
+  horn.addPolygon(QPolygonF({QPointF(0.12, 0.38), QPointF(0.34, 0.38), QPointF(0.8, 0.14), QPointF(0.8, 0.78),
+                             QPointF(0.34, 0.56), QPointF(0.12, 0.56)}));
+  horn.closeSubpath();
+  return horn.united(stroked(polyline({{0.3, 0.58}, {0.38, 0.84}}), 0.1));
+}
+
+QPainterPath chevronLeft() { return stroked(polyline({{0.64, 0.16}, {0.32, 0.5}, {0.64, 0.84}}), 0.11); }
+
+QPainterPath checkmarkShield() {
+  QPainterPath shield;
+  shield.moveTo(0.5, 0.08);
+  shield.lineTo(0.84, 0.2);
+  shield.lineTo(0.84, 0.48);
+  shield.cubicTo(0.84, 0.7, 0.68, 0.84, 0.5, 0.92);
+  shield.cubicTo(0.32, 0.84, 0.16, 0.7, 0.16, 0.48);
+  shield.lineTo(0.16, 0.2);
+  shield.closeSubpath();
+  return stroked(shield, 0.07).united(stroked(polyline({{0.35, 0.5}, {0.46, 0.61}, {0.66, 0.38}}), 0.07));
+}
+
+QPainterPath exclamationCircleFill() {
+  QPainterPath mark = stroked(polyline({{0.5, 0.26}, {0.5, 0.56}}), 0.1);
+  QPainterPath dot;
+  dot.addEllipse(QPointF(0.5, 0.71), 0.06, 0.06);
+  return circleFill().subtracted(mark.united(dot));
+}
+
 QPainterPath checkmarkCircle() {
   QPainterPath ring;
   ring.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
@@ -531,6 +616,19 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"plus.circle", plusCircle},
         {"ellipsis", ellipsis},
         {"exclamationmark.icloud", exclamationCloud},
+        {"envelope", envelope},
+        {"number", numberSign},
+        {"lock", lockShape},
+        {"lock.badge.checkmark", lockBadgeCheckmark},
+        {"eye", [] { return eye(false); }},
+        {"eye.slash", [] { return eye(true); }},
+        {"chevron.left", chevronLeft},
+        {"chevron.up", chevronUp},
+        {"chevron.down", chevronDown},
+        {"tray", tray},
+        {"megaphone.fill", megaphoneFill},
+        {"checkmark.shield", checkmarkShield},
+        {"exclamationmark.circle.fill", exclamationCircleFill},
         {"minus.magnifyingglass", [] { return magnifier(false); }},
         {"plus.magnifyingglass", [] { return magnifier(true); }},
         {"rectangle.stack", rectangleStack},

@@ -1,13 +1,18 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
+import Vorlane.Account
 import Vorlane.MainWindow
 
-// The workspace window: the skin's backdrop under the workspace.
+// The workspace window: the skin's backdrop under the account gate, which
+// shows the sign-in screen or the workspace and the support sheets.
 ApplicationWindow {
     id: window
 
     required property QtObject app
+    required property AccountGateView gate
+    required property AnnouncementBannerView banner
+    required property MessageCenterView messageCenter
 
     width: 1560
     height: 968
@@ -22,13 +27,32 @@ ApplicationWindow {
             Qt.quit()
     }
 
+    // What the signed-in branch shows: the main window's content.
+    property Component workspace: Component {
+        ContentViewLayout {
+            app: window.app
+        }
+    }
+
     SkinMatteBackground {
         anchors.fill: parent
     }
 
-    // The signed-in workspace (the account gate goes around it).
-    ContentViewLayout {
+    // The banner is a strip above the content while there is one; the
+    // message centre shows over the sign-in screen as over the workspace.
+    AnnouncementBanner {
+        id: bannerStrip
+        width: parent.width
+        banner: window.banner
+    }
+    AccountGate {
         anchors.fill: parent
-        app: window.app
+        anchors.topMargin: bannerStrip.height
+        gate: window.gate
+        workspace: window.workspace
+    }
+    MessageCenterSheet {
+        anchors.fill: parent
+        centre: window.messageCenter
     }
 }

@@ -10,6 +10,9 @@
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
 #include "stores/remote/model_controller.h"
+#include "ui/account/account_gate_view.h"
+#include "ui/account/announcement_banner_view.h"
+#include "ui/account/message_center_view.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
 
@@ -60,6 +63,9 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   created("announcement");
   userNotifications_ = &UserNotificationController::shared();
   created("notifications");
+  accountGate_ = std::make_unique<AccountGateView>(accountController_.get());
+  banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
+  messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -69,6 +75,7 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
 
 QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }
 QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
+QObject* PellacorSubtitlesApp::accountGateObject() const { return accountGate_.get(); }
 QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
 QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
 QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }
@@ -78,7 +85,10 @@ bool PellacorSubtitlesApp::openWindow() {
   QElapsedTimer clock;
   clock.start();
   engine_ = std::make_unique<QQmlApplicationEngine>();
-  engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)}});
+  engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
+                                 {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
+                                 {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
+                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
   if (engine_->rootObjects().isEmpty()) return false;

@@ -14,6 +14,9 @@ class QQmlApplicationEngine;
 namespace vorlane {
 
 class AccountController;
+class AccountGateView;
+class AnnouncementBannerView;
+class MessageCenterView;
 class AppDelegate;
 class AnnouncementController;
 class ModelController;
@@ -32,6 +35,8 @@ class PellacorSubtitlesApp : public QObject {
   Q_PROPERTY(QObject* modelController READ modelControllerObject CONSTANT)
   Q_PROPERTY(QObject* announcementController READ announcementControllerObject CONSTANT)
   Q_PROPERTY(QObject* userNotifications READ userNotificationsObject CONSTANT)
+  // The window's root decision (sign-in screen or workspace) and its sheets.
+  Q_PROPERTY(QObject* accountGate READ accountGateObject CONSTANT)
 
  public:
   // The order in which the controllers come into being.
@@ -79,6 +84,7 @@ class PellacorSubtitlesApp : public QObject {
   QObject* modelControllerObject() const;
   QObject* announcementControllerObject() const;
   QObject* userNotificationsObject() const;
+  QObject* accountGateObject() const;
 
   std::unique_ptr<AppDelegate> appDelegate_;
   SkinController* skinController_ = nullptr;
@@ -87,6 +93,9 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<ModelController> modelController_;
   std::unique_ptr<AnnouncementController> announcementController_;
   UserNotificationController* userNotifications_ = nullptr;
+  std::unique_ptr<AccountGateView> accountGate_;
+  std::unique_ptr<AnnouncementBannerView> banner_;
+  std::unique_ptr<MessageCenterView> messageCenter_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };

@@ -1,0 +1,55 @@
+#pragma once
+
+// A blocking service call run on a worker thread of the global pool, its
+// outcome delivered on the context object's thread, never after the context
+// is gone, and never before the caller has returned. The call's error arrives
+// as thrown (an exception_ptr), not wrapped.
+
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+namespace vorlane {
+
+template <class T>
+struct RequestOutcome {
+  std::optional<T> value;
+  std::exception_ptr error;  // set exactly when value is not
+};
+
+template <>
+struct RequestOutcome<void> {
+  bool succeeded = false;
+  std::exception_ptr error;
+};
+
+template <class T>
+void runAccountRequest(QObject* context, std::function<T()> work, std::function<void(RequestOutcome<T>)> done) {
+  QFuture<RequestOutcome<T>> future = QtConcurrent::run([work = std::move(work)] {
+    RequestOutcome<T> outcome;
+    try {
+      if constexpr (std::is_void_v<T>) {
+        work();
+        outcome.succeeded = true;
+      } else {
+        outcome.value = work();
+      }
+    } catch (...) {
+      outcome.error = std::current_exception();
+    }
+    return outcome;
+  });
+  // A reply that is already there when the continuation is attached would
+  // run it at once, inside the caller; the outcome always comes a turn later.
+  future.then(context, [context, done = std::move(done)](const RequestOutcome<T>& outcome) {
+    QMetaObject::invokeMethod(context, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+  });
+}
+
+}  // namespace vorlane
