@@ -27,10 +27,11 @@ ApplicationWindow {
             Qt.quit()
     }
 
-    // What the signed-in branch shows: the main window's content.
+    // What the signed-in branch shows: the main window's content. The
+    // component is made in this window, so it reaches the window's objects.
     property Component workspace: Component {
         ContentViewLayout {
-            app: window.app
+            app: window.app // qmllint disable unqualified
         }
     }
 
