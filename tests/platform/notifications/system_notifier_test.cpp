@@ -1,26 +1,23 @@
-// Desktop notifications over a private session bus (our own dbus-daemon) with a
+// Desktop notifications over a session bus of the test's own with a
 // notification server of the test's own on it.
 
 #include "platform/notifications/system_notifier.h"
 
 #include "support/gui_application.h"
+#include "support/private_session_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <mutex>
-#include <sys/prctl.h>
 
 namespace vorlane {
 namespace {
@@ -63,40 +60,16 @@ class NotificationServer : public QDBusVirtualObject {
 
 class SystemNotifierBus : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    test::ensureGuiApplication();
-    folder_ = new QTemporaryDir;
-    daemon_ = new QProcess;
-    const QString address = QStringLiteral("unix:path=") + folder_->filePath(QStringLiteral("bus"));
-    daemon_->setProgram(QStringLiteral("dbus-daemon"));
-    daemon_->setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                           QStringLiteral("--address=") + address, QStringLiteral("--print-address=1")});
-    daemon_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    daemon_->start();
-    QByteArray printed;
-    while (!printed.contains('\n') && daemon_->waitForReadyRead(10000)) printed += daemon_->readAllStandardOutput();
-    address_ = QString::fromUtf8(printed.trimmed());
-    // Before anything in this process opens the session bus.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
-  }
-  static void TearDownTestSuite() {
-    QDBusConnection::disconnectFromBus(QStringLiteral("notification-server"));
-    daemon_->terminate();
-    daemon_->waitForFinished(5000);
-    delete daemon_;
-    delete folder_;
-  }
-
   void SetUp() override {
-    if (address_.isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
+    test::ensureGuiApplication();
+    if (test::PrivateSessionBus::address().isEmpty()) GTEST_SKIP() << "dbus-daemon did not start";
   }
+  void TearDown() override { test::PrivateSessionBus::release(QStringLiteral("notification-server")); }
 
-  // Registers the server under the well-known name on a connection of its own.
   static bool startServer(NotificationServer& server) {
-    QDBusConnection connection = QDBusConnection::connectToBus(address_, QStringLiteral("notification-server"));
-    return connection.isConnected() &&
-           connection.registerVirtualObject(QStringLiteral("/org/freedesktop/Notifications"), &server) &&
-           connection.registerService(QStringLiteral("org.freedesktop.Notifications"));
+    return test::PrivateSessionBus::own(QStringLiteral("notification-server"),
+                                        QStringLiteral("org.freedesktop.Notifications"),
+                                        QStringLiteral("/org/freedesktop/Notifications"), &server);
   }
 
   // Posts from a worker, as the application does, keeping this thread's loop turning.
@@ -105,10 +78,6 @@ class SystemNotifierBus : public ::testing::Test {
     while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
       QCoreApplication::processEvents();
   }
-
-  static inline QTemporaryDir* folder_ = nullptr;
-  static inline QProcess* daemon_ = nullptr;
-  static inline QString address_;
 };
 
 TEST_F(SystemNotifierBus, NotifiesWithTheAppNameAndSoundAndARepeatReplacesItsOwn) {
