@@ -67,6 +67,8 @@ endfunction()
 # One GoogleTest executable per *_test.cpp in the calling folder, labelled
 # with the folder's label (and LABELS); files named *_slow_test.cpp also get
 # "slow".
+option(VORLANE_TEST_DEBUG_INFO "Keep debug information in test executables" OFF)
+
 function(vorlane_tests label)
   cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
@@ -76,6 +78,11 @@ function(vorlane_tests label)
     set(exe "${label}_${name}")
     add_executable(${exe} "${test_source}" ${helpers})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vorlane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+    # Every test links most libraries; their debug information made a build
+    # folder over ten gigabytes. Turn it back on to debug a test.
+    if(NOT VORLANE_TEST_DEBUG_INFO)
+      target_link_options(${exe} PRIVATE LINKER:--strip-debug)
+    endif()
     set(labels ${label} ${ARG_LABELS})
     if(name MATCHES "_slow_test$")
       list(APPEND labels slow)
