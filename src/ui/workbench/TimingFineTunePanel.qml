@@ -32,14 +32,16 @@ Item {
         anchors.fill: parent
         anchors.leftMargin: 12
         anchors.rightMargin: 12
-        anchors.topMargin: 10
-        anchors.bottomMargin: 10
-        spacing: 7
+        // The header, strip and footer fit the 112 points with 5 points
+        // around and between them.
+        anchors.topMargin: 5
+        anchors.bottomMargin: 5
+        spacing: 5
 
         // Header: the title, the hint, and the line's in and out times.
         Row {
             width: parent.width
-            height: 16
+            height: 14
             spacing: 8
             Row {
                 spacing: 4
@@ -100,7 +102,7 @@ Item {
         // Footer: the window's start and end around the legend.
         Item {
             width: parent.width
-            height: 12
+            height: 11
             Text {
                 objectName: "lowerLabel"
                 anchors.left: parent.left
