@@ -106,11 +106,14 @@ MessageCenterSheet {}
     pump();
   }
   QQuickItem* list = nullptr;
-  for (QQuickItem* candidate : window.contentItem()->findChildren<QQuickItem*>()) {
+  for (QQuickItem* candidate : root->findChildren<QQuickItem*>()) {
     if (candidate->objectName() == QStringLiteral("vorl.messages.notifications")) list = candidate;
   }
   if (list == nullptr || centre.notifications().size() < 1000) {
-    state.SkipWithError("the list did not load");
+    const std::string why = "the list did not load: " + std::to_string(notifications.items().size()) + " items, " +
+                            std::to_string(centre.notifications().size()) + " rows, list " +
+                            (list != nullptr ? "found" : "missing");
+    state.SkipWithError(why.c_str());
     return;
   }
   const double end = list->property("contentHeight").toDouble() - list->height();
