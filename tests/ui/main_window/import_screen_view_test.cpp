@@ -59,16 +59,27 @@ Rectangle {
                       {{u"zone"_s, QVariant::fromValue(&zone)}});
 }
 
-TEST(ImportScreenView, StartButtonSlotsAndTheTargetedSurface) {
-  test::ensureViewApplication();
-  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
-  AccountSession::resetForTesting();
-  QTemporaryDir folder;
-  AppGlossary glossary(folder.filePath(u"glossary"_s));
-  test::SessionMaker maker;
-  auto session = maker.make(&glossary);
+// The view application, made before anything else of a fixture.
+struct ViewApplication {
+  ViewApplication() { test::ensureViewApplication(); }
+};
+
+// A signed-out session on a glossary of its own and its screen's state.
+class SignedOutImportScreen : public ::testing::Test, protected ViewApplication {
+ protected:
+  void TearDown() override { AccountSession::resetForTesting(); }
+
+  test::ScopedEnvironment storage_{"VORL_ACCOUNT_STORAGE", "volatile"};
+  int reset_ = (AccountSession::resetForTesting(), 0);
+  QTemporaryDir folder_;
+  AppGlossary glossary_{folder_.filePath(u"glossary"_s)};
+  test::SessionMaker maker_;
+  std::unique_ptr<ProjectSession> session_ = maker_.make(&glossary_);
   Recorder recorder;
-  DropZone zone(*session, nullptr, glossary, recorder.services());
+  DropZone zone{*session_, nullptr, glossary_, recorder.services()};
+};
+
+TEST_F(SignedOutImportScreen, StartButtonSlotsAndTheTargetedSurface) {
   int& starts = recorder.starts;
   QList<std::optional<QString>>& panels = recorder.panels;
 
@@ -84,8 +95,8 @@ TEST(ImportScreenView, StartButtonSlotsAndTheTargetedSurface) {
   EXPECT_TRUE(test::matchesReference(view.grab(), u"ui/main_window/references/import_business_idle.png"_s,
                                      {.channel = 16, .fraction = 0.03}));
 
-  session->setMediaURL(u"/media/interview-with-a-rather-long-file-name-2026.mp4"_s);
-  session->setPastedScript(u"文稿"_s);
+  session_->setMediaURL(u"/media/interview-with-a-rather-long-file-name-2026.mp4"_s);
+  session_->setPastedScript(u"文稿"_s);
   EXPECT_TRUE(start->isEnabled());
   const QPoint centre = start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint();
   QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centre);
@@ -192,16 +203,7 @@ TEST(ImportScreenView, TheGlossarySheetFromTheGlossaryRow) {
   AccountSession::resetForTesting();
 }
 
-TEST(ImportScreenView, FilesDraggedOverTheSurfaceAndDroppedReachTheWorkspaceInOrder) {
-  test::ensureViewApplication();
-  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
-  AccountSession::resetForTesting();
-  QTemporaryDir folder;
-  AppGlossary glossary(folder.filePath(u"glossary"_s));
-  test::SessionMaker maker;
-  auto session = maker.make(&glossary);
-  Recorder recorder;
-  DropZone zone(*session, nullptr, glossary, recorder.services());
+TEST_F(SignedOutImportScreen, FilesDraggedOverTheSurfaceAndDroppedReachTheWorkspaceInOrder) {
   const QList<QStringList>& imported = recorder.imported;
   test::ViewFixture view(QSize(1120, 720));
   QQuickItem* root = showScreen(view, zone);
