@@ -5,6 +5,8 @@
 #include "ui/workbench/workbench_inspector_look.h"
 #include "ui/workbench/workbench_stack_geometry.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -239,5 +241,36 @@ Item { property alias panel: panel; StylePanel { id: panel; anchors.fill: parent
   EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
   ASSERT_TRUE(view.drafts()[0].styleOverride());
   EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 140);
+  EXPECT_FALSE(view.drafts()[1].styleOverride());
+}
+
+// A pinch on the preview, as the window system delivers it: 30 zoom events
+// between begin and end are one undo step.
+TEST_F(WorkbenchPreviewTest, APinchOnThePreviewIsOneUndoStepInScopeSelected) {
+  auto& view = openShown({line(u"捏合缩放"_s, 0, 5), line(u"二"_s, 5, 8)});
+  view.installItemStyleHook();
+  view.selectOnly(view.drafts()[0].id());
+  session().setStyleScope(ProjectSession::StyleScope::selected);
+  test::ViewFixture fixture(QSize(480, 270));
+  fixture.load(QUrl(u"qrc:/qt/qml/Vorlane/Preview/PreviewCanvas.qml"_s),
+               {{u"canvas"_s, QVariant::fromValue(view.previewCanvas())}});
+  auto* drag = fixture.root()->findChild<QQuickItem*>(u"subtitleDragView"_s);
+  ASSERT_NE(drag, nullptr);
+  const QPoint at = test::sceneCentre(drag);
+  const auto pinch = [&](Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              fixture.window().mapToGlobal(at), value, QPointF());
+    QCoreApplication::sendEvent(&fixture.window(), &event);
+  };
+  const auto steps = view.editHistory().undoStack.size();
+  pinch(Qt::BeginNativeGesture, 0);
+  for (int i = 0; i < 30; ++i) {
+    pinch(Qt::ZoomNativeGesture, 0.02);
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  pinch(Qt::EndNativeGesture, 0);
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 80);
   EXPECT_FALSE(view.drafts()[1].styleOverride());
 }
