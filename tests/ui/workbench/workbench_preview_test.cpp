@@ -34,6 +34,14 @@ class WorkbenchPreviewTest : public test::WorkbenchTest {
     view.appeared();
     return view;
   }
+  // The first line alone selected, styled through the selection's hook.
+  ChineseSubtitleReviewView& openStylingTheFirstLine(std::vector<SubtitleItem> items) {
+    auto& view = openShown(std::move(items));
+    view.installItemStyleHook();
+    view.selectOnly(view.drafts()[0].id());
+    session().setStyleScope(ProjectSession::StyleScope::selected);
+    return view;
+  }
 };
 
 }  // namespace
@@ -210,10 +218,7 @@ TEST_F(WorkbenchPreviewTest, ABlockGestureIsOneUndoStepInScopeSelected) {
 // The style panel's slider, dragged on screen: press to release is one step
 // however long the drag lasts.
 TEST_F(WorkbenchPreviewTest, AStylePanelSliderDragIsOneUndoStepInScopeSelected) {
-  auto& view = openShown({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
-  view.installItemStyleHook();
-  view.selectOnly(view.drafts()[0].id());
-  session().setStyleScope(ProjectSession::StyleScope::selected);
+  auto& view = openStylingTheFirstLine({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
   test::ViewFixture fixture(QSize(380, 560));
   QQuickItem* root = fixture.loadQml(R"(
 import QtQuick
@@ -247,10 +252,7 @@ Item { property alias panel: panel; StylePanel { id: panel; anchors.fill: parent
 // A pinch on the preview, as the window system delivers it: 30 zoom events
 // between begin and end are one undo step.
 TEST_F(WorkbenchPreviewTest, APinchOnThePreviewIsOneUndoStepInScopeSelected) {
-  auto& view = openShown({line(u"捏合缩放"_s, 0, 5), line(u"二"_s, 5, 8)});
-  view.installItemStyleHook();
-  view.selectOnly(view.drafts()[0].id());
-  session().setStyleScope(ProjectSession::StyleScope::selected);
+  auto& view = openStylingTheFirstLine({line(u"捏合缩放"_s, 0, 5), line(u"二"_s, 5, 8)});
   test::ViewFixture fixture(QSize(480, 270));
   fixture.load(QUrl(u"qrc:/qt/qml/Vorlane/Preview/PreviewCanvas.qml"_s),
                {{u"canvas"_s, QVariant::fromValue(view.previewCanvas())}});
