@@ -100,6 +100,8 @@ bool PellacorSubtitlesApp::openWindow() {
   // The skin's window colour and a frame fitted to the screen at the workspace ratio.
   window_->setColor(AppDelegate::workspaceBackgroundColor());
   window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());
+  // Adopted as the workspace window shortly after, unless the workspace view adopts it first.
+  appDelegate_->applicationDidFinishLaunching();
   // Frames swap on the render thread; several may be queued before the first reaches us.
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(window_, &QQuickWindow::frameSwapped, this, [this, connection, clock] {
