@@ -1,5 +1,6 @@
 #include "app/appearance/animation_clock.h"
 #include "app/appearance/skin_controller.h"
+#include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
 #include "main_window_test_support.h"
 #include "platform/files/file_revealer.h"
@@ -209,6 +210,31 @@ TEST_F(ContentViewTest, TheStageFollowsTheCurrentTaskAndItsPadding) {
   EXPECT_EQ(view().stagePaddingTop(), 26);
   EXPECT_EQ(view().stagePaddingBottom(), 0);
   EXPECT_FALSE(view().reduceBackdropBlur());
+}
+
+TEST_F(ContentViewTest, ItsWindowBecomesTheWorkspaceWindowButADialogsNever) {
+  QTemporaryDir settings;
+  UserDefaults shellDefaults(settings.filePath(u"defaults.json"_s));
+  AppDelegate::Options options;
+  options.scheduler = &scheduler_;
+  options.defaults = &shellDefaults;
+  AppDelegate delegate(options);
+  view();
+  EXPECT_EQ(delegate.workspaceWindow(), nullptr) << "handed over on the next turn";
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(delegate.workspaceWindow(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->window(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->observerCount(), 5);
+  EXPECT_FALSE(view().titlebarChrome()->hasBand());
+  EXPECT_EQ(view().layout()->topInset(), 0);
+
+  // The same view inside a sheet's window: neither adopted nor followed.
+  QQuickWindow sheet;
+  sheet.setTransientParent(window_.get());
+  view().setWindow(&sheet);
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(delegate.workspaceWindow(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->window(), window_.get());
 }
 
 TEST_F(ContentViewTest, ASkinSwitchRecoloursEveryWindowRebuildsTheBarAndLeavesTheBallClear) {
