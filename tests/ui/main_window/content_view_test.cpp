@@ -495,6 +495,33 @@ TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
   }
 }
 
+TEST_F(ContentViewViewTest, TheWholeWindowRestoresItsTasksInEachSkin) {
+  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+  {
+    // The application's own store, which the layout's content view restores from.
+    TaskWorkspace saved(ProjectSnapshotStore::shared(), services());
+    giveMedia(*saved.currentSession(), u"采访 01.mp4"_s);
+    saved.newTask();
+    giveMedia(*saved.currentSession(), u"发布会.mp4"_s);
+    saved.saveNow(false);
+  }
+  for (const AppSkin skin : {AppSkin::business, AppSkin::forest}) {
+    const QString skinName = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
+    SkinController::shared().setSkin(skin);
+    test::ViewFixture fixture(QSize(1560, 968));
+    QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                         "ContentViewLayout {}"));
+    ASSERT_NE(root, nullptr);
+    fixture.advance(std::chrono::milliseconds(400));
+    auto* content = root->property("model").value<ContentView*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->workspace()->openSessionIDs().size(), 2u);
+    const QImage small = fixture.grab().scaled(QSize(780, 484), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_TRUE(test::matchesReference(small, u"ui/main_window/references/window_tasks_"_s + skinName + u".png"_s,
+                                       {10, 0.02}));
+  }
+}
+
 TEST(SheetContainerView, OnlyTheContentsRoundedSurfaceShows) {
   test::ensureViewApplication();
   test::ViewFixture fixture(QSize(400, 300));
