@@ -100,6 +100,7 @@ Item {
         }
 
         TimingFineTunePanel {
+            objectName: "fineTunePanel"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
