@@ -5,6 +5,7 @@
 #include "app/entry/app_fonts.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
+#include "scenario/e2e_scenario_driver.h"
 #include "service/account_client.h"
 #include "service/account_controller.h"
 #include "service/announcement_controller.h"
@@ -66,6 +67,9 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   accountGate_ = std::make_unique<AccountGateView>(accountController_.get());
   banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
   messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
+  E2EScenarioDriver::Services scenario;
+  scenario.terminate = [this] { terminateNow(); };
+  scenarioDriver_ = std::make_unique<E2EScenarioDriver>(std::move(scenario));
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -76,6 +80,7 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
 QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }
 QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
 QObject* PellacorSubtitlesApp::accountGateObject() const { return accountGate_.get(); }
+QObject* PellacorSubtitlesApp::scenarioDriverObject() const { return scenarioDriver_.get(); }
 QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
 QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
 QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }

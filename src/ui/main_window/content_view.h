@@ -32,6 +32,7 @@ namespace vorlane {
 
 class AnnouncementController;
 class Beeper;
+class E2EScenarioDriver;
 class FileRevealer;
 class ProjectSnapshotStore;
 class UpdateController;
@@ -58,6 +59,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* announcementController READ announcementControllerObject WRITE setAnnouncementControllerObject)
   Q_PROPERTY(QObject* notificationController READ notificationControllerObject WRITE setNotificationControllerObject)
   Q_PROPERTY(QObject* modelController READ modelControllerObject WRITE setModelControllerObject)
+  Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject WRITE setScenarioDriverObject)
   // The workspace window (set by the layout).
   Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
   Q_PROPERTY(vorlane::WorkspaceTopBar* topBar READ topBar NOTIFY topBarChanged)
@@ -85,6 +87,8 @@ class ContentView : public QObject, public QQmlParserStatus {
     UserNotificationController* notifications = nullptr;
     ModelController* models = nullptr;
     UserDefaults* defaults = nullptr;
+    // The application's end-to-end scenario driver; none: no scenario runs.
+    E2EScenarioDriver* scenarioDriver = nullptr;
     // The stage host's services for each task (the workspace's importer and
     // chooser are filled in).
     SessionStageHost::Services stage;
@@ -121,6 +125,11 @@ class ContentView : public QObject, public QQmlParserStatus {
   // A window this narrow is the floating ball's.
   static bool isFloatingPanelWindow(const QWindow& window) { return window.maximumWidth() <= 120; }
 
+  // In the local test environment, hands this window's workspace to the
+  // application's scenario driver (once the content is shown); otherwise
+  // nothing.
+  void runE2EScenarioIfNeeded();
+
   // The six menu requests.
   void handleRequest(const QString& name, const QVariant& object);
 
@@ -155,6 +164,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   void setNotificationControllerObject(QObject* object);
   QObject* modelControllerObject() const;
   void setModelControllerObject(QObject* object);
+  QObject* scenarioDriverObject() const;
+  void setScenarioDriverObject(QObject* object);
 
   void start();
   void buildTopBar();
@@ -174,6 +185,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   QMetaObject::Connection requests_;
   QPointer<QWindow> window_;
   ScheduledTask backdrops_;
+  ScheduledTask scenario_;
 
   bool floatingMode_ = false;
   QPointer<QWindow> normalWindow_;
