@@ -17,9 +17,11 @@ class AccountController;
 class AccountGateView;
 class AnnouncementBannerView;
 class MessageCenterView;
+class RewardNotificationToastHost;
 class AppDelegate;
 class AnnouncementController;
 class E2EScenarioDriver;
+class WindowHooks;
 class ModelController;
 class SkinController;
 class UpdateController;
@@ -76,6 +78,7 @@ class PellacorSubtitlesApp : public QObject {
   AnnouncementController& announcementController() const { return *announcementController_; }
   UserNotificationController& userNotifications() const { return *userNotifications_; }
   E2EScenarioDriver& scenarioDriver() const { return *scenarioDriver_; }
+  WindowHooks& windowHooks() const { return *hooks_; }
 
  Q_SIGNALS:
   // The window drew its first frame.
@@ -101,7 +104,9 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<AccountGateView> accountGate_;
   std::unique_ptr<AnnouncementBannerView> banner_;
   std::unique_ptr<MessageCenterView> messageCenter_;
+  std::unique_ptr<RewardNotificationToastHost> toastHost_;
   std::unique_ptr<E2EScenarioDriver> scenarioDriver_;
+  std::unique_ptr<WindowHooks> hooks_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };
