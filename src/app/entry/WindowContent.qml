@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Vorlane.Appearance
 import Vorlane.Account
 import Vorlane.MainWindow
+import Vorlane.Update
 
 // The workspace window: the skin's backdrop under the account gate, which
 // shows the sign-in screen or the workspace and the support sheets.
@@ -14,6 +15,7 @@ ApplicationWindow {
     required property AnnouncementBannerView banner
     required property MessageCenterView messageCenter
     required property RewardNotificationToastHost toasts
+    required property QtObject updates
 
     width: 1560
     height: 968
@@ -56,6 +58,10 @@ ApplicationWindow {
     RewardNotificationToastOverlay {
         anchors.fill: parent
         host: window.toasts
+    }
+    // The update sheet, open while the update controller asks for it.
+    UpdateSheet {
+        updates: window.updates
     }
     MessageCenterSheet {
         anchors.fill: parent
