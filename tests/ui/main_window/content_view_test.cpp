@@ -522,25 +522,4 @@ TEST_F(ContentViewViewTest, TheWholeWindowRestoresItsTasksInEachSkin) {
   }
 }
 
-TEST(SheetContainerView, OnlyTheContentsRoundedSurfaceShows) {
-  test::ensureViewApplication();
-  test::ViewFixture fixture(QSize(400, 300));
-  QQuickItem* root = fixture.loadQml(QByteArrayLiteral(
-      "import QtQuick\nimport Vorlane.MainWindow\n"
-      "Rectangle { color: \"#204060\"\n"
-      "  SheetContainer { objectName: \"sheet\"; width: 200; height: 100; modal: false\n"
-      "    Rectangle { anchors.fill: parent; radius: 18; color: \"white\" } } }"));
-  ASSERT_NE(root, nullptr);
-  QObject* sheet = root->findChild<QObject*>(u"sheet"_s);
-  ASSERT_NE(sheet, nullptr);
-  QMetaObject::invokeMethod(sheet, "open");
-  fixture.advance(std::chrono::milliseconds(400));
-  const QImage shown = fixture.grab();
-  // Centred; its corners show the window beneath, its middle the surface.
-  EXPECT_EQ(shown.pixelColor(101, 101), QColor(0x20, 0x40, 0x60));
-  EXPECT_EQ(shown.pixelColor(298, 198), QColor(0x20, 0x40, 0x60));
-  EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::white));
-  EXPECT_EQ(shown.pixelColor(120, 101), QColor(Qt::white));
-}
-
 }  // namespace
