@@ -41,13 +41,33 @@ bool ReviewKeyShortcut::typing() const {
   return focus && (focus->inherits("QQuickTextEdit") || focus->inherits("QQuickTextInput"));
 }
 
+namespace {
+
+// The dialog, menu or panel an item is drawn in, if any.
+const QQuickItem* enclosingPopup(const QQuickItem* item) {
+  for (; item; item = item->parentItem())
+    if (item->inherits("QQuickPopupItem")) return item;
+  return nullptr;
+}
+
+}  // namespace
+
+bool ReviewKeyShortcut::inPopup() const {
+  // Dialogs, menus and panels are drawn inside the window here; a key for
+  // another one than the workbench's own (a sheet shows the workbench in
+  // one) belongs to it as a key of another window would.
+  QQuickWindow* shown = window();
+  const QQuickItem* focus = shown ? shown->activeFocusItem() : nullptr;
+  return focus && enclosingPopup(focus) != enclosingPopup(this);
+}
+
 bool ReviewKeyShortcut::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
   // Key events reach the window before its items: judging them there sees
   // each press once, and only presses of this item's own window.
   QQuickWindow* shown = window();
-  if (!shown || watched != shown || !workbench_) return false;
+  if (!shown || watched != shown || !workbench_ || inPopup()) return false;
   auto& key = static_cast<QKeyEvent&>(*event);
   if (type == QEvent::ShortcutOverride) {
     // Claiming the override keeps Shortcut items and the focused editor from

@@ -4,7 +4,8 @@
 // ranges to the first or last line and delete. Each is a zero-size item that
 // sees every key press of the application before it is dispatched (menus,
 // Shortcut items and focused editors included), takes those that are its own
-// in its window and passes on the rest unchanged. Ctrl stands for Command,
+// in its window (not those for a dialog or menu shown in it) and passes on
+// the rest unchanged. Ctrl stands for Command,
 // Meta for Control and Alt for Option.
 
 #include "ui/workbench/chinese_subtitle_review_view.h"
@@ -57,6 +58,7 @@ class ReviewKeyShortcut : public QQuickItem {
 
  private:
   bool typing() const;
+  bool inPopup() const;
 };
 
 // (The base is named in full so that QML tools find it.)

@@ -117,6 +117,65 @@ TEST_F(SignedOutImportScreen, StartButtonSlotsAndTheTargetedSurface) {
   AccountSession::resetForTesting();
 }
 
+TEST_F(SignedOutImportScreen, TheDropSurfaceAtRestHoveredAndTargetedAndFilledSlotsInEachSkin) {
+  // The idle screen's glow follows wall time a little on a loaded machine.
+  const test::ImageTolerance loose{.channel = 16, .fraction = 0.03};
+  const auto half = [](const QImage& image) {
+    return image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  };
+  for (AppSkin skin : {AppSkin::business, AppSkin::forest}) {
+    SkinController::shared().setSkin(skin);
+    const QString name = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
+    session_->setMediaURL(std::nullopt);
+    session_->setPastedScript(QString());
+    test::ViewFixture view(QSize(1120, 720));
+    QQuickItem* root = showScreen(view, zone);
+    ASSERT_NE(root, nullptr);
+    view.advance(std::chrono::milliseconds(200));
+    QQuickItem* target = findNamed(root, u"vorl.main.dropTarget"_s);
+    ASSERT_NE(target, nullptr);
+    const QRect targetFrame = target->mapRectToScene(QRectF(0, 0, target->width(), target->height())).toAlignedRect();
+    if (skin == AppSkin::forest) {
+      EXPECT_TRUE(test::matchesReference(half(view.grab()), u"ui/main_window/references/import_forest_idle.png"_s, loose));
+    }
+
+    // Hover alone brightens the surface and shows the rim; prompt and border stay.
+    const QString prompt = zone.prompt();
+    QTest::mouseMove(&view.window(), targetFrame.center());
+    view.advance(std::chrono::milliseconds(300));
+    EXPECT_TRUE(zone.hoveredDrop());
+    EXPECT_TRUE(zone.highlighted());
+    EXPECT_EQ(zone.prompt(), prompt);
+    EXPECT_TRUE(zone.borderDashed());
+    EXPECT_TRUE(test::matchesReference(half(view.grab().copy(targetFrame.adjusted(-8, -8, 8, 8))),
+                                       u"ui/main_window/references/import_"_s + name + u"_hovered.png"_s, loose));
+    QTest::mouseMove(&view.window(), QPoint(4, 700));
+    view.advance(std::chrono::milliseconds(300));
+    EXPECT_FALSE(zone.hoveredDrop());
+
+    if (skin == AppSkin::forest) {
+      zone.setTargeted(true);
+      view.advance(std::chrono::milliseconds(200));
+      EXPECT_TRUE(
+          test::matchesReference(half(view.grab()), u"ui/main_window/references/import_forest_targeted.png"_s, loose));
+      zone.setTargeted(false);
+    }
+
+    session_->setMediaURL(u"/media/interview-with-a-rather-long-file-name-2026.mp4"_s);
+    session_->setPastedScript(u"文稿"_s);
+    view.advance(std::chrono::milliseconds(300));
+    QRectF slots;
+    for (int i = 0; i < 3; ++i) {
+      QQuickItem* slot = findNamed(root, u"vorl.main.slot.%1"_s.arg(i));
+      ASSERT_NE(slot, nullptr);
+      slots |= slot->mapRectToScene(QRectF(0, 0, slot->width(), slot->height()));
+    }
+    EXPECT_TRUE(test::matchesReference(half(view.grab().copy(slots.toAlignedRect().adjusted(-12, -12, 12, 16))),
+                                       u"ui/main_window/references/import_"_s + name + u"_slots.png"_s, loose));
+  }
+  SkinController::shared().setSkin(AppSkin::business);
+}
+
 TEST(ImportScreenView, TheGlossarySheetFromTheGlossaryRow) {
   test::ensureViewApplication();
   // A steady text cursor: a blinking one would differ between grabs.

@@ -22,6 +22,7 @@ namespace {
 // presses that reach it.
 const QByteArray kHost = R"(
 import QtQuick
+import QtQuick.Controls
 import Vorlane.Workbench
 Item {
     id: host
@@ -36,6 +37,12 @@ Item {
     }
     // A menu's shortcut on the same keys: the workbench's are seen first.
     Shortcut { sequences: ["Ctrl+A", "Ctrl+Z"]; onActivated: host.menuShortcuts += 1 }
+    // A dialog drawn in the same window.
+    Popup {
+        objectName: "dialog"
+        width: 100; height: 40
+        TextField { objectName: "dialogField"; anchors.fill: parent }
+    }
     WorkbenchUndoShortcutMonitor { workbench: host.workbench }
     ReviewSpacebarShortcut { workbench: host.workbench }
     ReviewSelectAllShortcut { workbench: host.workbench }
@@ -254,4 +261,28 @@ Item {
   EXPECT_EQ(view().drafts().size(), 4);
   EXPECT_EQ(view().selectedSubtitleIDs(), idSet({1}));
   EXPECT_FALSE(view().audioPlayer()->isPlaying());
+}
+
+TEST_F(WorkbenchShortcutsView, KeysOfADialogInTheWindowAreTheDialogs) {
+  edit();
+  select(1);
+  QObject* dialog = fixture_->root()->findChild<QObject*>(u"dialog"_s);
+  ASSERT_NE(dialog, nullptr);
+  QMetaObject::invokeMethod(dialog, "open");
+  auto* field = dialog->findChild<QQuickItem*>(u"dialogField"_s);
+  ASSERT_NE(field, nullptr);
+  field->forceActiveFocus();
+  ASSERT_TRUE(field->hasActiveFocus());
+  QTest::keyClick(&fixture_->window(), Qt::Key_Q);
+  ASSERT_EQ(field->property("text").toString(), u"q"_s);
+  press(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(firstText(), u"改"_s);  // the workbench kept its step
+  EXPECT_EQ(field->property("text").toString(), QString());  // the field undid its typing
+  // Keys of a dialog without an editor focused pass too.
+  field->parentItem()->forceActiveFocus();
+  ASSERT_FALSE(field->hasActiveFocus());
+  press(Qt::Key_Delete);
+  press(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(view().drafts().size(), 4);
+  EXPECT_EQ(view().selectedSubtitleIDs(), idSet({1}));
 }
