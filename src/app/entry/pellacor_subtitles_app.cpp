@@ -3,6 +3,7 @@
 #include "app/appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "app/entry/app_fonts.h"
+#include "app/entry/menu_commands.h"
 #include "app/entry/window_hooks.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
@@ -77,6 +78,7 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
       WindowHooks::standardCalls(*accountController_, *modelController_, *userNotifications_,
                                  *announcementController_, *updateController_),
       accountController_.get(), NotificationCenter::shared(), Scheduler::main());
+  menu_ = std::make_unique<MenuCommands>(*skinController_, updateController_.get(), announcementController_.get());
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -102,6 +104,7 @@ bool PellacorSubtitlesApp::openWindow() {
                                  {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
                                  {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())},
                                  {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updateController_.get())},
+                                 {QStringLiteral("menu"), QVariant::fromValue(menu_.get())},
                                  {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));

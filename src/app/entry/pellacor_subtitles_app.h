@@ -22,6 +22,7 @@ class AppDelegate;
 class AnnouncementController;
 class E2EScenarioDriver;
 class WindowHooks;
+class MenuCommands;
 class ModelController;
 class SkinController;
 class UpdateController;
@@ -107,6 +108,7 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<RewardNotificationToastHost> toastHost_;
   std::unique_ptr<E2EScenarioDriver> scenarioDriver_;
   std::unique_ptr<WindowHooks> hooks_;
+  std::unique_ptr<MenuCommands> menu_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };
