@@ -37,9 +37,7 @@ void StablePlayerView::attach() {
   }
 }
 
-namespace {
-
-bool hasLoadedMedia(const QMediaPlayer& media) {
+bool mediaIsLoaded(const QMediaPlayer& media) {
   switch (media.mediaStatus()) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
@@ -52,15 +50,14 @@ bool hasLoadedMedia(const QMediaPlayer& media) {
   }
 }
 
-}  // namespace
-
 // Qt 6.4's FFmpeg player does not carry a running or paused picture over to
 // an output attached after the media loaded: a playing player stalls until
 // it is paused and played again, a paused one shows nothing until the next
-// seek. Re-seeking to the current position (a seek in flight has already
-// moved it to its target) keeps the player's place.
+// seek. Re-seeking to the current position keeps the player's place (the
+// player reports a requested position at once, so a seek in flight keeps
+// its target).
 void StablePlayerView::restartPicture(QMediaPlayer& media) {
-  if (!hasLoadedMedia(media)) return;
+  if (!mediaIsLoaded(media)) return;
   if (media.playbackState() == QMediaPlayer::PlayingState) {
     media.pause();
     media.play();

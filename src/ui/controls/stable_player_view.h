@@ -8,6 +8,9 @@ class QMediaPlayer;
 
 namespace vorlane {
 
+// Whether the player's media has loaded (and may show a picture or move).
+bool mediaIsLoaded(const QMediaPlayer& media);
+
 // The one item that shows a player's video: it hands `player` (a
 // QMediaPlayer, owned elsewhere) to `videoOutput` (the VideoOutput item
 // declared inside it) only when a different player arrives, so re-evaluating
