@@ -564,6 +564,19 @@ QPainterPath pipEnter() {
       .united(stroked(polyline({{0.26, 0.48}, {0.4, 0.48}, {0.4, 0.34}}), 0.075));
 }
 
+// A wrapped box: lid and body with the ribbon cut through them, a bow on top.
+QPainterPath giftFill() {
+  QPainterPath box;
+  box.addRoundedRect(QRectF(0.1, 0.32, 0.8, 0.18), 0.04, 0.04);
+  box.addRoundedRect(QRectF(0.16, 0.54, 0.68, 0.38), 0.04, 0.04);
+  box.setFillRule(Qt::WindingFill);
+  QPainterPath ribbon;
+  ribbon.addRect(QRectF(0.455, 0.3, 0.09, 0.64));
+  QPainterPath bow = stroked(polyline({{0.5, 0.3}, {0.34, 0.24}, {0.3, 0.14}, {0.4, 0.1}, {0.5, 0.3}}), 0.07)
+                         .united(stroked(polyline({{0.5, 0.3}, {0.66, 0.24}, {0.7, 0.14}, {0.6, 0.1}, {0.5, 0.3}}), 0.07));
+  return box.simplified().subtracted(ribbon).united(bow);
+}
+
 QPainterPath stackFill() {
   QPainterPath out;
   for (int i = 2; i >= 0; --i) {
@@ -610,17 +623,6 @@ QPainterPath arrowsToCorners() {
   lines.addPath(polyline({{0.16, 0.44}, {0.16, 0.16}, {0.44, 0.16}}));
   lines.addPath(polyline({{0.56, 0.84}, {0.84, 0.84}, {0.84, 0.56}}));
   return stroked(lines, 0.1);
-}
-
-QPainterPath giftFill() {
-  QPainterPath box;
-  box.addRoundedRect(QRectF(0.14, 0.48, 0.72, 0.44), 0.05, 0.05);
-  box.addRoundedRect(QRectF(0.08, 0.32, 0.84, 0.16), 0.04, 0.04);
-  QPainterPath bow = stroked(polyline({{0.5, 0.32}, {0.32, 0.12}, {0.22, 0.22}, {0.5, 0.32}}), 0.07);
-  bow = bow.united(stroked(polyline({{0.5, 0.32}, {0.68, 0.12}, {0.78, 0.22}, {0.5, 0.32}}), 0.07));
-  QPainterPath ribbon;
-  ribbon.addRect(QRectF(0.46, 0.32, 0.08, 0.6));
-  return box.simplified().subtracted(ribbon).united(bow);
 }
 
 QPainterPath paintpaletteOutline() {
@@ -673,6 +675,7 @@ const QHash<QString, QPainterPath>& unitSymbols() {
     const std::pair<const char*, Factory> table[] = {
         {"figure.run", figureRun},
         {"xmark", xmark},
+        {"gift.fill", giftFill},
         {"checkmark", checkmark},
         {"checkmark.circle.fill", checkmarkCircleFill},
         {"checkmark.circle", checkmarkCircle},
@@ -746,7 +749,6 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"exclamationmark.circle", exclamationCircle},
         {"square.and.arrow.down", squareAndArrowDown},
         {"arrow.up.left.and.arrow.down.right", arrowsToCorners},
-        {"gift.fill", giftFill},
         {"paintpalette", paintpaletteOutline},
         {"text.bubble", textBubble},
         {"trash", trash},

@@ -20,14 +20,18 @@ TitlebarGlassCardSurface::TitlebarGlassCardSurface(QQuickItem* parent) : QQuickP
 }
 
 void TitlebarGlassCardSurface::paint(QPainter* painter) {
-  const QRectF rect(0, 0, width(), height());
+  paintTitlebarGlassCard(*painter, QRectF(0, 0, width(), height()), *this);
+}
+
+void paintTitlebarGlassCard(QPainter& p, const QRectF& rect, const QQuickItem& item) {
   if (rect.isEmpty()) return;
+  QPainter* painter = &p;
   const GlassCardSurfaceLook look = glassCardSurfaceLook(AppSkin::current());
   painter->setRenderHint(QPainter::Antialiasing);
 
   QPainterPath whole;
   whole.addRect(rect);
-  FrostedMaterial::paint(*painter, *this, whole, 1);
+  FrostedMaterial::paint(*painter, item, whole, 1);
   painter->fillRect(rect, look.tint);
   QLinearGradient glass(rect.topLeft(), rect.bottomRight());
   glass.setColorAt(0, look.gradient[0]);

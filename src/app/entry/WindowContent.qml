@@ -13,6 +13,7 @@ ApplicationWindow {
     required property AccountGateView gate
     required property AnnouncementBannerView banner
     required property MessageCenterView messageCenter
+    required property RewardNotificationToastHost toasts
 
     width: 1560
     height: 968
@@ -51,6 +52,10 @@ ApplicationWindow {
         anchors.topMargin: bannerStrip.height
         gate: window.gate
         workspace: window.workspace
+    }
+    RewardNotificationToastOverlay {
+        anchors.fill: parent
+        host: window.toasts
     }
     MessageCenterSheet {
         anchors.fill: parent

@@ -13,6 +13,7 @@
 #include "ui/account/account_gate_view.h"
 #include "ui/account/announcement_banner_view.h"
 #include "ui/account/message_center_view.h"
+#include "ui/account/reward_notification_toast_host.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
 
@@ -66,6 +67,7 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   accountGate_ = std::make_unique<AccountGateView>(accountController_.get());
   banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
   messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
+  toastHost_ = std::make_unique<RewardNotificationToastHost>(userNotifications_, announcementController_.get());
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -88,7 +90,8 @@ bool PellacorSubtitlesApp::openWindow() {
   engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
                                  {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
                                  {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
-                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())}});
+                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())},
+                                 {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
@@ -97,6 +100,8 @@ bool PellacorSubtitlesApp::openWindow() {
   // The skin's window colour and a frame fitted to the screen at the workspace ratio.
   window_->setColor(AppDelegate::workspaceBackgroundColor());
   window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());
+  // Adopted as the workspace window shortly after, unless the workspace view adopts it first.
+  appDelegate_->applicationDidFinishLaunching();
   // Frames swap on the render thread; several may be queued before the first reaches us.
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(window_, &QQuickWindow::frameSwapped, this, [this, connection, clock] {

@@ -17,6 +17,7 @@ class AccountController;
 class AccountGateView;
 class AnnouncementBannerView;
 class MessageCenterView;
+class RewardNotificationToastHost;
 class AppDelegate;
 class AnnouncementController;
 class ModelController;
@@ -96,6 +97,7 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<AccountGateView> accountGate_;
   std::unique_ptr<AnnouncementBannerView> banner_;
   std::unique_ptr<MessageCenterView> messageCenter_;
+  std::unique_ptr<RewardNotificationToastHost> toastHost_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };

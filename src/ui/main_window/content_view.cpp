@@ -91,10 +91,16 @@ class QuickFloatingPanel final : public FloatingPanel {
 
 }  // namespace
 
-ContentView::ContentView(QObject* parent) : QObject(parent) {}
+ContentView::ContentView(QObject* parent) : ContentView(Services(), parent, false) {}
 
-ContentView::ContentView(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
-  start();
+ContentView::ContentView(Services services, QObject* parent) : ContentView(std::move(services), parent, true) {}
+
+ContentView::ContentView(Services services, QObject* parent, bool startNow)
+    : QObject(parent),
+      services_(std::move(services)),
+      titlebarChrome_(std::make_unique<WorkspaceTitlebarChrome>(services_.measureBand, services_.scheduler)),
+      layout_(std::make_unique<WorkspaceLayout>(designSize, topbarHeight, titlebarChrome_.get())) {
+  if (startNow) start();
 }
 
 ContentView::~ContentView() {
@@ -201,11 +207,33 @@ bool ContentView::reduceBackdropBlur() const {
 
 double ContentView::glowOpacity() const { return AppSkin::current() == AppSkin::forest ? 0.62 : 0.76; }
 
+void ContentView::setOfferedWidth(double width) {
+  if (width == offeredWidth()) return;
+  layout_->setOfferedWidth(width);
+  Q_EMIT offeredSizeChanged();
+}
+
+void ContentView::setOfferedHeight(double height) {
+  if (height == offeredHeight()) return;
+  layout_->setOfferedHeight(height);
+  Q_EMIT offeredSizeChanged();
+}
+
 void ContentView::setWindow(QWindow* window) {
   if (window == window_) return;
   window_ = window;
   if (window != nullptr) window->setMinimumSize(QSize(int(minimumWidth), int(minimumHeight)));
   Q_EMIT windowChanged();
+  adoption_.cancel();
+  // A dialog's window is never the workspace window.
+  if (window != nullptr && window->transientParent() == nullptr) {
+    QPointer<QWindow> target(window);
+    adoption_ = scheduler().nextTurn([this, target] {
+      if (target == nullptr) return;
+      if (AppDelegate* delegate = AppDelegate::current()) delegate->adoptWorkspaceWindow(target);
+      if (titlebarChrome_) titlebarChrome_->attach(target);
+    }, this);
+  }
   scheduleWindowBackdrops();
 }
 

@@ -4,8 +4,8 @@ import Vorlane.Workbench
 
 // The whole workbench of one task in its presentation: embedded in the
 // result stage (preview, inspector, timeline and footer, stacked by the
-// frame's orientation) or as the review sheet's column. Undo and redo work
-// in both.
+// frame's orientation) or as the review sheet's column. Its keys work in
+// both.
 Item {
     id: body
 
@@ -41,16 +41,12 @@ Item {
 
     ClosePrompt { workbench: body.workbench }
 
-    Shortcut {
-        sequence: "Ctrl+Z"
-        enabled: body.workbench ? body.workbench.canUndo : false
-        onActivated: body.workbench.undo()
-    }
-    Shortcut {
-        sequence: "Ctrl+Shift+Z"
-        enabled: body.workbench ? body.workbench.canRedo : false
-        onActivated: body.workbench.redo()
-    }
+    // The workbench's keys, each judging every press of this window first.
+    WorkbenchUndoShortcutMonitor { workbench: body.workbench }
+    ReviewSpacebarShortcut { workbench: body.workbench }
+    ReviewSelectAllShortcut { workbench: body.workbench }
+    ReviewRangeSelectShortcut { workbench: body.workbench }
+    ReviewDeleteShortcut { workbench: body.workbench }
 
     Component.onCompleted: if (body.workbench) body.workbench.appeared()
     Component.onDestruction: if (body.workbench) body.workbench.disappeared()

@@ -440,4 +440,54 @@ TEST_F(ContentViewViewTest, TheWholeWindowWithTasks) {
   }
 }
 
+TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
+  // The layout's own content view reads the application's defaults (a private test home).
+  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+  for (const AppSkin skin : {AppSkin::business, AppSkin::forest}) {
+    const QString skinName = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
+    SkinController::shared().setSkin(skin);
+    for (const QSize size : {QSize(1560, 968), QSize(960, 595)}) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(skinName).arg(size.width()).toStdString());
+      test::ViewFixture fixture(size);
+      QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                           "ContentViewLayout {}"));
+      ASSERT_NE(root, nullptr);
+      fixture.advance(std::chrono::milliseconds(400));
+      // The design fits the window's height (868 + 44) and is centred across.
+      const double scale = std::min(size.width() / 1400.0, size.height() / 912.0);
+      QQuickItem* stage = findNamed(root, u"vorl.main.stage"_s);
+      ASSERT_NE(stage, nullptr);
+      const QRectF shown = stage->mapRectToScene(QRectF(0, 0, stage->width(), stage->height()));
+      EXPECT_NEAR(shown.width(), (1400 - 96) * scale, 0.5);
+      EXPECT_NEAR(shown.center().x(), size.width() / 2.0, 0.5);
+      EXPECT_NEAR(shown.bottom(), (912 - 32) * scale, 0.5);
+      const QImage small = fixture.grab().scaled(size / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      EXPECT_TRUE(test::matchesReference(
+          small, QStringLiteral("ui/main_window/references/empty_window_%1_%2.png").arg(size.width()).arg(skinName),
+          {10, 0.02}));
+    }
+  }
+}
+
+TEST(SheetContainerView, OnlyTheContentsRoundedSurfaceShows) {
+  test::ensureViewApplication();
+  test::ViewFixture fixture(QSize(400, 300));
+  QQuickItem* root = fixture.loadQml(QByteArrayLiteral(
+      "import QtQuick\nimport Vorlane.MainWindow\n"
+      "Rectangle { color: \"#204060\"\n"
+      "  SheetContainer { objectName: \"sheet\"; width: 200; height: 100; modal: false\n"
+      "    Rectangle { anchors.fill: parent; radius: 18; color: \"white\" } } }"));
+  ASSERT_NE(root, nullptr);
+  QObject* sheet = root->findChild<QObject*>(u"sheet"_s);
+  ASSERT_NE(sheet, nullptr);
+  QMetaObject::invokeMethod(sheet, "open");
+  fixture.advance(std::chrono::milliseconds(400));
+  const QImage shown = fixture.grab();
+  // Centred; its corners show the window beneath, its middle the surface.
+  EXPECT_EQ(shown.pixelColor(101, 101), QColor(0x20, 0x40, 0x60));
+  EXPECT_EQ(shown.pixelColor(298, 198), QColor(0x20, 0x40, 0x60));
+  EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::white));
+  EXPECT_EQ(shown.pixelColor(120, 101), QColor(Qt::white));
+}
+
 }  // namespace

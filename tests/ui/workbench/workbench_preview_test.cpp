@@ -1,9 +1,13 @@
 #include "workbench_test_support.h"
 
+#include "support/view/item_lookup.h"
+#include "support/view/view_test.h"
 #include "ui/workbench/workbench_inspector_look.h"
 #include "ui/workbench/workbench_stack_geometry.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -199,4 +203,41 @@ TEST_F(WorkbenchPreviewTest, ABlockGestureIsOneUndoStepInScopeSelected) {
   EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
   ASSERT_TRUE(view.drafts()[0].styleOverride());
   EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 55);
+}
+
+// The style panel's slider, dragged on screen: press to release is one step
+// however long the drag lasts.
+TEST_F(WorkbenchPreviewTest, AStylePanelSliderDragIsOneUndoStepInScopeSelected) {
+  auto& view = openShown({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
+  view.installItemStyleHook();
+  view.selectOnly(view.drafts()[0].id());
+  session().setStyleScope(ProjectSession::StyleScope::selected);
+  test::ViewFixture fixture(QSize(380, 560));
+  QQuickItem* root = fixture.loadQml(R"(
+import QtQuick
+import Vorlane.Preview
+Item { property alias panel: panel; StylePanel { id: panel; anchors.fill: parent; landscapeCanvasHeight: 560 } }
+)");
+  QQuickItem* panel = root->property("panel").value<QQuickItem*>();
+  panel->setProperty("session", QVariant::fromValue(static_cast<QObject*>(&session())));
+  panel->setProperty("workbench", QVariant::fromValue(static_cast<QObject*>(&view)));
+  panel->property("model").value<QObject*>()->setProperty("mode", u"custom"_s);
+  fixture.advance(std::chrono::milliseconds(20));
+  QQuickItem* slider = test::findItem(test::findItem(panel, u"zhSizeRow"_s, true), u"slider"_s, true);
+  ASSERT_NE(slider, nullptr);
+
+  const auto steps = view.editHistory().undoStack.size();
+  const auto at = [&](double fraction) {
+    return slider->mapToScene(QPointF(slider->width() * fraction, slider->height() / 2)).toPoint();
+  };
+  QTest::mousePress(&fixture.window(), Qt::LeftButton, {}, at(0.2));
+  for (int i = 1; i <= 40; ++i) {
+    QTest::mouseMove(&fixture.window(), at(0.2 + 0.015 * i));
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  QTest::mouseRelease(&fixture.window(), Qt::LeftButton, {}, at(0.8));
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 140);
+  EXPECT_FALSE(view.drafts()[1].styleOverride());
 }
