@@ -165,6 +165,14 @@ QPainterPath checkmarkSquareFill() {
 
 QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
 
+// The palette's four paint wells.
+QPainterPath paletteWells() {
+  QPainterPath wells;
+  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
+    wells.addEllipse(centre, 0.07, 0.07);
+  return wells;
+}
+
 // A palette with four paint wells and a thumb hole.
 QPainterPath paintpaletteFill() {
   QPainterPath palette;
@@ -175,10 +183,7 @@ QPainterPath paintpaletteFill() {
   palette.cubicTo(0.22, 0.92, 0.06, 0.72, 0.06, 0.5);
   palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
   palette.closeSubpath();
-  QPainterPath wells;
-  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
-    wells.addEllipse(centre, 0.07, 0.07);
-  return palette.subtracted(wells);
+  return palette.subtracted(paletteWells());
 }
 
 // A pencil pointing down to the left.
@@ -223,15 +228,20 @@ QPainterPath textAlignLeft() {
   return stroked(lines, 0.08);
 }
 
-QPainterPath characterBubble() {
+// A speech bubble with its tail at the lower left.
+QPainterPath speechBubble() {
   QPainterPath bubble;
   bubble.addRoundedRect(QRectF(0.08, 0.12, 0.84, 0.6), 0.16, 0.16);
   QPainterPath tail;
   tail.addPolygon(QPolygonF({QPointF(0.26, 0.66), QPointF(0.22, 0.9), QPointF(0.46, 0.7)}));
   tail.closeSubpath();
+  return bubble.united(tail);
+}
+
+QPainterPath characterBubble() {
   QPainterPath letter = stroked(polyline({{0.34, 0.56}, {0.5, 0.24}, {0.66, 0.56}}), 0.07);
   letter = letter.united(stroked(polyline({{0.41, 0.45}, {0.59, 0.45}}), 0.06));
-  return bubble.united(tail).subtracted(letter);
+  return speechBubble().subtracted(letter);
 }
 
 QPainterPath bookClosed() {
@@ -627,23 +637,14 @@ QPainterPath arrowsToCorners() {
 
 QPainterPath paintpaletteOutline() {
   QPainterPath fill = paintpaletteFill();
-  QPainterPath outline = stroked(fill, 0.07);
-  QPainterPath wells;
-  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
-    wells.addEllipse(centre, 0.07, 0.07);
-  return outline.united(wells);
+  return stroked(fill, 0.07).united(paletteWells());
 }
 
 QPainterPath textBubble() {
-  QPainterPath bubble;
-  bubble.addRoundedRect(QRectF(0.08, 0.12, 0.84, 0.6), 0.16, 0.16);
-  QPainterPath tail;
-  tail.addPolygon(QPolygonF({QPointF(0.26, 0.66), QPointF(0.22, 0.9), QPointF(0.46, 0.7)}));
-  tail.closeSubpath();
   QPainterPath lines;
   lines.addPath(polyline({{0.24, 0.34}, {0.76, 0.34}}));
   lines.addPath(polyline({{0.24, 0.5}, {0.6, 0.5}}));
-  return bubble.united(tail).subtracted(stroked(lines, 0.07));
+  return speechBubble().subtracted(stroked(lines, 0.07));
 }
 
 QPainterPath trash() {

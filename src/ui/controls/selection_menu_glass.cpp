@@ -52,21 +52,29 @@ SelectionMenuGlassLook selectionMenuGlassLook(AppSkin skin, bool hovering) {
 SelectionMenuGlass::SelectionMenuGlass(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
-  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { transition_.cancel(); });
   FrostedMaterial::follow(*this);
 }
 
 void SelectionMenuGlass::setHovering(bool hovering) {
   if (hovering_ == hovering) return;
+  const bool shown = hovering_;
+  transition_.begin(kSelectionMenuHoverAnimationMs, [this, shown](QPainter& painter) { paintLook(painter, shown); });
   hovering_ = hovering;
   update();
   Q_EMIT hoveringChanged();
 }
 
 void SelectionMenuGlass::paint(QPainter* painter) {
+  const bool target = hovering_;
+  transition_.paint(*painter, [this, target](QPainter& p) { paintLook(p, target); });
+}
+
+void SelectionMenuGlass::paintLook(QPainter& p, bool hovering) {
+  QPainter* painter = &p;
   const QRectF body = QRectF(0, 0, width(), height()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
   if (body.isEmpty()) return;
-  const SelectionMenuGlassLook look = selectionMenuGlassLook(AppSkin::current(), hovering_);
+  const SelectionMenuGlassLook look = selectionMenuGlassLook(AppSkin::current(), hovering);
   const QPainterPath shape = continuousRoundedRect(body, 9);
   const double ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);

@@ -3,11 +3,13 @@
 // The glass of the drop-down picker's label, a radius-9 continuous rectangle:
 // material, fill, a light vertical gradient, two inner borders, under the
 // business skin a top highlight and a bottom edge, and two shadows, all
-// brighter while hovered. Every skin but forest draws the business glass.
+// brighter while hovered (easing out over 0.12 s). Every skin but forest
+// draws the business glass.
 
 #include "app/appearance/app_skin.h"
 #include "app/appearance/button_styles.h"
 #include "app/appearance/cached_shadow.h"
+#include "app/appearance/look_transition.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>
@@ -32,6 +34,8 @@ struct SelectionMenuGlassLook {
 
 SelectionMenuGlassLook selectionMenuGlassLook(AppSkin skin, bool hovering);
 
+inline constexpr int kSelectionMenuHoverAnimationMs = 120;
+
 class SelectionMenuGlass : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
@@ -51,8 +55,11 @@ class SelectionMenuGlass : public QQuickPaintedItem {
   void hoveringChanged();
 
  private:
+  void paintLook(QPainter& painter, bool hovering);
+
   bool hovering_ = false;
   std::array<CachedShadow, 2> shadows_;
+  LookTransition transition_{*this};
 };
 
 }  // namespace vorlane

@@ -69,7 +69,7 @@ TEST_F(StyleControlsView, EveryControlPerSkinAndTheOpenMenu) {
 
     auto* menu = root->property("menu").value<QQuickItem*>();
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(menu));
-    view.advance(std::chrono::milliseconds(50));
+    view.advance(std::chrono::milliseconds(200));  // the hovered glass settled
     ASSERT_TRUE(menu->property("opened").toBool());
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"menu_open_"_s + skin.rawValue() + u".png"_s,
                                        {.channel = 4, .fraction = 0.002}));
