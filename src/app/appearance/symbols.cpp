@@ -563,6 +563,15 @@ QPainterPath pipEnter() {
       .united(stroked(polyline({{0.26, 0.48}, {0.4, 0.48}, {0.4, 0.34}}), 0.075));
 }
 
+// Two diagonal arrows pointing out to opposite corners.
+QPainterPath arrowsToCorners() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.2, 0.2}, {0.8, 0.8}}));
+  lines.addPath(polyline({{0.2, 0.5}, {0.2, 0.2}, {0.5, 0.2}}));
+  lines.addPath(polyline({{0.5, 0.8}, {0.8, 0.8}, {0.8, 0.5}}));
+  return stroked(lines, 0.12);
+}
+
 QPainterPath stackFill() {
   QPainterPath out;
   for (int i = 2; i >= 0; --i) {
@@ -651,6 +660,7 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"bell", bell},
         {"pip.enter", pipEnter},
         {"square.stack.3d.up.fill", stackFill},
+        {"arrow.up.left.and.arrow.down.right", arrowsToCorners},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());

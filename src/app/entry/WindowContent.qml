@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
 import Vorlane.Account
+import Vorlane.Editor
 import Vorlane.MainWindow
 
 // The workspace window: the skin's backdrop under the account gate, which
@@ -32,7 +33,13 @@ ApplicationWindow {
     property Component workspace: Component {
         ContentViewLayout {
             app: window.app // qmllint disable unqualified
+            workbenchComponent: window.workbench // qmllint disable unqualified
         }
+    }
+
+    // The result stage's workbench, given its model when loaded.
+    property Component workbench: Component {
+        ReviewWorkbenchView {}
     }
 
     SkinMatteBackground {
