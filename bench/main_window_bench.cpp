@@ -101,3 +101,88 @@ void BM_TaskCentreFilter1000(benchmark::State& state) {
 BENCHMARK(BM_TaskCentreFilter1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Switching between ten open tasks, each a finished two-hour interview
+// (3,000 lines), to the first frame of the new task's stage (aim < 50 ms per
+// switch): the stage host rebuilt, its QML made and one frame rendered (Qt
+// Quick's software renderer on the offscreen platform).
+#include "interview_subtitles.h"
+#include "service/account_session.h"
+#include "stores/remote/app_glossary.h"
+#include "support/gui_application.h"
+#include "support/idle_glossary_sync.h"
+#include "ui/main_window/content_view.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+
+namespace {
+
+void BM_SwitchBetweenTenTwoHourTasks(benchmark::State& state) {
+  qputenv("VORL_ACCOUNT_STORAGE", "volatile");
+  QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+  test::ensureGuiApplication();
+  QTemporaryDir folder;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("config"))));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(folder.filePath(QStringLiteral("data"))));
+  AppGlossary glossary(folder.filePath(QStringLiteral("glossary")), std::make_unique<test::IdleGlossarySync>());
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  defaults.set(QStringLiteral("didShowParallelTaskCoachmarkV2"), true);
+  ProjectSnapshotStore store(folder.filePath(QStringLiteral("projects")));
+
+  ContentView::Services services;
+  services.store = &store;
+  services.workspace.session.glossary = &glossary;
+  services.workspace.session.defaults = &defaults;
+  services.workspace.session.fontLoadable = [](const QString&) { return true; };
+  services.workspace.localE2ETest = true;
+  services.defaults = &defaults;
+  services.stage.glossary = &glossary;
+  ContentView view(services, nullptr);
+  TaskWorkspace& workspace = *view.workspace();
+  const std::vector<SubtitleItem> lines = bench::interviewItems(3000);
+  for (int i = 0; i < 10; ++i) {
+    if (i > 0) workspace.newTask();
+    ProjectSession& task = *workspace.currentSession();
+    task.setMediaURL(folder.filePath(QStringLiteral("采访 %1.mp4").arg(i)));
+    task.setItems(lines);
+    task.setStage(ProjectSession::Stage::done);
+  }
+
+  QQmlEngine engine;
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+  QQmlComponent component(&engine);
+  component.setData("import QtQuick\nimport Vorlane.MainWindow\n"
+                    "SessionStageHostView { width: 1304; height: 842 }",
+                    QUrl(QStringLiteral("qrc:/bench/Stage.qml")));
+  std::unique_ptr<QQuickItem> stage(qobject_cast<QQuickItem*>(component.create()));
+  if (!stage) {
+    state.SkipWithError(component.errorString().toUtf8().constData());
+    return;
+  }
+  QQuickWindow window;
+  window.resize(1304, 842);
+  stage->setParentItem(window.contentItem());
+  QObject::connect(&view, &ContentView::stageHostChanged, stage.get(),
+                   [&] { stage->setProperty("model", QVariant::fromValue(view.stageHost())); });
+  stage->setProperty("model", QVariant::fromValue(view.stageHost()));
+  window.show();
+
+  const std::vector<QUuid> tabs = workspace.openSessionIDs();
+  std::size_t next = 0;
+  const auto switchOnce = [&] {
+    workspace.setSelectedID(tabs[next++ % tabs.size()]);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    benchmark::DoNotOptimize(window.grabWindow());
+  };
+  for (int i = 0; i < 10; ++i) switchOnce();  // every task's stage built once
+  for (auto _ : state) switchOnce();
+  state.counters["lines per task"] = 3000;
+}
+BENCHMARK(BM_SwitchBetweenTenTwoHourTasks)->Unit(benchmark::kMillisecond);
+
+}  // namespace

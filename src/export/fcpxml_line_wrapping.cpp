@@ -126,8 +126,18 @@ QString FCPXMLGenerator::safelyWrappedText(const QString& text, int size, double
                                            bool preferWordBoundaries) {
   if (!(maxWidth > 0)) return text;
   QStringList lines;
-  for (const QString& piece : text.split(u'\n'))
+  for (const QString& piece : text.split(u'\n')) {
+    // Most lines fit: the estimate (which counts every scalar) bounds the
+    // greedy wrap's sum, so a fitting line comes back trimmed, unless it is
+    // long enough to be balanced at its punctuation.
+    const double width = estimatedTextWidth(piece, size, fontSpacing);
+    const bool balanceable = !preferWordBoundaries && piece.size() >= 12 && width > 0.52 * maxWidth;
+    if (fontSpacing >= 0 && width <= maxWidth && !balanceable) {
+      lines.append(trimmedSpacesAndTabs(piece));
+      continue;
+    }
     lines += wrappedLines(piece, size, maxWidth, fontSpacing, preferWordBoundaries);
+  }
   return lines.join(u'\n');
 }
 

@@ -27,8 +27,7 @@ class RememberingMeasurer : public TextMeasurer {
   explicit RememberingMeasurer(const TextMeasurer& inner) : inner_(inner) {}
 
   double width(const QString& line, const QString& fontName, int pixelSize, double letterSpacing) const override {
-    const QString key = fontName + u'\0' + QString::number(pixelSize) + u'\0' + QString::number(letterSpacing) +
-                        u'\0' + line;
+    const Key key{line, fontName, pixelSize, letterSpacing};
     const auto it = widths_.constFind(key);
     if (it != widths_.cend()) return *it;
     const double w = inner_.width(line, fontName, pixelSize, letterSpacing);
@@ -40,8 +39,19 @@ class RememberingMeasurer : public TextMeasurer {
   }
 
  private:
+  // Compared field by field: building a joined text key cost more than the lookup saved.
+  struct Key {
+    QString line;
+    QString fontName;
+    int pixelSize;
+    double letterSpacing;
+    bool operator==(const Key&) const = default;
+    friend size_t qHash(const Key& k, size_t seed = 0) {
+      return qHashMulti(seed, k.line, k.fontName, k.pixelSize, k.letterSpacing);
+    }
+  };
   const TextMeasurer& inner_;
-  mutable QHash<QString, double> widths_;
+  mutable QHash<Key, double> widths_;
 };
 
 QString measuredWrapOfLine(const QString& line, const QString& fontName, int size, double fontSpacing,

@@ -28,7 +28,10 @@ AccountController::AccountController(PerformLogout performLogout, const Environm
                                    });
 }
 
-AccountController::~AccountController() { disconnect(accountChangeObserver_); }
+AccountController::~AccountController() {
+  disconnect(accountChangeObserver_);
+  for (QFuture<void>& logout : logouts_) logout.waitForFinished();
+}
 
 UserDefaults& AccountController::defaults() const { return defaults_ ? *defaults_ : UserDefaults::standard(); }
 
@@ -81,9 +84,12 @@ void AccountController::logout() {
   const std::optional<AccountSession::Stored> session = AccountSession::current();
   setBusy(true);
   PerformLogout transport = performLogout_;
-  QtConcurrent::run([transport, session] {
+  std::erase_if(logouts_, [](const QFuture<void>& running) { return running.isFinished(); });
+  QFuture<void> sending = QtConcurrent::run([transport, session] {
     if (transport) transport(session);
-  }).then(this, [this, generation] {
+  });
+  logouts_.push_back(sending);
+  sending.then(this, [this, generation] {
     // A newer account state (a notification, a login, another logout) wins.
     if (accountGeneration_ != generation) return;
     setLoggedIn(false);

@@ -3,6 +3,7 @@
 #include "core/e2e_environment.h"
 #include "service/account_session.h"
 
+#include <QFuture>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 
@@ -74,6 +76,8 @@ class AccountController : public QObject {
   bool busy_ = false;
   QString message_;
   QMetaObject::Connection accountChangeObserver_;
+  // Logouts still sending on their workers; the destructor waits for them.
+  std::vector<QFuture<void>> logouts_;
   QUuid accountGeneration_ = QUuid::createUuid();
   PerformLogout performLogout_;
   UserDefaults* defaults_;

@@ -108,6 +108,8 @@ AnnouncementController::AnnouncementController(Dependencies dependencies, QObjec
   if (dependencies_.defaults == nullptr) dependencies_.defaults = &UserDefaults::standard();
 }
 
+AnnouncementController::~AnnouncementController() { fetching_.waitForFinished(); }
+
 void AnnouncementController::setShowMessageCenter(bool show) {
   if (showMessageCenter_ == show) return;
   showMessageCenter_ = show;
@@ -205,15 +207,15 @@ QFuture<void> AnnouncementController::refresh() {
   }
   const std::function<AnnouncementFeed()> fetch = dependencies_.fetch;
   QPointer<AnnouncementController> self(this);
-  return QtConcurrent::run([fetch]() -> std::optional<AnnouncementFeed> {
-           try {
-             return fetch();
-           } catch (...) {
-             // Swallowed: the last good state stays until the next poll.
-             return std::nullopt;
-           }
-         })
-      .then(this, [self](const std::optional<AnnouncementFeed>& feed) {
+  fetching_ = QtConcurrent::run([fetch]() -> std::optional<AnnouncementFeed> {
+    try {
+      return fetch();
+    } catch (...) {
+      // Swallowed: the last good state stays until the next poll.
+      return std::nullopt;
+    }
+  });
+  return fetching_.then(this, [self](const std::optional<AnnouncementFeed>& feed) {
         if (!self) return;
         if (feed) self->apply(*feed);
         self->isRefreshing_ = false;

@@ -93,6 +93,9 @@ class AnnouncementController : public QObject {
   static constexpr quint64 foregroundPollInterval = 300'000'000'000ULL;  // nanoseconds
 
   explicit AnnouncementController(Dependencies dependencies = Dependencies::standard(), QObject* parent = nullptr);
+  // Waits for a fetch still running on its worker: nothing outlives the
+  // controller's dependencies.
+  ~AnnouncementController() override;
 
   const std::optional<AppAnnouncement>& banner() const { return banner_; }
   bool hasBanner() const { return banner_.has_value(); }
@@ -138,6 +141,7 @@ class AnnouncementController : public QObject {
   bool showMessageCenter_ = false;
   MessageCenterSection selectedSection_ = MessageCenterSection::account;
   bool isRefreshing_ = false;
+  QFuture<std::optional<AnnouncementFeed>> fetching_;
 };
 
 }  // namespace vorlane

@@ -191,6 +191,8 @@ void UserNotificationController::resetIdentity(const std::optional<Session>& ses
   itemSequences_.clear();
   pendingReadIds_.clear();
   confirmedReadIds_.clear();
+  announcedIds_.clear();
+  setToast(std::nullopt);
   failureCount_ = 0;
   appliedCountSequence_ = 0;
   pollingSchedule_ = QUuid::createUuid();
@@ -206,6 +208,9 @@ void UserNotificationController::syncAccountIdentity() {
     if (const std::optional<QString> key = storageKey(QStringLiteral("pending-read"))) {
       const QStringList stored = dependencies_.defaults->stringArray(*key).value_or(QStringList());
       for (const QString& id : stored) pendingReadIds_.insert(id);
+    }
+    if (const std::optional<QString> key = storageKey(QStringLiteral("announced"))) {
+      announcedIds_ = dependencies_.defaults->stringArray(*key).value_or(QStringList());
     }
   }
 }
@@ -235,6 +240,62 @@ void UserNotificationController::persistPendingReadIds() {
   const std::optional<QString> key = storageKey(QStringLiteral("pending-read"));
   if (!key) return;
   dependencies_.defaults->set(*key, QStringList(pendingReadIds_.begin(), pendingReadIds_.end()));
+}
+
+// The toast
+
+void UserNotificationController::setToast(std::optional<RewardNotificationToast> toast) {
+  if (toast == toast_) return;
+  toast_ = std::move(toast);
+  Q_EMIT toastChanged();
+}
+
+RewardNotificationToast UserNotificationController::makeToast(std::vector<AppUserNotification> messages) {
+  RewardNotificationToast toast;
+  toast.id = QUuid::createUuid();
+  if (messages.empty()) return toast;
+  const int count = static_cast<int>(messages.size());
+  const AppUserNotification& newest = messages.front();
+  if (count == 1) {
+    toast.title = newest.title.trimmed().isEmpty() ? QStringLiteral("你有 1 条新通知") : newest.title;
+    toast.content = newest.content.trimmed().isEmpty() ? QStringLiteral("打开消息中心查看详情。") : newest.content;
+  } else {
+    toast.title = QStringLiteral("你有 %1 条新通知").arg(count);
+    toast.content = newest.title.trimmed().isEmpty()
+                        ? QStringLiteral("打开消息中心查看全部 %1 条通知。").arg(count)
+                        : QStringLiteral("最新一条：%1。打开消息中心查看全部 %2 条。").arg(newest.title).arg(count);
+  }
+  toast.messages = std::move(messages);
+  return toast;
+}
+
+void UserNotificationController::announceNew(const std::vector<AppUserNotification>& newest) {
+  const QSet<QString> announced(announcedIds_.begin(), announcedIds_.end());
+  std::vector<AppUserNotification> fresh;
+  for (const AppUserNotification& n : newest) {
+    const AppUserNotification shown = displayed(n);
+    if (shown.readAt || shown.silent || announced.contains(shown.id) || pendingReadIds_.contains(shown.id)) continue;
+    if (std::any_of(fresh.begin(), fresh.end(), [&](const auto& f) { return f.id == shown.id; })) continue;
+    fresh.push_back(shown);
+  }
+  if (fresh.empty()) return;
+  std::sort(fresh.begin(), fresh.end(), displayOrder);
+  for (auto n = fresh.rbegin(); n != fresh.rend(); ++n) announcedIds_.append(n->id);  // oldest first
+  if (announcedIds_.size() > announcedLimit) announcedIds_.remove(0, announcedIds_.size() - announcedLimit);
+  if (const std::optional<QString> key = storageKey(QStringLiteral("announced"))) {
+    dependencies_.defaults->set(*key, announcedIds_);
+  }
+  // A toast still waiting to be seen joins the new one.
+  std::vector<AppUserNotification> messages = fresh;
+  if (toast_) {
+    for (const AppUserNotification& old : toast_->messages) {
+      if (std::none_of(fresh.begin(), fresh.end(), [&](const auto& f) { return f.id == old.id; })) {
+        messages.push_back(old);
+      }
+    }
+    std::sort(messages.begin(), messages.end(), displayOrder);
+  }
+  setToast(makeToast(std::move(messages)));
 }
 
 // Synchronisation
@@ -346,7 +407,10 @@ void UserNotificationController::walkUnread(const std::shared_ptr<Pass>& pass, c
              if (!passCurrent(*pass)) return pass->done();
              const UserNotificationPage page = reply.result();
              recordLatest(page.items, sequence);
-             if (cursor.isEmpty()) applyUnreadCount(page.unreadCount, sequence);
+             if (cursor.isEmpty()) {
+               applyUnreadCount(page.unreadCount, sequence);
+               announceNew(page.items);
+             }
              if (page.nextCursor.isEmpty()) return sendMarksQueuedMeanwhile(pass);
              const QString next = page.nextCursor;
              whenDone(this, dependencies_.sleep(pageInterval, pass->task->token),

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/user_defaults.h"
 #include "service/account_session.h"
+#include "service/reward_notification_toast.h"
 #include "service/user_notification_client.h"
 
 #include <QFuture>
@@ -68,6 +69,7 @@ class UserNotificationController : public QObject {
   static constexpr double pageInterval = 0.1;  // seconds between unread pages
   static constexpr int pageSize = 100;
   static constexpr int readBatchSize = 100;
+  static constexpr int announcedLimit = 1000;  // announced ids kept per account, newest
 
   // The process-wide controller, created on first use on the main thread.
   static UserNotificationController& shared();
@@ -82,6 +84,13 @@ class UserNotificationController : public QObject {
   const std::optional<QString>& errorMessage() const { return errorMessage_; }
   QString errorMessageText() const { return errorMessage_.value_or(QString()); }
   bool hasMore() const { return hasMore_; }
+  // The toast of notifications not offered before, until its card clears it.
+  const std::optional<RewardNotificationToast>& toast() const { return toast_; }
+  void setToast(std::optional<RewardNotificationToast> toast);
+  // Ids offered in a toast for this account, oldest first.
+  const QStringList& announcedIds() const { return announcedIds_; }
+  // The toast's texts for its notifications (newest first, at least one).
+  static RewardNotificationToast makeToast(std::vector<AppUserNotification> messages);
 
   // The signed-in state as the shell last reported it.
   bool loggedIn() const { return loggedIn_; }
@@ -141,6 +150,7 @@ class UserNotificationController : public QObject {
   void isLoadingChanged();
   void errorMessageChanged();
   void hasMoreChanged();
+  void toastChanged();
 
  private:
   using Done = std::function<void()>;
@@ -163,6 +173,8 @@ class UserNotificationController : public QObject {
   void setErrorMessage(std::optional<QString> message);
   void setHasMore(bool hasMore);
   void persistPendingReadIds();
+  // Offers the unread, loud notifications of the newest page not offered before.
+  void announceNew(const std::vector<AppUserNotification>& newest);
   QString readTime() const;
   bool foreground() const;
 
@@ -200,6 +212,8 @@ class UserNotificationController : public QObject {
   bool isLoading_ = false;
   std::optional<QString> errorMessage_;
   bool hasMore_ = true;
+  std::optional<RewardNotificationToast> toast_;
+  QStringList announcedIds_;
 
   bool loggedIn_ = true;
   std::optional<QString> activeToken_;

@@ -642,6 +642,69 @@ TEST(NotificationDisplayOrder, NewestFirstThenTextThenId) {
   EXPECT_TRUE(Controller::displayOrder(note("\xF0\x9F\x98\x80", "t"), note("\xEF\xBF\xBD", "t")));
 }
 
+TEST_F(NotificationControllerTest, UnreadLoudNotificationsAreOfferedOnceInOneToast) {
+  const QString announcedKey = QStringLiteral("vorlane.notifications.https://api.example.u1.announced");
+  AppUserNotification quiet = note("q", "2026-01-03T00:00:00Z");
+  quiet.silent = true;
+  const AppUserNotification older = note("a", "2026-01-01T00:00:00Z");
+  const AppUserNotification newer = note("b", "2026-01-02T00:00:00Z");
+  auto c = make();
+  int published = 0;
+  QObject::connect(c.get(), &Controller::toastChanged, c.get(), [&] { ++published; });
+  pages_ = {unreadPage({older, quiet}, 2), unreadPage({older, newer, quiet}, 3), unreadPage({older, newer}, 2)};
+  wait(c->refresh());
+  ASSERT_TRUE(c->toast());
+  EXPECT_EQ(c->toast()->messages, std::vector<AppUserNotification>{older});
+  EXPECT_EQ(c->toast()->title, older.title);
+  EXPECT_EQ(c->toast()->content, older.content);
+  const QUuid first = c->toast()->id;
+
+  // A new one while the first is unseen: one toast of both, newest first.
+  wait(c->refresh());
+  ASSERT_TRUE(c->toast());
+  EXPECT_NE(c->toast()->id, first);
+  EXPECT_EQ(c->toast()->messages, (std::vector<AppUserNotification>{newer, older}));
+  EXPECT_EQ(c->toast()->title, QStringLiteral("你有 2 条新通知"));
+  EXPECT_EQ(stored(announcedKey), (QStringList{"a", "b"}));
+  EXPECT_EQ(published, 2);
+
+  // Nothing new: no toast again, also not after a restart.
+  c->setToast(std::nullopt);
+  wait(c->refresh());
+  EXPECT_FALSE(c->toast());
+  auto restarted = make();
+  pages_ = {unreadPage({older, newer}, 2)};
+  wait(restarted->refresh());
+  EXPECT_FALSE(restarted->toast());
+
+  // Another account starts with its own list and drops the pending toast.
+  pages_ = {unreadPage({note("c")}, 1)};
+  wait(restarted->refresh());
+  ASSERT_TRUE(restarted->toast());
+  session_ = account("token-2", QStringLiteral("u2"));
+  restarted->syncAccountIdentity();
+  EXPECT_FALSE(restarted->toast());
+  EXPECT_TRUE(restarted->announcedIds().isEmpty());
+}
+
+TEST_F(NotificationControllerTest, TheNewestThousandAnnouncedIdsAreKept) {
+  std::vector<AppUserNotification> many;
+  for (int i = 0; i < 1005; ++i) {
+    const QString id = QStringLiteral("n%1").arg(i, 4, 10, QLatin1Char('0'));
+    many.push_back(AppUserNotification{id, "system", "标题", "内容",
+                                       QDateTime(QDate(2026, 1, 1), QTime(0, 0), QTimeZone::utc()).addSecs(i).toString(Qt::ISODate),
+                                       std::nullopt, false});
+  }
+  auto c = make();
+  pages_ = {unreadPage(many, 1005)};
+  wait(c->refresh());
+  ASSERT_EQ(c->announcedIds().size(), Controller::announcedLimit);
+  EXPECT_EQ(c->announcedIds().front(), QStringLiteral("n0005"));
+  EXPECT_EQ(c->announcedIds().back(), QStringLiteral("n1004"));
+  ASSERT_TRUE(c->toast());
+  EXPECT_EQ(c->toast()->messages.size(), 1005u);
+}
+
 }  // namespace
 }  // namespace vorlane
 

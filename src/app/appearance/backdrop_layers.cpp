@@ -16,14 +16,6 @@ QColor rgb(double r, double g, double b, double opacity = 1) {
   return QColor::fromRgbF(float(r), float(g), float(b), float(opacity));
 }
 
-// The picture's rectangle inside `frame` at its own aspect ratio: covering
-// the frame (fill) or inside it (fit), centred.
-QRectF aspectRect(QSizeF picture, QRectF frame, bool fill) {
-  if (picture.isEmpty()) return frame;
-  QSizeF scaled = picture.scaled(frame.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-  return QRectF(frame.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
-}
-
 // A linear mask from stops (location, opacity), top to bottom.
 double gradientMask(const std::vector<std::pair<double, double>>& stops, double t) {
   if (t <= stops.front().first) return stops.front().second;
@@ -35,16 +27,6 @@ double gradientMask(const std::vector<std::pair<double, double>>& stops, double 
     }
   }
   return stops.back().second;
-}
-
-// Draws `picture` into a transparent layer of `size` at `rect` (points).
-QImage placed(const QImage& picture, QSizeF size, double ratio, QRectF rect) {
-  QImage layer = transparentLayer(size, ratio);
-  QPainter painter(&layer);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.scale(ratio, ratio);
-  painter.drawImage(rect, picture);
-  return layer;
 }
 
 void composite(QPainter& painter, QSizeF size, const QImage& layer, double opacity,
@@ -66,7 +48,7 @@ void WindSweptGrassLayer::paint(QPainter& painter, QSizeF size, double ratio) co
   QRectF rect = aspectRect(picture->size(), frame, true);
   const QPointF centre = rect.center();
   rect = QRectF(centre - QPointF(rect.width() * 0.54, rect.height() * 0.54), rect.size() * 1.08).translated(0, 16);
-  QImage layer = placed(*picture, size, ratio, rect);
+  QImage layer = placedPicture(*picture, size, ratio, rect);
   const std::array steps{ColorMatrix::saturation(saturation()), ColorMatrix::contrast(contrast()),
                          ColorMatrix::brightness(brightness())};
   applyColorSteps(layer, steps);
@@ -129,7 +111,7 @@ void DreamBubbleFigureLayer::paint(QPainter& painter, QSizeF size, double ratio)
       const QPointF anchor(rect.center().x(), rect.bottom());
       rect = QRectF(anchor + (rect.topLeft() - anchor) * copy.scale, rect.size() * copy.scale);
     }
-    QImage layer = placed(*picture, size, ratio, rect);
+    QImage layer = placedPicture(*picture, size, ratio, rect);
     std::vector<ColorMatrix> steps{ColorMatrix::saturation(0), ColorMatrix::contrast(copy.contrast),
                                    ColorMatrix::multiply(copy.multiply.redF(), copy.multiply.greenF(), copy.multiply.blueF())};
     if (copy.secondContrast != 1) steps.push_back(ColorMatrix::contrast(copy.secondContrast));
@@ -195,7 +177,7 @@ void SoftWorkbenchFigureLayer::paint(QPainter& painter, QSizeF size, double rati
   const std::optional<QImage> picture = resourceImage(QStringLiteral("subtitle-workbench-character-38.jpg"));
   if (!picture) return;
   const QRectF frame(QPointF(0, 0), QSizeF(0.5 * size.width(), 0.4 * size.height()));
-  QImage layer = placed(*picture, size, ratio, aspectRect(picture->size(), frame, false));
+  QImage layer = placedPicture(*picture, size, ratio, aspectRect(picture->size(), frame, false));
   const std::array steps{ColorMatrix::saturation(saturation())};
   applyColorSteps(layer, steps);
   gaussianBlur(layer, blur * ratio);

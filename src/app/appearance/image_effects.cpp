@@ -130,6 +130,21 @@ QImage transparentLayer(QSizeF size, double devicePixelRatio) {
   return layer;
 }
 
+QRectF aspectRect(QSizeF picture, QRectF frame, bool fill) {
+  if (picture.isEmpty()) return frame;
+  QSizeF scaled = picture.scaled(frame.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+  return QRectF(frame.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+}
+
+QImage placedPicture(const QImage& picture, QSizeF size, double devicePixelRatio, QRectF rect) {
+  QImage layer = transparentLayer(size, devicePixelRatio);
+  QPainter painter(&layer);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.scale(devicePixelRatio, devicePixelRatio);
+  painter.drawImage(rect, picture);
+  return layer;
+}
+
 namespace {
 
 // The blurred layer of drawBlurred and where it goes.

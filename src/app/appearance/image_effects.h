@@ -77,4 +77,11 @@ void applyVerticalMask(QImage& image, const std::function<double(double)>& mask)
 // A fresh transparent premultiplied layer of `size` points at the ratio.
 QImage transparentLayer(QSizeF size, double devicePixelRatio);
 
+// The picture's rectangle inside `frame` at its own aspect ratio: covering
+// the frame (fill) or inside it (fit), centred.
+QRectF aspectRect(QSizeF picture, QRectF frame, bool fill);
+
+// Draws `picture` into a transparent layer of `size` at `rect` (points).
+QImage placedPicture(const QImage& picture, QSizeF size, double devicePixelRatio, QRectF rect);
+
 }  // namespace vorlane

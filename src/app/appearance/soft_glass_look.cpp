@@ -209,4 +209,18 @@ SoftGlassSurfaceLook findReplaceDialogSurfaceLook(AppSkin skin) {
   return look;
 }
 
+SoftGlassSurfaceLook glossaryDialogSurfaceLook(AppSkin skin) {
+  const bool forest = skin == AppSkin::forest;
+  SoftGlassSurfaceLook look;
+  look.layers = {
+      fill(22, {forest ? Color::forestDeep3() : rgb(0.89, 0.90, 0.92)}),
+      fill(22, {forest ? at(Color::forestDeep4(), 0.4) : white(0.26)}),
+      glow(forest ? at(Color::forestGreen(), 0.14) : white(0.12), QSizeF(0.88, 0.58), 70, QPointF(0.26, -0.34)),
+      glow(forest ? at(Color::forestGreen(), 0.1) : rgb(0.62, 0.62, 0.62, 0.12), QSizeF(0.92, 0.7), 82,
+           QPointF(-0.32, 0.34)),
+  };
+  look.clipRadius = 22;
+  return look;
+}
+
 }  // namespace vorlane

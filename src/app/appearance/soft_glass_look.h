@@ -77,4 +77,8 @@ SoftGlassSurfaceLook timelineWorkbenchLook(AppSkin skin, bool reduceTransparency
 // The find-and-replace dialog's panel (no shadow).
 SoftGlassSurfaceLook findReplaceDialogSurfaceLook(AppSkin skin);
 
+// The glossary editor sheet's background: base, tint and two glows, in the
+// forest colours for forest and the business ones otherwise.
+SoftGlassSurfaceLook glossaryDialogSurfaceLook(AppSkin skin);
+
 }  // namespace vorlane

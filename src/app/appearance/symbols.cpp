@@ -572,6 +572,19 @@ QPainterPath arrowsToCorners() {
   return stroked(lines, 0.12);
 }
 
+// A wrapped box: lid and body with the ribbon cut through them, a bow on top.
+QPainterPath giftFill() {
+  QPainterPath box;
+  box.addRoundedRect(QRectF(0.1, 0.32, 0.8, 0.18), 0.04, 0.04);
+  box.addRoundedRect(QRectF(0.16, 0.54, 0.68, 0.38), 0.04, 0.04);
+  box.setFillRule(Qt::WindingFill);
+  QPainterPath ribbon;
+  ribbon.addRect(QRectF(0.455, 0.3, 0.09, 0.64));
+  QPainterPath bow = stroked(polyline({{0.5, 0.3}, {0.34, 0.24}, {0.3, 0.14}, {0.4, 0.1}, {0.5, 0.3}}), 0.07)
+                         .united(stroked(polyline({{0.5, 0.3}, {0.66, 0.24}, {0.7, 0.14}, {0.6, 0.1}, {0.5, 0.3}}), 0.07));
+  return box.simplified().subtracted(ribbon).united(bow);
+}
+
 QPainterPath stackFill() {
   QPainterPath out;
   for (int i = 2; i >= 0; --i) {
@@ -591,6 +604,7 @@ const QHash<QString, QPainterPath>& unitSymbols() {
     const std::pair<const char*, Factory> table[] = {
         {"figure.run", figureRun},
         {"xmark", xmark},
+        {"gift.fill", giftFill},
         {"checkmark", checkmark},
         {"checkmark.circle.fill", checkmarkCircleFill},
         {"checkmark.circle", checkmarkCircle},

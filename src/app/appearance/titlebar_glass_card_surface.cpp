@@ -17,9 +17,11 @@ TitlebarGlassCardSurface::TitlebarGlassCardSurface(QQuickItem* parent) : QQuickP
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
 }
 
-void TitlebarGlassCardSurface::paint(QPainter* painter) {
-  const QRectF rect(0, 0, width(), height());
+void TitlebarGlassCardSurface::paint(QPainter* painter) { paintTitlebarGlassCard(*painter, QRectF(0, 0, width(), height())); }
+
+void paintTitlebarGlassCard(QPainter& p, const QRectF& rect) {
   if (rect.isEmpty()) return;
+  QPainter* painter = &p;
   const GlassCardSurfaceLook look = glassCardSurfaceLook(AppSkin::current());
   painter->setRenderHint(QPainter::Antialiasing);
 

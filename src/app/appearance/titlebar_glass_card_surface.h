@@ -7,7 +7,14 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class QPainter;
+class QRectF;
+
 namespace vorlane {
+
+// The surface's layers over `rect`, for painters that frame it their own way
+// (clipped, outlined, shadowed).
+void paintTitlebarGlassCard(QPainter& painter, const QRectF& rect);
 
 class TitlebarGlassCardSurface : public QQuickPaintedItem {
   Q_OBJECT

@@ -4,6 +4,7 @@ import Vorlane.Appearance
 import Vorlane.Account
 import Vorlane.Editor
 import Vorlane.MainWindow
+import Vorlane.Update
 
 // The workspace window: the skin's backdrop under the account gate, which
 // shows the sign-in screen or the workspace and the support sheets.
@@ -14,6 +15,8 @@ ApplicationWindow {
     required property AccountGateView gate
     required property AnnouncementBannerView banner
     required property MessageCenterView messageCenter
+    required property RewardNotificationToastHost toasts
+    required property QtObject updates
 
     width: 1560
     height: 968
@@ -58,6 +61,14 @@ ApplicationWindow {
         anchors.topMargin: bannerStrip.height
         gate: window.gate
         workspace: window.workspace
+    }
+    RewardNotificationToastOverlay {
+        anchors.fill: parent
+        host: window.toasts
+    }
+    // The update sheet, open while the update controller asks for it.
+    UpdateSheet {
+        updates: window.updates
     }
     MessageCenterSheet {
         anchors.fill: parent

@@ -3,8 +3,10 @@
 #include "app/appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "app/entry/app_fonts.h"
+#include "app/entry/window_hooks.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
+#include "scenario/e2e_scenario_driver.h"
 #include "service/account_client.h"
 #include "service/account_controller.h"
 #include "service/announcement_controller.h"
@@ -13,6 +15,7 @@
 #include "ui/account/account_gate_view.h"
 #include "ui/account/announcement_banner_view.h"
 #include "ui/account/message_center_view.h"
+#include "ui/account/reward_notification_toast_host.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
 
@@ -66,6 +69,14 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   accountGate_ = std::make_unique<AccountGateView>(accountController_.get());
   banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
   messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
+  toastHost_ = std::make_unique<RewardNotificationToastHost>(userNotifications_, announcementController_.get());
+  E2EScenarioDriver::Services scenario;
+  scenario.terminate = [this] { terminateNow(); };
+  scenarioDriver_ = std::make_unique<E2EScenarioDriver>(std::move(scenario));
+  hooks_ = std::make_unique<WindowHooks>(
+      WindowHooks::standardCalls(*accountController_, *modelController_, *userNotifications_,
+                                 *announcementController_, *updateController_),
+      accountController_.get(), NotificationCenter::shared(), Scheduler::main());
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -76,6 +87,7 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
 QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }
 QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
 QObject* PellacorSubtitlesApp::accountGateObject() const { return accountGate_.get(); }
+QObject* PellacorSubtitlesApp::scenarioDriverObject() const { return scenarioDriver_.get(); }
 QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
 QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
 QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }
@@ -88,7 +100,9 @@ bool PellacorSubtitlesApp::openWindow() {
   engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
                                  {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
                                  {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
-                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())}});
+                                 {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())},
+                                 {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updateController_.get())},
+                                 {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
@@ -97,6 +111,8 @@ bool PellacorSubtitlesApp::openWindow() {
   // The skin's window colour and a frame fitted to the screen at the workspace ratio.
   window_->setColor(AppDelegate::workspaceBackgroundColor());
   window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());
+  // Adopted as the workspace window shortly after, unless the workspace view adopts it first.
+  appDelegate_->applicationDidFinishLaunching();
   // Frames swap on the render thread; several may be queued before the first reaches us.
   auto connection = std::make_shared<QMetaObject::Connection>();
   *connection = connect(window_, &QQuickWindow::frameSwapped, this, [this, connection, clock] {
@@ -104,6 +120,7 @@ bool PellacorSubtitlesApp::openWindow() {
     disconnect(*connection);
     *connection = {};
     qCInfo(lcApp, "workspace window shown, first frame after %lld ms", static_cast<long long>(clock.elapsed()));
+    hooks_->contentShown();
     Q_EMIT firstFrameShown();
   }, Qt::QueuedConnection);
   return true;

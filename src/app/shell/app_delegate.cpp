@@ -2,14 +2,17 @@
 
 #include "app/appearance/app_skin.h"
 #include "core/notification_center.h"
+#include "core/user_defaults.h"
 #include "update/running_work_question.h"
+#include "update/ui/running_work_dialog.h"
 #include "workspace/base/busy_state.h"
 #include "workspace/base/workspace_notifications.h"
 
+#include <QEvent>
 #include <QGuiApplication>
-#include <QMessageBox>
+#include <QMetaMethod>
 #include <QPointer>
-#include <QPushButton>
+#include <QQuickWindow>
 #include <QScreen>
 
 #include <algorithm>
@@ -19,18 +22,6 @@ namespace vorlane {
 namespace {
 
 QPointer<AppDelegate> currentDelegate;
-
-bool askWithMessageBox() {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("字幕还在生成中"),
-                  QStringLiteral("现在关闭会丢掉当前进度，确定要关闭吗？"));
-  box.setObjectName(QStringLiteral("abandonRunningWork"));
-  QPushButton* keep = box.addButton(QStringLiteral("继续生成"), QMessageBox::RejectRole);
-  QPushButton* abandon = box.addButton(QStringLiteral("放弃并关闭"), QMessageBox::DestructiveRole);
-  box.setDefaultButton(keep);
-  box.setEscapeButton(keep);
-  box.exec();
-  return box.clickedButton() == abandon;
-}
 
 // The ratio-locked size inside `visible`: the width first, then the height.
 QSizeF fitInside(double width, const std::optional<QRectF>& visible) {
@@ -48,10 +39,46 @@ QSizeF fitInside(double width, const std::optional<QRectF>& visible) {
   return {width, height};
 }
 
+// The window manager's frame around the window: its geometry plus the frame margins.
+QRectF frameOf(const QWindow& window) { return QRectF(window.frameGeometry()); }
+
+void applyFrame(QWindow& window, const QRectF& frame) {
+  const QMargins margins = window.frameMargins();
+  const QRect content = frame.toRect().marginsRemoved(margins);
+  if (content != window.geometry()) window.setGeometry(content);
+}
+
+std::optional<QRectF> visibleFrameOf(const QWindow& window) {
+  QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) return std::nullopt;
+  return QRectF(screen->availableGeometry());
+}
+
+// A window that belongs to another (a dialog over it) stands for that one.
+QWindow* owningWindow(QWindow* window) {
+  while (window != nullptr && window->transientParent() != nullptr) window = window->transientParent();
+  return window;
+}
+
+// Whether a signal of another object has a receiver: QObject keeps the
+// question for itself and its subclasses, so it is asked through a pointer
+// to the member taken in a subclass.
+struct SignalReceivers : QObject {
+  static bool connected(const QObject& object, const QMetaMethod& signal) {
+    return (object.*&SignalReceivers::isSignalConnected)(signal);
+  }
+};
+
+// A Qt Quick window whose closing signal is handled answers its own close requests.
+bool answersItsOwnClose(const QWindow& window) {
+  const auto* quick = qobject_cast<const QQuickWindow*>(&window);
+  return quick != nullptr && SignalReceivers::connected(*quick, QMetaMethod::fromSignal(&QQuickWindow::closing));
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
-  if (!options_.prompter) options_.prompter = &askWithMessageBox;
+  if (!options_.prompter) options_.prompter = [] { return askAbandonRunningWork(); };
   if (!options_.hasRunningWork) options_.hasRunningWork = [] { return !BusyState::shared().activeTasks.isEmpty(); };
   if (!options_.requestWorkspaceSave) {
     options_.requestWorkspaceSave = [] {
@@ -66,6 +93,8 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
 }
 
 AppDelegate::~AppDelegate() {
+  resizeSettle_.cancel();
+  if (workspaceWindow_ != nullptr) workspaceWindow_->removeEventFilter(this);
   if (currentDelegate == this) {
     currentDelegate = nullptr;
     RunningWorkQuestion::install({});
@@ -80,6 +109,119 @@ bool AppDelegate::applicationShouldTerminate() {
   if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
   options_.requestWorkspaceSave();
   return true;
+}
+
+Scheduler& AppDelegate::scheduler() const {
+  return options_.scheduler != nullptr ? *options_.scheduler : Scheduler::main();
+}
+
+UserDefaults& AppDelegate::defaults() const {
+  return options_.defaults != nullptr ? *options_.defaults : UserDefaults::standard();
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  if (launched_) return;
+  launched_ = true;
+  // A change of the screens' arrangement or of the space panels leave.
+  const auto watchScreen = [this](QScreen* screen) {
+    connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::refitWorkspaceWindow);
+  };
+  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    for (QScreen* screen : QGuiApplication::screens()) watchScreen(screen);
+    connect(app, &QGuiApplication::screenAdded, this, [this, watchScreen](QScreen* screen) {
+      watchScreen(screen);
+      refitWorkspaceWindow();
+    });
+    connect(app, &QGuiApplication::screenRemoved, this, &AppDelegate::refitWorkspaceWindow);
+    connect(app, &QGuiApplication::primaryScreenChanged, this, &AppDelegate::refitWorkspaceWindow);
+  }
+  scheduler().after(launchConfigurationDelay, [this] { selectLaunchWindow(); }, this);
+}
+
+void AppDelegate::selectLaunchWindow() {
+  QWindow* window = owningWindow(QGuiApplication::focusWindow());
+  if (window == nullptr) {
+    for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+      if (candidate->isVisible() && candidate->transientParent() == nullptr) {
+        window = candidate;
+        break;
+      }
+    }
+  }
+  if (window != nullptr) adoptWorkspaceWindow(window);
+}
+
+void AppDelegate::adoptWorkspaceWindow(QWindow* window) {
+  window = owningWindow(window);
+  if (window == nullptr || window == workspaceWindow_ || !isAdoptable(*window)) return;
+  if (workspaceWindow_ != nullptr) workspaceWindow_->removeEventFilter(this);
+  disconnect(screenChanged_);
+  resizeSettle_.cancel();
+  workspaceWindow_ = window;
+  configureWorkspaceWindow(*window);
+}
+
+QSizeF AppDelegate::configuredSize(const QSizeF& current, bool promoted) {
+  const bool small = current.width() <= 961 && current.height() <= 596;
+  if (promoted && !small) return current;
+  return {std::max(enlargementWidth, current.width()), std::max(enlargementHeight, current.height())};
+}
+
+void AppDelegate::configureWorkspaceWindow(QWindow& window) {
+  if (!isAdoptable(window)) return;
+  // The window manager draws the titlebar and moves the window; the
+  // full-size content and titlebar settings have no counterpart.
+  if (auto* quick = qobject_cast<QQuickWindow*>(&window)) quick->setColor(workspaceBackgroundColor());
+  window.show();
+  window.raise();
+  window.requestActivate();
+  window.setSizeIncrement(QSize(1, 1));
+  window.setMinimumSize(QSize(int(minimumContentWidth), int(minimumContentHeight)));
+
+  const QRectF frame = frameOf(window);
+  const bool promoted = defaults().boolValue(QString::fromLatin1(promotedWindowKey)).value_or(false);
+  const QSizeF size = configuredSize(frame.size(), promoted);
+  if (!promoted || size != frame.size()) defaults().set(QString::fromLatin1(promotedWindowKey), true);
+  applyFrame(window, fittedFrame(QRectF(frame.topLeft(), size), window.screen()));
+
+  // The window's own close handling (the program's window asks the same
+  // guard through the application) stays in place.
+  guardsClose_ = !answersItsOwnClose(window);
+  window.installEventFilter(this);
+  screenChanged_ = connect(&window, &QWindow::screenChanged, this, &AppDelegate::refitWorkspaceWindow);
+}
+
+void AppDelegate::refitWorkspaceWindow() {
+  QWindow* window = workspaceWindow_;
+  if (window == nullptr || !isAdoptable(*window)) return;
+  if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  applyFrame(*window, fittedFrame(frameOf(*window), window->screen()));
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != workspaceWindow_) return false;
+  if (event->type() == QEvent::Close && guardsClose_) {
+    if (!windowShouldClose()) {
+      event->ignore();
+      return true;
+    }
+  } else if (event->type() == QEvent::Resize) {
+    // The window manager resizes freely; the ratio is restored once the user lets go.
+    resizeSettle_.cancel();
+    resizeSettle_ = scheduler().after(resizeSettleDelay, [this] { settleUserResize(); }, this);
+  }
+  return false;
+}
+
+void AppDelegate::settleUserResize() {
+  QWindow* window = workspaceWindow_;
+  if (window == nullptr || !isAdoptable(*window)) return;
+  // Maximised and full-screen frames are the window manager's; on Wayland
+  // a client cannot size its window after the compositor's resize.
+  if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  const QRectF frame = frameOf(*window);
+  applyFrame(*window, QRectF(frame.topLeft(), ratioLockedSize(frame.size(), visibleFrameOf(*window))));
 }
 
 QRectF AppDelegate::fittedFrame(const QRectF& frame, const std::optional<QRectF>& visible) {

@@ -1,22 +1,30 @@
 #pragma once
 
+#include "core/scheduler.h"
+
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
+#include <QScreen>
 #include <QSizeF>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
 
-class QScreen;
-
 namespace vorlane {
+
+class UserDefaults;
 
 // The application's delegate: the quit and close guards, the question asked
 // before running work is abandoned, and the workspace window's frame rules
-// (fitted to the screen's visible area at a height of 0.62 × width). Main
-// thread only; one per process, reached through `current()`. Frames are in
-// Qt's top-left screen coordinates.
+// (fitted to the screen's visible area at a height of 0.62 × width). It
+// adopts the workspace window, sizes it once to the workbench size and keeps
+// it fitted when its screen changes; the window manager keeps its own
+// decorations. Main thread only; one per process, reached through
+// `current()`. Frames are in Qt's top-left screen coordinates and include the
+// window manager's frame.
 class AppDelegate : public QObject {
   Q_OBJECT
 
@@ -28,7 +36,9 @@ class AppDelegate : public QObject {
   static constexpr double enlargementWidth = 1560;
   static constexpr double enlargementHeight = 968;
   static constexpr double adoptionGuardWidth = 120;
-  static constexpr int launchConfigurationDelayMs = 300;
+  static constexpr std::chrono::milliseconds launchConfigurationDelay{300};
+  // A user resize counts as finished after this long without another.
+  static constexpr std::chrono::milliseconds resizeSettleDelay{300};
   static constexpr const char* promotedWindowKey = "vorl.didPromoteUnifiedWorkbenchWindowV2";
 
   struct Options {
@@ -38,11 +48,16 @@ class AppDelegate : public QObject {
     std::function<bool()> hasRunningWork;
     // Empty: posts workspaceSaveRequested (synchronously: the save has run on return).
     std::function<void()> requestWorkspaceSave;
+    // The main loop's by default.
+    Scheduler* scheduler = nullptr;
+    // Where the one-time enlargement is remembered; the standard defaults when null.
+    UserDefaults* defaults = nullptr;
   };
 
   // Records itself as current() and installs the abandon question for the
   // update controller.
-  explicit AppDelegate(Options options = {}, QObject* parent = nullptr);
+  AppDelegate() : AppDelegate(Options()) {}
+  explicit AppDelegate(Options options, QObject* parent = nullptr);
   ~AppDelegate() override;
 
   // The running delegate; null before it exists and after it is gone.
@@ -57,6 +72,29 @@ class AppDelegate : public QObject {
   bool applicationShouldTerminate();
   bool windowShouldClose() { return applicationShouldTerminate(); }
 
+  // Looks for the workspace window once, 0.3 s from now, and adopts it.
+  void applicationDidFinishLaunching();
+  // The focused window (or the window it belongs to), else the first visible
+  // window that belongs to no other; adopted when found.
+  void selectLaunchWindow();
+  // Makes `window` (or the window it belongs to) the workspace window and
+  // configures it, unless it is already that window or too narrow (a
+  // maximum width of 120 or less: a utility window).
+  void adoptWorkspaceWindow(QWindow* window);
+  QWindow* workspaceWindow() const { return workspaceWindow_; }
+  // The skin's background, a 960 × 595 minimum, the one-time enlargement and
+  // a frame fitted to the window's screen; a window that answers its own
+  // close request keeps doing so, any other gets the close guard.
+  void configureWorkspaceWindow(QWindow& window);
+  // The workspace window fitted again to its screen (its screen or the
+  // screens' arrangement changed).
+  void refitWorkspaceWindow();
+
+  // The size a configuration gives a window of `current` size: at least
+  // 1560 × 968 unless the enlargement was done and the window is larger
+  // than 961 × 596.
+  static QSizeF configuredSize(const QSizeF& current, bool promoted);
+
   // `frame` fitted into `visible` at the 0.62 ratio, never narrower than 960;
   // no visible area: unchanged.
   static QRectF fittedFrame(const QRectF& frame, const std::optional<QRectF>& visible);
@@ -70,8 +108,21 @@ class AppDelegate : public QObject {
   // The window's opaque background for the skin in force.
   static QColor workspaceBackgroundColor();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  static bool isAdoptable(const QWindow& window) { return window.maximumWidth() > adoptionGuardWidth; }
+  Scheduler& scheduler() const;
+  UserDefaults& defaults() const;
+  void settleUserResize();
+
   Options options_;
+  QPointer<QWindow> workspaceWindow_;
+  bool guardsClose_ = false;
+  bool launched_ = false;
+  ScheduledTask resizeSettle_;
+  QMetaObject::Connection screenChanged_;
 };
 
 }  // namespace vorlane

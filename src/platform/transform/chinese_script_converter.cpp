@@ -3,6 +3,8 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <QHash>
+
 #include <memory>
 
 namespace vorlane {
@@ -25,16 +27,35 @@ std::optional<QString> run(icu::Transliterator* t, const QString& text) {
   return QString(reinterpret_cast<const QChar*>(s.getBuffer()), s.length());
 }
 
+// A transliteration costs about 10 µs a line, and one script switch converts
+// the same lines several times (committed, staged, on the workbench), so
+// each thread remembers recent results. Bounded: emptied when full.
+struct Converter {
+  std::unique_ptr<icu::Transliterator> transliterator;
+  QHash<QString, QString> recent;
+
+  std::optional<QString> convert(const QString& text) {
+    if (const auto hit = recent.constFind(text); hit != recent.cend()) return *hit;
+    std::optional<QString> out = run(transliterator.get(), text);
+    if (!out) return out;
+    if (recent.size() >= kRecentLimit) recent.clear();
+    recent.insert(text, *out);
+    return out;
+  }
+
+  static constexpr qsizetype kRecentLimit = 20000;
+};
+
 }  // namespace
 
 std::optional<QString> ChineseScriptConverter::toTraditional(const QString& text) {
-  thread_local std::unique_ptr<icu::Transliterator> t = create("Hans-Hant");
-  return run(t.get(), text);
+  thread_local Converter converter{create("Hans-Hant"), {}};
+  return converter.convert(text);
 }
 
 std::optional<QString> ChineseScriptConverter::toSimplified(const QString& text) {
-  thread_local std::unique_ptr<icu::Transliterator> t = create("Hant-Hans");
-  return run(t.get(), text);
+  thread_local Converter converter{create("Hant-Hans"), {}};
+  return converter.convert(text);
 }
 
 }  // namespace vorlane

@@ -12,6 +12,8 @@ Item {
 
     width: side
     height: side
+    implicitWidth: side
+    implicitHeight: side
 
     Symbol {
         anchors.centerIn: parent

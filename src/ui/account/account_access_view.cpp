@@ -371,24 +371,21 @@ void AccountAccessView::verifyCaptcha(const QString& id, const QString& purpose,
       [this, id](const RequestOutcome<QString>& outcome) {
         // The puzzle went away meanwhile (another mode, a new address): its
         // answer means nothing now.
-        if (captchaID_ != id) {
-          busy_ = false;
-          Q_EMIT changed();
-          return;
-        }
-        if (outcome.value) {
+        if (captchaID_ == id && outcome.value) {
           captchaTicket_ = *outcome.value;
           captchaDragStartedAt_.reset();
           message_ = QStringLiteral("✅ 验证通过，请点击获取验证码");
-          busy_ = false;
-          Q_EMIT changed();
-          return;
+        } else if (captchaID_ == id) {
+          fail(outcome.error);
+          loadCaptcha();
         }
-        fail(outcome.error);
-        loadCaptcha();
-        busy_ = false;
-        Q_EMIT changed();
+        endRequest();
       });
+}
+
+void AccountAccessView::endRequest() {
+  busy_ = false;
+  Q_EMIT changed();
 }
 
 bool AccountAccessView::stillCurrent(Mode mode, const QString& email) const {
@@ -410,11 +407,7 @@ void AccountAccessView::requestCode() {
                                           : AccountClient::requestPasswordResetCode(email, ticket);
       },
       [this, mode, email](const RequestOutcome<std::optional<QString>>& outcome) {
-        if (!stillCurrent(mode, email)) {
-          busy_ = false;
-          Q_EMIT changed();
-          return;
-        }
+        if (!stillCurrent(mode, email)) return endRequest();
         if (outcome.value) {
           codeSent_ = true;
           captchaID_.clear();
@@ -430,22 +423,16 @@ void AccountAccessView::requestCode() {
           Q_EMIT changed();
           setFocus(Field::code);
           startResendCountdown();
-          busy_ = false;
-          Q_EMIT changed();
-          return;
-        }
-        if (const std::optional<QString> text = alreadyRegistered(outcome.error); text && mode_ == Mode::registration) {
+        } else if (const std::optional<QString> text = alreadyRegistered(outcome.error);
+                   text && mode_ == Mode::registration) {
           switchMode(Mode::login);
           message_ = kFailure + *text + QStringLiteral("，请直接登录");
           setFocus(Field::password);
-          busy_ = false;
-          Q_EMIT changed();
-          return;
+        } else {
+          fail(outcome.error);
+          loadCaptcha();
         }
-        fail(outcome.error);
-        loadCaptcha();
-        busy_ = false;
-        Q_EMIT changed();
+        endRequest();
       });
 }
 
@@ -489,16 +476,10 @@ void AccountAccessView::submit() {
         }
       },
       [this, mode, email](const RequestOutcome<void>& outcome) {
-        if (!stillCurrent(mode, email)) {
-          busy_ = false;
-          Q_EMIT changed();
-          return;
-        }
+        if (!stillCurrent(mode, email)) return endRequest();
         if (!outcome.succeeded) {
           fail(outcome.error);
-          busy_ = false;
-          Q_EMIT changed();
-          return;
+          return endRequest();
         }
         if (mode == Mode::reset) {
           busy_ = false;

@@ -185,6 +185,8 @@ class AccountAccessView : public QObject {
   void setFocus(std::optional<Field> field);
   void setBusy(bool busy);
   void fail(const std::exception_ptr& error);
+  // A request's reply is handled: the screen takes input again.
+  void endRequest();
   void clearCaptcha();
   void verifyCaptcha(const QString& id, const QString& purpose, int offset, int elapsedMS,
                      std::vector<AccountClient::TrackPoint> track);

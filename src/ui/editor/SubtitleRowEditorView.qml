@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
@@ -14,8 +13,19 @@ Column {
     property string draftId
     property int index: 0
     property bool isSelected: false
-    // The per-character style controls shown in the floating panel.
-    property Component panelContent: null
+    // The per-character style controls shown in the floating panel: the
+    // popover of the selected characters. The panel's popup, in its own
+    // context, makes it, so this file's components are not bound.
+    property Component panelContent: Component {
+        CharStylePopover {
+            // qmllint disable unqualified
+            workbench: row.workbench
+            draftId: row.draftId
+            offset: model.selectedOffset
+            length: model.selectedLength
+            // qmllint enable unqualified
+        }
+    }
     readonly property alias model: model
     readonly property alias textEdit: textEdit
     readonly property alias translationField: translationField
@@ -87,6 +97,7 @@ Column {
         }
         AbstractButton {
             id: clearButton
+            objectName: "clearButton"
             anchors.verticalCenter: parent.verticalCenter
             text: "清除"
             font.pixelSize: 11

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
+import Vorlane.Controls
 import Vorlane.Editor
 import Vorlane.Preview
 import Vorlane.Timeline

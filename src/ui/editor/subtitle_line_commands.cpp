@@ -147,24 +147,12 @@ SubtitleLineCommands& SubtitleLineCommands::of(ChineseSubtitleReviewView& view) 
   return *new SubtitleLineCommands(view);
 }
 
-SubtitleLineCommands::SubtitleLineCommands(ChineseSubtitleReviewView& view) : QObject(&view), view_(view) {
-  clearCharStyles = [this](const QUuid& id) { clearAllCharStyles(id); };
-}
+SubtitleLineCommands::SubtitleLineCommands(ChineseSubtitleReviewView& view) : QObject(&view), view_(view) {}
 
 void SubtitleLineCommands::setCharStylePopoverID(std::optional<QUuid> id) {
   if (charStylePopoverID_ == id) return;
   charStylePopoverID_ = id;
   Q_EMIT charStylePopoverIDChanged();
-}
-
-void SubtitleLineCommands::clearAllCharStyles(const QUuid& id) {
-  const std::optional<int> found = view_.indexOfDraft(id);
-  if (!found || view_.drafts()[*found].charStyles().empty()) return;
-  view_.pushUndoSnapshot(true, false);
-  SubtitleReviewDrafts drafts = view_.drafts();
-  drafts[*found].setCharStyles({});
-  view_.setDrafts(std::move(drafts));
-  view_.stageDraftsToSession();
 }
 
 void SubtitleLineCommands::beep() const { view_.services().beeper->beep(); }

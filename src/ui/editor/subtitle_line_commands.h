@@ -11,7 +11,6 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -82,9 +81,6 @@ class SubtitleLineCommands : public QObject {
   // The line whose per-character style panel is open.
   const std::optional<QUuid>& charStylePopoverID() const { return charStylePopoverID_; }
   void setCharStylePopoverID(std::optional<QUuid> id);
-  // Every character of the line loses its style. The character-style setters
-  // replace this with theirs (undo grouping and delayed staging).
-  std::function<void(const QUuid&)> clearCharStyles;
 
   // For QML: ids as strings.
   Q_INVOKABLE void split(const QString& id, int utf16Offset);
@@ -112,8 +108,6 @@ class SubtitleLineCommands : public QObject {
   void beep() const;
   void bringPlayheadToLine(double start) const;
   void pointPreviewAt(int sourceIndex) const;
-
-  void clearAllCharStyles(const QUuid& id);
 
   ChineseSubtitleReviewView& view_;
   std::optional<QUuid> charStylePopoverID_;

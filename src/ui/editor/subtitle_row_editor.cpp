@@ -221,7 +221,7 @@ void SubtitleRowEditor::setTranslation(const QString& text) {
 }
 
 void SubtitleRowEditor::clearCharStyles() {
-  if (commands() && commands()->clearCharStyles) commands()->clearCharStyles(id_);
+  if (workbench_) workbench_->clearCharStyles(id_);
 }
 
 void SubtitleRowEditor::closePanel() {

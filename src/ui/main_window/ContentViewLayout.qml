@@ -21,7 +21,10 @@ Item {
         announcementController: layout.app?.announcementController ?? null
         notificationController: layout.app?.userNotifications ?? null
         modelController: layout.app?.modelController ?? null
+        scenarioDriver: layout.app?.scenarioDriver ?? null
         window: layout.Window.window
+        offeredWidth: layout.width
+        offeredHeight: layout.height
     }
 
     SkinMatteBackground {
@@ -29,39 +32,45 @@ Item {
     }
 
     // The top glow, behind everything that takes the pointer.
-    Rectangle {
+    BackdropGlow {
         width: parent.width
         height: 420
         y: -42
         opacity: content.glowOpacity
-        enabled: false
-        gradient: Gradient {
-            GradientStop { position: 0; color: Skin.dark ? Qt.alpha(Skin.forestDeep2, 0.4) : Qt.rgba(0.68, 0.73, 0.82, 0.22) }
-            GradientStop { position: 0.24; color: Skin.dark ? Qt.alpha(Skin.forestGreen, 0.18) : Qt.rgba(0.8, 0.83, 0.89, 0.24) }
-            GradientStop { position: 0.5; color: Skin.dark ? Qt.alpha(Skin.forestDeep4, 0.3) : Qt.rgba(0.58, 0.64, 0.74, 0.14) }
-            GradientStop { position: 0.72; color: Skin.dark ? Qt.alpha(Skin.forestGreen, 0.08) : Qt.rgba(0.48, 0.56, 0.68, 0.12) }
-            GradientStop { position: 0.88; color: Skin.dark ? Qt.alpha(Skin.forestGreen, 0.04) : Qt.rgba(0.37, 0.45, 0.58, 0.1) }
-            GradientStop { position: 1; color: "transparent" }
+        forest: Skin.dark
+    }
+
+    // The 1400 × 868 design under its top bar, scaled uniformly into the
+    // window about its top centre; the top bar rises into the titlebar band.
+    Item {
+        id: design
+        readonly property WorkspaceLayout shape: content.layout
+        width: shape.designWidth
+        height: shape.designHeight + shape.topbarHeight
+        x: (layout.width - width) / 2
+        transformOrigin: Item.Top
+        scale: shape.scale
+
+        WorkspaceTopBarView {
+            objectName: "vorl.main.topBar"
+            x: 12 + 56
+            y: design.shape.topBarOffset
+            z: 1
+            width: design.width - 24 - 56
+            height: design.shape.topbarHeight
+            model: content.topBar
+            accountButton: layout.accountButton
         }
-    }
 
-    WorkspaceTopBarView {
-        objectName: "vorl.main.topBar"
-        x: 56
-        y: 0
-        width: parent.width - 56
-        model: content.topBar
-        accountButton: layout.accountButton
-    }
-
-    SessionStageHostView {
-        objectName: "vorl.main.stage"
-        x: content.stagePaddingLeft
-        y: 44 + content.stagePaddingTop
-        width: parent.width - 2 * content.stagePaddingLeft
-        height: parent.height - 44 - content.stagePaddingTop - content.stagePaddingBottom
-        model: content.stageHost
-        workbenchComponent: layout.workbenchComponent
+        SessionStageHostView {
+            objectName: "vorl.main.stage"
+            x: content.stagePaddingLeft
+            y: design.shape.topbarHeight + content.stagePaddingTop
+            width: design.width - 2 * content.stagePaddingLeft
+            height: design.shape.designHeight - content.stagePaddingTop - content.stagePaddingBottom
+            model: content.stageHost
+            workbenchComponent: layout.workbenchComponent
+        }
     }
 
     Loader {

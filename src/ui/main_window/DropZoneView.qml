@@ -10,9 +10,6 @@ Item {
 
     // Given by the stage host.
     property DropZone zone: null
-    // Made by the stage host when "管理词库…" is pressed.
-    signal glossaryEditorRequested()
-
     readonly property var surface: zone?.dropLook ?? ({})
     readonly property var header: zone?.headerLook ?? ({})
 
@@ -180,8 +177,9 @@ Item {
                     }
                     ConfirmChineseButtonStyle {
                         anchors.verticalCenter: parent.verticalCenter
+                        objectName: "vorl.main.glossaryButton"
                         text: "管理词库…"
-                        onClicked: view.glossaryEditorRequested()
+                        onClicked: view.zone?.presentGlossaryEditor()
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -210,5 +208,10 @@ Item {
                 onClicked: view.zone?.start()
             }
         }
+    }
+
+    GlossaryEditorSheetView {
+        anchors.fill: parent
+        sheet: view.zone?.glossaryEditor ?? null
     }
 }

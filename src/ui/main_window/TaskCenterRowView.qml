@@ -124,7 +124,7 @@ Item {
             Menu {
                 id: menu
                 y: more.height
-                MenuItem { text: "重命名…"; onTriggered: row.centre?.presentRenameAlert(row.taskID) }
+                MenuItem { objectName: "vorl.taskRow.rename"; text: "重命名…"; onTriggered: row.centre?.presentRenameAlert(row.taskID) }
                 MenuItem {
                     objectName: "vorl.taskRow.reveal"
                     text: "在文件管理器中显示媒体"
@@ -134,7 +134,7 @@ Item {
                     onTriggered: row.centre?.revealMedia(row.taskID)
                 }
                 MenuSeparator {}
-                MenuItem { text: "移至废纸篓"; onTriggered: row.centre?.askMoveToTrash(row.taskID) }
+                MenuItem { objectName: "vorl.taskRow.trash"; text: "移至废纸篓"; onTriggered: row.centre?.askMoveToTrash(row.taskID) }
             }
         }
     }

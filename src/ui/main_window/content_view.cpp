@@ -3,7 +3,9 @@
 #include "app/appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
+#include "core/e2e_environment.h"
 #include "platform/files/file_revealer.h"
+#include "scenario/e2e_scenario_driver.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
 #include "stores/remote/model_controller.h"
@@ -91,10 +93,16 @@ class QuickFloatingPanel final : public FloatingPanel {
 
 }  // namespace
 
-ContentView::ContentView(QObject* parent) : QObject(parent) {}
+ContentView::ContentView(QObject* parent) : ContentView(Services(), parent, false) {}
 
-ContentView::ContentView(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
-  start();
+ContentView::ContentView(Services services, QObject* parent) : ContentView(std::move(services), parent, true) {}
+
+ContentView::ContentView(Services services, QObject* parent, bool startNow)
+    : QObject(parent),
+      services_(std::move(services)),
+      titlebarChrome_(std::make_unique<WorkspaceTitlebarChrome>(services_.measureBand, services_.scheduler)),
+      layout_(std::make_unique<WorkspaceLayout>(designSize, topbarHeight, titlebarChrome_.get())) {
+  if (startNow) start();
 }
 
 ContentView::~ContentView() {
@@ -119,6 +127,10 @@ void ContentView::setNotificationControllerObject(QObject* object) {
 }
 QObject* ContentView::modelControllerObject() const { return services_.models; }
 void ContentView::setModelControllerObject(QObject* object) { services_.models = qobject_cast<ModelController*>(object); }
+QObject* ContentView::scenarioDriverObject() const { return services_.scenarioDriver; }
+void ContentView::setScenarioDriverObject(QObject* object) {
+  services_.scenarioDriver = qobject_cast<E2EScenarioDriver*>(object);
+}
 
 Scheduler& ContentView::scheduler() const {
   return services_.scheduler != nullptr ? *services_.scheduler : Scheduler::main();
@@ -153,6 +165,12 @@ void ContentView::start() {
   buildTopBar();
   followCurrentSession();
   scheduleWindowBackdrops();
+  scenario_ = scheduler().nextTurn([this] { runE2EScenarioIfNeeded(); }, this);
+}
+
+void ContentView::runE2EScenarioIfNeeded() {
+  if (!isLocalE2ETestEnvironment() || services_.scenarioDriver == nullptr || workspace_ == nullptr) return;
+  services_.scenarioDriver->run(*workspace_);
 }
 
 void ContentView::buildTopBar() {
@@ -201,11 +219,33 @@ bool ContentView::reduceBackdropBlur() const {
 
 double ContentView::glowOpacity() const { return AppSkin::current() == AppSkin::forest ? 0.62 : 0.76; }
 
+void ContentView::setOfferedWidth(double width) {
+  if (width == offeredWidth()) return;
+  layout_->setOfferedWidth(width);
+  Q_EMIT offeredSizeChanged();
+}
+
+void ContentView::setOfferedHeight(double height) {
+  if (height == offeredHeight()) return;
+  layout_->setOfferedHeight(height);
+  Q_EMIT offeredSizeChanged();
+}
+
 void ContentView::setWindow(QWindow* window) {
   if (window == window_) return;
   window_ = window;
   if (window != nullptr) window->setMinimumSize(QSize(int(minimumWidth), int(minimumHeight)));
   Q_EMIT windowChanged();
+  adoption_.cancel();
+  // A dialog's window is never the workspace window.
+  if (window != nullptr && window->transientParent() == nullptr) {
+    QPointer<QWindow> target(window);
+    adoption_ = scheduler().nextTurn([this, target] {
+      if (target == nullptr) return;
+      if (AppDelegate* delegate = AppDelegate::current()) delegate->adoptWorkspaceWindow(target);
+      if (titlebarChrome_) titlebarChrome_->attach(target);
+    }, this);
+  }
   scheduleWindowBackdrops();
 }
 

@@ -9,6 +9,8 @@
 // In QML it is created by ContentViewLayout with the application's
 // controllers; it makes its workspace when the component is complete.
 
+#include "app/shell/workspace_layout.h"
+#include "app/shell/workspace_titlebar_chrome.h"
 #include "core/scheduler.h"
 #include "ui/main_window/floating_dock.h"
 #include "ui/main_window/floating_workspace_view.h"
@@ -22,6 +24,7 @@
 #include <QQmlParserStatus>
 #include <QRectF>
 #include <QWindow>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -32,6 +35,7 @@ namespace vorlane {
 
 class AnnouncementController;
 class Beeper;
+class E2EScenarioDriver;
 class FileRevealer;
 class ProjectSnapshotStore;
 class UpdateController;
@@ -50,6 +54,14 @@ class FloatingPanel {
   virtual void close() = 0;
 };
 
+// The scaled design as QML reads it; the content view owns it.
+struct WorkspaceLayoutForeign {
+  Q_GADGET
+  QML_FOREIGN(vorlane::WorkspaceLayout)
+  QML_NAMED_ELEMENT(WorkspaceLayout)
+  QML_UNCREATABLE("made by the content view")
+};
+
 class ContentView : public QObject, public QQmlParserStatus {
   Q_OBJECT
   Q_INTERFACES(QQmlParserStatus)
@@ -58,8 +70,14 @@ class ContentView : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* announcementController READ announcementControllerObject WRITE setAnnouncementControllerObject)
   Q_PROPERTY(QObject* notificationController READ notificationControllerObject WRITE setNotificationControllerObject)
   Q_PROPERTY(QObject* modelController READ modelControllerObject WRITE setModelControllerObject)
+  Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject WRITE setScenarioDriverObject)
   // The workspace window (set by the layout).
   Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
+  // The 1400 × 868 design under a 44-point top bar, scaled to the window.
+  Q_PROPERTY(vorlane::WorkspaceLayout* layout READ layout CONSTANT)
+  // The size the layout fills (the window's content).
+  Q_PROPERTY(double offeredWidth READ offeredWidth WRITE setOfferedWidth NOTIFY offeredSizeChanged)
+  Q_PROPERTY(double offeredHeight READ offeredHeight WRITE setOfferedHeight NOTIFY offeredSizeChanged)
   Q_PROPERTY(vorlane::WorkspaceTopBar* topBar READ topBar NOTIFY topBarChanged)
   Q_PROPERTY(vorlane::SessionStageHost* stageHost READ stageHost NOTIFY stageHostChanged)
   Q_PROPERTY(double stagePaddingLeft READ stagePaddingHorizontal NOTIFY stagePaddingChanged)
@@ -72,6 +90,8 @@ class ContentView : public QObject, public QQmlParserStatus {
  public:
   static constexpr double minimumWidth = 960;
   static constexpr double minimumHeight = 595;
+  static constexpr QSizeF designSize{1400, 868};
+  static constexpr double topbarHeight = 44;
   static constexpr std::chrono::milliseconds floatingHideDelay{450};
 
   struct Services {
@@ -85,9 +105,13 @@ class ContentView : public QObject, public QQmlParserStatus {
     UserNotificationController* notifications = nullptr;
     ModelController* models = nullptr;
     UserDefaults* defaults = nullptr;
+    // The application's end-to-end scenario driver; none: no scenario runs.
+    E2EScenarioDriver* scenarioDriver = nullptr;
     // The stage host's services for each task (the workspace's importer and
     // chooser are filled in).
     SessionStageHost::Services stage;
+    // Measures the window's titlebar band; none: WorkspaceTitlebarChrome::measureBand.
+    WorkspaceTitlebarChrome::Measure measureBand;
     // Makes the ball's window at a frame; none: the QML ball window.
     std::function<std::unique_ptr<FloatingPanel>(const QRectF& frame, FloatingWorkspaceView& ball)> makeFloatingPanel;
   };
@@ -103,6 +127,12 @@ class ContentView : public QObject, public QQmlParserStatus {
 
   TaskWorkspace* workspace() const { return workspace_.get(); }
   WorkspaceTopBar* topBar() const { return topBar_.get(); }
+  WorkspaceTitlebarChrome* titlebarChrome() const { return titlebarChrome_.get(); }
+  WorkspaceLayout* layout() const { return layout_.get(); }
+  double offeredWidth() const { return layout_->offeredWidth(); }
+  double offeredHeight() const { return layout_->offeredHeight(); }
+  void setOfferedWidth(double width);
+  void setOfferedHeight(double height);
   SessionStageHost* stageHost() const { return stageHost_.get(); }
   ProjectSession* currentSession() const;
 
@@ -113,6 +143,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   double glowOpacity() const;
 
   QWindow* window() const { return window_; }
+  // On the next turn the window goes to the application's delegate as the
+  // workspace window (unless it is a dialog's) and to the titlebar chrome.
   void setWindow(QWindow* window);
 
   // Every window's background by the skin; the ball's stays clear.
@@ -120,6 +152,11 @@ class ContentView : public QObject, public QQmlParserStatus {
   void applyWindowBackdrops();
   // A window this narrow is the floating ball's.
   static bool isFloatingPanelWindow(const QWindow& window) { return window.maximumWidth() <= 120; }
+
+  // In the local test environment, hands this window's workspace to the
+  // application's scenario driver (once the content is shown); otherwise
+  // nothing.
+  void runE2EScenarioIfNeeded();
 
   // The six menu requests.
   void handleRequest(const QString& name, const QVariant& object);
@@ -140,6 +177,7 @@ class ContentView : public QObject, public QQmlParserStatus {
 
  Q_SIGNALS:
   void windowChanged();
+  void offeredSizeChanged();
   void topBarChanged();
   void stageHostChanged();
   void stagePaddingChanged();
@@ -147,6 +185,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   void floatingModeChanged();
 
  private:
+  ContentView(Services services, QObject* parent, bool startNow);
   QObject* updateControllerObject() const;
   void setUpdateControllerObject(QObject* object);
   QObject* announcementControllerObject() const;
@@ -155,6 +194,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   void setNotificationControllerObject(QObject* object);
   QObject* modelControllerObject() const;
   void setModelControllerObject(QObject* object);
+  QObject* scenarioDriverObject() const;
+  void setScenarioDriverObject(QObject* object);
 
   void start();
   void buildTopBar();
@@ -167,6 +208,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   Services services_;
   bool started_ = false;
   std::unique_ptr<TaskWorkspace> workspace_;
+  std::unique_ptr<WorkspaceTitlebarChrome> titlebarChrome_;
+  std::unique_ptr<WorkspaceLayout> layout_;
   std::unique_ptr<WorkspaceTopBar> topBar_;
   std::unique_ptr<SessionStageHost> stageHost_;
   QPointer<ProjectSession> shownSession_;
@@ -174,6 +217,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   QMetaObject::Connection requests_;
   QPointer<QWindow> window_;
   ScheduledTask backdrops_;
+  ScheduledTask adoption_;
+  ScheduledTask scenario_;
 
   bool floatingMode_ = false;
   QPointer<QWindow> normalWindow_;

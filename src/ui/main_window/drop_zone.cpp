@@ -10,6 +10,7 @@
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "stores/remote/model_controller.h"
+#include "ui/workbench/workbench_services.h"
 #include "workspace/task_workspace.h"
 
 namespace vorlane {
@@ -64,6 +65,22 @@ DropZone::DropZone(ProjectSession& session, ModelController* models, AppGlossary
     Q_EMIT dropLookChanged();
     Q_EMIT slotsChanged();
   });
+}
+
+DropZone::~DropZone() = default;
+
+void DropZone::presentGlossaryEditor() {
+  if (glossaryEditor_ != nullptr || session_ == nullptr || glossary_ == nullptr) return;
+  std::function<void()> beep = services_.beep;
+  if (!beep) beep = [] { Beeper::system().beep(); };
+  glossaryEditor_ = std::make_unique<GlossaryEditorSheet>(*session_, *glossary_, std::move(beep));
+  connect(glossaryEditor_.get(), &GlossaryEditorSheet::presentedChanged, this, [this] {
+    if (glossaryEditor_ == nullptr || glossaryEditor_->presented()) return;
+    // Dismissed from inside its own call: it goes once that returns.
+    glossaryEditor_.release()->deleteLater();
+    Q_EMIT glossaryEditorChanged();
+  });
+  Q_EMIT glossaryEditorChanged();
 }
 
 bool DropZone::canStart() const {

@@ -6,6 +6,7 @@
 // decide where they belong; everything shown is read from the session.
 
 #include "ui/main_window/file_slot.h"
+#include "ui/main_window/glossary_editor_sheet.h"
 
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace vorlane {
@@ -44,6 +46,8 @@ class DropZone : public QObject {
   Q_PROPERTY(QVariantMap dropLook READ dropSurfaceLook NOTIFY dropLookChanged)
   Q_PROPERTY(QVariantMap headerLook READ headerLook NOTIFY dropLookChanged)
   Q_PROPERTY(QString glossarySummary READ glossarySummary NOTIFY glossaryChanged)
+  // The glossary editor while it is presented, else null.
+  Q_PROPERTY(vorlane::GlossaryEditorSheet* glossaryEditor READ glossaryEditor NOTIFY glossaryEditorChanged)
   // The application's own icon under the resources folder ("vorlane.png");
   // empty when it is not there, and the mark draws nothing.
   Q_PROPERTY(QUrl appIcon READ appIcon CONSTANT)
@@ -63,6 +67,9 @@ class DropZone : public QObject {
     std::function<void(ProjectSession& session)> start;
     // isLocalE2ETestEnvironment().
     std::function<bool()> localTestEnvironment;
+    // The interface's alert sound (the glossary sheet's refused add);
+    // the system's when empty.
+    std::function<void()> beep;
   };
 
   static const QStringList& slotKinds();  // media, script, subtitle
@@ -72,6 +79,7 @@ class DropZone : public QObject {
 
   DropZone(ProjectSession& session, ModelController* models, AppGlossary& glossary, Services services,
            QObject* parent = nullptr);
+  ~DropZone() override;
 
   bool canStart() const;
   QString startTitle() const;
@@ -88,6 +96,7 @@ class DropZone : public QObject {
   QVariantList slotList() const;
   QString glossarySummary() const;
   static QUrl appIcon();
+  GlossaryEditorSheet* glossaryEditor() const { return glossaryEditor_.get(); }
 
   // The drop surface's colours for the current highlight and drag state:
   // fill (three stops when highlighted, else two), border, rim, inner line,
@@ -108,12 +117,16 @@ class DropZone : public QObject {
   Q_INVOKABLE void chooseSlot(int index);
   // The start button; refused unless canStart.
   Q_INVOKABLE void start();
+  // "管理词库…": a fresh sheet (empty draft, no message); its dismissal
+  // drops it.
+  Q_INVOKABLE void presentGlossaryEditor();
 
  Q_SIGNALS:
   void startChanged();
   void dropLookChanged();
   void slotsChanged();
   void glossaryChanged();
+  void glossaryEditorChanged();
 
  private:
   QPointer<ProjectSession> session_;
@@ -122,6 +135,7 @@ class DropZone : public QObject {
   Services services_;
   bool targeted_ = false;
   bool hovered_ = false;
+  std::unique_ptr<GlossaryEditorSheet> glossaryEditor_;
 };
 
 }  // namespace vorlane

@@ -14,6 +14,7 @@ Column {
     // Standalone the page shows an empty panel; the style panel gives its own.
     property StylePanelModel model: StylePanelModel {}
     property bool portraitCanvas: false
+    property PreviewCanvasView canvas: PreviewCanvasView {}
 
     spacing: 14
     topPadding: 4
@@ -261,6 +262,7 @@ Column {
             TextEffects { chinese: true }
             BackgroundTile {}
             GlowTile {}
+            PositionPresetRow { objectName: "zhPositionPresets"; canvas: page.canvas }
         }
     }
 
@@ -282,6 +284,7 @@ Column {
                 SectionTitle { text: "画面效果" }
                 BackgroundTile {}
                 GlowTile {}
+                PositionPresetRow { objectName: "positionPresets"; canvas: page.canvas }
             }
         }
 

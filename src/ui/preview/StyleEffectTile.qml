@@ -36,57 +36,64 @@ Rectangle {
         width: tile.width - 20
         spacing: 7
 
-        Row {
-            spacing: 8
+        // The header: check box, colour, caption; the value at its far end.
+        Item {
+            width: parent.width
             height: 32
+
             Row {
-                objectName: "effectCheckBox"
-                spacing: 7
-                height: 30
-                anchors.verticalCenter: parent.verticalCenter
-                Symbol {
+                spacing: 8
+                height: 32
+                Row {
+                    objectName: "effectCheckBox"
+                    spacing: 7
+                    height: 30
                     anchors.verticalCenter: parent.verticalCenter
-                    width: 18
-                    height: 18
-                    name: tile.on ? "checkmark.square.fill" : "square"
-                    size: 16
-                    color: tile.on ? Skin.accentAlt : tile.dimmedInk
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 18
+                        height: 18
+                        name: tile.on ? "checkmark.square.fill" : "square"
+                        size: 16
+                        color: tile.on ? Skin.accentAlt : tile.dimmedInk
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: tile.name
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        color: tile.ink
+                    }
+                    TapHandler { onTapped: if (tile.flag) tile.flag.toggle() }
+                }
+                StableSubtitleColorPicker {
+                    width: 32
+                    height: 32
+                    selection: tile.colour ? tile.colour.value : "white"
+                    effectEnabled: tile.on
+                    effectLabel: tile.colourLabel
+                    onSelectionEdited: color => { if (tile.colour) tile.colour.set(color) }
+                    onEnabledEdited: enabled => { if (tile.flag) tile.flag.set(enabled) }
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: tile.name
-                    font.pixelSize: 13
-                    font.weight: Font.DemiBold
-                    color: tile.ink
+                    visible: tile.caption.length > 0
+                    text: tile.caption
+                    font.pixelSize: 11
+                    font.weight: Font.Medium
+                    color: tile.dimmedInk
                 }
-                TapHandler { onTapped: if (tile.flag) tile.flag.toggle() }
-            }
-            StableSubtitleColorPicker {
-                width: 32
-                height: 32
-                selection: tile.colour ? tile.colour.value : "white"
-                effectEnabled: tile.on
-                effectLabel: tile.colourLabel
-                onSelectionEdited: color => { if (tile.colour) tile.colour.set(color) }
-                onEnabledEdited: enabled => { if (tile.flag) tile.flag.set(enabled) }
             }
             Text {
+                objectName: "valueLabel"
+                anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                visible: tile.caption.length > 0
-                text: tile.caption
-                font.pixelSize: 11
-                font.weight: Font.Medium
+                text: tile.valueLabel
+                font.pointSize: 7.875  // 10.5 px at 96 dpi
+                font.weight: Font.DemiBold
+                font.family: "monospace"
                 color: tile.dimmedInk
             }
-        }
-        Text {
-            objectName: "valueLabel"
-            anchors.right: parent.right
-            text: tile.valueLabel
-            font.pointSize: 7.875  // 10.5 px at 96 dpi
-            font.weight: Font.DemiBold
-            font.family: "monospace"
-            color: tile.dimmedInk
         }
         SegmentedLevelSlider {
             id: slider

@@ -13,6 +13,9 @@ Item {
 
     property QtObject session
     property QtObject workbench
+    // The canvas whose block the position presets place (the workbench's
+    // style canvas, given by whoever makes the panel).
+    property PreviewCanvasView canvas: PreviewCanvasView {}
     property bool portraitCanvas: false
     property real landscapeCanvasHeight: 520
     readonly property alias model: panelModel
@@ -120,7 +123,7 @@ Item {
             height: Math.max(0, content.height - y)
             clip: true
             contentWidth: availableWidth
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            ScrollBar.vertical: SlimScroller {}
 
             Column {
                 width: pages.availableWidth
@@ -142,6 +145,8 @@ Item {
                             objectName: "template_" + modelData.id
                             width: gallery.cellWidth
                             card: modelData
+                            backdropTop: panelModel.cardTop
+                            backdropBottom: panelModel.cardBottom
                             onClicked: panelModel.applyTemplate(modelData.id)
                         }
                     }
@@ -151,6 +156,7 @@ Item {
                     visible: panelModel.mode === "custom"
                     width: parent.width
                     model: panelModel
+                    canvas: panel.canvas
                     portraitCanvas: panel.portraitCanvas
                 }
             }

@@ -2,8 +2,9 @@ import QtQuick
 import Vorlane.Appearance
 import Vorlane.Preview
 
-// One template of the gallery: a dark backdrop, a scrim, the sample
-// "自由创作" in the template's look, the chosen border and check mark.
+// One template of the gallery: the backdrop picture (or the skin's
+// gradient), a scrim, the sample "自由创作" in the template's look, the
+// chosen border and check mark.
 Item {
     id: card
 
@@ -17,51 +18,49 @@ Item {
 
     height: 88
 
+    // The skin's gradient, shown when the backdrop picture is missing.
+    property color backdropTop: "black"
+    property color backdropBottom: "black"
+
+    StyleTemplateBackdrop {
+        anchors.fill: parent
+        topColor: card.backdropTop
+        bottomColor: card.backdropBottom
+    }
     Rectangle {
-        id: backdrop
         anchors.fill: parent
         radius: 10
-        clip: true
         gradient: Gradient {
-            orientation: Gradient.Vertical
-            GradientStop { position: 0; color: Skin.dark ? Qt.rgba(0.16, 0.25, 0.20, 1) : Qt.rgba(0.20, 0.22, 0.26, 1) }
-            GradientStop { position: 1; color: Skin.dark ? Qt.rgba(0.025, 0.055, 0.04, 1) : Qt.rgba(0.05, 0.06, 0.07, 1) }
+            GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.18) }
+            GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.56) }
         }
-        Rectangle {
-            anchors.fill: parent
-            radius: 10
-            gradient: Gradient {
-                GradientStop { position: 0; color: Qt.rgba(0, 0, 0, 0.18) }
-                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.56) }
-            }
-        }
-        Rectangle {
+    }
+    Rectangle {
+        anchors.centerIn: parent
+        width: sample.width + (card.card.backgroundEnabled ? 16 : 0)
+        height: card.card.backgroundEnabled ? sample.height + 10 : sample.height
+        radius: 5
+        color: card.card.backgroundColor
+        SubtitleFontPreview {
+            id: sample
             anchors.centerIn: parent
-            width: sample.width + (card.card.backgroundEnabled ? 16 : 0)
-            height: card.card.backgroundEnabled ? sample.height + 10 : sample.height
-            radius: 5
-            color: card.card.backgroundColor
-            SubtitleFontPreview {
-                id: sample
-                anchors.centerIn: parent
-                width: Math.min(card.width - 12, implicitWidth)
-                height: 54
-                text: "自由创作"
-                fontName: card.card.fontName
-                fontSize: 17
-                fontSpacing: card.card.fontSpacing
-                fontColor: card.card.fontColor
-                fillEnabled: true
-                strokeEnabled: card.card.strokeEnabled
-                strokeColor: card.card.strokeColor
-                strokeWidth: card.card.strokeWidth
-                glowEnabled: card.card.glowEnabled
-                glowColor: card.card.glowColor
-                glowRadius: card.card.glowRadius
-                shadowOpacity: 0.72
-                addsDefaultOutline: true
-                maxWidth: card.width - 12
-            }
+            width: Math.min(card.width - 12, implicitWidth)
+            height: 54
+            text: "自由创作"
+            fontName: card.card.fontName
+            fontSize: 17
+            fontSpacing: card.card.fontSpacing
+            fontColor: card.card.fontColor
+            fillEnabled: true
+            strokeEnabled: card.card.strokeEnabled
+            strokeColor: card.card.strokeColor
+            strokeWidth: card.card.strokeWidth
+            glowEnabled: card.card.glowEnabled
+            glowColor: card.card.glowColor
+            glowRadius: card.card.glowRadius
+            shadowOpacity: 0.72
+            addsDefaultOutline: true
+            maxWidth: card.width - 12
         }
     }
 

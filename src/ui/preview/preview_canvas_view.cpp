@@ -12,6 +12,8 @@
 #include <cmath>
 
 namespace vorlane {
+
+QObject* PreviewCanvasView::sessionObject() const { return session_.data(); }
 namespace {
 
 constexpr double kWrapBadgeShare = 0.86;

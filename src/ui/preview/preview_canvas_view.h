@@ -33,6 +33,8 @@ class PreviewCanvasView : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(vorlane::ProjectSession* session READ session WRITE setSession NOTIFY sessionChanged)
+  // The same session as a plain object, for the QML pieces that take one.
+  Q_PROPERTY(QObject* sessionObject READ sessionObject NOTIFY sessionChanged)
   Q_PROPERTY(ContentMode contentMode READ contentMode WRITE setContentMode NOTIFY contentModeChanged)
   // "combined", "previewOnly" or "styleOnly", for QML.
   Q_PROPERTY(QString contentModeName READ contentModeName WRITE setContentModeName NOTIFY contentModeChanged)
@@ -93,6 +95,7 @@ class PreviewCanvasView : public QObject {
   ~PreviewCanvasView() override;
 
   ProjectSession* session() const { return session_; }
+  QObject* sessionObject() const;
   void setSession(ProjectSession* session);
   ContentMode contentMode() const { return contentMode_; }
   void setContentMode(ContentMode mode);

@@ -7,7 +7,7 @@ import Vorlane.Workbench
 // result stage (preview, inspector, timeline and footer, laid out by the
 // frame's orientation) or as the review sheet's column. The review list and
 // its column come from the line editor's layer above this one (`lineList`,
-// `listColumn`; ReviewWorkbenchView fills them). Undo and redo work in both.
+// `listColumn`; ReviewWorkbenchView fills them). Its keys work in both.
 Item {
     id: body
 
@@ -80,16 +80,12 @@ Item {
 
     ClosePrompt { workbench: body.workbench }
 
-    Shortcut {
-        sequence: "Ctrl+Z"
-        enabled: body.workbench ? body.workbench.canUndo : false
-        onActivated: body.workbench.undo()
-    }
-    Shortcut {
-        sequence: "Ctrl+Shift+Z"
-        enabled: body.workbench ? body.workbench.canRedo : false
-        onActivated: body.workbench.redo()
-    }
+    // The workbench's keys, each judging every press of this window first.
+    WorkbenchUndoShortcutMonitor { workbench: body.workbench }
+    ReviewSpacebarShortcut { workbench: body.workbench }
+    ReviewSelectAllShortcut { workbench: body.workbench }
+    ReviewRangeSelectShortcut { workbench: body.workbench }
+    ReviewDeleteShortcut { workbench: body.workbench }
 
     // The workbench shown: it hears of its appearance and disappearance.
     property ChineseSubtitleReviewView shown: null

@@ -5,7 +5,8 @@ import Vorlane.Timeline
 import Vorlane.Workbench
 
 // The workbench's timeline card: the header bar, the lanes and the
-// transport strip over the skin's timeline surface. Until the workbench's
+// transport strip over the skin's timeline surface, with the fine-tune
+// panel over its bottom edge. Until the workbench's
 // content is ready only the surface shows.
 Item {
     id: section
@@ -14,6 +15,8 @@ Item {
     required property WorkbenchTimeline timeline
     // The transport bar's model; the strip below the lanes shows it when given.
     property WorkbenchTransport transport: null
+    // The fine-tune panel's model; its panel lies over the card's bottom edge when given.
+    property WorkbenchFineTunePanel fineTune: null
 
     readonly property bool forest: Skin.skin === "forest"
 
@@ -94,6 +97,18 @@ Item {
                     player: section.workbench?.audioPlayer ?? null
                 }
             }
+        }
+
+        TimingFineTunePanel {
+            objectName: "fineTunePanel"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.bottomMargin: 56
+            height: 112
+            fineTune: section.fineTune
         }
     }
 

@@ -1,4 +1,5 @@
 #include "app/appearance/skin_controller.h"
+#include "app/appearance/skin_palette.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "service/account_client.h"
@@ -228,6 +229,50 @@ Rectangle {
   click(QPoint(30, 430));  // the dim layer beside the card
   EXPECT_FALSE(centre.presented());
   EXPECT_EQ(centre.page(), UserCenterPage::overview);
+}
+
+TEST_F(AccountCentreTest, ForestCardInASmallWindowAndTheButtonsHover) {
+  signIn(u"someone@example.com"_s, u"t"_s);
+  SkinController::shared().setSkin(AppSkin::forest);
+  AccountCentre centre(nullptr);
+  test::ViewFixture view(QSize(640, 620));  // smaller than the card
+  QQuickItem* root = view.loadQml(R"(
+import QtQuick
+import Vorlane.Appearance
+import Vorlane.Account
+Rectangle {
+    id: page
+    required property AccountCentre centre
+    color: Skin.pageBackground
+    AccountCenterButton { x: 8; y: 8; centre: page.centre }
+    UserCenterOverlay { anchors.fill: parent; centre: page.centre }
+}
+)",
+                                  {{u"centre"_s, QVariant::fromValue(&centre)}});
+  ASSERT_NE(root, nullptr);
+  QQuickItem* button = findNamed(root, u"vorl.account.centerButton"_s);
+  ASSERT_NE(button, nullptr);
+  QQuickItem* symbol = button->property("contentItem").value<QQuickItem*>()->childItems().value(0);
+  ASSERT_NE(symbol, nullptr);
+  const QColor body = skinBodyInk(AppSkin::forest);
+  QTest::mouseMove(&view.window(), QPoint(300, 400));
+  view.advance(std::chrono::milliseconds(250));
+  EXPECT_TRUE(test::matchesReference(view.grab().copy(0, 0, 52, 52), u"ui/account/references/button_rest_forest.png"_s));
+  EXPECT_NEAR(symbol->property("color").value<QColor>().alphaF(), 0.96 * body.alphaF(), 0.01);
+  QTest::mouseMove(&view.window(), QPoint(26, 26));
+  view.advance(std::chrono::milliseconds(250));
+  EXPECT_EQ(symbol->property("color").value<QColor>(), skinAccent(AppSkin::forest));
+  QTest::mouseMove(&view.window(), QPoint(300, 400));
+
+  centre.openFromButton();
+  view.advance(std::chrono::milliseconds(250));
+  QQuickItem* card = findNamed(root, u"vorl.account.card"_s);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->size(), QSizeF(720, 800));
+  EXPECT_EQ(card->mapToScene(QPointF(360, 400)), QPointF(320, 310));  // centred, overflowing
+  const QImage image = view.grab();
+  EXPECT_TRUE(test::matchesReference(image.scaled(image.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                     u"ui/account/references/centre_forest.png"_s));
 }
 
 }  // namespace

@@ -191,4 +191,48 @@ TEST_F(MessageCenterTest, TheBanner) {
   EXPECT_DOUBLE_EQ(banner.ruleOpacity(), 0.12);
 }
 
+TEST_F(MessageCenterTest, LoadingMoreAndMarkingAReadPageThroughTheCentre) {
+  signIn(u"someone@example.com"_s);
+  notifications_->setLoggedIn(true);
+  // Unread walks see nothing; history pages: 100 read ones, then one more, held.
+  const auto history = [](const FakeService::Recorded& request) {
+    const nlohmann::json body = request.json();
+    if (body.value("unreadOnly", false))
+      return Reply::json(200, {{"items", nlohmann::json::array()}, {"unreadCount", 0}, {"nextCursor", ""}});
+    nlohmann::json items = nlohmann::json::array();
+    const bool first = body.value("cursor", std::string()).empty();
+    for (int i = first ? 0 : 100; i < (first ? 100 : 101); ++i) items.push_back(notification(i, true));
+    Reply reply = Reply::json(200, {{"items", items}, {"unreadCount", 0}, {"nextCursor", first ? "c2" : ""}});
+    return first ? reply : reply.held();
+  };
+  service_->scriptHandler(u"/v1/notifications"_s, history);
+  announcements_->openMessageCenter(MessageCenterSection::account);
+  ASSERT_TRUE(settle([&] { return view_->notifications().size() == 100 && !view_->isLoading(); }));
+  EXPECT_TRUE(view_->hasMore());
+
+  const auto olderPages = [&] {
+    size_t count = 0;
+    for (const FakeService::Recorded& r : service_->requests(u"/v1/notifications"_s))
+      if (r.json().value("cursor", std::string()) == "c2") ++count;
+    return count;
+  };
+  view_->loadMore();
+  view_->loadMore();  // a second quick click starts nothing
+  ASSERT_TRUE(settle([&] { return olderPages() > 0; }));
+  drain();
+  EXPECT_EQ(olderPages(), 1u);
+  EXPECT_TRUE(view_->isLoading());
+  EXPECT_EQ(view_->loadMoreTitle(), u"读取中…"_s);
+  service_->releaseHeld();
+  ASSERT_TRUE(settle([&] { return view_->notifications().size() == 101 && !view_->isLoading(); }));
+  EXPECT_FALSE(view_->hasMore());  // the button goes
+
+  // Everything read: the page's mark sends nothing to confirm.
+  view_->markPageRead();
+  drain();
+  settle([&] { return !view_->isLoading(); });
+  EXPECT_TRUE(service_->requests(u"/v1/notifications/read"_s).empty());
+  EXPECT_TRUE(notifications_->pendingReadIds().isEmpty());
+}
+
 }  // namespace

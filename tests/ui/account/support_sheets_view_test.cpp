@@ -98,6 +98,19 @@ TEST_F(SupportSheetsViewTest, EachSheetOverTheSignInScreenInEachSkin) {
   }
 }
 
+TEST_F(SupportSheetsViewTest, ASkinSwitchRedrawsAnOpenSheetAsIfOpenedInTheNewSkin) {
+  ASSERT_NE(show(), nullptr);
+  post(u"terms"_s);
+  settle();
+  SkinController::shared().setSkin(AppSkin::forest);
+  settle();
+  EXPECT_TRUE(test::matchesReference(half(), u"ui/account/references/sheet_terms_forest.png"_s));
+  QQuickItem* close = test::findNamed(fixture_->window().contentItem(), u"vorl.support.close"_s, true);
+  ASSERT_NE(close, nullptr);
+  const QColor glyph = close->property("contentItem").value<QQuickItem*>()->property("color").value<QColor>();
+  EXPECT_NEAR(glyph.alphaF(), skinBodyInk(AppSkin::forest).alphaF() * 0.86, 0.01);
+}
+
 TEST_F(SupportSheetsViewTest, ButtonsOfTheSheets) {
   ASSERT_NE(show(), nullptr);
   // Legal: the public page keeps the sheet; "完成", the close button and Return close it.

@@ -2,7 +2,10 @@
 #include "ui/editor/subtitle_row_editor.h"
 #include "ui/workbench/workbench_test_support.h"
 
+#include "app/appearance/skin_controller.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
+#include "ui/editor/char_style_panel.h"
 
 #include <QInputMethodEvent>
 #include <QQuickItem>
@@ -21,20 +24,23 @@ namespace {
 // One row editor (for the line at `row`) in a window, over a real workbench.
 class RowEditorView : public test::WorkbenchTest {
  protected:
-  void show(std::vector<SubtitleItem> items, int row = 0) {
+  void show(std::vector<SubtitleItem> items, int row = 0, QSize size = QSize(480, 200)) {
+    fixture_.reset();
     session().setMediaURL(u"/media/clip.mp4"_s);
     session().mediaInfo = MediaProbe::Info(60);
     session().setItems(std::move(items));
     open().appeared();
-    fixture_ = std::make_unique<test::ViewFixture>(QSize(480, 200));
+    fixture_ = std::make_unique<test::ViewFixture>(size);
     root_ = fixture_->loadQml(R"(
 import QtQuick
+import Vorlane.Appearance
 import Vorlane.Editor
-Item {
+Rectangle {
+    color: Skin.pageBackground
     property alias row: row
     property alias other: other
     SubtitleRowEditorView { id: row; x: 10; y: 10; width: 440 }
-    TextInput { id: other; x: 10; y: 180; width: 100; height: 16 }
+    TextInput { id: other; x: 10; y: parent.height - 20; width: 100; height: 16 }
 }
 )");
     rowItem_ = root_->property("row").value<QQuickItem*>();
@@ -248,13 +254,58 @@ TEST_F(RowEditorView, TheSummaryShowsOnTheCurrentLineWithSpans) {
   SubtitleReviewDrafts drafts = view().drafts();
   drafts[0].setCharStyles({CharStyleSpan(0, 1, 1.2), CharStyleSpan(2, 1, 1.4)});
   view().setDrafts(drafts);
+  view().stageDraftsToSession();
   EXPECT_EQ(model_->styleArea(), SubtitleRowEditor::StyleArea::none);
   rowItem_->setProperty("isSelected", true);
   EXPECT_EQ(model_->styleArea(), SubtitleRowEditor::StyleArea::summary);
   EXPECT_EQ(model_->summaryText(), u"有 2 处单字样式"_s);
-  model_->clearCharStyles();
+  QQuickItem* clear = test::findItem(rowItem_, u"clearButton"_s);
+  ASSERT_NE(clear, nullptr);
+  QTest::mouseClick(&fixture_->window(), Qt::LeftButton, {}, test::sceneCentre(clear));
   EXPECT_TRUE(view().drafts()[0].charStyles().empty());
   EXPECT_EQ(model_->styleArea(), SubtitleRowEditor::StyleArea::none);
+  EXPECT_EQ(steps(), 1u);
+  // The character-style setters stage a moment later, not at once.
+  EXPECT_TRUE(view().hasPendingCharStyleStage());
+  EXPECT_EQ((*session().reviewDraftItems())[0].charStyles.size(), 2u);
+  scheduler_.advance(2s);
+  EXPECT_TRUE((*session().reviewDraftItems())[0].charStyles.empty());
+}
+
+// The open panel holds the popover of the selected characters; its controls
+// write through the workbench's character-style setters.
+TEST_F(RowEditorView, TheOpenPanelStylesTheSelectedCharacters) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    show({line(u"你好世界朋友们"_s, 0, 3)}, 0, QSize(480, 300));
+    focusAt(0);
+    select(1, 3);
+    scheduler_.advance(400ms);
+    turns();
+    ASSERT_TRUE(model_->panelPresented());
+    CharStylePanel* panel = &CharStylePanel::forWindow(fixture_->window(), scheduler_);
+    ASSERT_TRUE(panel->shown());
+    auto* popup = qobject_cast<QQuickItem*>(panel->popup()->property("contentItem").value<QObject*>());
+    ASSERT_NE(popup, nullptr);
+    QQuickItem* label = test::findItem(popup, u"sizeLabel"_s);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), u"字号 55"_s);
+    QTest::mouseMove(&fixture_->window(), QPoint(470, 290));
+    EXPECT_TRUE(test::matchesReference(fixture_->grab(),
+                                       u"ui/editor/references/row_panel_"_s + skin.rawValue() + u".png"_s));
+
+    QQuickItem* plus = test::findItem(popup, u"plusButton"_s);
+    ASSERT_NE(plus, nullptr);
+    QTest::mouseClick(&fixture_->window(), Qt::LeftButton, {}, test::sceneCentre(plus));
+    turns();
+    ASSERT_EQ(view().drafts()[0].charStyles().size(), 1u);
+    const CharStyleSpan& span = view().drafts()[0].charStyles()[0];
+    EXPECT_EQ(span.offset, 1);
+    EXPECT_EQ(span.length, 2);
+    EXPECT_EQ(label->property("text").toString(), u"字号 57"_s);
+    EXPECT_TRUE(model_->panelPresented());
+  }
+  SkinController::shared().setSkin(AppSkin::business);
 }
 
 TEST_F(RowEditorView, TheTranslationLineFollowsTheModeAndTheSession) {

@@ -1,3 +1,4 @@
+#include "app/appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
 #include <QQuickItem>
@@ -56,6 +57,28 @@ TEST_F(SubtitleTimeFieldView, ReturnAndTabCommitTheTypedTime) {
   // An outside change shows at once while the box is not focused.
   root->setProperty("stored", 3.0);
   EXPECT_EQ(input->property("text").toString(), u"00:03.0"_s);
+}
+
+// One picture per skin holds a field of the current line and one of another.
+TEST_F(SubtitleTimeFieldView, SelectedAndPlainInBothSkins) {
+  for (vorlane::AppSkin skin : {vorlane::AppSkin(vorlane::AppSkin::business), vorlane::AppSkin(vorlane::AppSkin::forest)}) {
+    vorlane::SkinController::shared().setSkin(skin);
+    vorlane::test::ViewFixture fixture(QSize(220, 70));
+    fixture.loadQml(R"(
+import QtQuick
+import Vorlane.Appearance
+import Vorlane.Editor
+Rectangle {
+    color: Skin.pageBackground
+    SubtitleTimeFieldView { x: 10; y: 8; label: "开始"; seconds: 65.26; isSelected: true }
+    SubtitleTimeFieldView { x: 10; y: 38; label: "结束"; seconds: 5999.94 }
+}
+)");
+    QTest::mouseMove(&fixture.window(), QPoint(219, 69));
+    EXPECT_TRUE(vorlane::test::matchesReference(fixture.grab(),
+                                                u"ui/editor/references/time_field_"_s + skin.rawValue() + u".png"_s));
+  }
+  vorlane::SkinController::shared().setSkin(vorlane::AppSkin::business);
 }
 
 }  // namespace

@@ -210,4 +210,23 @@ TEST_F(ImportScreenTest, StartButtonRoutingAndTheDropSurface) {
   EXPECT_EQ(zone.slotList()[0].toMap()[u"value"_s].toString(), u"clip.mp4"_s);
 }
 
+TEST_F(ImportScreenTest, TheGlossaryRowPresentsAFreshSheetUntilItIsDismissed) {
+  DropZone zone(*session_, nullptr, *glossary_, {});
+  QSignalSpy changed(&zone, &DropZone::glossaryEditorChanged);
+  EXPECT_EQ(zone.glossaryEditor(), nullptr);
+  zone.presentGlossaryEditor();
+  GlossaryEditorSheet* first = zone.glossaryEditor();
+  ASSERT_NE(first, nullptr);
+  first->setDraft(u"黄浦江"_s);
+  zone.presentGlossaryEditor();  // already shown: the same sheet
+  EXPECT_EQ(zone.glossaryEditor(), first);
+  first->dismiss();
+  EXPECT_EQ(zone.glossaryEditor(), nullptr);
+  zone.presentGlossaryEditor();
+  ASSERT_NE(zone.glossaryEditor(), nullptr);
+  EXPECT_TRUE(zone.glossaryEditor()->draft().isEmpty());
+  EXPECT_TRUE(zone.glossaryEditor()->validationMessage().isEmpty());
+  EXPECT_EQ(changed.count(), 3);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "app/appearance/skin_controller.h"
 #include "main_window_test_support.h"
 #include "platform/files/file_revealer.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/task_center_row.h"
 #include "ui/main_window/task_center_view.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -368,6 +372,64 @@ TEST_F(TaskCenterTest, BothFacesSelectionAndRenamingInEachSkin) {
     centre().setShowsTrash(false);
   }
   AnimationClock::shared().unfreeze();
+}
+
+// The menu buttons of the shown rows, each with its row's task.
+std::vector<std::pair<QQuickItem*, QString>> rowMenus(QQuickItem* item) {
+  std::vector<std::pair<QQuickItem*, QString>> found;
+  if (item->objectName() == u"vorl.taskRow.menu"_s && item->isVisible()) {
+    QQuickItem* row = item;
+    while (row != nullptr && !row->property("taskID").isValid()) row = row->parentItem();
+    found.emplace_back(item, row != nullptr ? row->property("taskID").toString() : QString());
+  }
+  for (QQuickItem* child : item->childItems())
+    for (auto& menu : rowMenus(child)) found.push_back(menu);
+  return found;
+}
+
+TEST_F(TaskCenterTest, ARowsMenuRevealsItsMediaOrMovesItToTheTrash) {
+  threeTasks();
+  test::ViewFixture view(QSize(800, 600));
+  QQuickItem* root = view.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                    "Item { property alias centre: sheet.centre\n"
+                                                    "  TaskCenterSheet { id: sheet } }"),
+                                  {{u"centre"_s, QVariant::fromValue(&centre())}});
+  ASSERT_NE(root, nullptr);
+  view.advance(std::chrono::milliseconds(400));
+  auto menus = rowMenus(view.window().contentItem());
+  ASSERT_EQ(menus.size(), 3u);
+  const auto mediaOf = [this](const QString& id) {
+    for (const auto& s : workspace().savedSessions())
+      if (s->id().toString(QUuid::WithoutBraces) == id) return s->mediaURL();
+    return std::optional<QString>();
+  };
+  // Rows with media first: choosing the reveal item closes the menu.
+  std::stable_sort(menus.begin(), menus.end(),
+                   [&](const auto& a, const auto& b) { return mediaOf(a.second) && !mediaOf(b.second); });
+  for (const auto& [button, taskID] : menus) {
+    const std::optional<QString> media = mediaOf(taskID);
+    SCOPED_TRACE(media.value_or(u"no media"_s).toStdString());
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, test::centreOf(button));
+    view.advance(std::chrono::milliseconds(400));
+    ASSERT_NE(test::findItem(view.window().contentItem(), u"vorl.taskRow.rename"_s, true), nullptr);
+    QQuickItem* reveal = test::findItem(view.window().contentItem(), u"vorl.taskRow.reveal"_s, true);
+    if (media) {
+      ASSERT_NE(reveal, nullptr);
+      const std::size_t before = revealer_.revealed.size();
+      QTest::mouseClick(&view.window(), Qt::LeftButton, {}, test::centreOf(reveal));
+      view.advance(std::chrono::milliseconds(400));
+      ASSERT_EQ(revealer_.revealed.size(), before + 1);
+      EXPECT_EQ(revealer_.revealed.back(), QStringList{*media});
+    } else {
+      EXPECT_EQ(reveal, nullptr);
+      QQuickItem* trash = test::findItem(view.window().contentItem(), u"vorl.taskRow.trash"_s, true);
+      ASSERT_NE(trash, nullptr);
+      QTest::mouseClick(&view.window(), Qt::LeftButton, {}, test::centreOf(trash));
+      view.advance(std::chrono::milliseconds(400));
+      EXPECT_EQ(centre().confirmsTrashID(), taskID);
+    }
+  }
+  EXPECT_EQ(revealer_.revealed.size(), 2u);
 }
 
 }  // namespace

@@ -147,6 +147,18 @@ TEST_F(PreviewCanvasViewTest, ReferencePictures) {
   QCoreApplication::processEvents();
   ASSERT_EQ(canvas().block().chinese.line.emphasisTerms.size(), 2u);
   picture(u"two_terms"_s);
+
+  // An overlay-track line at the playhead, placed high by its own style.
+  canvas().setEmphasizesKeyTerms(false);
+  SubtitleItem overlay(u"叠加标题"_s, 0, 5, std::nullopt, true, 3);
+  FCPXMLGenerator::Style own;
+  own.zhSize = 80;
+  own.posY = 330;
+  own.zhColor = FCPXMLGenerator::FontColor(1, 0.82, 0.08, 1);
+  overlay.styleOverride = own;
+  canvas().setLiveOverlayItems({overlay});
+  ASSERT_EQ(canvas().overlayLines().size(), 1u);
+  picture(u"overlay_line"_s);
 }
 
 TEST_F(PreviewCanvasViewTest, PlayerBarAndBadges) {

@@ -1,9 +1,12 @@
 #include "style_panel_support.h"
 
+#include "app/appearance/resource_image.h"
 #include "core/user_defaults.h"
+#include "ui/preview/style_template_backdrop.h"
 #include "workspace/base/personal_subtitle_style.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,81 @@ TEST_F(StylePanelEffects, BindingsWriteWholeStylesAndSkipStillColours) {
   EXPECT_FALSE(session().style().zhFillEnabled);
 }
 
+// Each control's conversion from what it is given to what is stored.
+TEST_F(StylePanelEffects, TheBindingsConvertAndBoundWhatTheyStore) {
+  StylePanelModel& p = panel();
+  struct Case {
+    const char* control;
+    double given;
+    double stored;
+  };
+  const Case cases[] = {
+      {"zhSize", 7.9, 8},            // truncated to 7, then the lower bound
+      {"zhSize", 64.99, 64},
+      {"strokeWidth", 8.5, 8},       // rounded to 9, then held to 8
+      {"strokeWidth", 0.4, 1},
+      {"fontSpacing", -3, 0},
+      {"backgroundAlpha", 1.3, 1},
+      {"backgroundAlpha", -0.2, 0},
+      {"glowRadius", 25, 20},
+      {"glowRadius", 1, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string control = c.control;
+    Style off = session().style();
+    off.glowEnabled = false;
+    session().setStyle(off);
+    double stored = 0;
+    if (control == "zhSize") p.setZhSize(c.given), stored = session().style().zhSize;
+    if (control == "strokeWidth") p.setStrokeWidth(c.given), stored = session().style().strokeWidth;
+    if (control == "fontSpacing") p.setFontSpacing(c.given), stored = session().style().fontSpacing;
+    if (control == "backgroundAlpha") p.setBackgroundAlpha(c.given), stored = session().style().backgroundColor.alpha;
+    if (control == "glowRadius") {
+      p.setGlowRadius(c.given), stored = session().style().glowRadius;
+      EXPECT_TRUE(session().style().glowEnabled);
+    }
+    EXPECT_DOUBLE_EQ(stored, c.stored) << c.control << " " << c.given;
+  }
+  EXPECT_EQ(p.fontSpacing(), 0);
+
+  // The same colour again writes nothing; without the selection hook the
+  // reset does nothing.
+  QSignalSpy writes(&session(), &ProjectSession::styleChanged);
+  StyleColorBinding* fill = p.styleColorBinding(u"zhColor"_s);
+  fill->set(fill->value());
+  EXPECT_EQ(writes.count(), 0);
+  session().applyItemStyle = nullptr;
+  selectTwoLines(Style());
+  p.resetToGlobalStyle();
+  EXPECT_TRUE(hookCalls.empty());
+  EXPECT_TRUE((*session().reviewDraftItems())[0].styleOverride.has_value());
+}
+
+// Whatever the template, it keeps the block's horizontal place, width and
+// line order, stores a clamped vertical place and becomes the marked card.
+TEST_F(StylePanelTemplates, EveryTemplateKeepsThePlacementAndIsMarked) {
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session().mediaInfo = MediaProbe::Info(60, 25, 1920, 1080);
+  for (const SubtitleStylePreset& preset : SubtitleStylePreset::all()) {
+    Style base = session().style();
+    base.posX = -75;
+    base.maxW = 820;
+    base.secondLanguageOnTop = true;
+    base.posY = -2000;
+    session().setStyle(base);
+    panel().applyTemplate(preset.id);
+    const Style& s = session().style();
+    EXPECT_EQ(s.posX, -75) << preset.id.toStdString();
+    EXPECT_EQ(s.maxW, 820);
+    EXPECT_TRUE(s.secondLanguageOnTop);
+    ASSERT_TRUE(s.posY.has_value());
+    EXPECT_EQ(*s.posY, session().clampedSubtitlePosY(-2000, s)) << preset.id.toStdString();
+    EXPECT_GT(*s.posY, -540);
+    EXPECT_EQ(s.zhSize, preset.zhSize);
+    EXPECT_EQ(panel().selectedPresetID(), preset.id);
+  }
+}
+
 class StylePanelCustom : public test::StylePanelTest {};
 
 TEST_F(StylePanelCustom, SizesKeepToEightAndTheirMaximum) {
@@ -307,6 +385,45 @@ TEST_F(StylePanelPersonal, SavingAndApplyingWorkOnTheProjectStyle) {
   for (const QVariant& card : p.templates()) EXPECT_FALSE(card.toMap().value(u"selected"_s).toBool());
   p.applyPersonalStyle(u"没有这个"_s);
   EXPECT_EQ(p.styleActionFeedback(), u"已应用 同名"_s);
+}
+
+// A card's backdrop: the skin's diagonal gradient without the picture; with
+// it, the picture muted and blurred, treated once for all cards of a size.
+TEST(StyleTemplateBackdrop, GradientWithoutThePictureAndTheTreatedPictureWithIt) {
+  const QSizeF size(160, 88);
+  const auto paint = [&size] {
+    QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    StyleTemplateBackdrop{QColor(200, 0, 0), QColor(0, 0, 200)}.paint(painter, size, 1);
+    return image;
+  };
+  QTemporaryDir resources;
+  ASSERT_TRUE(resources.isValid());
+  ResourceImages::setSharedDirectoryForTesting(resources.path());
+
+  const QImage gradient = paint();
+  EXPECT_EQ(qAlpha(gradient.pixel(0, 0)), 0);  // the rounded corner is cut
+  EXPECT_GT(qRed(gradient.pixel(14, 14)), 170);
+  EXPECT_GT(qBlue(gradient.pixel(145, 73)), 170);
+  // Diagonal: it changes along a row too.
+  EXPECT_GT(qRed(gradient.pixel(14, 44)), qRed(gradient.pixel(145, 44)) + 40);
+  EXPECT_TRUE(StyleTemplateBackdrop::picture(size, 1).isNull());
+
+  // A saturated green picture: muted and darkened, never the gradient.
+  QImage green(64, 64, QImage::Format_RGB32);
+  green.fill(QColor(0, 255, 0));
+  ASSERT_TRUE(green.save(resources.filePath(u"bubble-figure-clean.png"_s)));
+  ResourceImages::setSharedDirectoryForTesting(resources.path());
+  const QImage pictured = paint();
+  const QColor middle = pictured.pixelColor(80, 44);
+  EXPECT_GT(middle.green(), middle.red() + 40);
+  EXPECT_GT(middle.red(), 30);  // saturation 0.62 mixes in grey
+  EXPECT_LT(middle.green(), 230);
+  EXPECT_LT(middle.blue(), 150);
+  EXPECT_EQ(qAlpha(pictured.pixel(0, 0)), 0);
+  EXPECT_EQ(StyleTemplateBackdrop::picture(size, 1).cacheKey(), StyleTemplateBackdrop::picture(size, 1).cacheKey());
+  ResourceImages::setSharedDirectoryForTesting(QString());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/appearance/skin_controller.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
+#include "ui/preview/preview_canvas_view.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -55,7 +56,7 @@ TEST_F(StylePanelView, GalleryAndCustomPagesPerSkin) {
   for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
     SkinController::shared().setSkin(skin);
     session().setSubtitleMode(ProjectSession::SubtitleMode::chinese);
-    test::ViewFixture view(QSize(380, 560));
+    test::ViewFixture view(QSize(452, 560));  // the landscape panel's width
     QQuickItem* panel = load(view);
     ASSERT_NE(panel, nullptr);
     const QString prefix = u"ui/preview/references/style_panel_"_s;
@@ -107,6 +108,18 @@ TEST_F(StylePanelView, ChipsCardsCheckBoxesAndSlidersReachTheStyle) {
                     slider->mapToScene(QPointF(slider->width() - 1, slider->height() / 2)).toPoint());
   view.advance(20ms);
   EXPECT_GE(session().style().zhSize, 195);  // the far end of the track
+
+  // The presets place the block of the canvas the panel is given.
+  auto* canvas = new PreviewCanvasView(panel);  // goes with the panel
+  canvas->setSession(&session());
+  panel->setProperty("canvas", QVariant::fromValue(canvas));
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  view.advance(20ms);
+  QQuickItem* presets = child(panel, u"positionPresets"_s);
+  ASSERT_NE(presets, nullptr);
+  click(view, child(presets, u"positionPreset1"_s));
+  EXPECT_EQ(session().style().posY, 0);
+  EXPECT_EQ(session().style().posX, 0);
 
   click(view, child(panel, u"saveStyleButton"_s));
   EXPECT_EQ(session().loadPersonalSubtitleStyles().size(), 1u);

@@ -1,9 +1,15 @@
 #include "workbench_test_support.h"
 
+#include "support/view/item_lookup.h"
+#include "support/view/view_test.h"
 #include "ui/workbench/workbench_inspector_look.h"
 #include "ui/workbench/workbench_stack_geometry.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,14 @@ class WorkbenchPreviewTest : public test::WorkbenchTest {
     session().setItems(std::move(items));
     auto& view = open(presentation);
     view.appeared();
+    return view;
+  }
+  // The first line alone selected, styled through the selection's hook.
+  ChineseSubtitleReviewView& openStylingTheFirstLine(std::vector<SubtitleItem> items) {
+    auto& view = openShown(std::move(items));
+    view.installItemStyleHook();
+    view.selectOnly(view.drafts()[0].id());
+    session().setStyleScope(ProjectSession::StyleScope::selected);
     return view;
   }
 };
@@ -199,4 +213,66 @@ TEST_F(WorkbenchPreviewTest, ABlockGestureIsOneUndoStepInScopeSelected) {
   EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
   ASSERT_TRUE(view.drafts()[0].styleOverride());
   EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 55);
+}
+
+// The style panel's slider, dragged on screen: press to release is one step
+// however long the drag lasts.
+TEST_F(WorkbenchPreviewTest, AStylePanelSliderDragIsOneUndoStepInScopeSelected) {
+  auto& view = openStylingTheFirstLine({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
+  test::ViewFixture fixture(QSize(380, 560));
+  QQuickItem* root = fixture.loadQml(R"(
+import QtQuick
+import Vorlane.Preview
+Item { property alias panel: panel; StylePanel { id: panel; anchors.fill: parent; landscapeCanvasHeight: 560 } }
+)");
+  QQuickItem* panel = root->property("panel").value<QQuickItem*>();
+  panel->setProperty("session", QVariant::fromValue(static_cast<QObject*>(&session())));
+  panel->setProperty("workbench", QVariant::fromValue(static_cast<QObject*>(&view)));
+  panel->property("model").value<QObject*>()->setProperty("mode", u"custom"_s);
+  fixture.advance(std::chrono::milliseconds(20));
+  QQuickItem* slider = test::findItem(test::findItem(panel, u"zhSizeRow"_s, true), u"slider"_s, true);
+  ASSERT_NE(slider, nullptr);
+
+  const auto steps = view.editHistory().undoStack.size();
+  const auto at = [&](double fraction) {
+    return slider->mapToScene(QPointF(slider->width() * fraction, slider->height() / 2)).toPoint();
+  };
+  QTest::mousePress(&fixture.window(), Qt::LeftButton, {}, at(0.2));
+  for (int i = 1; i <= 40; ++i) {
+    QTest::mouseMove(&fixture.window(), at(0.2 + 0.015 * i));
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  QTest::mouseRelease(&fixture.window(), Qt::LeftButton, {}, at(0.8));
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 140);
+  EXPECT_FALSE(view.drafts()[1].styleOverride());
+}
+
+// A pinch on the preview, as the window system delivers it: 30 zoom events
+// between begin and end are one undo step.
+TEST_F(WorkbenchPreviewTest, APinchOnThePreviewIsOneUndoStepInScopeSelected) {
+  auto& view = openStylingTheFirstLine({line(u"捏合缩放"_s, 0, 5), line(u"二"_s, 5, 8)});
+  test::ViewFixture fixture(QSize(480, 270));
+  fixture.load(QUrl(u"qrc:/qt/qml/Vorlane/Preview/PreviewCanvas.qml"_s),
+               {{u"canvas"_s, QVariant::fromValue(view.previewCanvas())}});
+  auto* drag = fixture.root()->findChild<QQuickItem*>(u"subtitleDragView"_s);
+  ASSERT_NE(drag, nullptr);
+  const QPoint at = test::sceneCentre(drag);
+  const auto pinch = [&](Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              fixture.window().mapToGlobal(at), value, QPointF());
+    QCoreApplication::sendEvent(&fixture.window(), &event);
+  };
+  const auto steps = view.editHistory().undoStack.size();
+  pinch(Qt::BeginNativeGesture, 0);
+  for (int i = 0; i < 30; ++i) {
+    pinch(Qt::ZoomNativeGesture, 0.02);
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  pinch(Qt::EndNativeGesture, 0);
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 80);
+  EXPECT_FALSE(view.drafts()[1].styleOverride());
 }

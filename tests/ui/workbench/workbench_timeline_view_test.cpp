@@ -4,6 +4,9 @@
 
 #include "ui/workbench/workbench_timeline.h"
 
+#include "ui/workbench/workbench_fine_tune_panel.h"
+#include "ui/workbench/workbench_transport.h"
+
 #include "app/appearance/skin_controller.h"
 #include "support/view/view_test.h"
 #include "ui/timeline/playback_clock.h"
@@ -239,4 +242,23 @@ TEST_F(TimelineSectionView, LooksInBothSkins) {
     }
     timeline_.reset();
   }
+}
+
+TEST_F(TimelineSectionView, TheFineTunePanelLiesOverTheCardsBottomEdge) {
+  openLines();
+  WorkbenchTransport transport(view());
+  WorkbenchFineTunePanel fineTune(view(), transport);
+  view().setSelection({view().drafts()[1].id()}, view().drafts()[1].id());
+  test::ViewFixture fixture(QSize(900, 300));
+  show(fixture);
+  fixture.root()->setProperty("fineTune", QVariant::fromValue(&fineTune));
+  auto* panel = fixture.root()->findChild<QQuickItem*>(u"fineTunePanel"_s);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  transport.setShowsTimingFineTune(true);
+  settle(fixture);
+  ASSERT_TRUE(panel->isVisible());
+  const QRectF frame = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+  EXPECT_EQ(frame, QRectF(14, 300 - 56 - 112, 900 - 28, 112));
+  EXPECT_GT(panel->z(), 0);
 }
