@@ -267,6 +267,9 @@ std::optional<std::vector<PipelineOutputs>> ProjectSession::exportSubtitleBatch(
 }
 
 bool ProjectSession::confirmOverwrite(const QStringList& paths) {
+  // An unattended test run exports into its own output folder without any
+  // dialog; an earlier run's files there are replaced.
+  if (isLocalE2ETestEnvironment(environment())) return true;
   SessionPrompter::Alert alert;
   alert.style = SessionPrompter::Alert::Style::warning;
   alert.message = QStringLiteral("替换 ") + QString::number(paths.size()) + QStringLiteral(" 个已有字幕文件？");

@@ -1,8 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Vorlane.App
 import Vorlane.Appearance
 import Vorlane.Account
+import Vorlane.Editor
 import Vorlane.MainWindow
+import Vorlane.Update
 
 // The workspace window: the skin's backdrop under the account gate, which
 // shows the sign-in screen or the workspace and the support sheets.
@@ -14,6 +17,8 @@ ApplicationWindow {
     required property AnnouncementBannerView banner
     required property MessageCenterView messageCenter
     required property RewardNotificationToastHost toasts
+    required property QtObject updates
+    required property MenuCommands menu
 
     width: 1560
     height: 968
@@ -28,12 +33,112 @@ ApplicationWindow {
             Qt.quit()
     }
 
+    // The menu commands: most post a request that the workspace answers.
+    menuBar: MenuBar {
+        objectName: "vorl.menuBar"
+        Menu {
+            title: "Vorlane"
+            Action {
+                text: "检查更新…"
+                onTriggered: window.menu.checkForUpdates()
+            }
+            Action {
+                text: "个人中心…"
+                onTriggered: window.menu.accountCenter()
+            }
+        }
+        Menu {
+            title: "文件"
+            Action {
+                text: "新建并行任务"
+                shortcut: "Ctrl+N"
+                onTriggered: window.menu.newParallelTask()
+            }
+            MenuSeparator {}
+            Action {
+                text: "打开媒体或文稿…"
+                shortcut: "Ctrl+O"
+                onTriggered: window.menu.browse()
+            }
+            Action {
+                text: "导出…"
+                shortcut: "Ctrl+E"
+                onTriggered: window.menu.exportCurrentTask()
+            }
+            Action {
+                text: "在文件管理器中显示导出文件"
+                onTriggered: window.menu.revealExports()
+            }
+        }
+        Menu {
+            title: "显示"
+            Menu {
+                title: "界面主题"
+                MenuItem {
+                    text: "现有皮肤"
+                    checkable: true
+                    checked: window.menu?.skin === "mint"
+                    onTriggered: window.menu.chooseSkin("mint")
+                }
+                MenuItem {
+                    text: "灰白玻璃"
+                    checkable: true
+                    checked: window.menu?.skin === "business"
+                    onTriggered: window.menu.chooseSkin("business")
+                }
+                MenuItem {
+                    text: "墨绿色"
+                    checkable: true
+                    checked: window.menu?.skin === "forest"
+                    onTriggered: window.menu.chooseSkin("forest")
+                }
+            }
+            MenuSeparator {}
+            Action {
+                text: "缩为悬浮球"
+                onTriggered: window.menu.enterFloatingMode()
+            }
+        }
+        Menu {
+            title: "帮助"
+            Action {
+                text: "消息中心…"
+                onTriggered: window.menu.messageCenter()
+            }
+            MenuSeparator {}
+            Action {
+                text: "Vorlane 使用帮助"
+                shortcut: "Ctrl+?"
+                onTriggered: window.menu.supportSheet("help")
+            }
+            MenuSeparator {}
+            Action {
+                text: "反馈问题…"
+                onTriggered: window.menu.supportSheet("feedback")
+            }
+            Action {
+                text: "隐私政策"
+                onTriggered: window.menu.supportSheet("privacy")
+            }
+            Action {
+                text: "用户协议"
+                onTriggered: window.menu.supportSheet("terms")
+            }
+        }
+    }
+
     // What the signed-in branch shows: the main window's content. The
     // component is made in this window, so it reaches the window's objects.
     property Component workspace: Component {
         ContentViewLayout {
             app: window.app // qmllint disable unqualified
+            workbenchComponent: window.workbench // qmllint disable unqualified
         }
+    }
+
+    // The result stage's workbench, given its model when loaded.
+    property Component workbench: Component {
+        ReviewWorkbenchView {}
     }
 
     SkinMatteBackground {
@@ -56,6 +161,10 @@ ApplicationWindow {
     RewardNotificationToastOverlay {
         anchors.fill: parent
         host: window.toasts
+    }
+    // The update sheet, open while the update controller asks for it.
+    UpdateSheet {
+        updates: window.updates
     }
     MessageCenterSheet {
         anchors.fill: parent

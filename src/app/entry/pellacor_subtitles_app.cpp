@@ -3,8 +3,11 @@
 #include "app/appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "app/entry/app_fonts.h"
+#include "app/entry/menu_commands.h"
+#include "app/entry/window_hooks.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
+#include "scenario/e2e_scenario_driver.h"
 #include "service/account_client.h"
 #include "service/account_controller.h"
 #include "service/announcement_controller.h"
@@ -68,6 +71,14 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   banner_ = std::make_unique<AnnouncementBannerView>(announcementController_.get());
   messageCenter_ = std::make_unique<MessageCenterView>(announcementController_.get(), userNotifications_);
   toastHost_ = std::make_unique<RewardNotificationToastHost>(userNotifications_, announcementController_.get());
+  E2EScenarioDriver::Services scenario;
+  scenario.terminate = [this] { terminateNow(); };
+  scenarioDriver_ = std::make_unique<E2EScenarioDriver>(std::move(scenario));
+  hooks_ = std::make_unique<WindowHooks>(
+      WindowHooks::standardCalls(*accountController_, *modelController_, *userNotifications_,
+                                 *announcementController_, *updateController_),
+      accountController_.get(), NotificationCenter::shared(), Scheduler::main());
+  menu_ = std::make_unique<MenuCommands>(*skinController_, updateController_.get(), announcementController_.get());
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
@@ -78,6 +89,7 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
 QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }
 QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
 QObject* PellacorSubtitlesApp::accountGateObject() const { return accountGate_.get(); }
+QObject* PellacorSubtitlesApp::scenarioDriverObject() const { return scenarioDriver_.get(); }
 QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
 QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
 QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }
@@ -91,6 +103,8 @@ bool PellacorSubtitlesApp::openWindow() {
                                  {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
                                  {QStringLiteral("banner"), QVariant::fromValue(banner_.get())},
                                  {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())},
+                                 {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updateController_.get())},
+                                 {QStringLiteral("menu"), QVariant::fromValue(menu_.get())},
                                  {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
@@ -109,6 +123,7 @@ bool PellacorSubtitlesApp::openWindow() {
     disconnect(*connection);
     *connection = {};
     qCInfo(lcApp, "workspace window shown, first frame after %lld ms", static_cast<long long>(clock.elapsed()));
+    hooks_->contentShown();
     Q_EMIT firstFrameShown();
   }, Qt::QueuedConnection);
   return true;

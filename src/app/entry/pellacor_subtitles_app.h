@@ -20,6 +20,9 @@ class MessageCenterView;
 class RewardNotificationToastHost;
 class AppDelegate;
 class AnnouncementController;
+class E2EScenarioDriver;
+class WindowHooks;
+class MenuCommands;
 class ModelController;
 class SkinController;
 class UpdateController;
@@ -38,6 +41,8 @@ class PellacorSubtitlesApp : public QObject {
   Q_PROPERTY(QObject* userNotifications READ userNotificationsObject CONSTANT)
   // The window's root decision (sign-in screen or workspace) and its sheets.
   Q_PROPERTY(QObject* accountGate READ accountGateObject CONSTANT)
+  // Drives the end-to-end scenario in the local test environment.
+  Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject CONSTANT)
 
  public:
   // The order in which the controllers come into being.
@@ -73,6 +78,8 @@ class PellacorSubtitlesApp : public QObject {
   ModelController& modelController() const { return *modelController_; }
   AnnouncementController& announcementController() const { return *announcementController_; }
   UserNotificationController& userNotifications() const { return *userNotifications_; }
+  E2EScenarioDriver& scenarioDriver() const { return *scenarioDriver_; }
+  WindowHooks& windowHooks() const { return *hooks_; }
 
  Q_SIGNALS:
   // The window drew its first frame.
@@ -86,6 +93,7 @@ class PellacorSubtitlesApp : public QObject {
   QObject* announcementControllerObject() const;
   QObject* userNotificationsObject() const;
   QObject* accountGateObject() const;
+  QObject* scenarioDriverObject() const;
 
   std::unique_ptr<AppDelegate> appDelegate_;
   SkinController* skinController_ = nullptr;
@@ -98,6 +106,9 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<AnnouncementBannerView> banner_;
   std::unique_ptr<MessageCenterView> messageCenter_;
   std::unique_ptr<RewardNotificationToastHost> toastHost_;
+  std::unique_ptr<E2EScenarioDriver> scenarioDriver_;
+  std::unique_ptr<WindowHooks> hooks_;
+  std::unique_ptr<MenuCommands> menu_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
 };

@@ -21,6 +21,7 @@ Item {
         announcementController: layout.app?.announcementController ?? null
         notificationController: layout.app?.userNotifications ?? null
         modelController: layout.app?.modelController ?? null
+        scenarioDriver: layout.app?.scenarioDriver ?? null
         window: layout.Window.window
         offeredWidth: layout.width
         offeredHeight: layout.height

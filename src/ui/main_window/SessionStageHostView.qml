@@ -25,14 +25,17 @@ Item {
         property QtObject screenModel: host.model?.screen ?? null
         onScreenModelChanged: { active = false; active = true }
         onLoaded: {
+            // Read the screen from the host: kind and screen change together,
+            // and screenModel may not have caught up when the new kind loads.
             const kind = host.model?.screenKind ?? ""
+            const screen = host.model?.screen ?? null
             if (kind === "import")
-                stage.item.zone = stage.screenModel
+                stage.item.zone = screen
             else if (kind === "processing")
-                stage.item.screen = stage.screenModel
+                stage.item.screen = screen
             else if (kind === "result") {
                 stage.item.workbenchComponent = host.workbenchComponent
-                stage.item.screen = stage.screenModel
+                stage.item.screen = screen
             }
         }
     }

@@ -3,7 +3,9 @@
 #include "app/appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
+#include "core/e2e_environment.h"
 #include "platform/files/file_revealer.h"
+#include "scenario/e2e_scenario_driver.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
 #include "stores/remote/model_controller.h"
@@ -125,6 +127,10 @@ void ContentView::setNotificationControllerObject(QObject* object) {
 }
 QObject* ContentView::modelControllerObject() const { return services_.models; }
 void ContentView::setModelControllerObject(QObject* object) { services_.models = qobject_cast<ModelController*>(object); }
+QObject* ContentView::scenarioDriverObject() const { return services_.scenarioDriver; }
+void ContentView::setScenarioDriverObject(QObject* object) {
+  services_.scenarioDriver = qobject_cast<E2EScenarioDriver*>(object);
+}
 
 Scheduler& ContentView::scheduler() const {
   return services_.scheduler != nullptr ? *services_.scheduler : Scheduler::main();
@@ -159,6 +165,12 @@ void ContentView::start() {
   buildTopBar();
   followCurrentSession();
   scheduleWindowBackdrops();
+  scenario_ = scheduler().nextTurn([this] { runE2EScenarioIfNeeded(); }, this);
+}
+
+void ContentView::runE2EScenarioIfNeeded() {
+  if (!isLocalE2ETestEnvironment() || services_.scenarioDriver == nullptr || workspace_ == nullptr) return;
+  services_.scenarioDriver->run(*workspace_);
 }
 
 void ContentView::buildTopBar() {

@@ -35,6 +35,7 @@ namespace vorlane {
 
 class AnnouncementController;
 class Beeper;
+class E2EScenarioDriver;
 class FileRevealer;
 class ProjectSnapshotStore;
 class UpdateController;
@@ -69,6 +70,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* announcementController READ announcementControllerObject WRITE setAnnouncementControllerObject)
   Q_PROPERTY(QObject* notificationController READ notificationControllerObject WRITE setNotificationControllerObject)
   Q_PROPERTY(QObject* modelController READ modelControllerObject WRITE setModelControllerObject)
+  Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject WRITE setScenarioDriverObject)
   // The workspace window (set by the layout).
   Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
   // The 1400 × 868 design under a 44-point top bar, scaled to the window.
@@ -103,6 +105,8 @@ class ContentView : public QObject, public QQmlParserStatus {
     UserNotificationController* notifications = nullptr;
     ModelController* models = nullptr;
     UserDefaults* defaults = nullptr;
+    // The application's end-to-end scenario driver; none: no scenario runs.
+    E2EScenarioDriver* scenarioDriver = nullptr;
     // The stage host's services for each task (the workspace's importer and
     // chooser are filled in).
     SessionStageHost::Services stage;
@@ -149,6 +153,11 @@ class ContentView : public QObject, public QQmlParserStatus {
   // A window this narrow is the floating ball's.
   static bool isFloatingPanelWindow(const QWindow& window) { return window.maximumWidth() <= 120; }
 
+  // In the local test environment, hands this window's workspace to the
+  // application's scenario driver (once the content is shown); otherwise
+  // nothing.
+  void runE2EScenarioIfNeeded();
+
   // The six menu requests.
   void handleRequest(const QString& name, const QVariant& object);
 
@@ -185,6 +194,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   void setNotificationControllerObject(QObject* object);
   QObject* modelControllerObject() const;
   void setModelControllerObject(QObject* object);
+  QObject* scenarioDriverObject() const;
+  void setScenarioDriverObject(QObject* object);
 
   void start();
   void buildTopBar();
@@ -207,6 +218,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   QPointer<QWindow> window_;
   ScheduledTask backdrops_;
   ScheduledTask adoption_;
+  ScheduledTask scenario_;
 
   bool floatingMode_ = false;
   QPointer<QWindow> normalWindow_;

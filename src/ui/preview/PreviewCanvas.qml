@@ -1,15 +1,20 @@
 import QtQuick
+import Vorlane.Appearance
 import Vorlane.Preview
 
 // The preview canvas view by content mode: the fitted canvas alone
 // (previewOnly), the style panel alone (styleOnly), or both side by side
-// (combined). The style panel is supplied by its owner as a component.
+// (combined). The style panel is supplied by its owner as a component. In
+// combined mode with `showsActions` the canvas column ends in the action bar
+// (review and export) with the export notice above it.
 Item {
     id: view
 
     // A canvas of its own until one is given, so the face always has values to show.
     property PreviewCanvasView canvas: PreviewCanvasView {}
     property Component stylePanel: null
+    // The review workbench sheet the action bar's review button opens.
+    property Component reviewSheet: null
 
     // The combined layout's constants.
     property real previewMaxWidth: 1240
@@ -31,6 +36,7 @@ Item {
                                                               columnHeight)
 
     readonly property bool showsCanvas: mode !== "styleOnly"
+    readonly property bool showsActionBar: mode === "combined" && canvas.showsActions
     readonly property real columnSpacing: portrait ? portraitColumnSpacing : landscapeColumnSpacing
 
     // One canvas: fitted in previewOnly, the first column in combined.
@@ -56,5 +62,50 @@ Item {
                                         : view.width
         height: view.mode === "combined" ? view.columnHeight : view.height
         sourceComponent: view.stylePanel
+    }
+
+    // The action bar under the canvas column: each group in a frame 240 wide, 24 apart.
+    Item {
+        id: actionBar
+        objectName: "actionBar"
+        visible: view.showsActionBar
+        x: (view.combinedBox[2] - width) / 2
+        y: view.combinedBox[3] + 16
+        width: 240 * 2 + 24
+        height: 46
+
+        PreviewActionButtons {
+            objectName: "previewActionButtons"
+            width: 240
+            height: parent.height
+            session: view.canvas.sessionObject
+            showsControl: view.canvas.showsActions
+            reviewSheet: view.reviewSheet
+        }
+
+        PreviewExportActions {
+            id: exportActions
+            objectName: "previewExportActions"
+            x: 240 + 24
+            width: 240
+            height: parent.height
+            session: view.canvas.sessionObject
+        }
+
+        ExportSuccessToast {
+            id: toast
+            objectName: "exportSuccessToast"
+            EaseOutValue {
+                id: appearance
+                duration: 160
+                target: exportActions.model.showsSuccess ? 1 : 0
+            }
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: -54
+            message: exportActions.model.successMessage
+            visible: appearance.value > 0
+            opacity: appearance.value
+            scale: 0.96 + 0.04 * appearance.value
+        }
     }
 }

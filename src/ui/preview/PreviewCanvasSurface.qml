@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Vorlane.Appearance
+import Vorlane.Controls
 import Vorlane.Preview
 
 // The canvas itself, w × h points: grey, the picture (the live video, else

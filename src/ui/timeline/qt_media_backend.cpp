@@ -1,5 +1,7 @@
 #include "ui/timeline/qt_media_backend.h"
 
+#include "ui/controls/stable_player_view.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
 #include <QTimer>
@@ -130,18 +132,7 @@ class QtMediaPlayback final : public MediaPlayback {
     bool applied = false;
   };
 
-  bool loaded() const {
-    switch (player_.mediaStatus()) {
-      case QMediaPlayer::LoadedMedia:
-      case QMediaPlayer::BufferingMedia:
-      case QMediaPlayer::BufferedMedia:
-      case QMediaPlayer::StalledMedia:
-      case QMediaPlayer::EndOfMedia:
-        return true;
-      default:
-        return false;
-    }
-  }
+  bool loaded() const { return mediaIsLoaded(player_); }
 
   void applyPendingSeek() {
     pending_->applied = true;

@@ -154,6 +154,20 @@ TEST_F(WorkspaceWindowTest, AFinishedUserResizeEndsAtTheRatio) {
   EXPECT_TRUE(hasSize(*w, QSize(960, 595)));
 }
 
+TEST_F(WorkspaceWindowTest, ARefitPullsTheWindowBackInsideItsScreen) {
+  AppDelegate delegate(options());
+  delegate.refitWorkspaceWindow();  // nothing adopted yet: nothing happens
+  std::unique_ptr<QQuickWindow> w = window({0, 0, 1560, 968});
+  delegate.adoptWorkspaceWindow(w.get());
+  ASSERT_TRUE(hasSize(*w, QSize(1560, 967)));
+  w->setPosition(1500, 900);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->position() == QPoint(1500, 900); }, waitMs));
+  delegate.refitWorkspaceWindow();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->position() == QPoint(1920 - 1560, 1080 - 967); }, waitMs))
+      << w->x() << ", " << w->y();
+  EXPECT_EQ(w->size(), QSize(1560, 967));
+}
+
 TEST_F(WorkspaceWindowTest, TheCloseGuardAsksOnlyWindowsWithoutTheirOwnAnswer) {
   AppDelegate delegate(options());
   std::unique_ptr<QQuickWindow> w = window({0, 0, 1200, 800});

@@ -1,5 +1,6 @@
 #include "app/appearance/animation_clock.h"
 #include "app/appearance/skin_controller.h"
+#include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
 #include "main_window_test_support.h"
 #include "platform/files/file_revealer.h"
@@ -209,6 +210,31 @@ TEST_F(ContentViewTest, TheStageFollowsTheCurrentTaskAndItsPadding) {
   EXPECT_EQ(view().stagePaddingTop(), 26);
   EXPECT_EQ(view().stagePaddingBottom(), 0);
   EXPECT_FALSE(view().reduceBackdropBlur());
+}
+
+TEST_F(ContentViewTest, ItsWindowBecomesTheWorkspaceWindowButADialogsNever) {
+  QTemporaryDir settings;
+  UserDefaults shellDefaults(settings.filePath(u"defaults.json"_s));
+  AppDelegate::Options options;
+  options.scheduler = &scheduler_;
+  options.defaults = &shellDefaults;
+  AppDelegate delegate(options);
+  view();
+  EXPECT_EQ(delegate.workspaceWindow(), nullptr) << "handed over on the next turn";
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(delegate.workspaceWindow(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->window(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->observerCount(), 5);
+  EXPECT_FALSE(view().titlebarChrome()->hasBand());
+  EXPECT_EQ(view().layout()->topInset(), 0);
+
+  // The same view inside a sheet's window: neither adopted nor followed.
+  QQuickWindow sheet;
+  sheet.setTransientParent(window_.get());
+  view().setWindow(&sheet);
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(delegate.workspaceWindow(), window_.get());
+  EXPECT_EQ(view().titlebarChrome()->window(), window_.get());
 }
 
 TEST_F(ContentViewTest, ASkinSwitchRecoloursEveryWindowRebuildsTheBarAndLeavesTheBallClear) {
@@ -469,25 +495,31 @@ TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
   }
 }
 
-TEST(SheetContainerView, OnlyTheContentsRoundedSurfaceShows) {
-  test::ensureViewApplication();
-  test::ViewFixture fixture(QSize(400, 300));
-  QQuickItem* root = fixture.loadQml(QByteArrayLiteral(
-      "import QtQuick\nimport Vorlane.MainWindow\n"
-      "Rectangle { color: \"#204060\"\n"
-      "  SheetContainer { objectName: \"sheet\"; width: 200; height: 100; modal: false\n"
-      "    Rectangle { anchors.fill: parent; radius: 18; color: \"white\" } } }"));
-  ASSERT_NE(root, nullptr);
-  QObject* sheet = root->findChild<QObject*>(u"sheet"_s);
-  ASSERT_NE(sheet, nullptr);
-  QMetaObject::invokeMethod(sheet, "open");
-  fixture.advance(std::chrono::milliseconds(400));
-  const QImage shown = fixture.grab();
-  // Centred; its corners show the window beneath, its middle the surface.
-  EXPECT_EQ(shown.pixelColor(101, 101), QColor(0x20, 0x40, 0x60));
-  EXPECT_EQ(shown.pixelColor(298, 198), QColor(0x20, 0x40, 0x60));
-  EXPECT_EQ(shown.pixelColor(200, 150), QColor(Qt::white));
-  EXPECT_EQ(shown.pixelColor(120, 101), QColor(Qt::white));
+TEST_F(ContentViewViewTest, TheWholeWindowRestoresItsTasksInEachSkin) {
+  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+  {
+    // The application's own store, which the layout's content view restores from.
+    TaskWorkspace saved(ProjectSnapshotStore::shared(), services());
+    giveMedia(*saved.currentSession(), u"采访 01.mp4"_s);
+    saved.newTask();
+    giveMedia(*saved.currentSession(), u"发布会.mp4"_s);
+    saved.saveNow(false);
+  }
+  for (const AppSkin skin : {AppSkin::business, AppSkin::forest}) {
+    const QString skinName = skin == AppSkin::forest ? u"forest"_s : u"business"_s;
+    SkinController::shared().setSkin(skin);
+    test::ViewFixture fixture(QSize(1560, 968));
+    QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                         "ContentViewLayout {}"));
+    ASSERT_NE(root, nullptr);
+    fixture.advance(std::chrono::milliseconds(400));
+    auto* content = root->property("model").value<ContentView*>();
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->workspace()->openSessionIDs().size(), 2u);
+    const QImage small = fixture.grab().scaled(QSize(780, 484), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_TRUE(test::matchesReference(small, u"ui/main_window/references/window_tasks_"_s + skinName + u".png"_s,
+                                       {10, 0.02}));
+  }
 }
 
 }  // namespace

@@ -144,6 +144,12 @@ TEST_F(PreviewCanvasTest, ShownLineTextsAndSpans) {
 TEST_F(PreviewCanvasTest, DragHandlersWriteTheScopeStyle) {
   showLandscape(960);
   setLines({SubtitleItem(u"拖动的字幕"_s, 0, 2)});
+  // Under half a pixel from a style without a place: written, the place explicit.
+  QSignalSpy writes(&session(), &ProjectSession::styleChanged);
+  canvas().moveSubtitle(0.2, -0.2);
+  EXPECT_EQ(writes.count(), 1);
+  EXPECT_EQ(session().style().posX, 0);
+  EXPECT_EQ(session().style().posY, -340);
   // 3 points at s = 0.5 move 6 pixels; 0.2 points (0.4 px) change nothing but store the position.
   canvas().moveSubtitle(3, 0);
   EXPECT_EQ(session().style().posX, 6);
@@ -246,6 +252,13 @@ TEST_F(PreviewCanvasTest, TapLatchSelectionAndPlayback) {
   canvas().canvasDoubleTapped();
   turn();
   EXPECT_TRUE(canvas().subtitleOverlaySelected());
+  EXPECT_EQ(toggles.count(), 1);
+  // A control's press sets the latch first: the canvas's tap only clears it.
+  canvas().setSubtitleOverlaySelected(false);
+  canvas().consumeTap();
+  canvas().canvasSingleTapped();
+  turn();
+  EXPECT_FALSE(canvas().subtitleTapConsumed());
   EXPECT_EQ(toggles.count(), 1);
   // Without a player a click on the canvas never toggles.
   canvas().setLivePlayer(nullptr);

@@ -101,6 +101,40 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
   player.pause();
 }
 
+// The review player's video in the interface's one video surface: the frame
+// of a paused seek shows, and playing on moves the picture.
+TEST_F(QtMediaBackendTest, TheVideoSurfaceShowsTheFrameOfAPausedSeek) {
+  QtMediaBackend backend(/*withAudio=*/false);
+  SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
+  QObject* media = player.videoSource();
+  ASSERT_NE(media, nullptr);
+  // Loaded (and paused) before the surface comes, as in the workbench.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<QMediaPlayer*>(media)->duration() > 0; }, 20000));
+
+  test::ViewFixture view(QSize(120, 90));
+  view.loadQml(R"(
+import QtQuick
+import Vorlane.Controls
+StableVideoSurface {}
+)",
+               {{QStringLiteral("player"), QVariant::fromValue(media)}});
+  // The grey of the picture's centre as the luma it was encoded with.
+  auto shownLuma = [&] {
+    return int(std::lround(16 + qGray(view.grab().pixel(60, 45)) * 219.0 / 255.0));
+  };
+
+  std::optional<bool> finished;
+  player.seek(2.0, [&](bool f) { finished = f; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
+  EXPECT_TRUE(*finished);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(shownLuma() - test::lumaOfFrame(24)) <= 3; }, 10000))
+      << "luma " << shownLuma() << ", want " << test::lumaOfFrame(24);
+
+  player.play(2.0, true);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shownLuma() > test::lumaOfFrame(26); }, 20000)) << "luma " << shownLuma();
+  player.pause();
+}
+
 TEST_F(QtMediaBackendTest, AMissingFileNeverPlays) {
   QtMediaBackend backend(false);
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mp4"))), 0,

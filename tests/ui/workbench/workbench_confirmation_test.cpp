@@ -124,6 +124,8 @@ TEST_F(TranslationRowTest, TheThreeStatesOfTheRow) {
   EXPECT_FALSE(header.generateEnabled());
   header.setTranslation(true);
   EXPECT_NE(session().subtitleMode(), Mode::bilingual);
+  header.generate();  // the trigger waits for the confirmation
+  EXPECT_FALSE(session().translating());
 
   // Confirmed, Chinese-only, translations present.
   session().setChineseConfirmed(true);
@@ -193,6 +195,13 @@ TEST_F(TranslationRowTest, LanguagesModesAndTheRememberedMode) {
   EXPECT_FALSE(session().english().has_value());
   EXPECT_TRUE(session().exportedURLs().isEmpty());
   EXPECT_EQ(header.generateLabel(), u"生成译文"_s);
+
+  // Off and on again: the language chosen last stays.
+  header.setTranslation(false);
+  EXPECT_EQ(session().subtitleMode(), Mode::chinese);
+  header.setTranslation(true);
+  EXPECT_EQ(session().subtitleMode(), Mode::bilingual);
+  EXPECT_EQ(session().targetLanguage(), Translator::TargetLanguage::japanese);
 }
 
 TEST(SkinLabelInk, GivenColourInMintTitleInkInBusinessMistInForest) {

@@ -5,6 +5,8 @@
 #include "ui/workbench/workbench_inspector_look.h"
 #include "ui/workbench/workbench_stack_geometry.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,14 @@ class WorkbenchPreviewTest : public test::WorkbenchTest {
     session().setItems(std::move(items));
     auto& view = open(presentation);
     view.appeared();
+    return view;
+  }
+  // The first line alone selected, styled through the selection's hook.
+  ChineseSubtitleReviewView& openStylingTheFirstLine(std::vector<SubtitleItem> items) {
+    auto& view = openShown(std::move(items));
+    view.installItemStyleHook();
+    view.selectOnly(view.drafts()[0].id());
+    session().setStyleScope(ProjectSession::StyleScope::selected);
     return view;
   }
 };
@@ -208,10 +218,7 @@ TEST_F(WorkbenchPreviewTest, ABlockGestureIsOneUndoStepInScopeSelected) {
 // The style panel's slider, dragged on screen: press to release is one step
 // however long the drag lasts.
 TEST_F(WorkbenchPreviewTest, AStylePanelSliderDragIsOneUndoStepInScopeSelected) {
-  auto& view = openShown({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
-  view.installItemStyleHook();
-  view.selectOnly(view.drafts()[0].id());
-  session().setStyleScope(ProjectSession::StyleScope::selected);
+  auto& view = openStylingTheFirstLine({line(u"一"_s, 0, 2), line(u"二"_s, 2, 4)});
   test::ViewFixture fixture(QSize(380, 560));
   QQuickItem* root = fixture.loadQml(R"(
 import QtQuick
@@ -239,5 +246,33 @@ Item { property alias panel: panel; StylePanel { id: panel; anchors.fill: parent
   EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
   ASSERT_TRUE(view.drafts()[0].styleOverride());
   EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 140);
+  EXPECT_FALSE(view.drafts()[1].styleOverride());
+}
+
+// A pinch on the preview, as the window system delivers it: 30 zoom events
+// between begin and end are one undo step.
+TEST_F(WorkbenchPreviewTest, APinchOnThePreviewIsOneUndoStepInScopeSelected) {
+  auto& view = openStylingTheFirstLine({line(u"捏合缩放"_s, 0, 5), line(u"二"_s, 5, 8)});
+  test::ViewFixture fixture(QSize(480, 270));
+  fixture.load(QUrl(u"qrc:/qt/qml/Vorlane/Preview/PreviewCanvas.qml"_s),
+               {{u"canvas"_s, QVariant::fromValue(view.previewCanvas())}});
+  auto* drag = fixture.root()->findChild<QQuickItem*>(u"subtitleDragView"_s);
+  ASSERT_NE(drag, nullptr);
+  const QPoint at = test::sceneCentre(drag);
+  const auto pinch = [&](Qt::NativeGestureType type, double value) {
+    QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              fixture.window().mapToGlobal(at), value, QPointF());
+    QCoreApplication::sendEvent(&fixture.window(), &event);
+  };
+  const auto steps = view.editHistory().undoStack.size();
+  pinch(Qt::BeginNativeGesture, 0);
+  for (int i = 0; i < 30; ++i) {
+    pinch(Qt::ZoomNativeGesture, 0.02);
+    scheduler_.advance(std::chrono::milliseconds(1500));  // pauses longer than any merge window
+  }
+  pinch(Qt::EndNativeGesture, 0);
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+  ASSERT_TRUE(view.drafts()[0].styleOverride());
+  EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 80);
   EXPECT_FALSE(view.drafts()[1].styleOverride());
 }
