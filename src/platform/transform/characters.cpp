@@ -134,11 +134,15 @@ bool isCharacterBoundary(const QString& text, int pos) {
   return boundary;
 }
 
+// The first or last unit is compared before the whole: the word lists these
+// run over mostly differ there, and a full comparison is much dearer.
 bool hasCharacterPrefix(const QString& text, const QString& prefix) {
+  if (!prefix.isEmpty() && (text.size() < prefix.size() || text.front() != prefix.front())) return false;
   return text.startsWith(prefix) && isCharacterBoundary(text, static_cast<int>(prefix.size()));
 }
 
 bool hasCharacterSuffix(const QString& text, const QString& suffix) {
+  if (!suffix.isEmpty() && (text.size() < suffix.size() || text.back() != suffix.back())) return false;
   return text.endsWith(suffix) && isCharacterBoundary(text, static_cast<int>(text.size() - suffix.size()));
 }
 

@@ -148,7 +148,7 @@ qsizetype tailStart(const QString& text, Range r) {
   return r.from;
 }
 
-bool incompleteEnding(const QString& text, bool wholeText) {
+bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* lastWordOf = nullptr) {
   const Range r = trimmedRange(text);
   if (r.from == r.to) return false;
   const qsizetype start = wholeText ? r.from : tailStart(text, r);
@@ -162,8 +162,13 @@ bool incompleteEnding(const QString& text, bool wholeText) {
     if (hasCharacterSuffix(beforeMark, QStringLiteral("的"))) return false;
   }
 
-  const std::vector<LexicalTagger::LexicalToken> tokens = lexicalTokens(tail);
-  const QString lastToken = tokens.empty() ? QString() : tokens.back().token.text;
+  std::optional<LastWord> lastWord;
+  if (lastWordOf != nullptr) {
+    lastWord = (*lastWordOf)(start, r.to);
+  } else if (const auto tokens = lexicalTokens(tail); !tokens.empty()) {
+    lastWord = LastWord{tokens.back().tag, tokens.back().token.text};
+  }
+  const QString lastToken = lastWord ? lastWord->text : QString();
 
   if (openEndingWords().contains(lastToken) || endsWithAny(tail, openEndings())) return true;
   if (objectTakingVerbs().contains(lastToken)) return true;
@@ -180,7 +185,7 @@ bool incompleteEnding(const QString& text, bool wholeText) {
   if (endsWithAny(tail, sameOnePhrases())) return true;
   if (!containsAny(chars.right(n - 8), pendingActionWords())) return false;
   if (!isOneOf(last, kDirectionCharacters)) return false;
-  return !tokens.empty() && tokens.back().tag == LexicalClass::verb;
+  return lastWord && lastWord->tag == LexicalClass::verb;
 }
 
 }  // namespace
@@ -238,7 +243,7 @@ double clauseCompleteness(const QString& raw) {
 
 namespace detail {
 
-double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words) {
+double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words, const LastWordOf* lastWordOf) {
   const int n = characterCount(text);
   if (n < 2 || !words.any) return -8.0;
 
@@ -259,7 +264,7 @@ double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words
     case LexicalClass::number: score -= 4.5; break;
     default: break;
   }
-  if (hasIncompleteEnding(text)) score -= 4.0;
+  if (incompleteEnding(text, false, lastWordOf)) score -= 4.0;
   if (startsWithAny(text, clauseOpeningConjunctions())) score -= 3.5;
   if (hasClosingCadence(text)) score += 1.2;
   return score;

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+#include <optional>
+
 namespace vorlane {
 namespace WordBreaker {
 
@@ -36,8 +39,17 @@ struct ClauseWords {
   LexicalClass lastTag = LexicalClass::otherWord;
   QStringView lastWord;
 };
-// clauseCompleteness of a text already trimmed, from its words.
-double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words);
+struct LastWord {
+  LexicalClass tag = LexicalClass::otherWord;
+  QString text;
+};
+// The last word of UTF-16 units [from, to) of a text tagged on their own,
+// none when they hold no word.
+using LastWordOf = std::function<std::optional<LastWord>(qsizetype from, qsizetype to)>;
+// clauseCompleteness of a text already trimmed, from its words; lastWordOf,
+// when given, tags the parts of the text the ending test reads.
+double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words,
+                                   const LastWordOf* lastWordOf = nullptr);
 
 // hasIncompleteEnding with the whole text tokenized, for comparison in tests.
 bool hasIncompleteEndingOfWholeText(const QString& text);

@@ -181,7 +181,12 @@ class Parts {
       words.lastTag = tags.back().tag;
       words.lastWord = QStringView(text).mid(tags.back().start - at, tags.back().length);
     }
-    return detail::clauseCompletenessOfTrimmed(text, words);
+    const detail::LastWordOf lastWordOf = [&](qsizetype f, qsizetype t) -> std::optional<detail::LastWord> {
+      const auto& inner = substrings_->lexicalClasses(at + static_cast<int>(f), at + static_cast<int>(t));
+      if (inner.empty()) return std::nullopt;
+      return detail::LastWord{inner.back().tag, text.mid(inner.back().start - at, inner.back().length)};
+    };
+    return detail::clauseCompletenessOfTrimmed(text, words, &lastWordOf);
   }
 
   CharacterText chars_;
