@@ -48,8 +48,8 @@ void BM_OpenEmbeddedWorkbenchToFirstFrame(benchmark::State& state) {
   QQmlComponent component(&engine);
   component.setData(R"(
 import QtQuick
-import Vorlane.Workbench
-ReviewWorkbench {}
+import Vorlane.Editor
+ReviewWorkbenchView {}
 )", QUrl(QStringLiteral("qrc:/bench/Workbench.qml")));
   for (auto _ : state) {
     QQuickWindow window;

@@ -39,7 +39,8 @@ Button {
         strongLabel: button.strongLabel
         quietUntilPressed: button.quietUntilPressed
         pressed: button.down && !button.disabled
-        hovering: hover.hovered && !button.disabled
+        // A disabled style still follows the pointer: its shadows move.
+        hovering: hover.hovered
         enabled: !button.disabled
     }
 

@@ -2,6 +2,7 @@
 
 #include "app/appearance/button_styles.h"
 #include "app/appearance/continuous_corners.h"
+#include "app/appearance/frosted_material.h"
 #include "app/appearance/skin_controller.h"
 #include "app/appearance/skin_palette.h"
 
@@ -57,8 +58,25 @@ Body bodyOf(const QString& kind, const State& s) {
 ActionButtonSurface::ActionButtonSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
-  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { changed(); });
-  connect(this, &QQuickItem::enabledChanged, this, [this] { changed(); });
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { changedAtOnce(); });
+  connect(this, &QQuickItem::enabledChanged, this, [this] { changedAtOnce(); });
+  FrostedMaterial::follow(*this);
+  connect(&transition_, &LookTransition::stepped, this, &ActionButtonSurface::lookChanged);
+}
+
+void ActionButtonSurface::ease(int durationMs, const std::function<void()>& change) {
+  fromLabel_ = labelColor();
+  fromScale_ = buttonScale();
+  fromOffsetY_ = offsetY();
+  const State shown = state();
+  transition_.begin(durationMs, [this, shown](QPainter& painter) { paintLook(painter, shown); });
+  change();
+  changed();
+}
+
+void ActionButtonSurface::changedAtOnce() {
+  transition_.cancel();
+  changed();
 }
 
 void ActionButtonSurface::changed() {
@@ -69,52 +87,57 @@ void ActionButtonSurface::changed() {
 void ActionButtonSurface::setKind(const QString& kind) {
   if (kind_ == kind) return;
   kind_ = kind;
-  changed();
+  changedAtOnce();
 }
 void ActionButtonSurface::setProminent(bool on) {
   if (prominent_ == on) return;
   prominent_ = on;
-  changed();
+  changedAtOnce();
 }
 void ActionButtonSurface::setTranslucent(bool on) {
   if (translucent_ == on) return;
   translucent_ = on;
-  changed();
+  changedAtOnce();
 }
 void ActionButtonSurface::setPressed(bool on) {
   if (pressed_ == on) return;
-  pressed_ = on;
-  changed();
+  const int duration = kind_ == QLatin1String("greenAction") ? kGreenActionPressAnimationMs : kButtonPressAnimationMs;
+  ease(duration, [this, on] { pressed_ = on; });
 }
 void ActionButtonSurface::setStrongLabel(bool on) {
   if (strongLabel_ == on) return;
   strongLabel_ = on;
-  changed();
+  changedAtOnce();
 }
 void ActionButtonSurface::setQuietUntilPressed(bool on) {
   if (quietUntilPressed_ == on) return;
   quietUntilPressed_ = on;
-  changed();
+  changedAtOnce();
 }
 void ActionButtonSurface::setHovering(bool on) {
   if (hovering_ == on) return;
-  hovering_ = on;
-  changed();
+  ease(kButtonHoverAnimationMs, [this, on] { hovering_ = on; });
 }
 
 ActionButtonSurface::State ActionButtonSurface::state() const {
   return {prominent_, translucent_, pressed_, hovering_, isEnabled(), strongLabel_, quietUntilPressed_};
 }
 
-QColor ActionButtonSurface::labelColor() const { return bodyOf(kind_, state()).label; }
-double ActionButtonSurface::buttonScale() const { return bodyOf(kind_, state()).scale; }
-double ActionButtonSurface::offsetY() const { return bodyOf(kind_, state()).offsetY; }
+QColor ActionButtonSurface::labelColor() const { return transition_.mix(fromLabel_, bodyOf(kind_, state()).label); }
+double ActionButtonSurface::buttonScale() const { return transition_.mix(fromScale_, bodyOf(kind_, state()).scale); }
+double ActionButtonSurface::offsetY() const { return transition_.mix(fromOffsetY_, bodyOf(kind_, state()).offsetY); }
 
 void ActionButtonSurface::paint(QPainter* painter) {
+  const State target = state();
+  transition_.paint(*painter, [this, target](QPainter& p) { paintLook(p, target); });
+}
+
+void ActionButtonSurface::paintLook(QPainter& p, const State& s) {
+  QPainter* painter = &p;
   const QRectF body = QRectF(0, 0, width(), height()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
   if (body.isEmpty()) return;
-  if (kind_ == QLatin1String("primary")) return paintPrimary(painter, body);
-  const Body look = bodyOf(kind_, state());
+  if (kind_ == QLatin1String("primary")) return paintPrimary(p, body, s);
+  const Body look = bodyOf(kind_, s);
   const QPainterPath bodyShape = continuousRoundedRect(body, look.radius);
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);
@@ -125,11 +148,7 @@ void ActionButtonSurface::paint(QPainter* painter) {
   // The layers above the fill keep the action button's 13-point outline.
   const QPainterPath shape = continuousRoundedRect(body, 13);
   painter->setPen(Qt::NoPen);
-  if (look.frosted) {
-    // No backdrop behind this item: the material falls back to the page colour.
-    painter->setBrush(at(skinPageBackground(), look.frostedOpacity));
-    painter->drawPath(shape);
-  }
+  if (look.frosted) FrostedMaterial::paint(*painter, *this, shape, look.frostedOpacity);
   painter->setBrush(look.fill);
   painter->drawPath(bodyShape);
   if (look.gloss) {
@@ -159,8 +178,9 @@ void ActionButtonSurface::paint(QPainter* painter) {
 
 // Material, body, diagonal gradient, the two strokes, and the top highlight
 // and bottom shade inside the edge, over the two shadows.
-void ActionButtonSurface::paintPrimary(QPainter* painter, const QRectF& body) {
-  const PrimaryButtonLook look = primaryLook(state());
+void ActionButtonSurface::paintPrimary(QPainter& p, const QRectF& body, const State& s) {
+  QPainter* painter = &p;
+  const PrimaryButtonLook look = primaryLook(s);
   const QPainterPath shape = continuousRoundedRect(body, 19);
   const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
   painter->setRenderHint(QPainter::Antialiasing);
@@ -168,7 +188,7 @@ void ActionButtonSurface::paintPrimary(QPainter* painter, const QRectF& body) {
     if (look.shadows[i].color.isValid() && look.shadows[i].color.alpha() > 0)
       shadows_[i].draw(*painter, size(), shape, look.shadows[i], ratio);
   painter->setPen(Qt::NoPen);
-  if (look.materialOpacity > 0) painter->fillPath(shape, at(skinPageBackground(), look.materialOpacity));
+  FrostedMaterial::paint(*painter, *this, shape, look.materialOpacity);
   if (look.body.alpha() > 0) painter->fillPath(shape, look.body);
   if (look.gradientOpacity > 0) {
     QLinearGradient gradient(body.topLeft(), body.bottomRight());

@@ -7,6 +7,7 @@
 // and the button applies `buttonScale` and `offsetY`.
 
 #include "app/appearance/cached_shadow.h"
+#include "app/appearance/look_transition.h"
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -19,7 +20,8 @@ class ActionButtonSurface : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   // "greenAction", "secondary" or "primary" (whose disabled look follows
-  // the item's enabled state).
+  // the item's enabled state). Press and hover changes ease out: the press in
+// 0.1 s (the green action body 0.12 s), hover in 0.16 s.
   Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY lookChanged)
   Q_PROPERTY(bool prominent READ prominent WRITE setProminent NOTIFY lookChanged)
   Q_PROPERTY(bool translucent READ translucent WRITE setTranslucent NOTIFY lookChanged)
@@ -67,7 +69,13 @@ class ActionButtonSurface : public QQuickPaintedItem {
 
  private:
   void changed();
-  void paintPrimary(QPainter* painter, const QRectF& body);
+  // A change of skin, kind or fields shows at once.
+  void changedAtOnce();
+  // Eases from the look shown now into the one after `change` (which sets
+  // the new state).
+  void ease(int durationMs, const std::function<void()>& change);
+  void paintLook(QPainter& painter, const State& state);
+  void paintPrimary(QPainter& painter, const QRectF& body, const State& state);
   State state() const;
 
   QString kind_ = QStringLiteral("greenAction");
@@ -78,6 +86,9 @@ class ActionButtonSurface : public QQuickPaintedItem {
   bool strongLabel_ = false;
   bool quietUntilPressed_ = false;
   std::array<CachedShadow, 2> shadows_;
+  LookTransition transition_{*this};
+  QColor fromLabel_;
+  double fromScale_ = 1, fromOffsetY_ = 0;
 };
 
 }  // namespace vorlane

@@ -1,47 +1,98 @@
 #include "app/appearance/backdrop_items.h"
 
+#include "app/appearance/frosted_material.h"
+#include "app/appearance/image_effects.h"
 #include "app/appearance/matte_gradient_background.h"
 
 #include <QPainter>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlane {
+
+namespace {
+
+std::vector<MatteGradientBackgroundItem*>& backdrops() {
+  static std::vector<MatteGradientBackgroundItem*> items;
+  return items;
+}
+
+}  // namespace
+
+const std::vector<MatteGradientBackgroundItem*>& MatteGradientBackgroundItem::all() { return backdrops(); }
 
 MatteGradientBackgroundItem::MatteGradientBackgroundItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setOpaquePainting(true);
   setAcceptedMouseButtons(Qt::NoButton);
   setAcceptHoverEvents(false);
+  backdrops().push_back(this);
+  connect(this, &QQuickItem::visibleChanged, this, [] { Q_EMIT FrostedMaterial::Signals::shared().changed(); });
+}
+
+MatteGradientBackgroundItem::~MatteGradientBackgroundItem() {
+  std::erase(backdrops(), this);
+  Q_EMIT FrostedMaterial::Signals::shared().changed();
+}
+
+void MatteGradientBackgroundItem::pictureChanged() {
+  update();
+  Q_EMIT changed();
+  Q_EMIT FrostedMaterial::Signals::shared().changed();
+}
+
+void MatteGradientBackgroundItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) Q_EMIT FrostedMaterial::Signals::shared().changed();
 }
 
 void MatteGradientBackgroundItem::setDark(bool value) {
   if (dark_ == value) return;
   dark_ = value;
-  update();
-  Q_EMIT changed();
+  pictureChanged();
 }
 
 void MatteGradientBackgroundItem::setBusiness(bool value) {
   if (business_ == value) return;
   business_ = value;
-  update();
-  Q_EMIT changed();
+  pictureChanged();
 }
 
 void MatteGradientBackgroundItem::setReduceProgressBlur(bool value) {
   if (reduceProgressBlur_ == value) return;
   reduceProgressBlur_ = value;
-  update();
-  Q_EMIT changed();
+  pictureChanged();
+}
+
+QImage MatteGradientBackgroundItem::picture() const {
+  const QSize size(int(std::ceil(width())), int(std::ceil(height())));
+  if (size.isEmpty()) return {};
+  const double ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
+  return MatteBackdropCache::shared().image(size, ratio, {dark_, business_, reduceProgressBlur_});
+}
+
+QImage MatteGradientBackgroundItem::blurredPicture(double radius) {
+  const QImage source = picture();
+  if (source.isNull()) return {};
+  auto found = std::find_if(blurred_.begin(), blurred_.end(),
+                            [&](const Blurred& b) { return b.source == source.cacheKey() && b.radius == radius; });
+  if (found == blurred_.end()) {
+    Blurred entry{source.cacheKey(), radius, source.convertToFormat(QImage::Format_ARGB32_Premultiplied)};
+    gaussianBlur(entry.image, radius * source.devicePixelRatio(), BlurEdges::clamp);
+    entry.image.setDevicePixelRatio(1);  // drawn as a texture whose transform maps its pixels
+    if (blurred_.size() >= std::size_t(MatteBackdropCache::capacity)) blurred_.pop_back();
+    blurred_.insert(blurred_.begin(), std::move(entry));
+  } else if (found != blurred_.begin()) {
+    std::rotate(blurred_.begin(), found, found + 1);
+  }
+  return blurred_.front().image;
 }
 
 void MatteGradientBackgroundItem::paint(QPainter* painter) {
-  const QSize size(int(std::ceil(width())), int(std::ceil(height())));
-  if (size.isEmpty()) return;
-  const double ratio = window() != nullptr ? window()->effectiveDevicePixelRatio() : 1.0;
-  const QImage image = MatteBackdropCache::shared().image(size, ratio, {dark_, business_, reduceProgressBlur_});
-  painter->drawImage(QRectF(0, 0, size.width(), size.height()), image);
+  const QImage image = picture();
+  if (image.isNull()) return;
+  painter->drawImage(QRectF(0, 0, std::ceil(width()), std::ceil(height())), image);
 }
 
 BakedGlowLayerItem::BakedGlowLayerItem(QQuickItem* parent) : QQuickPaintedItem(parent) {

@@ -5,6 +5,7 @@
 
 #include "app/appearance/baked_glow.h"
 
+#include <QImage>
 #include <QQuickPaintedItem>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -21,6 +22,7 @@ class MatteGradientBackgroundItem : public QQuickPaintedItem {
 
  public:
   explicit MatteGradientBackgroundItem(QQuickItem* parent = nullptr);
+  ~MatteGradientBackgroundItem() override;
   bool dark() const { return dark_; }
   bool business() const { return business_; }
   bool reduceProgressBlur() const { return reduceProgressBlur_; }
@@ -29,13 +31,32 @@ class MatteGradientBackgroundItem : public QQuickPaintedItem {
   void setReduceProgressBlur(bool value);
   void paint(QPainter* painter) override;
 
+  // The picture as drawn now, and its copy blurred by `radius` points (kept
+  // for the last few pictures): what the frosted material shows. The copy's
+  // pixels are the picture's, its device pixel ratio 1.
+  QImage picture() const;
+  QImage blurredPicture(double radius);
+  // Every backdrop alive, in the order they were made.
+  static const std::vector<MatteGradientBackgroundItem*>& all();
+
  Q_SIGNALS:
   void changed();
 
+ protected:
+  void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
  private:
+  void pictureChanged();
+
   bool dark_ = false;
   bool business_ = false;
   bool reduceProgressBlur_ = false;
+  struct Blurred {
+    qint64 source = 0;
+    double radius = -1;
+    QImage image;
+  };
+  std::vector<Blurred> blurred_;  // most recent first, as many as the picture cache holds
 };
 
 class BakedGlowLayerItem : public QQuickPaintedItem {

@@ -1,13 +1,16 @@
 #pragma once
 
-// A shape's blurred shadow, kept until the shape's size, the colour, the
-// radius or the pixel ratio changes, so repaints from hover and press reuse it.
+// A shape's blurred shadow, kept for the last few (size, colour, radius,
+// pixel ratio) it was drawn with, so repaints from hover and press and a
+// switch back to a skin reuse it.
 
 #include "app/appearance/button_styles.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <vector>
 
 namespace vorlane {
 
@@ -17,13 +20,18 @@ class CachedShadow {
   // at its offset.
   void draw(QPainter& painter, QSizeF layer, const QPainterPath& shape, const ButtonShadow& shadow, double ratio);
 
+ static constexpr std::size_t capacity = 4;
+
  private:
-  QImage image_;
-  QSizeF layer_;
-  QRectF bounds_;
-  QColor color_;
-  double radius_ = -1;
-  double ratio_ = 0;
+  struct Entry {
+    QImage image;
+    QSizeF layer;
+    QRectF bounds;
+    QColor color;
+    double radius = -1;
+    double ratio = 0;
+  };
+  std::vector<Entry> entries_;  // most recent first
 };
 
 }  // namespace vorlane

@@ -1,6 +1,7 @@
 #include "app/appearance/card_surface.h"
 
 #include "app/appearance/continuous_corners.h"
+#include "app/appearance/frosted_material.h"
 #include "app/appearance/skin_controller.h"
 #include "app/appearance/skin_palette.h"
 
@@ -12,6 +13,7 @@ namespace vorlane {
 CardSurface::CardSurface(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+  FrostedMaterial::follow(*this);
 }
 
 void CardSurface::setSurfaceOpacity(double opacity) {
@@ -46,11 +48,7 @@ void CardSurface::paint(QPainter* painter) {
   painter->restore();
 
   painter->setPen(Qt::NoPen);
-  if (look.materialOpacity > 0) {
-    // No backdrop behind this item: the material falls back to the page colour.
-    painter->setBrush(at(skinPageBackground(), look.materialOpacity));
-    painter->drawPath(shape);
-  }
+  FrostedMaterial::paint(*painter, *this, shape, look.materialOpacity);
   painter->setBrush(look.glass);
   painter->drawPath(shape);
   painter->setBrush(Qt::NoBrush);

@@ -2,9 +2,11 @@
 
 // The capsule of the workbench's confirm button, drawn from
 // confirmButtonLook(): body gradient, sheen, border and the shadow, which is
-// blurred once per size and colour.
+// blurred once per size and colour. Hover eases out over 0.14 s, the press
+// over 0.1 s; disabling shows at once.
 
 #include "app/appearance/cached_shadow.h"
+#include "app/appearance/look_transition.h"
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
@@ -44,10 +46,19 @@ class ConfirmButtonSurface : public QQuickPaintedItem {
   void lookChanged();
 
  private:
+  struct Look {
+    bool active = true, pressed = false, hovering = false;
+  };
+  void ease(int durationMs, const std::function<void()>& change);
+  void paintLook(QPainter& painter, const Look& state);
+
   bool pressed_ = false;
   bool hovering_ = false;
   bool active_ = true;
   CachedShadow shadow_;
+  LookTransition transition_{*this};
+  QColor fromLabel_;
+  double fromScale_ = 1;
 };
 
 }  // namespace vorlane

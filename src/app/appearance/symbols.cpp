@@ -5,6 +5,7 @@
 #include <QPainterPathStroker>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -164,6 +165,14 @@ QPainterPath checkmarkSquareFill() {
 
 QPainterPath minus() { return stroked(polyline({{0.18, 0.5}, {0.82, 0.5}}), 0.1); }
 
+// The palette's four paint wells.
+QPainterPath paletteWells() {
+  QPainterPath wells;
+  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
+    wells.addEllipse(centre, 0.07, 0.07);
+  return wells;
+}
+
 // A palette with four paint wells and a thumb hole.
 QPainterPath paintpaletteFill() {
   QPainterPath palette;
@@ -174,10 +183,7 @@ QPainterPath paintpaletteFill() {
   palette.cubicTo(0.22, 0.92, 0.06, 0.72, 0.06, 0.5);
   palette.cubicTo(0.06, 0.26, 0.26, 0.08, 0.5, 0.08);
   palette.closeSubpath();
-  QPainterPath wells;
-  for (const QPointF& centre : {QPointF(0.28, 0.42), QPointF(0.42, 0.24), QPointF(0.64, 0.26), QPointF(0.3, 0.66)})
-    wells.addEllipse(centre, 0.07, 0.07);
-  return palette.subtracted(wells);
+  return palette.subtracted(paletteWells());
 }
 
 // A pencil pointing down to the left.
@@ -222,15 +228,20 @@ QPainterPath textAlignLeft() {
   return stroked(lines, 0.08);
 }
 
-QPainterPath characterBubble() {
+// A speech bubble with its tail at the lower left.
+QPainterPath speechBubble() {
   QPainterPath bubble;
   bubble.addRoundedRect(QRectF(0.08, 0.12, 0.84, 0.6), 0.16, 0.16);
   QPainterPath tail;
   tail.addPolygon(QPolygonF({QPointF(0.26, 0.66), QPointF(0.22, 0.9), QPointF(0.46, 0.7)}));
   tail.closeSubpath();
+  return bubble.united(tail);
+}
+
+QPainterPath characterBubble() {
   QPainterPath letter = stroked(polyline({{0.34, 0.56}, {0.5, 0.24}, {0.66, 0.56}}), 0.07);
   letter = letter.united(stroked(polyline({{0.41, 0.45}, {0.59, 0.45}}), 0.06));
-  return bubble.united(tail).subtracted(letter);
+  return speechBubble().subtracted(letter);
 }
 
 QPainterPath bookClosed() {
@@ -588,6 +599,76 @@ QPainterPath stackFill() {
   return out;
 }
 
+QPainterPath ring() {
+  QPainterPath circle;
+  circle.addEllipse(QRectF(0.1, 0.1, 0.8, 0.8));
+  return stroked(circle, 0.08);
+}
+
+QPainterPath ellipsisCircle() {
+  QPainterPath dots;
+  for (double x : {0.32, 0.5, 0.68}) dots.addEllipse(QPointF(x, 0.5), 0.055, 0.055);
+  return ring().united(dots);
+}
+
+QPainterPath exclamationCircle() {
+  QPainterPath mark = stroked(polyline({{0.5, 0.28}, {0.5, 0.55}}), 0.08);
+  mark.addEllipse(QPointF(0.5, 0.7), 0.05, 0.05);
+  return ring().united(mark);
+}
+
+// An open box with an arrow going down into it.
+QPainterPath squareAndArrowDown() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.34, 0.42}, {0.2, 0.42}, {0.2, 0.9}, {0.8, 0.9}, {0.8, 0.42}, {0.66, 0.42}}));
+  lines.addPath(polyline({{0.5, 0.08}, {0.5, 0.64}}));
+  lines.addPath(polyline({{0.34, 0.49}, {0.5, 0.64}, {0.66, 0.49}}));
+  return stroked(lines, 0.08);
+}
+
+// Two arrows pointing out to opposite corners.
+QPainterPath arrowsToCorners() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.16, 0.16}, {0.84, 0.84}}));
+  lines.addPath(polyline({{0.16, 0.44}, {0.16, 0.16}, {0.44, 0.16}}));
+  lines.addPath(polyline({{0.56, 0.84}, {0.84, 0.84}, {0.84, 0.56}}));
+  return stroked(lines, 0.1);
+}
+
+QPainterPath paintpaletteOutline() {
+  QPainterPath fill = paintpaletteFill();
+  return stroked(fill, 0.07).united(paletteWells());
+}
+
+QPainterPath textBubble() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.24, 0.34}, {0.76, 0.34}}));
+  lines.addPath(polyline({{0.24, 0.5}, {0.6, 0.5}}));
+  return speechBubble().subtracted(stroked(lines, 0.07));
+}
+
+QPainterPath trash() {
+  QPainterPath lines;
+  lines.addPath(polyline({{0.12, 0.24}, {0.88, 0.24}}));
+  lines.addPath(polyline({{0.38, 0.24}, {0.38, 0.1}, {0.62, 0.1}, {0.62, 0.24}}));
+  lines.addPath(polyline({{0.2, 0.24}, {0.26, 0.9}, {0.74, 0.9}, {0.8, 0.24}}));
+  lines.addPath(polyline({{0.42, 0.4}, {0.42, 0.74}}));
+  lines.addPath(polyline({{0.58, 0.4}, {0.58, 0.74}}));
+  return stroked(lines, 0.07);
+}
+
+// A brush leaning to the lower left.
+QPainterPath paintbrush() {
+  QPainterPath handle = stroked(polyline({{0.86, 0.12}, {0.46, 0.56}}), 0.1);
+  QPainterPath tuft;
+  tuft.moveTo(0.4, 0.5);
+  tuft.cubicTo(0.24, 0.5, 0.2, 0.64, 0.2, 0.74);
+  tuft.cubicTo(0.2, 0.84, 0.14, 0.88, 0.08, 0.9);
+  tuft.cubicTo(0.3, 0.94, 0.5, 0.86, 0.52, 0.64);
+  tuft.closeSubpath();
+  return handle.united(tuft);
+}
+
 using Factory = std::function<QPainterPath()>;
 
 const QHash<QString, QPainterPath>& unitSymbols() {
@@ -665,6 +746,14 @@ const QHash<QString, QPainterPath>& unitSymbols() {
         {"bell", bell},
         {"pip.enter", pipEnter},
         {"square.stack.3d.up.fill", stackFill},
+        {"ellipsis.circle", ellipsisCircle},
+        {"exclamationmark.circle", exclamationCircle},
+        {"square.and.arrow.down", squareAndArrowDown},
+        {"arrow.up.left.and.arrow.down.right", arrowsToCorners},
+        {"paintpalette", paintpaletteOutline},
+        {"text.bubble", textBubble},
+        {"trash", trash},
+        {"paintbrush", paintbrush},
     };
     QHash<QString, QPainterPath> map;
     for (const auto& [name, make] : table) map.insert(QString::fromLatin1(name), make());
@@ -685,10 +774,34 @@ QPainterPath symbolPath(const QString& name, double size) {
   return scale.map(*found);
 }
 
+void paintSymbol(QPainter& painter, const QString& name, const QRectF& frame, double symbolSize,
+                 const QColor& tint) {
+  const double em = std::min({symbolSize, frame.width(), frame.height()});
+  const QPainterPath path = symbolPath(name, em);
+  if (path.isEmpty() || em <= 0) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(frame.center() - QPointF(em / 2, em / 2));
+  painter.fillPath(path, tint);
+  painter.restore();
+}
+
+QImage iconImage(const QString& systemName, double size, const QColor& tint, double devicePixelRatio,
+                 double symbolSize) {
+  if (!(size > 0) || !(devicePixelRatio > 0)) return {};
+  const int side = int(std::ceil(size * devicePixelRatio));
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(devicePixelRatio);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  paintSymbol(painter, systemName, QRectF(0, 0, size, size), symbolSize, tint);
+  return image;
+}
+
 SymbolItem::SymbolItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAcceptedMouseButtons(Qt::NoButton);
   setAntialiasing(true);
-  setImplicitSize(size_, size_);
+  setImplicitSize(size_, size_);  // naturalSize() is not virtual yet here
 }
 
 void SymbolItem::setName(const QString& name) {
@@ -708,17 +821,29 @@ void SymbolItem::setColor(const QColor& color) {
 void SymbolItem::setSize(double size) {
   if (size_ == size) return;
   size_ = size;
-  setImplicitSize(size, size);
+  updateImplicitSize();
   update();
   Q_EMIT changed();
 }
 
 void SymbolItem::paint(QPainter* painter) {
-  const QPainterPath path = symbolPath(name_, size_);
-  if (path.isEmpty()) return;
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->translate((width() - size_) / 2, (height() - size_) / 2);
-  painter->fillPath(path, color_);
+  // Its natural frame centred in the item; the symbol never outgrows the frame.
+  const QSizeF frame = naturalSize();
+  paintSymbol(*painter, name_, QRectF(QPointF((width() - frame.width()) / 2, (height() - frame.height()) / 2), frame),
+              size_, color_);
+}
+
+IconImageItem::IconImageItem(QQuickItem* parent) : SymbolItem(parent) {
+  setSize(kDefaultSymbolSize);
+  updateImplicitSize();
+}
+
+void IconImageItem::setSide(double side) {
+  if (side_ == side) return;
+  side_ = side;
+  updateImplicitSize();
+  update();
+  Q_EMIT changed();
 }
 
 }  // namespace vorlane

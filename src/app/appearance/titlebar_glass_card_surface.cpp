@@ -1,6 +1,7 @@
 #include "app/appearance/titlebar_glass_card_surface.h"
 
 #include "app/appearance/button_styles.h"
+#include "app/appearance/frosted_material.h"
 #include "app/appearance/skin_controller.h"
 #include "app/appearance/skin_palette.h"
 
@@ -15,18 +16,22 @@ TitlebarGlassCardSurface::TitlebarGlassCardSurface(QQuickItem* parent) : QQuickP
   setAcceptedMouseButtons(Qt::NoButton);
   setAcceptHoverEvents(false);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+  FrostedMaterial::follow(*this);
 }
 
-void TitlebarGlassCardSurface::paint(QPainter* painter) { paintTitlebarGlassCard(*painter, QRectF(0, 0, width(), height())); }
+void TitlebarGlassCardSurface::paint(QPainter* painter) {
+  paintTitlebarGlassCard(*painter, QRectF(0, 0, width(), height()), *this);
+}
 
-void paintTitlebarGlassCard(QPainter& p, const QRectF& rect) {
+void paintTitlebarGlassCard(QPainter& p, const QRectF& rect, const QQuickItem& item) {
   if (rect.isEmpty()) return;
   QPainter* painter = &p;
   const GlassCardSurfaceLook look = glassCardSurfaceLook(AppSkin::current());
   painter->setRenderHint(QPainter::Antialiasing);
 
-  // No backdrop behind this item: the material falls back to the page colour.
-  painter->fillRect(rect, skinPageBackground());
+  QPainterPath whole;
+  whole.addRect(rect);
+  FrostedMaterial::paint(*painter, item, whole, 1);
   painter->fillRect(rect, look.tint);
   QLinearGradient glass(rect.topLeft(), rect.bottomRight());
   glass.setColorAt(0, look.gradient[0]);

@@ -12,9 +12,10 @@ class QRectF;
 
 namespace vorlane {
 
-// The surface's layers over `rect`, for painters that frame it their own way
-// (clipped, outlined, shadowed).
-void paintTitlebarGlassCard(QPainter& painter, const QRectF& rect);
+// The surface's layers over `rect` (in `item`'s coordinates, the item whose
+// place in the window the frosted material shows), for painters that frame
+// it their own way (clipped, outlined, shadowed).
+void paintTitlebarGlassCard(QPainter& painter, const QRectF& rect, const QQuickItem& item);
 
 class TitlebarGlassCardSurface : public QQuickPaintedItem {
   Q_OBJECT

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Vorlane.App
 import Vorlane.Appearance
 import Vorlane.Account
+import Vorlane.Editor
 import Vorlane.MainWindow
 import Vorlane.Update
 
@@ -136,7 +137,13 @@ ApplicationWindow {
     property Component workspace: Component {
         ContentViewLayout {
             app: window.app // qmllint disable unqualified
+            workbenchComponent: window.workbench // qmllint disable unqualified
         }
+    }
+
+    // The result stage's workbench, given its model when loaded.
+    property Component workbench: Component {
+        ReviewWorkbenchView {}
     }
 
     SkinMatteBackground {

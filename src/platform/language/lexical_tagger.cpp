@@ -1,9 +1,12 @@
 #include "platform/language/lexical_tagger.h"
 
+#include "platform/language/word_tokenizer_lattice.h"
+
 #include <QHash>
 #include <QSet>
 
 #include <initializer_list>
+#include <unordered_map>
 #include <utility>
 
 namespace vorlane {
@@ -139,36 +142,71 @@ LexicalClass LexicalTagger::classOfDictionaryTag(std::string_view tag) {
   }
 }
 
+LexicalClass LexicalTagger::classOf(WordTokenizer::Origin origin, std::uint8_t tag, const QString& word) const {
+  switch (origin) {
+    case WordTokenizer::Origin::dictionaryWord: {
+      const std::string& name = tokenizer_.dictionary().tagName(tag);
+      const auto& corrections = wordCorrections();
+      auto it = corrections.constFind(word);
+      if (it != corrections.constEnd()) return it.value();
+      if ((name == "r" || name == "mq") && isDemonstrativeWithMeasure(word)) return LexicalClass::determiner;
+      return classOfDictionaryTag(name);
+    }
+    case WordTokenizer::Origin::letterRun: return LexicalClass::noun;
+    case WordTokenizer::Origin::digitRun: return LexicalClass::number;
+    case WordTokenizer::Origin::unknownCharacter: return word.at(0).isNumber() ? LexicalClass::number : LexicalClass::otherWord;
+  }
+  return LexicalClass::otherWord;
+}
+
 std::vector<LexicalTagger::LexicalToken> LexicalTagger::lexicalClasses(const QString& text) const {
   std::vector<WordTokenizer::Segment> segments = tokenizer_.segments(text);
   std::vector<LexicalToken> out;
   out.reserve(segments.size());
-  const WordDictionary& dict = tokenizer_.dictionary();
-  const auto& corrections = wordCorrections();
   for (WordTokenizer::Segment& s : segments) {
-    LexicalClass c = LexicalClass::otherWord;
-    switch (s.origin) {
-      case WordTokenizer::Origin::dictionaryWord: {
-        const std::string& tag = dict.tagName(s.tag);
-        auto it = corrections.constFind(s.token.text);
-        if (it != corrections.constEnd()) {
-          c = it.value();
-        } else if ((tag == "r" || tag == "mq") && isDemonstrativeWithMeasure(s.token.text)) {
-          c = LexicalClass::determiner;
-        } else {
-          c = classOfDictionaryTag(tag);
-        }
-        break;
-      }
-      case WordTokenizer::Origin::letterRun: c = LexicalClass::noun; break;
-      case WordTokenizer::Origin::digitRun: c = LexicalClass::number; break;
-      case WordTokenizer::Origin::unknownCharacter:
-        c = s.token.text.at(0).isNumber() ? LexicalClass::number : LexicalClass::otherWord;
-        break;
-    }
+    const LexicalClass c = classOf(s.origin, s.tag, s.token.text);
     out.push_back({std::move(s.token), c});
   }
   return out;
+}
+
+struct LexicalTagger::Substrings::State {
+  const LexicalTagger& tagger;
+  WordTokenizer::Lattice lattice;
+  std::vector<WordTokenizer::Lattice::Piece> pieces;
+  std::vector<Word> words;
+  // A dictionary word's class depends on the word alone.
+  std::unordered_map<const WordDictionary::Slot*, LexicalClass> wordClasses;
+};
+
+LexicalTagger::Substrings::Substrings(const LexicalTagger& tagger, const QString& text)
+    : state_(new State{tagger, WordTokenizer::Lattice(tagger.tokenizer_.dictionary(), text), {}, {}, {}}) {}
+
+LexicalTagger::Substrings::~Substrings() = default;
+
+bool LexicalTagger::Substrings::available() const { return state_->lattice.unitPerCharacter(); }
+
+const std::vector<LexicalTagger::Substrings::Word>& LexicalTagger::Substrings::lexicalClasses(int from, int to) {
+  State& s = *state_;
+  s.words.clear();
+  if (!available()) return s.words;
+  s.lattice.route(from, to, s.pieces);
+  const QString& text = s.lattice.text();
+  for (const WordTokenizer::Lattice::Piece& p : s.pieces) {
+    LexicalClass c;
+    if (p.origin == WordTokenizer::Origin::dictionaryWord) {
+      auto it = s.wordClasses.find(p.slot);
+      if (it == s.wordClasses.end()) {
+        it = s.wordClasses.emplace(p.slot, s.tagger.classOf(p.origin, p.slot->tag, text.mid(p.start, p.end - p.start)))
+                 .first;
+      }
+      c = it->second;
+    } else {
+      c = s.tagger.classOf(p.origin, 0, text.mid(p.start, 1));
+    }
+    s.words.push_back({p.start, p.end - p.start, c});
+  }
+  return s.words;
 }
 
 std::vector<LexicalTagger::NameToken> LexicalTagger::nameTypes(const QString& text, bool joinNames) const {

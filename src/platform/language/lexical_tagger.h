@@ -61,7 +61,38 @@ class LexicalTagger {
 
   const WordTokenizer& tokenizer() const { return tokenizer_; }
 
+  // The lexical classes of many substrings of one text, each exactly as
+  // lexicalClasses() gives them for the substring alone, without reading the
+  // dictionary again for every substring. Only for texts whose characters
+  // are each one UTF-16 unit (available()). The tagger must outlive it; not
+  // for sharing between threads.
+  class Substrings {
+   public:
+    struct Word {
+      int start = 0;  // characters from the start of the whole text
+      int length = 0;
+      LexicalClass tag = LexicalClass::otherWord;
+    };
+
+    Substrings(const LexicalTagger& tagger, const QString& text);
+    ~Substrings();
+    Substrings(const Substrings&) = delete;
+    Substrings& operator=(const Substrings&) = delete;
+
+    bool available() const;
+    // The words of characters [from, to) of the text with their classes;
+    // valid until the next call.
+    const std::vector<Word>& lexicalClasses(int from, int to);
+
+   private:
+    struct State;
+    std::unique_ptr<State> state_;
+  };
+
  private:
+  // The class of one segment of a text.
+  LexicalClass classOf(WordTokenizer::Origin origin, std::uint8_t tag, const QString& word) const;
+
   WordTokenizer tokenizer_;
 };
 

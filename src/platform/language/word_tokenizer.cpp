@@ -1,5 +1,7 @@
 #include "platform/language/word_tokenizer.h"
 
+#include "platform/language/word_tokenizer_lattice.h"
+
 #include "platform/transform/characters.h"
 
 #include <unicode/uchar.h>
@@ -57,24 +59,21 @@ WordTokenizer::WordTokenizer() : dictionary_(WordDictionary::shared()) {}
 WordTokenizer::WordTokenizer(std::shared_ptr<const WordDictionary> dictionary)
     : dictionary_(dictionary ? std::move(dictionary) : WordDictionary::empty()) {}
 
-std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text) const {
-  std::vector<Segment> out;
+WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString& text)
+    : dictionary_(dictionary), text_(text), bounds_(graphemeBoundaries(text)) {
   const int units = static_cast<int>(text.size());
-  if (units == 0) return out;
-
-  const std::vector<int> bounds = graphemeBoundaries(text);
-  const int n = static_cast<int>(bounds.size()) - 1;
+  const int n = count();
   std::vector<int> charAt(static_cast<std::size_t>(units) + 1, -1);
-  for (int k = 0; k <= n; ++k) charAt[bounds[k]] = k;
+  for (int k = 0; k <= n; ++k) charAt[bounds_[k]] = k;
 
-  std::vector<std::uint8_t> flags(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<int> runEnd(static_cast<std::size_t>(n) + 1, 0);
+  flags_.assign(static_cast<std::size_t>(n) + 1, 0);
+  runEnd_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
     std::uint8_t f = 0;
-    const char32_t first = scalarAt(text, bounds[k]);
+    const char32_t first = scalarAt(text, bounds_[k]);
     if (isRunScalar(first)) f |= kRun;
     if (isNumberScalar(first)) f |= kNumber;
-    for (int u = bounds[k]; u < bounds[k + 1]; ++u) {
+    for (int u = bounds_[k]; u < bounds_[k + 1]; ++u) {
       const char32_t c = scalarAt(text, u);
       if (c > 0xFFFF) ++u;
       if (isContentScalar(c)) {
@@ -82,88 +81,132 @@ std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text)
         break;
       }
     }
-    flags[k] = f;
+    flags_[k] = f;
   }
   for (int k = n - 1; k >= 0; --k) {
-    if (flags[k] & kRun) {
-      runEnd[k] = (k + 1 < n && (flags[k + 1] & kRun)) ? runEnd[k + 1] : k + 1;
-      if (k > 0 && (flags[k - 1] & kRun)) flags[k] |= kRunInner;
+    if (flags_[k] & kRun) {
+      runEnd_[k] = (k + 1 < n && (flags_[k + 1] & kRun)) ? runEnd_[k + 1] : k + 1;
+      if (k > 0 && (flags_[k - 1] & kRun)) flags_[k] |= kRunInner;
     }
   }
 
-  // Best route from each character to the end, computed right to left.
-  const WordDictionary& dict = *dictionary_;
+  // Every dictionary word starting at each character, shortest first.
   const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
-  const int maxLength = dict.maxWordLength();
-  const double unknown = dict.unknownLogProbability();
-  constexpr double kNone = -std::numeric_limits<double>::infinity();
-  std::vector<double> score(static_cast<std::size_t>(n) + 1, kNone);
-  std::vector<int> next(static_cast<std::size_t>(n) + 1, 0);
-  std::vector<const WordDictionary::Slot*> chosen(static_cast<std::size_t>(n) + 1, nullptr);
-  score[n] = 0;
-  for (int i = n - 1; i >= 0; --i) {
-    if (flags[i] & kRunInner) continue;  // a run is entered at its start only
-    double best = kNone;
-    int bestEnd = -1;
-    const WordDictionary::Slot* bestSlot = nullptr;
-    const int from = bounds[i];
+  const int maxLength = dictionary.maxWordLength();
+  matchBegin_.reserve(static_cast<std::size_t>(n) + 1);
+  matches_.reserve(static_cast<std::size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    matchBegin_.push_back(static_cast<int>(matches_.size()));
+    const int from = bounds_[i];
     std::uint32_t h = WordDictionary::kHashSeed;
     for (int u = from; u < units && u - from < maxLength; ++u) {
       h = WordDictionary::hashStep(h, u16[u]);
-      const WordDictionary::Slot* slot = dict.find(h, u16 + from, u - from + 1);
+      const WordDictionary::Slot* slot = dictionary.find(h, u16 + from, u - from + 1);
       if (slot == nullptr) break;
       if (!slot->isWord()) continue;
       const int j = charAt[u + 1];
-      if (j < 0 || (j < n && (flags[j] & kRunInner))) continue;  // would split a character or a run
-      const double s = slot->logProbability + score[j];
-      if (s > best || (s == best && j > bestEnd)) {
-        best = s;
-        bestEnd = j;
-        bestSlot = slot;
-      }
+      if (j < 0) continue;  // would split a character
+      matches_.push_back({j, slot});
     }
-    if (flags[i] & kRun) {
-      const int j = runEnd[i];
-      const double s = unknown + score[j];
-      if (bestEnd < 0 || s > best) {
-        best = s;
-        bestEnd = j;
-        bestSlot = nullptr;
-      }
-    } else if (bestEnd < 0) {
-      best = unknown + score[i + 1];
-      bestEnd = i + 1;
-    }
-    score[i] = best;
-    next[i] = bestEnd;
-    chosen[i] = bestSlot;
   }
+  matchBegin_.push_back(static_cast<int>(matches_.size()));
 
-  for (int i = 0; i < n;) {
-    const int j = next[i];
+  score_.assign(static_cast<std::size_t>(n) + 1, 0);
+  next_.assign(static_cast<std::size_t>(n) + 1, 0);
+  chosen_.assign(static_cast<std::size_t>(n) + 1, nullptr);
+}
+
+void WordTokenizer::Lattice::solve(int i, int to, bool first) {
+  if (!first && (flags_[i] & kRunInner)) return;  // a run is entered at its start only
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  double best = kNone;
+  int bestEnd = -1;
+  const WordDictionary::Slot* bestSlot = nullptr;
+  for (int m = matchBegin_[i]; m < matchBegin_[i + 1]; ++m) {
+    const int j = matches_[m].end;
+    if (j > to) break;
+    if (j < to && (flags_[j] & kRunInner)) continue;  // would split a run
+    const double s = matches_[m].slot->logProbability + score_[j];
+    if (s > best || (s == best && j > bestEnd)) {
+      best = s;
+      bestEnd = j;
+      bestSlot = matches_[m].slot;
+    }
+  }
+  const double unknown = dictionary_.unknownLogProbability();
+  if (flags_[i] & kRun) {
+    const int j = std::min(runEnd_[i], to);
+    const double s = unknown + score_[j];
+    if (bestEnd < 0 || s > best) {
+      best = s;
+      bestEnd = j;
+      bestSlot = nullptr;
+    }
+  } else if (bestEnd < 0) {
+    best = unknown + score_[i + 1];
+    bestEnd = i + 1;
+  }
+  score_[i] = best;
+  next_[i] = bestEnd;
+  chosen_[i] = bestSlot;
+}
+
+void WordTokenizer::Lattice::route(int from, int to, std::vector<Piece>& out) {
+  out.clear();
+  if (from >= to) return;
+  // Best routes are computed right to left, so those to one end serve every
+  // start before it.
+  if (routeTo_ != to) {
+    routeTo_ = to;
+    routeLow_ = to;
+    score_[to] = 0;
+  }
+  for (; routeLow_ - 1 > from; --routeLow_) solve(routeLow_ - 1, to, false);
+  // The first character may sit inside a run of the text; alone it starts one.
+  solve(from, to, true);
+  routeLow_ = (flags_[from] & kRunInner) ? from + 1 : from;
+
+  for (int i = from; i < to;) {
+    const int j = next_[i];
     bool content = false;
     bool digits = true;
     for (int k = i; k < j; ++k) {
-      content = content || (flags[k] & kContent);
-      digits = digits && (flags[k] & kNumber);
+      content = content || (flags_[k] & kContent);
+      digits = digits && (flags_[k] & kNumber);
     }
     if (content) {
-      Segment s;
-      s.token.start = i;
-      s.token.length = j - i;
-      s.token.utf16Start = bounds[i];
-      s.token.utf16Length = bounds[j] - bounds[i];
-      s.token.text = text.mid(bounds[i], bounds[j] - bounds[i]);
-      if (chosen[i] != nullptr) {
-        s.origin = Origin::dictionaryWord;
-        s.tag = chosen[i]->tag;
+      Piece p;
+      p.start = i;
+      p.end = j;
+      p.slot = chosen_[i];
+      if (p.slot != nullptr) {
+        p.origin = Origin::dictionaryWord;
       } else {
-        s.origin = (flags[i] & kRun) ? (digits ? Origin::digitRun : Origin::letterRun) : Origin::unknownCharacter;
-        s.tag = 0;
+        p.origin = (flags_[i] & kRun) ? (digits ? Origin::digitRun : Origin::letterRun) : Origin::unknownCharacter;
       }
-      out.push_back(std::move(s));
+      out.push_back(p);
     }
     i = j;
+  }
+}
+
+std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text) const {
+  std::vector<Segment> out;
+  if (text.isEmpty()) return out;
+  Lattice lattice(*dictionary_, text);
+  std::vector<Lattice::Piece> pieces;
+  lattice.route(0, lattice.count(), pieces);
+  out.reserve(pieces.size());
+  for (const Lattice::Piece& p : pieces) {
+    Segment s;
+    s.token.start = p.start;
+    s.token.length = p.end - p.start;
+    s.token.utf16Start = lattice.utf16(p.start);
+    s.token.utf16Length = lattice.utf16(p.end) - lattice.utf16(p.start);
+    s.token.text = text.mid(s.token.utf16Start, s.token.utf16Length);
+    s.origin = p.origin;
+    s.tag = p.slot != nullptr ? p.slot->tag : 0;
+    out.push_back(std::move(s));
   }
   return out;
 }

@@ -69,6 +69,10 @@ class WordTokenizer {
   };
   std::vector<Segment> segments(const QString& text) const;
 
+  // One text's dictionary matches, from which the route of the whole text or
+  // of any of its substrings follows without reading the dictionary again.
+  class Lattice;
+
   std::shared_ptr<const WordDictionary> dictionary_;
 };
 

@@ -221,27 +221,36 @@ bool hasClosingCadence(const QString& text) { return endsWithAny(trimmed(text), 
 
 double clauseCompleteness(const QString& raw) {
   const QString text = trimmed(raw);
-  const int n = characterCount(text);
-  if (n < 2) return -8.0;
+  if (characterCount(text) < 2) return -8.0;
   const std::vector<LexicalTagger::LexicalToken> pairs = lexicalTokens(text);
-  if (pairs.empty()) return -8.0;
-
-  bool predicate = false;
-  bool nominal = false;
+  detail::ClauseWords words;
   for (const auto& p : pairs) {
-    predicate = predicate || p.tag == LexicalClass::verb || p.tag == LexicalClass::adjective;
-    nominal = nominal || p.tag == LexicalClass::noun || p.tag == LexicalClass::pronoun;
+    words.predicate = words.predicate || p.tag == LexicalClass::verb || p.tag == LexicalClass::adjective;
+    words.nominal = words.nominal || p.tag == LexicalClass::noun || p.tag == LexicalClass::pronoun;
   }
-  double score = nominal ? (predicate ? 6.2 : -2.8) : (predicate ? 5.0 : -4.0);
+  if (!pairs.empty()) {
+    words.any = true;
+    words.lastTag = pairs.back().tag;
+    words.lastWord = pairs.back().token.text;
+  }
+  return detail::clauseCompletenessOfTrimmed(text, words);
+}
+
+namespace detail {
+
+double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words) {
+  const int n = characterCount(text);
+  if (n < 2 || !words.any) return -8.0;
+
+  double score = words.nominal ? (words.predicate ? 6.2 : -2.8) : (words.predicate ? 5.0 : -4.0);
   if (n >= 5) score += 0.8;
 
-  const auto& lastPair = pairs.back();
-  switch (lastPair.tag) {
+  switch (words.lastTag) {
     case LexicalClass::verb:
     case LexicalClass::adjective:
     case LexicalClass::noun:
     case LexicalClass::pronoun: score += 2.4; break;
-    case LexicalClass::particle: score += kFinalParticles.contains(lastPair.token.text) ? 2.0 : -1.0; break;
+    case LexicalClass::particle: score += kFinalParticles.contains(words.lastWord) ? 2.0 : -1.0; break;
     case LexicalClass::conjunction:
     case LexicalClass::adverb:
     case LexicalClass::preposition:
@@ -255,6 +264,8 @@ double clauseCompleteness(const QString& raw) {
   if (hasClosingCadence(text)) score += 1.2;
   return score;
 }
+
+}  // namespace detail
 
 }  // namespace WordBreaker
 }  // namespace vorlane

@@ -3,7 +3,10 @@
 // Tests of the edges of a candidate subtitle line. Every test first trims
 // whitespace and line breaks from both ends of its argument.
 
+#include "platform/language/lexical_class.h"
+
 #include <QString>
+#include <QStringView>
 
 namespace vorlane {
 namespace WordBreaker {
@@ -25,6 +28,17 @@ bool hasClosingCadence(const QString& text);
 double clauseCompleteness(const QString& text);
 
 namespace detail {
+// What clauseCompleteness reads of the words of a trimmed text.
+struct ClauseWords {
+  bool any = false;
+  bool predicate = false;  // a verb or adjective
+  bool nominal = false;    // a noun or pronoun
+  LexicalClass lastTag = LexicalClass::otherWord;
+  QStringView lastWord;
+};
+// clauseCompleteness of a text already trimmed, from its words.
+double clauseCompletenessOfTrimmed(const QString& text, const ClauseWords& words);
+
 // hasIncompleteEnding with the whole text tokenized, for comparison in tests.
 bool hasIncompleteEndingOfWholeText(const QString& text);
 }  // namespace detail

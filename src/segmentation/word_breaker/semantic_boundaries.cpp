@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -135,12 +136,12 @@ class Parts {
   }
   double leftCompleteness(int p) {
     auto& v = leftComplete_[static_cast<std::size_t>(p)];
-    if (!v) v = clauseCompleteness(left(p));
+    if (!v) v = completeness(0, p);
     return *v;
   }
   double rightCompleteness(int p) {
     auto& v = rightComplete_[static_cast<std::size_t>(p)];
-    if (!v) v = clauseCompleteness(right(p));
+    if (!v) v = completeness(p, count());
     return *v;
   }
 
@@ -158,7 +159,33 @@ class Parts {
   }
 
  private:
+  // clauseCompleteness of characters [from, to). Every left and right part
+  // is a substring of the one text, so their words come from one lattice
+  // instead of tagging each part anew.
+  double completeness(int from, int to) {
+    const QString part = chars_.mid(from, to);
+    if (!substrings_) substrings_ = std::make_unique<LexicalTagger::Substrings>(lexicalTagger(), chars_.text());
+    if (!substrings_->available()) return clauseCompleteness(part);
+    // One unit per character from here on, so offsets in units and characters agree.
+    const QString text = trimmed(part);
+    if (text.size() < 2) return -8.0;
+    const int at = from + static_cast<int>(part.indexOf(text));
+    detail::ClauseWords words;
+    const auto& tags = substrings_->lexicalClasses(at, at + static_cast<int>(text.size()));
+    for (const auto& w : tags) {
+      words.predicate = words.predicate || w.tag == LexicalClass::verb || w.tag == LexicalClass::adjective;
+      words.nominal = words.nominal || isNominal(w.tag);
+    }
+    if (!tags.empty()) {
+      words.any = true;
+      words.lastTag = tags.back().tag;
+      words.lastWord = QStringView(text).mid(tags.back().start - at, tags.back().length);
+    }
+    return detail::clauseCompletenessOfTrimmed(text, words);
+  }
+
   CharacterText chars_;
+  std::unique_ptr<LexicalTagger::Substrings> substrings_;
   std::vector<std::optional<bool>> leftOpen_;
   std::vector<std::optional<double>> leftComplete_;
   std::vector<std::optional<double>> rightComplete_;

@@ -198,6 +198,8 @@ std::vector<LexicalTagger::NameToken> nameTokens(const QString& text) { return t
 
 const WordDictionary& dictionary() { return tagger().tokenizer().dictionary(); }
 
+const LexicalTagger& lexicalTagger() { return tagger(); }
+
 }  // namespace detail
 }  // namespace WordBreaker
 }  // namespace vorlane

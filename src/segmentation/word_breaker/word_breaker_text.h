@@ -100,6 +100,8 @@ std::vector<WordTokenizer::Token> wordTokens(const QString& text);
 std::vector<LexicalTagger::NameToken> nameTokens(const QString& text);
 // The dictionary behind the tokens and tags.
 const WordDictionary& dictionary();
+// The tagger behind lexicalTokens, for tagging many substrings of one text.
+const LexicalTagger& lexicalTagger();
 
 }  // namespace detail
 }  // namespace WordBreaker

@@ -28,7 +28,7 @@ void RewardNotificationToastSurface::paint(QPainter* painter) {
                ratio);
   painter->save();
   painter->setClipPath(shape);
-  paintTitlebarGlassCard(*painter, card);
+  paintTitlebarGlassCard(*painter, card, *this);
   painter->restore();
   // The stroke lies inside the shape.
   painter->setPen(QPen(skinHairline(), 1));

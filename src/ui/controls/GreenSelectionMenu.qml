@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Vorlane.Appearance
 import Vorlane.Controls
 
@@ -45,29 +44,11 @@ Item {
     Accessible.role: Accessible.ComboBox
     Accessible.name: menuModel.accessibleName
 
-    Rectangle {
+    SelectionMenuGlass {
         id: glass
         anchors.fill: parent
-        radius: 9
-        color: menu.hovering ? Skin.glassHoverFill : Skin.glassFill(Skin.skin, 0.72, 0.56)
-        border.width: 1
-        border.color: Qt.rgba(Skin.translucentTint.r, Skin.translucentTint.g, Skin.translucentTint.b,
-                              Math.min(1, Skin.translucentTint.a * (menu.hovering ? 1.6 : 1)))
-        gradient: null
-        Rectangle {
-            anchors.fill: parent
-            anchors.margins: 1
-            radius: 8
-            border.width: 0.6
-            border.color: Qt.rgba(1, 1, 1, Skin.dark ? 0.14 : 0.34)
-            gradient: Gradient {
-                GradientStop {
-                    position: 0
-                    color: Qt.rgba(1, 1, 1, Skin.dark ? (menu.hovering ? 0.12 : 0.06) : (menu.hovering ? 0.38 : 0.34))
-                }
-                GradientStop { position: 1; color: Qt.rgba(1, 1, 1, Skin.dark ? 0.018 : 0.06) }
-            }
-        }
+        anchors.margins: -shadowMargin
+        hovering: menu.hovering
     }
 
     Text {
@@ -84,29 +65,19 @@ Item {
     }
 
     // The chevron, 8.5 points, 9 from the trailing edge.
-    Shape {
+    Symbol {
         id: chevron
-        width: 8
-        height: 5
+        name: "chevron.down"
+        size: 8.5
         anchors.right: parent.right
         anchors.rightMargin: 9
         anchors.verticalCenter: parent.verticalCenter
-        readonly property color ink: menu.hovering
+        color: menu.hovering
             ? (menu.hasForegroundColor ? menu.foregroundColor : menu.inverted ? "white" : Skin.accentAlt)
             : (menu.hasForegroundColor ? Qt.rgba(menu.foregroundColor.r, menu.foregroundColor.g,
                                                  menu.foregroundColor.b, 0.72)
                : menu.inverted ? Qt.rgba(1, 1, 1, 0.68)
                : Qt.rgba(Skin.bodyInk.r, Skin.bodyInk.g, Skin.bodyInk.b, 0.96))
-        ShapePath {
-            strokeColor: chevron.ink
-            strokeWidth: 1.6
-            fillColor: "transparent"
-            capStyle: ShapePath.RoundCap
-            joinStyle: ShapePath.RoundJoin
-            startX: 0.5; startY: 0.5
-            PathLine { x: 4; y: 4.5 }
-            PathLine { x: 7.5; y: 0.5 }
-        }
     }
 
     MouseArea {
@@ -139,15 +110,13 @@ Item {
                         color: row.modelData.highlight
                         visible: row.modelData.selected || rowMouse.containsMouse
                     }
-                    Text {
+                    IconImage {
                         x: 12; y: 12; width: 16; height: 16
                         visible: row.modelData.selected
-                        text: "\u2713"
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
+                        name: "checkmark"
+                        side: 16
+                        size: 14
                         color: Skin.dark ? Qt.rgba(0.918, 0.957, 0.937, 1) : Qt.rgba(0.16, 0.18, 0.22, 1)
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
                     }
                     Text {
                         y: 10; width: parent.width; height: 20

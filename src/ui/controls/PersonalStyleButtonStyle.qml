@@ -23,10 +23,15 @@ Button {
     EaseOutValue { id: pressScale; duration: 100; target: button.look.scale }
     EaseOutValue { id: pressOffset; duration: 100; target: button.look.offsetY }
 
-    background: Rectangle {
-        radius: height / 2
-        color: button.look.fill
-        Behavior on color { ColorAnimation { duration: 140 } }
+    background: Item {
+        ControlSurface {
+            anchors.fill: parent
+            anchors.margins: -shadowMargin
+            radius: -1
+            fill: button.look.fill
+            shadow: button.look.shadow
+            Behavior on fill { ColorAnimation { duration: 140 } }
+        }
     }
 
     contentItem: Text {

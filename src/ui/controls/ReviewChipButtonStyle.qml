@@ -24,12 +24,16 @@ Button {
     EaseOutValue { id: pressScale; duration: 100; target: button.look.scale }
     EaseOutValue { id: pressOffset; duration: 100; target: button.look.offsetY }
 
-    background: Rectangle {
-        radius: 10
-        color: button.look.fill
-        border.width: 1
-        border.color: button.look.border
-        Behavior on color { ColorAnimation { duration: 160 } }
+    background: Item {
+        ControlSurface {
+            anchors.fill: parent
+            anchors.margins: -shadowMargin
+            radius: 10
+            fill: button.look.fill
+            border: button.look.border
+            shadow: button.look.shadow
+            Behavior on fill { ColorAnimation { duration: 160 } }
+        }
     }
 
     contentItem: Text {

@@ -64,14 +64,16 @@ Item {
     }
 
     // The knob follows the exact value, not the lit tick.
-    Rectangle {
+    ControlSurface {
         id: knob
-        width: 4
-        height: 25
-        radius: 2
+        width: 4 + 2 * shadowMargin
+        height: 25 + 2 * shadowMargin
+        radius: -1
         x: StyleControls.sliderKnobX(slider.value, slider.from, slider.to, slider.width) - width / 2
         y: (slider.height - height) / 2
-        color: Skin.dark ? Skin.accentAlt : Qt.rgba(0.3, 0.36, 0.46, 1)
+        fill: Skin.dark ? Skin.accentAlt : Qt.rgba(0.3, 0.36, 0.46, 1)
+        shadow: ({ color: Qt.rgba(Skin.accentAlt.r, Skin.accentAlt.g, Skin.accentAlt.b, Skin.dark ? 0.3 : 0.22),
+                   radius: 4, offsetY: 2 })
     }
 
     MouseArea {

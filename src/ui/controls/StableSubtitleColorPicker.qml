@@ -40,36 +40,29 @@ Item {
         Accessible.description: pickerModel.accessibleValue
         onClicked: pickerModel.clickSwatch()
         contentItem: Item {
-            Rectangle {
+            ControlSurface {
                 anchors.fill: parent
+                anchors.margins: -shadowMargin
                 radius: 7
-                border.width: 0.8
-                border.color: Qt.rgba(1, 1, 1, 0.7)
-                gradient: Gradient {
-                    GradientStop {
-                        position: 0
-                        color: Qt.rgba(picker.selection.r, picker.selection.g, picker.selection.b, 0.82)
-                    }
-                    GradientStop { position: 1; color: picker.selection }
-                }
+                fill: Qt.rgba(picker.selection.r, picker.selection.g, picker.selection.b, 0.82)
+                fillEnd: picker.selection
+                gloss: Qt.rgba(1, 1, 1, 0.42)
+                border: Qt.rgba(1, 1, 1, 0.7)
+                borderWidth: 0.8
+                shadow: ({ color: Qt.rgba(picker.selection.r, picker.selection.g, picker.selection.b,
+                                          Skin.dark ? 0.3 : 0.2), radius: 3, offsetY: 2 })
+                secondShadow: ({ color: Qt.rgba(0, 0, 0, 0.2), radius: 2, offsetY: 1 })
             }
-            Rectangle {
-                anchors.fill: parent
-                radius: 7
-                gradient: Gradient {
-                    GradientStop { position: 0; color: Qt.rgba(1, 1, 1, 0.42) }
-                    GradientStop { position: 0.5; color: "transparent" }
-                }
-            }
-            Rectangle {
+            ControlSurface {
                 objectName: "strike"
                 visible: !picker.effectEnabled
                 anchors.centerIn: parent
-                width: 25
-                height: 2
-                radius: 1
+                width: 25 + 2 * shadowMargin
+                height: 2 + 2 * shadowMargin
+                radius: -1
                 rotation: -38
-                color: Qt.rgba(Skin.warmInk.r, Skin.warmInk.g, Skin.warmInk.b, 0.96)
+                fill: Qt.rgba(Skin.warmInk.r, Skin.warmInk.g, Skin.warmInk.b, 0.96)
+                shadow: ({ color: Qt.rgba(0, 0, 0, 0.18), radius: 1, offsetY: 1 })
             }
         }
     }
@@ -82,11 +75,15 @@ Item {
         padding: 10
         visible: pickerModel.showsPalette
         onClosed: pickerModel.showsPalette = false
-        background: Rectangle {
-            radius: 10
-            color: Skin.panelFillColor
-            border.width: 1
-            border.color: Skin.hairline
+        background: Item {
+            ControlSurface {
+                anchors.fill: parent
+                anchors.margins: -shadowMargin
+                radius: 10
+                fill: Skin.panelFillColor
+                border: Skin.hairline
+                shadow: ({ color: Skin.shadow, radius: 8, offsetY: 3 })
+            }
         }
         ColumnLayout {
             spacing: 8
@@ -113,13 +110,18 @@ Item {
                         hoverEnabled: true
                         Accessible.name: modelData.name
                         onClicked: pickerModel.choosePreset(index)
-                        contentItem: Rectangle {
-                            width: 20
-                            height: 20
-                            radius: 10
-                            color: cell.modelData.color
-                            border.width: 0.8
-                            border.color: Qt.rgba(1, 1, 1, 0.72)
+                        contentItem: Item {
+                            ControlSurface {
+                                anchors.centerIn: parent
+                                width: 20 + 2 * shadowMargin
+                                height: 20 + 2 * shadowMargin
+                                radius: -1
+                                fill: cell.modelData.color
+                                border: Qt.rgba(1, 1, 1, 0.72)
+                                borderWidth: 0.8
+                                shadow: ({ color: Qt.rgba(cell.modelData.color.r, cell.modelData.color.g,
+                                                          cell.modelData.color.b, 0.3), radius: 2, offsetY: 1 })
+                            }
                         }
                     }
                 }
@@ -134,12 +136,21 @@ Item {
                 ToolTip.text: "打开系统色盘，可使用色轮、滑块或输入颜色值"
                 ToolTip.visible: hovered
                 onClicked: pickerModel.openColorPanel()
-                contentItem: Text {
-                    text: "打开色轮，自由选色"
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                    color: Skin.titleInk
-                    horizontalAlignment: Text.AlignLeft
+                contentItem: Row {
+                    spacing: 5
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "paintpalette.fill"
+                        size: 12
+                        color: Skin.titleInk
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "打开色轮，自由选色"
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                        color: Skin.titleInk
+                    }
                 }
             }
         }

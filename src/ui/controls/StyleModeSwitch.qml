@@ -27,28 +27,30 @@ Item {
     Accessible.name: "样式模式"
 
     // The thumb lies behind the track and takes no clicks.
-    Rectangle {
+    ControlSurface {
         id: thumb
-        x: modeSwitch.selection === "custom" ? 2 + 72 : 2
-        y: 2
-        width: 72
-        height: 32
-        radius: 16
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Skin.dark ? Skin.forestPink : Qt.rgba(1, 1, 1, 0.84) }
-            GradientStop { position: 1; color: Skin.dark ? Skin.forestPinkDeep : Qt.rgba(1, 1, 1, 0.54) }
-        }
+        objectName: "thumb"
+        readonly property real thumbX: modeSwitch.selection === "custom" ? 2 + 72 : 2
+        x: thumbX - shadowMargin
+        y: 2 - shadowMargin
+        width: 72 + 2 * shadowMargin
+        height: 32 + 2 * shadowMargin
+        radius: -1
+        fill: Skin.dark ? Skin.forestPink : Qt.rgba(1, 1, 1, 0.84)
+        fillEnd: Skin.dark ? Skin.forestPinkDeep : Qt.rgba(1, 1, 1, 0.54)
+        shadow: ({ color: Skin.dark ? Qt.rgba(Skin.forestPink.r, Skin.forestPink.g, Skin.forestPink.b, 0.24)
+                                    : Qt.rgba(1, 1, 1, 0.24), radius: 5 })
     }
 
-    Rectangle {
+    ControlSurface {
         anchors.fill: parent
-        radius: height / 2
-        color: Skin.dark ? Qt.rgba(Skin.forestDeep2.r, Skin.forestDeep2.g, Skin.forestDeep2.b, 0.8)
-                         : Qt.rgba(0, 0, 0, 0.16)
-        border.width: 0.8
-        border.color: Skin.dark ? Qt.rgba(Skin.forestMint.r, Skin.forestMint.g, Skin.forestMint.b, 0.16)
-                                : Qt.rgba(1, 1, 1, 0.2)
+        anchors.margins: -shadowMargin
+        radius: -1
+        fill: Skin.dark ? Qt.rgba(Skin.forestDeep2.r, Skin.forestDeep2.g, Skin.forestDeep2.b, 0.8)
+                        : Qt.rgba(0, 0, 0, 0.16)
+        border: Skin.dark ? Qt.rgba(Skin.forestMint.r, Skin.forestMint.g, Skin.forestMint.b, 0.16)
+                          : Qt.rgba(1, 1, 1, 0.2)
+        borderWidth: 0.8
     }
 
     Row {

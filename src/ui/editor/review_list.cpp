@@ -2,6 +2,8 @@
 
 #include "session/project_session.h"
 
+#include <QGuiApplication>
+
 namespace vorlane {
 
 ReviewList::ReviewList(QObject* parent) : QObject(parent) {}
@@ -20,6 +22,12 @@ int ReviewList::layoutFor(double offeredWidth) const {
   return static_cast<int>(columnLayout(workbench_ ? workbench_->session().mediaInfo : std::nullopt, offeredWidth));
 }
 
+void ReviewList::setOfferedWidth(double width) {
+  if (offeredWidth_ == width) return;
+  offeredWidth_ = width;
+  Q_EMIT columnLayoutChanged();
+}
+
 void ReviewList::setWorkbench(ChineseSubtitleReviewView* workbench) {
   if (workbench_ == workbench) return;
   for (const auto& connection : std::as_const(connections_)) disconnect(connection);
@@ -27,13 +35,20 @@ void ReviewList::setWorkbench(ChineseSubtitleReviewView* workbench) {
   workbench_ = workbench;
   if (workbench_) {
     auto changed = [this] { currentMayHaveChanged(); };
-    connections_ << connect(workbench_, &ChineseSubtitleReviewView::selectionChanged, this, changed)
+    connections_ << connect(workbench_, &ChineseSubtitleReviewView::selectionChanged, this,
+                            [this] {
+                              ++selectionRevision_;
+                              Q_EMIT selectionRevisionChanged();
+                            })
+                 << connect(workbench_, &ChineseSubtitleReviewView::selectionChanged, this, changed)
                  << connect(workbench_, &ChineseSubtitleReviewView::playheadCueIDChanged, this, changed)
                  << connect(workbench_, &ChineseSubtitleReviewView::draftsChanged, this, changed)
                  << connect(workbench_->audioPlayer(), &SubtitleReviewAudioPlayer::isPlayingChanged, this, changed);
     ProjectSession& session = workbench_->session();
     connections_ << connect(&session, &ProjectSession::reportChanged, this, &ReviewList::workbenchChanged)
-                 << connect(&session, &ProjectSession::subtitleModeChanged, this, &ReviewList::workbenchChanged);
+                 << connect(&session, &ProjectSession::subtitleModeChanged, this, &ReviewList::workbenchChanged)
+                 << connect(workbench_, &ChineseSubtitleReviewView::layoutChanged, this,
+                            &ReviewList::columnLayoutChanged);
     // The list does not scroll when it is first shown.
     current_ = workbench_->currentDraftID();
   } else {
@@ -41,6 +56,7 @@ void ReviewList::setWorkbench(ChineseSubtitleReviewView* workbench) {
   }
   Q_EMIT workbenchChanged();
   Q_EMIT currentDraftChanged();
+  Q_EMIT columnLayoutChanged();
 }
 
 void ReviewList::setPointerOverSubtitleList(bool over) {
@@ -55,6 +71,10 @@ bool ReviewList::showsBanner() const {
 
 double ReviewList::editorMinimumHeight() const {
   return workbench_ && workbench_->session().subtitleMode() == ProjectSession::SubtitleMode::bilingual ? 50 : 24;
+}
+
+bool ReviewList::isSelected(const QString& id) const {
+  return workbench_ && workbench_->selectedSubtitleIDs().contains(QUuid::fromString(id));
 }
 
 void ReviewList::currentMayHaveChanged() {
@@ -77,6 +97,10 @@ void ReviewList::tapRow(const QString& id, bool shift) {
   if (shift) return workbench_->selectRange(line);
   workbench_->setSelection({line}, workbench_->selectedSubtitleID());
   workbench_->focusMainTrackDraft(workbench_->drafts()[*index]);
+}
+
+void ReviewList::tapRowNow(const QString& id) {
+  tapRow(id, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
 void ReviewList::playRow(const QString& id) {

@@ -23,6 +23,11 @@ class ReviewList : public QObject {
   Q_PROPERTY(QString currentDraftId READ currentDraftId NOTIFY currentDraftChanged)
   Q_PROPERTY(bool showsBanner READ showsBanner NOTIFY workbenchChanged)
   Q_PROPERTY(double editorMinimumHeight READ editorMinimumHeight NOTIFY workbenchChanged)
+  // The column's layout for the width it is offered (a ColumnLayout value).
+  Q_PROPERTY(double offeredWidth READ offeredWidth WRITE setOfferedWidth NOTIFY columnLayoutChanged)
+  Q_PROPERTY(int columnLayout READ layoutForOfferedWidth NOTIFY columnLayoutChanged)
+  // Bumped on every change of the selection: rows re-read `isSelected`.
+  Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
 
  public:
   enum class ColumnLayout { listOnly, stacked, sideBySide };
@@ -34,6 +39,9 @@ class ReviewList : public QObject {
 
   static ColumnLayout columnLayout(const std::optional<MediaProbe::Info>& mediaInfo, double offeredWidth);
   Q_INVOKABLE int layoutFor(double offeredWidth) const;
+  double offeredWidth() const { return offeredWidth_; }
+  void setOfferedWidth(double width);
+  int layoutForOfferedWidth() const { return layoutFor(offeredWidth_); }
   // "%02d" of the row's position + 1.
   Q_INVOKABLE static QString rowNumber(int index) { return QString::asprintf("%02d", index + 1); }
 
@@ -46,9 +54,13 @@ class ReviewList : public QObject {
   bool showsBanner() const;
   // Bilingual rows keep room for the translation.
   double editorMinimumHeight() const;
+  int selectionRevision() const { return selectionRevision_; }
+  Q_INVOKABLE bool isSelected(const QString& id) const;
 
   // A click on a row: Shift extends the selection, otherwise the row alone.
   Q_INVOKABLE void tapRow(const QString& id, bool shift);
+  // The same, with Shift as the pointer event that made the tap carried it.
+  Q_INVOKABLE void tapRowNow(const QString& id);
   // The row's play button: always from the line's start.
   Q_INVOKABLE void playRow(const QString& id);
 
@@ -56,6 +68,8 @@ class ReviewList : public QObject {
   void workbenchChanged();
   void pointerChanged();
   void currentDraftChanged();
+  void selectionRevisionChanged();
+  void columnLayoutChanged();
   // Centre this row, without animation.
   void scrollRequested(int row);
 
@@ -64,6 +78,8 @@ class ReviewList : public QObject {
 
   QPointer<ChineseSubtitleReviewView> workbench_;
   bool pointerOver_ = false;
+  int selectionRevision_ = 0;
+  double offeredWidth_ = 0;
   std::optional<QUuid> current_;
   QList<QMetaObject::Connection> connections_;
 };

@@ -27,6 +27,9 @@ class SubtitleRowEditor : public QObject {
   Q_PROPERTY(int index READ index WRITE setIndex NOTIFY indexChanged)
   Q_PROPERTY(bool isSelected READ isSelected WRITE setIsSelected NOTIFY isSelectedChanged)
   Q_PROPERTY(vorlane::SubtitleSplitTextEditor* editor READ editor NOTIFY workbenchChanged)
+  // The line's commands, for the row around the editor (its times and menu).
+  Q_PROPERTY(vorlane::SubtitleLineCommands* commands READ commands NOTIFY workbenchChanged)
+  Q_MOC_INCLUDE("ui/editor/subtitle_line_commands.h")
   // The row's TextEdit, handed to the editor.
   Q_PROPERTY(QQuickItem* textEdit READ textEdit WRITE setTextEdit NOTIFY textEditChanged)
   Q_PROPERTY(bool placeholderVisible READ placeholderVisible NOTIFY lineChanged)

@@ -1,5 +1,6 @@
 #include "ui/editor/video_check_pane.h"
 
+#include "platform/text/font_catalogue.h"
 #include "session/project_session.h"
 
 #include <algorithm>
@@ -24,8 +25,65 @@ VideoCheckPane::VideoCheckPane(QObject* parent) : QObject(parent) {}
 
 void VideoCheckPane::setWorkbench(ChineseSubtitleReviewView* workbench) {
   if (workbench_ == workbench) return;
+  for (const auto& connection : std::as_const(connections_)) disconnect(connection);
+  connections_.clear();
   workbench_ = workbench;
+  if (workbench_) {
+    connections_ << connect(workbench_, &ChineseSubtitleReviewView::selectionChanged, this,
+                            &VideoCheckPane::captionChanged)
+                 << connect(workbench_, &ChineseSubtitleReviewView::playheadCueIDChanged, this,
+                            &VideoCheckPane::captionChanged)
+                 << connect(workbench_, &ChineseSubtitleReviewView::draftsChanged, this,
+                            &VideoCheckPane::captionChanged)
+                 << connect(workbench_->audioPlayer(), &SubtitleReviewAudioPlayer::isPlayingChanged, this,
+                            &VideoCheckPane::captionChanged)
+                 << connect(workbench_->audioPlayer(), &SubtitleReviewAudioPlayer::durationChanged, this,
+                            &VideoCheckPane::workbenchChanged)
+                 << connect(&workbench_->session(), &ProjectSession::styleChanged, this,
+                            &VideoCheckPane::captionChanged);
+  }
   Q_EMIT workbenchChanged();
+  Q_EMIT captionChanged();
+}
+
+std::optional<SubtitleReviewDraft> VideoCheckPane::captionDraft() const {
+  if (!workbench_) return std::nullopt;
+  std::optional<SubtitleReviewDraft> draft = workbench_->currentDraft();
+  if (draft && draft->text().isEmpty()) draft.reset();
+  return draft;
+}
+
+FCPXMLGenerator::Style VideoCheckPane::captionStyle() const {
+  const std::optional<SubtitleReviewDraft> draft = captionDraft();
+  if (draft && draft->styleOverride()) return *draft->styleOverride();
+  return workbench_ ? workbench_->session().style() : FCPXMLGenerator::Style();
+}
+
+QString VideoCheckPane::captionText() const {
+  const std::optional<SubtitleReviewDraft> draft = captionDraft();
+  return draft ? draft->text() : QString();
+}
+
+QString VideoCheckPane::captionKey() const {
+  const std::optional<SubtitleReviewDraft> draft = captionDraft();
+  if (!draft) return QString();
+  return QStringLiteral("review-preview-") + draft->id().toString(QUuid::WithoutBraces) + u'-' + draft->text();
+}
+
+QString VideoCheckPane::captionFamily() const {
+  return FontCatalogue::shared().resolve(captionStyle().zhFont).face.family;
+}
+
+double VideoCheckPane::captionPointSize() const { return std::clamp(captionStyle().zhSize * 0.42, 16.0, 38.0); }
+
+QString VideoCheckPane::durationText() const {
+  return timeText(workbench_ ? workbench_->audioPlayer()->duration() : 0);
+}
+
+QString VideoCheckPane::timeText(double time) { return PreviewCanvasView::formatPreviewTime(time); }
+
+QString VideoCheckPane::timeBadgeText(double time) const {
+  return QStringLiteral("预览  ") + timeText(time) + QStringLiteral(" / ") + durationText();
 }
 
 void VideoCheckPane::setOffsetX(double x) {

@@ -26,6 +26,13 @@ class VideoCheckPane : public QObject {
   Q_PROPERTY(double scale READ previewScale WRITE setPreviewScale NOTIFY scaleChanged)
   Q_PROPERTY(bool selected READ selected NOTIFY selectedChanged)
   Q_PROPERTY(double sliderMaximum READ sliderMaximum NOTIFY workbenchChanged)
+  // The caption: the current line's text (empty: no caption), its identity
+  // (a different line or text starts fresh gestures) and its font.
+  Q_PROPERTY(QString captionText READ captionText NOTIFY captionChanged)
+  Q_PROPERTY(QString captionKey READ captionKey NOTIFY captionChanged)
+  Q_PROPERTY(QString captionFamily READ captionFamily NOTIFY captionChanged)
+  Q_PROPERTY(double captionPointSize READ captionPointSize NOTIFY captionChanged)
+  Q_PROPERTY(QString durationText READ durationText NOTIFY workbenchChanged)
 
  public:
   // Pane points to video pixels as if the video were shown this large.
@@ -44,6 +51,14 @@ class VideoCheckPane : public QObject {
   void setPreviewScale(double scale);
   bool selected() const { return selected_; }
   double sliderMaximum() const;
+  QString captionText() const;
+  QString captionKey() const;
+  QString captionFamily() const;
+  double captionPointSize() const;
+  QString durationText() const;
+  // The badge and the bar's time for a clock time.
+  Q_INVOKABLE QString timeBadgeText(double time) const;
+  Q_INVOKABLE static QString timeText(double time);
 
   // The task's frame size: the media's sides, each else the resolution's.
   static QSizeF frameSize(const ProjectSession& session);
@@ -63,9 +78,14 @@ class VideoCheckPane : public QObject {
   void offsetChanged();
   void scaleChanged();
   void selectedChanged();
+  void captionChanged();
 
  private:
+  std::optional<SubtitleReviewDraft> captionDraft() const;
+  FCPXMLGenerator::Style captionStyle() const;
+
   QPointer<ChineseSubtitleReviewView> workbench_;
+  QList<QMetaObject::Connection> connections_;
   QPointF offset_;
   double scale_ = 1;
   bool selected_ = true;

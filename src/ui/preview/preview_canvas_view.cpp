@@ -33,6 +33,14 @@ PreviewCanvasView::PreviewCanvasView(Scheduler* scheduler, EmphasisTerms* emphas
     : QObject(parent), scheduler_(scheduler), emphasis_(emphasis), singleTapDelay_(doubleClickInterval()) {
   connect(&NotificationCenter::shared(), &NotificationCenter::posted, this,
           [this](const QString& name, const QVariant&) { emphasisReady(name); });
+  // Every change that may move the export size passes through overlayChanged.
+  lastExportSize_ = exportCanvasSize();
+  connect(this, &PreviewCanvasView::overlayChanged, this, [this] {
+    const QSize size = exportCanvasSize();
+    if (size == lastExportSize_) return;
+    lastExportSize_ = size;
+    Q_EMIT exportSizeChanged();
+  });
 }
 
 PreviewCanvasView::~PreviewCanvasView() {

@@ -62,10 +62,12 @@ class PreviewCanvasView : public QObject {
   Q_PROPERTY(QString selectedPresetID READ selectedPresetID WRITE setSelectedPresetID NOTIFY selectedPresetIDChanged)
 
   // Geometry for the face, in canvas points.
-  Q_PROPERTY(QSize exportCanvasSize READ exportCanvasSize NOTIFY overlayChanged)
-  Q_PROPERTY(int exportWidth READ exportWidth NOTIFY overlayChanged)
-  Q_PROPERTY(int exportHeight READ exportHeight NOTIFY overlayChanged)
-  Q_PROPERTY(bool isPortraitCanvas READ isPortraitCanvas NOTIFY overlayChanged)
+  // The export size has a signal of its own: layouts bound to it resize the
+  // canvas, and that must not tell them again.
+  Q_PROPERTY(QSize exportCanvasSize READ exportCanvasSize NOTIFY exportSizeChanged)
+  Q_PROPERTY(int exportWidth READ exportWidth NOTIFY exportSizeChanged)
+  Q_PROPERTY(int exportHeight READ exportHeight NOTIFY exportSizeChanged)
+  Q_PROPERTY(bool isPortraitCanvas READ isPortraitCanvas NOTIFY exportSizeChanged)
   Q_PROPERTY(double canvasScale READ canvasScale NOTIFY overlayChanged)
   Q_PROPERTY(double blockX READ blockX NOTIFY overlayChanged)
   Q_PROPERTY(double blockY READ blockY NOTIFY overlayChanged)
@@ -227,6 +229,7 @@ class PreviewCanvasView : public QObject {
   void selectedPresetIDChanged();
   // Anything drawn over the picture may have changed.
   void overlayChanged();
+  void exportSizeChanged();
   // The handlers the owner connects.
   void togglePlaybackRequested();
   void scrubRequested(double seconds);
@@ -270,6 +273,7 @@ class PreviewCanvasView : public QObject {
   QString stylePanelMode_ = QStringLiteral("模板");
   QString selectedPresetID_ = QStringLiteral("clean");
   QSizeF canvasSize_;
+  QSize lastExportSize_;
 
   mutable std::optional<PreviewSubtitleBlock> block_;
   mutable std::optional<std::vector<PreviewOverlayLine>> overlayLines_;

@@ -2,6 +2,8 @@
 
 #include "core/scheduler.h"
 
+#include <QJSEngine>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +63,10 @@ MediaPlayback* SubtitleReviewAudioPlayer::configuredPlayer() {
 
 QObject* SubtitleReviewAudioPlayer::videoSource() {
   MediaPlayback* player = configuredPlayer();
-  return player ? player->videoSource() : nullptr;
+  QObject* source = player ? player->videoSource() : nullptr;
+  // The playback owns it: QML must not collect what an invokable returns.
+  if (source) QJSEngine::setObjectOwnership(source, QJSEngine::CppOwnership);
+  return source;
 }
 
 void SubtitleReviewAudioPlayer::publishClockTime(double time) {

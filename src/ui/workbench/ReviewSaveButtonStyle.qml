@@ -24,6 +24,28 @@ Button {
 
     HoverHandler { id: hover }
 
+    // The shadow: black under the capsule, the accent under the rounded shape.
+    property real shadowOpacity: capsule ? (down ? 0.16 : (Skin.dark ? 0.34 : 0.16))
+                                                  : (down ? 0.34 : 0.22 * (hover.hovered ? 0.72 : 0.48))
+    property real shadowBlur: capsule ? (hover.hovered ? 18 : 14) : (hover.hovered ? 14 : 10)
+    property real shadowOffset: capsule ? (down ? 3 : 8) : 6
+    Behavior on shadowOpacity { NumberAnimation { duration: button.down ? 120 : 160 } }
+    Behavior on shadowBlur { NumberAnimation { duration: 160 } }
+    Behavior on shadowOffset { NumberAnimation { duration: 120 } }
+
+    ShapeShadow {
+        objectName: "saveButtonShadow"
+        parent: button.background
+        anchors.fill: parent
+        anchors.margins: -margin
+        z: -1
+        shapeRadius: button.capsule ? button.height / 2 : 16
+        blur: button.shadowBlur
+        offsetY: button.shadowOffset
+        color: button.capsule ? Qt.rgba(0, 0, 0, button.shadowOpacity) : Qt.alpha(Skin.accentAlt, button.shadowOpacity)
+        visible: button.enabled
+    }
+
     background: Rectangle {
         radius: button.capsule ? height / 2 : 16
         opacity: button.enabled ? 1 : 0.55

@@ -9,6 +9,8 @@ Dialog {
     id: sheet
 
     required property ChineseSubtitleReviewView workbench
+    // The review list's column (see ReviewWorkbench).
+    property Component listColumn: null
 
     modal: true
     closePolicy: Popup.NoAutoClose
@@ -22,5 +24,8 @@ Dialog {
     Component.onCompleted: if (sheet.presented) sheet.open()
 
     background: null
-    contentItem: ReviewWorkbench { workbench: sheet.workbench }
+    contentItem: ReviewWorkbench {
+        workbench: sheet.workbench
+        listColumn: sheet.listColumn
+    }
 }

@@ -1,15 +1,23 @@
 import QtQuick
 import Vorlane.Appearance
+import Vorlane.Preview
 import Vorlane.Workbench
 
 // The whole workbench of one task in its presentation: embedded in the
-// result stage (preview, inspector, timeline and footer, stacked by the
-// frame's orientation) or as the review sheet's column. Its keys work in
-// both.
+// result stage (preview, inspector, timeline and footer, laid out by the
+// frame's orientation) or as the review sheet's column. The review list and
+// its column come from the line editor's layer above this one (`lineList`,
+// `listColumn`; ReviewWorkbenchView fills them). Its keys work in both.
 Item {
     id: body
 
-    required property ChineseSubtitleReviewView workbench
+    // May come after creation (a host's Loader binds it when loaded).
+    property ChineseSubtitleReviewView workbench: null
+    // The scrolling list of lines (the inspector's) and the sheet's column
+    // with the video check pane, bound to this workbench by their maker.
+    property Component lineList: null
+    property Component listColumn: null
+    property bool reduceTransparency: false
     // Presentation 0 is the review sheet.
     readonly property bool sheet: workbench ? workbench.presentation === 0 : false
     readonly property bool portrait: workbench ? workbench.usesPortraitStack : false
@@ -20,24 +28,55 @@ Item {
         color: body.sheet ? Skin.panelFillColor : "transparent"
     }
 
-    // presentationContent: the sheet's column, or one of the embedded stacks.
-    SheetColumn {
+    // presentationContent: the sheet's column, or the embedded stacks. The
+    // components are made by other views' loaders, so they name `body`.
+    // qmllint disable unqualified
+    Loader {
         anchors.fill: parent
-        visible: body.sheet
-        workbench: body.workbench
+        active: body.sheet
+        sourceComponent: SheetColumn {
+            workbench: body.workbench
+            listColumn: body.listColumn
+        }
     }
-    WorkbenchStack {
-        objectName: "vorl.workbench.workbenchStack"
+    Loader {
         anchors.fill: parent
-        visible: !body.sheet && body.portrait
-        workbench: body.workbench
+        active: !body.sheet && body.workbench !== null
+        sourceComponent: WorkbenchPreviewStack {
+            objectName: body.portrait ? "vorl.workbench.workbenchStack" : "vorl.workbench.splitWorkbenchStack"
+            workbench: body.workbench
+            reduceTransparency: body.reduceTransparency
+            timelineSection: Component {
+                TimelineSection {
+                    objectName: "vorl.workbench.timeline"
+                    workbench: body.workbench
+                    timeline: body.workbench.timeline
+                    transport: body.workbench.transport
+                }
+            }
+            footerBar: Component {
+                FooterBar { workbench: body.workbench }
+            }
+            recognitionHeader: Component {
+                TranslationHeader {
+                    session: body.workbench.session
+                    workbench: body.workbench
+                    inspectorIsWide: body.workbench.inspectorIsWide
+                }
+            }
+            reviewList: body.lineList
+            stylePanel: Component {
+                StylePanel {
+                    session: body.workbench.session
+                    workbench: body.workbench
+                    portraitCanvas: body.portrait
+                }
+            }
+            onAddSubtitleRequested: body.workbench.timeline.addSubtitleAtPlayhead()
+        }
     }
-    SplitWorkbenchStack {
-        objectName: "vorl.workbench.splitWorkbenchStack"
-        anchors.fill: parent
-        visible: !body.sheet && !body.portrait
-        workbench: body.workbench
-    }
+
+    // qmllint enable unqualified
 
     ClosePrompt { workbench: body.workbench }
 
@@ -48,6 +87,18 @@ Item {
     ReviewRangeSelectShortcut { workbench: body.workbench }
     ReviewDeleteShortcut { workbench: body.workbench }
 
-    Component.onCompleted: if (body.workbench) body.workbench.appeared()
-    Component.onDestruction: if (body.workbench) body.workbench.disappeared()
+    // The workbench shown: it hears of its appearance and disappearance.
+    property ChineseSubtitleReviewView shown: null
+    function follow() {
+        if (body.shown === body.workbench)
+            return
+        if (body.shown)
+            body.shown.disappeared()
+        body.shown = body.workbench
+        if (body.shown)
+            body.shown.appeared()
+    }
+    onWorkbenchChanged: body.follow()
+    Component.onCompleted: body.follow()
+    Component.onDestruction: if (body.shown) body.shown.disappeared()
 }

@@ -7,6 +7,8 @@ ColumnLayout {
     id: column
 
     required property ChineseSubtitleReviewView workbench
+    // The review list's column, bound to the same workbench by its maker.
+    property Component listColumn: null
 
     spacing: 0
 
@@ -21,10 +23,11 @@ ColumnLayout {
         Layout.bottomMargin: 18
     }
     WorkbenchDivider { objectName: "vorl.workbench.divider"; Layout.fillWidth: true }
-    Item {
+    Loader {
         objectName: "vorl.workbench.list"
         Layout.fillWidth: true
         Layout.fillHeight: true
+        sourceComponent: column.listColumn
     }
     WorkbenchDivider { objectName: "vorl.workbench.divider"; Layout.fillWidth: true }
     FooterBar {

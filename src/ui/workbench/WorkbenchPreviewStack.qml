@@ -19,7 +19,7 @@ Item {
     property Component reviewList: null
     property Component stylePanel: null
     property bool reduceTransparency: false
-    property real footerHeight: 52
+    property real footerHeight: footerLoader.implicitHeight
     signal addSubtitleRequested()
 
     // Stands in until a workbench is given.
@@ -71,6 +71,7 @@ Item {
                 color: "transparent"
                 clip: true
                 PreviewCanvas {
+                    objectName: "vorl.workbench.preview"
                     x: 14
                     y: 14
                     width: stack.column.previewWidth
@@ -91,12 +92,14 @@ Item {
                 height: parent.height - 232 - 18
                 WorkspaceSoftGlassSurface { anchors.fill: parent; reduceTransparency: stack.reduceTransparency }
                 WorkbenchInspectorCard {
+                    objectName: "vorl.workbench.inspector"
                     anchors.fill: parent
                     anchors.margins: 14
                     workbench: stack.workbench
-                    recognitionHeader: stack.recognitionHeader
-                    reviewList: stack.reviewList
-                    stylePanel: stack.stylePanel
+                    // Only the shown layout builds the panels: one editor per line.
+                    recognitionHeader: stack.split ? null : stack.recognitionHeader
+                    reviewList: stack.split ? null : stack.reviewList
+                    stylePanel: stack.split ? null : stack.stylePanel
                     reduceTransparency: stack.reduceTransparency
                     onAddSubtitleRequested: stack.addSubtitleRequested()
                 }
@@ -128,6 +131,7 @@ Item {
                 color: "transparent"
                 clip: true
                 PreviewCanvas {
+                    objectName: "vorl.workbench.preview"
                     x: 14
                     y: 14
                     width: stack.band.previewWidth
@@ -136,14 +140,15 @@ Item {
                     canvas: stack.previewCanvas
                 }
                 WorkbenchInspectorCard {
+                    objectName: "vorl.workbench.inspector"
                     x: 14 + stack.band.previewWidth + 14
                     y: 14
                     width: stack.band.inspectorWidth
                     height: stack.band.availableHeight
                     workbench: stack.workbench
-                    recognitionHeader: stack.recognitionHeader
-                    reviewList: stack.reviewList
-                    stylePanel: stack.stylePanel
+                    recognitionHeader: stack.split ? stack.recognitionHeader : null
+                    reviewList: stack.split ? stack.reviewList : null
+                    stylePanel: stack.split ? stack.stylePanel : null
                     reduceTransparency: stack.reduceTransparency
                     onAddSubtitleRequested: stack.addSubtitleRequested()
                 }
@@ -159,6 +164,7 @@ Item {
     }
 
     Loader {
+        id: footerLoader
         anchors.bottom: parent.bottom
         width: parent.width
         height: stack.footerHeight

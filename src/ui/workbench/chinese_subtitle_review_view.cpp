@@ -5,6 +5,8 @@
 #include "session/project_session.h"
 #include "ui/timeline/qt_media_backend.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/workbench/workbench_timeline.h"
+#include "ui/workbench/workbench_transport.h"
 
 #include <QUrl>
 
@@ -63,6 +65,9 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
 }
 
 ChineseSubtitleReviewView::~ChineseSubtitleReviewView() {
+  // They watch this workbench: gone before its members are.
+  delete transport_;
+  delete timeline_;
   cancelPendingCharStyleStage();
   releaseItemStyleHook();
 }

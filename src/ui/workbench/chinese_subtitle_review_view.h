@@ -29,6 +29,8 @@
 namespace vorlane {
 
 class ProjectSession;
+class WorkbenchTimeline;
+class WorkbenchTransport;
 
 
 // The review workbench of one task: editable copies of its main-track and
@@ -67,6 +69,13 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(bool canFillAllGaps READ canFillAllGaps NOTIFY toolbarChanged)
   Q_PROPERTY(bool closePromptShown READ closePromptShown NOTIFY closePromptShownChanged)
   Q_PROPERTY(bool usesPortraitStack READ usesPortraitStack NOTIFY layoutChanged)
+  // What the shell's regions show: the task, the timeline's and the
+  // transport's models (made on first use, one each per workbench).
+  Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
+  Q_PROPERTY(vorlane::WorkbenchTimeline* timeline READ timeline CONSTANT)
+  Q_PROPERTY(vorlane::WorkbenchTransport* transport READ transport CONSTANT)
+  Q_MOC_INCLUDE("ui/workbench/workbench_timeline.h")
+  Q_MOC_INCLUDE("ui/workbench/workbench_transport.h")
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -374,6 +383,9 @@ class ChineseSubtitleReviewView : public QObject {
   // sides, each falling back to the resolution's) is narrower than high.
   bool usesPortraitStack() const;
   static bool isPortraitFrame(const std::optional<MediaProbe::Info>& mediaInfo, const ResolutionChoice& resolution);
+  QObject* sessionObject() const;
+  WorkbenchTimeline* timeline();
+  WorkbenchTransport* transport();
 
  Q_SIGNALS:
   void isPresentedChanged();
@@ -468,6 +480,8 @@ class ChineseSubtitleReviewView : public QObject {
   bool ownsHook_ = false;
   void releaseItemStyleHook();
   PreviewCanvasView* previewCanvas_ = nullptr;
+  WorkbenchTimeline* timeline_ = nullptr;
+  WorkbenchTransport* transport_ = nullptr;
   PreviewCanvasView* styleCanvas_ = nullptr;
   WorkbenchPanel workbenchPanel_ = WorkbenchPanel::recognition;
   bool inspectorIsWide_ = false;

@@ -3,6 +3,8 @@
 
 #include "session/project_session.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
+#include "ui/workbench/workbench_timeline.h"
+#include "ui/workbench/workbench_transport.h"
 
 #include <cmath>
 
@@ -101,6 +103,18 @@ bool ChineseSubtitleReviewView::isPortraitFrame(const std::optional<MediaProbe::
 
 bool ChineseSubtitleReviewView::usesPortraitStack() const {
   return isPortraitFrame(session_.mediaInfo, session_.resolution());
+}
+
+QObject* ChineseSubtitleReviewView::sessionObject() const { return &session_; }
+
+WorkbenchTimeline* ChineseSubtitleReviewView::timeline() {
+  if (!timeline_) timeline_ = new WorkbenchTimeline(*this, this);
+  return timeline_;
+}
+
+WorkbenchTransport* ChineseSubtitleReviewView::transport() {
+  if (!transport_) transport_ = new WorkbenchTransport(*this, this);
+  return transport_;
 }
 
 }  // namespace vorlane

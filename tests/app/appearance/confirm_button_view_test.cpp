@@ -39,13 +39,13 @@ Rectangle {
     QTest::mouseMove(&view.window(), QPoint(2, 2));
     view.advance(std::chrono::milliseconds(20));
     QTest::mouseMove(&view.window(), centre);
-    view.advance(std::chrono::milliseconds(20));
+    view.advance(std::chrono::milliseconds(200));
     const QImage hover = view.grab();
     EXPECT_TRUE(test::matchesReference(hover, prefix + u"_hover.png"_s));
     EXPECT_NE(hover, rest);
 
     QTest::mousePress(&view.window(), Qt::LeftButton, {}, centre);
-    view.advance(std::chrono::milliseconds(20));
+    view.advance(std::chrono::milliseconds(200));
     EXPECT_DOUBLE_EQ(button->scale(), 0.98);
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"_press.png"_s));
     QTest::mouseRelease(&view.window(), Qt::LeftButton, {}, centre);

@@ -119,5 +119,54 @@ TEST(LexicalTagger, JoinNamesMergesAdjacentPersonalNames) {
   EXPECT_EQ(joined[4].token.text, QStringLiteral("娜娜"));
 }
 
+// Substrings of one text tagged from its lattice match each substring tagged
+// alone: the route near a cut differs from the whole text's (研究生命 alone
+// against 研究 | 生命), runs are cut short or entered in the middle, and
+// queries in any order reuse the routes already computed.
+TEST(LexicalTagger, SubstringsTagLikeEachSubstringAlone) {
+  const auto installed = WordDictionary::load(QString::fromLatin1(WordDictionary::kDefaultPath));
+  struct Case {
+    std::shared_ptr<const WordDictionary> dictionary;
+    QString text;
+  };
+  const Case cases[] = {
+      {test::testDictionary(), QStringLiteral("研究生命起源，量子计算很认真。北京大学的公园 T恤iPhone15 2024年这个问题")},
+      {test::testDictionary(), QStringLiteral("面对现实吗？嗯  我们去玩了三个东西ab12cd 欧阳娜娜")},
+      {installed, QStringLiteral("在这个过程中，研究人员发现他们的收入并没有增加，于是决定从明天开始重新计算2024年的iPhone销量。")},
+      {installed, QStringLiteral("但是如果你今天就去北京大学的话，可以先看看那些年轻的孩子们在操场上踢足球")},
+  };
+  for (const Case& c : cases) {
+    const LexicalTagger tagger(c.dictionary);
+    LexicalTagger::Substrings substrings(tagger, c.text);
+    ASSERT_TRUE(substrings.available());
+    const int n = static_cast<int>(c.text.size());
+    const auto check = [&](int from, int to) {
+      std::vector<LexicalTagger::LexicalToken> got;
+      for (const auto& w : substrings.lexicalClasses(from, to)) {
+        WordTokenizer::Token t;
+        t.start = w.start - from;
+        t.length = w.length;
+        t.text = c.text.mid(w.start, w.length);
+        t.utf16Start = t.start;
+        t.utf16Length = t.length;
+        got.push_back({t, w.tag});
+      }
+      const auto alone = tagger.lexicalClasses(c.text.mid(from, to - from));
+      ASSERT_EQ(describe(got), describe(alone)) << from << ".." << to;
+      ASSERT_EQ(got, alone) << from << ".." << to;
+    };
+    // Right parts share an end, left parts a start; mix both orders.
+    for (int to = n; to > 0; --to) {
+      for (int from = to - 1; from >= 0; --from) check(from, to);
+    }
+    for (int from = 0; from < n; ++from) {
+      for (int to = from + 1; to <= n; ++to) check(from, to);
+    }
+  }
+  const LexicalTagger tagger(test::testDictionary());
+  const LexicalTagger::Substrings emoji(tagger, QStringLiteral("我们\U0001F600"));
+  EXPECT_FALSE(emoji.available());
+}
+
 }  // namespace
 }  // namespace vorlane

@@ -69,9 +69,36 @@ TEST_F(StyleControlsView, EveryControlPerSkinAndTheOpenMenu) {
 
     auto* menu = root->property("menu").value<QQuickItem*>();
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(menu));
-    view.advance(std::chrono::milliseconds(50));
+    view.advance(std::chrono::milliseconds(200));  // the hovered glass settled
     ASSERT_TRUE(menu->property("opened").toBool());
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"menu_open_"_s + skin.rawValue() + u".png"_s,
+                                       {.channel = 4, .fraction = 0.002}));
+  }
+}
+
+TEST_F(StyleControlsView, PresetPopoverPerSkin) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    test::ViewFixture view(QSize(240, 210));
+    QQuickItem* root = view.loadQml(R"(
+import QtQuick
+import Vorlane.Appearance
+import Vorlane.Controls
+Rectangle {
+    color: Skin.pageBackground
+    property alias swatch: swatch
+    StableSubtitleColorPicker { id: swatch; x: 106; y: 168; effectLabel: "荧光"; selection: "#ff6b57" }
+}
+)");
+    ASSERT_NE(root, nullptr);
+    auto* swatch = root->property("swatch").value<QQuickItem*>();
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(swatch));
+    // The pointer leaves, so no preset shows its tooltip.
+    QTest::mouseMove(&view.window(), QPoint(2, 205));
+    view.advance(std::chrono::milliseconds(50));
+    ASSERT_TRUE(swatch->property("showsPalette").toBool());
+    EXPECT_TRUE(swatch->property("effectEnabled").toBool());
+    EXPECT_TRUE(test::matchesReference(view.grab(), u"ui/controls/references/presets_"_s + skin.rawValue() + u".png"_s,
                                        {.channel = 4, .fraction = 0.002}));
   }
 }

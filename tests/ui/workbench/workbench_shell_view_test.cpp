@@ -7,6 +7,8 @@
 #include "app/appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,22 +24,24 @@ namespace {
 
 const QByteArray kEmbedded = R"(
 import QtQuick
+import Vorlane.Editor
 import Vorlane.Workbench
 Item {
     id: root
     required property ChineseSubtitleReviewView workbench
-    ReviewWorkbench { anchors.fill: parent; workbench: root.workbench }
+    ReviewWorkbenchView { anchors.fill: parent; workbench: root.workbench }
 }
 )";
 
 const QByteArray kSheet = R"(
 import QtQuick
+import Vorlane.Editor
 import Vorlane.Workbench
 Rectangle {
     id: root
     required property ChineseSubtitleReviewView workbench
     color: "#7d8590"
-    ReviewSheet { objectName: "sheet"; workbench: root.workbench }
+    ReviewSheetView { objectName: "sheet"; workbench: root.workbench }
 }
 )";
 
@@ -152,6 +156,7 @@ TEST_F(WorkbenchShellView, TheSheetIsActedThroughItsToolbarPromptAndKeys) {
   for (const char* region : {"vorl.workbench.preview", "vorl.workbench.inspector", "vorl.workbench.timeline",
                              "vorl.workbench.export"})
     EXPECT_FALSE(shown(fixture, region)) << region;
+  EXPECT_TRUE(shown(fixture, "reviewLineList"));
   EXPECT_EQ(item(fixture, "vorl.workbench.summary")->property("text").toString(),
             u"共 2 条，发现 0 处待确认；请逐条核对"_s);
   EXPECT_FALSE(shown(fixture, "vorl.workbench.saveOnly"));
@@ -202,6 +207,111 @@ TEST_F(WorkbenchShellView, ABilingualSheetOffersSavingOnly) {
   EXPECT_FALSE(view().isPresented());
 }
 
+// The embedded workbench acted through its own controls: a row of the
+// inspector's list, its text editor, Return to split, the undo key and the
+// confirmation card; the inspector's add button.
+TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
+  session().mediaInfo = MediaProbe::Info(10);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(1280, 900));
+  show(fixture, kEmbedded);
+  ASSERT_TRUE(shown(fixture, "reviewLineList"));
+  EXPECT_TRUE(shown(fixture, "vorl.workbench.timeline"));
+
+  // Select the second line by a click into its text, then type at its end.
+  QQuickItem* secondRow = item(fixture, "reviewRow-1");
+  ASSERT_NE(secondRow, nullptr);
+  QList<QQuickItem*> edits;
+  find(secondRow, u"lineTextEdit"_s, edits);
+  ASSERT_EQ(edits.size(), 1);
+  QQuickItem* edit = edits.front();
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, edit->mapToScene(QPointF(4, 8)).toPoint());
+  settle(fixture);
+  EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{view().drafts()[1].id()});
+  ASSERT_TRUE(edit->hasActiveFocus());
+  QTest::keyClick(&fixture.window(), Qt::Key_End);
+  for (const QString& typed : {u"朋"_s, u"友"_s}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(&fixture.window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(&fixture.window(), &release);
+  }
+  settle(fixture);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
+  EXPECT_TRUE(view().canUndo());
+
+  // Return splits at the caret (before the last two characters).
+  QTest::keyClick(&fixture.window(), Qt::Key_Left);
+  QTest::keyClick(&fixture.window(), Qt::Key_Left);
+  QTest::keyClick(&fixture.window(), Qt::Key_Return);
+  settle(fixture);
+  ASSERT_EQ(view().drafts().size(), 3u);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来"_s);
+  EXPECT_EQ(view().drafts()[2].text(), u"朋友"_s);
+  EXPECT_NE(item(fixture, "reviewRow-2"), nullptr);
+
+  // The transport's undo takes the split back.
+  click(fixture, "undo");
+  ASSERT_EQ(view().drafts().size(), 2u);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
+
+  // The confirmation card confirms the Chinese text.
+  click(fixture, "confirmButton");
+  EXPECT_TRUE(session().chineseConfirmed());
+
+  // The inspector's add button adds a line at the playhead, one undo step,
+  // and withdraws the confirmation.
+  view().audioPlayer()->movePlayhead(6);
+  settle(fixture);
+  click(fixture, "addSubtitleButton");
+  ASSERT_EQ(view().drafts().size(), 3u);
+  EXPECT_EQ(view().drafts()[2].text(), u"新字幕"_s);
+  EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{view().drafts()[2].id()});
+  EXPECT_FALSE(session().chineseConfirmed());
+  view().undo();
+  EXPECT_EQ(view().drafts().size(), 2u);
+}
+
+// The footer's main button hovered and pressed (its shadow follows), side by
+// side in one picture per skin.
+TEST_F(WorkbenchShellView, TheSaveButtonHoveredAndPressed) {
+  const QByteArray host = R"(
+import QtQuick
+import Vorlane.Appearance
+import Vorlane.Workbench
+Rectangle {
+    color: Skin.panelFillColor
+    ReviewSaveButtonStyle { objectName: "button"; x: 30; y: 26; text: "保存修改"; symbol: "checkmark" }
+}
+)";
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    test::ViewFixture fixture(QSize(280, 116));
+    QQuickItem* root = fixture.loadQml(host);
+    QQuickItem* button = root->findChild<QQuickItem*>(u"button"_s);
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+    QTest::mouseMove(&fixture.window(), centre);
+    fixture.advance(std::chrono::milliseconds(400));
+    const QImage hovered = fixture.grab();
+    QTest::mousePress(&fixture.window(), Qt::LeftButton, {}, centre);
+    fixture.advance(std::chrono::milliseconds(400));
+    const QImage pressed = fixture.grab();
+    QTest::mouseRelease(&fixture.window(), Qt::LeftButton, {}, centre);
+    QTest::mouseMove(&fixture.window(), QPoint(1, 1));
+    EXPECT_TRUE(button->property("down").toBool() == false);
+
+    QImage both(hovered.width() * 2, hovered.height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, hovered);
+    painter.drawImage(hovered.width(), 0, pressed);
+    painter.end();
+    const QString file = u"ui/workbench/references/save_button_%1.png"_s.arg(skin.rawValue());
+    EXPECT_TRUE(test::matchesReference(both, file)) << file.toStdString();
+  }
+}
+
 TEST_F(WorkbenchShellView, ReferencePictures) {
   for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
     SkinController::shared().setSkin(skin);
@@ -213,7 +323,7 @@ TEST_F(WorkbenchShellView, ReferencePictures) {
       session().mediaInfo = MediaProbe::Info(10);
       session().setResolution(resolution);
       open(Presentation::embeddedWorkbench);
-      test::ViewFixture fixture(QSize(800, 600));
+      test::ViewFixture fixture(QSize(1200, 940));
       show(fixture, kEmbedded);
       const QString file = u"ui/workbench/references/workbench_embedded_%1_%2.png"_s.arg(
           resolution == ResolutionChoice::portraitHD ? u"portrait"_s : u"landscape"_s, name);
