@@ -43,6 +43,11 @@ ApplicationWindow {
                 onTriggered: window.menu.checkForUpdates()
             }
             Action {
+                text: "偏好设置…"
+                shortcut: "Ctrl+,"
+                onTriggered: window.menu.openSettings()
+            }
+            Action {
                 text: "个人中心…"
                 onTriggered: window.menu.accountCenter()
             }

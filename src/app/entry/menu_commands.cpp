@@ -45,4 +45,6 @@ void MenuCommands::supportSheet(const QString& raw) {
   if (const std::optional<SupportSheet> sheet = SupportSheet::fromString(raw)) SupportSheet::request(*sheet);
 }
 
+void MenuCommands::openSettings() { Q_EMIT settingsRequested(); }
+
 }  // namespace vorlane

@@ -35,6 +35,8 @@ class MenuCommands : public QObject {
   Q_INVOKABLE void revealExports();
   Q_INVOKABLE void checkForUpdates();
   Q_INVOKABLE void accountCenter();
+  // The application menu's preferences item: asks for the settings window.
+  Q_INVOKABLE void openSettings();
   Q_INVOKABLE void chooseSkin(const QString& raw);
   Q_INVOKABLE void enterFloatingMode();
   Q_INVOKABLE void messageCenter();
@@ -43,6 +45,7 @@ class MenuCommands : public QObject {
 
  Q_SIGNALS:
   void skinChanged();
+  void settingsRequested();
 
  private:
   SkinController& skins_;

@@ -17,6 +17,7 @@
 #include "ui/account/announcement_banner_view.h"
 #include "ui/account/message_center_view.h"
 #include "ui/account/reward_notification_toast_host.h"
+#include "ui/main_window/skin_switcher.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
 
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 
 namespace vorlane {
@@ -79,11 +81,37 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
                                  *announcementController_, *updateController_),
       accountController_.get(), NotificationCenter::shared(), Scheduler::main());
   menu_ = std::make_unique<MenuCommands>(*skinController_, updateController_.get(), announcementController_.get());
+  settingsSkins_ = std::make_unique<SkinSwitcher>(skinController_);
+  connect(menu_.get(), &MenuCommands::settingsRequested, this, [this] { openSettings(); });
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
   // The window's bindings read the controllers: it goes first.
+  delete settingsWindow_.data();
+  settingsEngine_.reset();
   engine_.reset();
+}
+
+QQuickWindow* PellacorSubtitlesApp::openSettings() {
+  if (settingsWindow_ == nullptr) {
+    if (settingsEngine_ == nullptr) {
+      settingsEngine_ = std::make_unique<QQmlEngine>();
+      settingsEngine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+    QQmlComponent component(settingsEngine_.get(), QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/SettingsWindow.qml")));
+    QObject* made = component.createWithInitialProperties(
+        {{QStringLiteral("switcher"), QVariant::fromValue(settingsSkins_.get())}});
+    settingsWindow_ = qobject_cast<QQuickWindow*>(made);
+    if (settingsWindow_ == nullptr) {
+      qCWarning(lcApp, "settings window failed: %s", qPrintable(component.errorString()));
+      delete made;
+      return nullptr;
+    }
+  }
+  settingsWindow_->show();
+  settingsWindow_->raise();
+  settingsWindow_->requestActivate();
+  return settingsWindow_;
 }
 
 QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinController_; }

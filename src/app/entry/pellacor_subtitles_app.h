@@ -10,6 +10,7 @@
 #include <optional>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 
 namespace vorlane {
 
@@ -25,6 +26,7 @@ class WindowHooks;
 class MenuCommands;
 class ModelController;
 class SkinController;
+class SkinSwitcher;
 class UpdateController;
 class UserNotificationController;
 
@@ -62,6 +64,11 @@ class PellacorSubtitlesApp : public QObject {
   bool openWindow();
   QQuickWindow* window() const { return window_; }
 
+  // Shows, raises and activates the settings window, made at the first
+  // request; none when its QML fails.
+  QQuickWindow* openSettings();
+  QQuickWindow* settingsWindow() const { return settingsWindow_; }
+
   // Show, raise and activate the workspace window (a later start asked for it).
   void handleReopen();
 
@@ -80,6 +87,7 @@ class PellacorSubtitlesApp : public QObject {
   UserNotificationController& userNotifications() const { return *userNotifications_; }
   E2EScenarioDriver& scenarioDriver() const { return *scenarioDriver_; }
   WindowHooks& windowHooks() const { return *hooks_; }
+  MenuCommands& menuCommands() const { return *menu_; }
 
  Q_SIGNALS:
   // The window drew its first frame.
@@ -109,8 +117,12 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<E2EScenarioDriver> scenarioDriver_;
   std::unique_ptr<WindowHooks> hooks_;
   std::unique_ptr<MenuCommands> menu_;
+  std::unique_ptr<SkinSwitcher> settingsSkins_;
   std::unique_ptr<QQmlApplicationEngine> engine_;
   QPointer<QQuickWindow> window_;
+  // Made in the workspace window's engine, or in its own before that opens.
+  std::unique_ptr<QQmlEngine> settingsEngine_;
+  QPointer<QQuickWindow> settingsWindow_;
 };
 
 }  // namespace vorlane

@@ -294,4 +294,47 @@ TEST_F(UpdateSheetView, LooksPerStageAndSkin) {
   }
 }
 
+// Every stage in both offered skins, at half size.
+TEST_F(UpdateSheetView, LooksInEveryStageInBothOfferedSkins) {
+  struct Stage {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const std::vector<Stage> stages = {
+      {"checking", [&] { controller().check(false, false); }},
+      {"offer", [&] { f_.offered(updateOffer(118)); }},
+      {"mandatory", [&] { f_.offered(updateOffer(118, true)); }},
+      {"downloading", [&] {
+         f_.downloading(updateOffer(118));
+         f_.downloads.back().progress(0.42);
+         QCoreApplication::processEvents();
+       }},
+      {"installing", [&] { controller().setStage(UpdateController::Stage::installing()); }},
+      {"uptodate", [&] {
+         controller().check(false, false);
+         f_.answerCheck(std::nullopt);
+       }},
+      {"failed", [&] {
+         controller().check(false, false);
+         f_.failCheck(u"HTTP 500"_s);
+       }},
+  };
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    for (const Stage& stage : stages) {
+      SCOPED_TRACE(std::string(stage.name) + " " + skin.rawValue().toStdString());
+      f_.makeController();
+      test::ViewFixture view(QSize(480, 360));
+      load(view);
+      stage.arrange();
+      controller().setShowSheet(true);
+      view.advance(std::chrono::milliseconds(1000));
+      const QImage half = view.grab().scaled(240, 180, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      const QString name =
+          u"update/ui/references/update_sheet_half_%1_%2.png"_s.arg(QString::fromLatin1(stage.name), skin.rawValue());
+      EXPECT_TRUE(test::matchesReference(half, name)) << name.toStdString();
+    }
+  }
+}
+
 }  // namespace
