@@ -26,7 +26,7 @@ Item {
 
     readonly property string panel: workbench ? workbench.workbenchPanel : "字幕识别"
     readonly property bool onRecognition: panel === "字幕识别"
-    readonly property bool anyLineSelected: false
+    readonly property bool anyLineSelected: workbench !== null && workbench.hasLineSelection
 
     Row {
         id: tabs
@@ -149,7 +149,14 @@ Item {
                         }
                     }
                     contentItem: Item {
-                        Symbol { anchors.centerIn: parent; name: "plus"; size: 12; color: "white" }
+                        Symbol {
+                            objectName: "addSubtitleSymbol"
+                            anchors.centerIn: parent
+                            name: "plus"
+                            size: 12
+                            // A touch softer while no line is selected.
+                            color: inspector.anyLineSelected ? "white" : Qt.rgba(1, 1, 1, 0.94)
+                        }
                     }
                     onClicked: inspector.addSubtitleRequested()
                 }

@@ -53,6 +53,7 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY hasUnsavedChangesChanged)
   Q_PROPERTY(int extraTrackCount READ extraTrackCount NOTIFY extraTrackCountChanged)
   Q_PROPERTY(int activeTrack READ activeTrack NOTIFY activeTrackChanged)
+  Q_PROPERTY(bool hasLineSelection READ hasLineSelection NOTIFY selectionChanged)
   // The batch-replace dialog while it is shown, else null.
   Q_PROPERTY(vorlane::FindReplaceDialogModel* batchReplace READ batchReplace NOTIFY batchReplaceChanged)
   Q_PROPERTY(bool workbenchContentReady READ workbenchContentReady NOTIFY readinessChanged)
@@ -128,6 +129,8 @@ class ChineseSubtitleReviewView : public QObject {
   // Selection.
   const QSet<QUuid>& selectedSubtitleIDs() const { return selectedSubtitleIDs_; }
   const std::optional<QUuid>& selectedSubtitleID() const { return selectedSubtitleID_; }
+  // Any main-track line selected, focused or not.
+  bool hasLineSelection() const { return selectedSubtitleID_.has_value() || !selectedSubtitleIDs_.isEmpty(); }
   const std::optional<QUuid>& selectedOverlayID() const { return selectedOverlayID_; }
   bool overlayChangedStyleScope() const { return overlayChangedStyleScope_; }
   void setSelection(QSet<QUuid> ids, std::optional<QUuid> focused);

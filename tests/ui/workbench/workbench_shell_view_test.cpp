@@ -251,9 +251,18 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
   EXPECT_EQ(view().drafts()[2].text(), u"朋友"_s);
   EXPECT_NE(item(fixture, "reviewRow-2"), nullptr);
 
-  // The transport's undo takes the split back.
-  click(fixture, "undo");
+  // Ctrl+Z in the line's editor is the workbench's undo, not the editor's own.
+  QQuickItem* focused = fixture.window().activeFocusItem();
+  ASSERT_NE(focused, nullptr);
+  EXPECT_EQ(focused->objectName(), u"lineTextEdit"_s);
+  QTest::keyClick(&fixture.window(), Qt::Key_Z, Qt::ControlModifier);
+  settle(fixture);
   ASSERT_EQ(view().drafts().size(), 2u);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
+  // The transport's undo goes on from there.
+  click(fixture, "undo");
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来"_s);
+  view().redo();
   EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
 
   // The confirmation card confirms the Chinese text.
@@ -263,7 +272,13 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
   // The inspector's add button adds a line at the playhead, one undo step,
   // and withdraws the confirmation.
   view().audioPlayer()->movePlayhead(6);
+  // Its plus is a touch softer while no line is selected.
+  QQuickItem* plus = item(fixture, "addSubtitleSymbol");
+  ASSERT_NE(plus, nullptr);
+  EXPECT_EQ(plus->property("color").value<QColor>().alphaF(), 1.0);
+  view().setSelection({}, std::nullopt);
   settle(fixture);
+  EXPECT_NEAR(plus->property("color").value<QColor>().alphaF(), 0.94, 0.01);
   click(fixture, "addSubtitleButton");
   ASSERT_EQ(view().drafts().size(), 3u);
   EXPECT_EQ(view().drafts()[2].text(), u"新字幕"_s);
