@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Shapes
 import Vorlane.Appearance
 import Vorlane.Preview
 import Vorlane.Workbench
@@ -138,14 +139,32 @@ Item {
                     ToolTip.text: "新增字幕并同步到时间轴"
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
-                    background: Rectangle {
-                        radius: 16
-                        border.width: 1
-                        border.color: Qt.rgba(1, 1, 1, 0.16)
-                        gradient: Gradient {
-                            orientation: Gradient.Vertical
-                            GradientStop { position: 0; color: Skin.business ? Qt.rgba(1, 1, 1, 0.78) : Skin.forestPink }
-                            GradientStop { position: 1; color: Skin.business ? Qt.rgba(0.62, 0.66, 0.73, 0.72) : Skin.forestPinkDeep }
+                    background: Item {
+                        ShapeShadow {
+                            anchors.fill: parent
+                            anchors.margins: -margin
+                            shapeRadius: 16
+                            blur: 8
+                            offsetY: 3
+                            color: Qt.alpha(Skin.accentAlt, 0.22)
+                        }
+                        // The fill runs from the top-leading to the bottom-trailing corner.
+                        Shape {
+                            anchors.fill: parent
+                            // Multisampled, so the circle's edge stays smooth.
+                            layer.enabled: true
+                            layer.samples: 4
+                            ShapePath {
+                                strokeWidth: 1
+                                strokeColor: Qt.rgba(1, 1, 1, 0.16)
+                                fillGradient: LinearGradient {
+                                    x1: 0; y1: 0; x2: 32; y2: 32
+                                    GradientStop { position: 0; color: Skin.business ? Qt.rgba(1, 1, 1, 0.78) : Skin.forestPink }
+                                    GradientStop { position: 1; color: Skin.business ? Qt.rgba(0.62, 0.66, 0.73, 0.72) : Skin.forestPinkDeep }
+                                }
+                                // A circle stroked inside its 32-point frame.
+                                PathAngleArc { centerX: 16; centerY: 16; radiusX: 15.5; radiusY: 15.5; startAngle: 0; sweepAngle: 360 }
+                            }
                         }
                     }
                     contentItem: Item {
