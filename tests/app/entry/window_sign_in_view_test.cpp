@@ -6,6 +6,7 @@
 
 #include "service/account_controller.h"
 #include "service/account_session.h"
+#include "ui/account/account_gate_view.h"
 #include "support/fake_service.h"
 #include "support/scoped_environment.h"
 #include "support/view/item_lookup.h"
@@ -85,6 +86,14 @@ TEST(WindowSignIn, OpensOnTheSignInScreenAndASignInByTheFormReachesTheWorkspace)
   EXPECT_TRUE(test::matchesReference(
       screen.scaled(screen.width() / 2, screen.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
       u"app/entry/references/window_sign_in.png"_s));
+
+  // F1 opens help over the sign-in screen.
+  auto* gate = qobject_cast<AccountGateView*>(app.property("accountGate").value<QObject*>());
+  ASSERT_NE(gate, nullptr);
+  QTest::keyClick(window, Qt::Key_F1);
+  EXPECT_TRUE(settle([&] { return gate->supportSheetName() == u"help"_s; }));
+  EXPECT_FALSE(app.accountController().loggedIn());
+  gate->dismissSheet();
 
   const auto type = [&](QQuickItem* field, const QString& text) {
     QTest::mouseClick(window, Qt::LeftButton, {}, test::sceneCentre(field));
