@@ -142,7 +142,9 @@ TEST_F(MessageCenterTest, TheAccountSection) {
   EXPECT_TRUE(view_->expandedIDs().contains(u"n2"_s));
   ASSERT_TRUE(settle([&] { return service_->requests(u"/v1/notifications/read"_s).size() > marks; }));
   EXPECT_EQ(service_->requests(u"/v1/notifications/read"_s).back().json()["ids"], nlohmann::json({"n2"}));
-  drain();
+  // The mark starts a synchronisation (unread pages 0.1 s apart); it ends
+  // before the count is taken, however slow the machine.
+  ASSERT_TRUE(settle([&] { return !view_->isLoading(); }));
   const size_t afterExpand = service_->requests().size();
   view_->toggleRow(u"n2"_s);
   EXPECT_FALSE(view_->expandedIDs().contains(u"n2"_s));
