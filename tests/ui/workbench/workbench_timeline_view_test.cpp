@@ -206,10 +206,14 @@ TEST_F(TimelineSectionView, ZoomKeysAndThePlayhead) {
   settle(fixture);
   EXPECT_DOUBLE_EQ(timeline_->layout().width, 12 * 120 * 0.75);
 
+  // Frames are drawn only when grabbed: the zoom's repaint lands before the
+  // count, and a frame after the move shows whether the lanes repainted.
   auto* lanes = find<TimelineLanesItem>(fixture);
+  fixture.grab();
   const int paints = lanes->paintCount();
   player().publishClockTime(20);
   settle(fixture);
+  fixture.grab();
   auto* playhead = find<TimelinePlayheadItem>(fixture);
   ASSERT_NE(playhead, nullptr);
   EXPECT_NEAR(playhead->x() + TimelinePlayheadItem::lineOffset + 0.75, 20 * timeline_->layout().scale, 0.01);
