@@ -106,6 +106,19 @@ class QtMediaPlayback final : public MediaPlayback {
     cancelPendingSeeks();
     pending_ = PendingSeek{std::max(seconds, 0.0), tolerance, std::move(completion)};
     if (!loaded()) return;  // applied once the media is loaded
+    if (player_.mediaStatus() == QMediaPlayer::EndOfMedia) {
+      // Once at the end, the FFmpeg backend's decoder stays drained: a seek
+      // there can report the end again, even after playing has resumed. A
+      // fresh load takes the seek instead.
+      const QUrl source = player_.source();
+      atEnd_ = false;
+      // What the old pipeline reports while it goes (a stop) is not for the seek.
+      reloading_ = true;
+      player_.setSource(QUrl());
+      player_.setSource(source);
+      reloading_ = false;
+      return;
+    }
     applyPendingSeek();
   }
 
@@ -137,9 +150,12 @@ class QtMediaPlayback final : public MediaPlayback {
   void applyPendingSeek() {
     pending_->applied = true;
     atEnd_ = false;
+    // Read first: pausing can report a position that completes (and clears)
+    // the seek at once.
+    const qint64 target = static_cast<qint64>(std::llround(pending_->target * 1000.0));
     // A stopped player (new, or at the end) moves without showing the frame.
     if (player_.playbackState() == QMediaPlayer::StoppedState) player_.pause();
-    player_.setPosition(static_cast<qint64>(std::llround(pending_->target * 1000.0)));
+    player_.setPosition(target);
     positionMoved();
   }
 
@@ -152,6 +168,7 @@ class QtMediaPlayback final : public MediaPlayback {
   }
 
   void mediaStatusChanged(QMediaPlayer::MediaStatus status) {
+    if (reloading_) return;
     if (status == QMediaPlayer::EndOfMedia) {
       atEnd_ = true;
       if (tick_) tick_(currentTime());
@@ -182,6 +199,7 @@ class QtMediaPlayback final : public MediaPlayback {
   TimeControlStatus reportedStatus_ = TimeControlStatus::paused;
   std::optional<PendingSeek> pending_;
   bool atEnd_ = false;
+  bool reloading_ = false;
 };
 
 }  // namespace

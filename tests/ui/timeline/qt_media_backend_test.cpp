@@ -3,6 +3,7 @@
 #include "core/scheduler.h"
 #include "support/media_fixtures.h"
 #include "support/view/view_test.h"
+#include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 
 #include <QMediaPlayer>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using namespace vorlane;
 
@@ -54,17 +57,36 @@ class QtMediaBackendTest : public ::testing::Test {
     path = test::makeFrameCounterVideo(folder.filePath(QStringLiteral("counter.mp4")), 12, 3);
   }
 
+  // The player's video goes to `sink` (made here, once the backend chose the
+  // platform's media layer); its starts and stops are counted as
+  // they happen, and the playhead is kept while it plays: half a second of
+  // play can begin and end between two looks on a loaded machine.
+  QMediaPlayer* watch(SubtitleReviewAudioPlayer& player) {
+    auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
+    if (!media) return nullptr;
+    sink.emplace();
+    media->setVideoSink(&*sink);
+    QObject::connect(&player, &SubtitleReviewAudioPlayer::isPlayingChanged,
+                     [this, &player] { ++(player.isPlaying() ? starts : stops); });
+    QObject::connect(player.clock(), &PlaybackClock::timeChanged, [this, &player] {
+      if (player.isPlaying()) playedTimes.push_back(player.clock()->time());
+    });
+    return media;
+  }
+
   QTemporaryDir folder;
   QString path;
+  std::optional<QVideoSink> sink;
+  int starts = 0;
+  int stops = 0;
+  std::vector<double> playedTimes;
 };
 
 TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
   QtMediaBackend backend(/*withAudio=*/false);
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
-  auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
+  QMediaPlayer* media = watch(player);
   ASSERT_NE(media, nullptr);
-  QVideoSink sink;
-  media->setVideoSink(&sink);
 
   // The duration comes from the media with the first ticks.
   player.play(0, true);
@@ -84,20 +106,54 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
   EXPECT_TRUE(*finished);
   EXPECT_NEAR(player.clock()->time(), target, 1e-9);
   EXPECT_FALSE(player.pendingSeekTarget().has_value());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink.videoFrame()) - test::lumaOfFrame(24)) <= 2; },
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink->videoFrame()) - test::lumaOfFrame(24)) <= 2; },
                               5000))
-      << "luma " << centreLuma(sink.videoFrame()) << ", want " << test::lumaOfFrame(24);
+      << "luma " << centreLuma(sink->videoFrame()) << ", want " << test::lumaOfFrame(24);
 
   // Played to the end without a loop: paused at the end.
+  const int startsBefore = starts;
+  const int stopsBefore = stops;
   player.play(2.5, false);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 20000));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return starts > startsBefore; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stops > stopsBefore && !player.isPlaying(); }, 20000));
   EXPECT_NEAR(player.clock()->time(), 3.0, 0.1);
 
-  // Resuming at the end starts over.
+  // Resuming at the end starts over: the first position it plays at is near 0.
+  const int startsAtEnd = starts;
+  const size_t playedAtEnd = playedTimes.size();
   player.play(0, true);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 20000));
-  EXPECT_LT(player.clock()->time(), 1.0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return starts > startsAtEnd && playedTimes.size() > playedAtEnd; }, 20000))
+      << "starts " << starts - startsAtEnd << ", clock " << player.clock()->time();
+  EXPECT_LT(playedTimes[playedAtEnd], 1.0);
+  player.pause();
+}
+
+// After the end, a paused seek shows its frame and playing goes on from
+// there, not from the end again.
+TEST_F(QtMediaBackendTest, AfterTheEndAPausedSeekPlaysFromItsTarget) {
+  QtMediaBackend backend(/*withAudio=*/false);
+  SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
+  ASSERT_NE(watch(player), nullptr);
+  player.play(2.5, false);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return stops > 0 && !player.isPlaying(); }, 20000));
+
+  std::optional<bool> finished;
+  player.seek(1.0, [&](bool f) { finished = f; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
+  EXPECT_TRUE(*finished);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink->videoFrame()) - test::lumaOfFrame(12)) <= 2; },
+                              10000))
+      << "luma " << centreLuma(sink->videoFrame()) << ", want " << test::lumaOfFrame(12);
+  EXPECT_NEAR(player.clock()->time(), 1.0, 1e-9);
+  EXPECT_NEAR(player.configuredPlayer()->currentTime(), 1.0, 0.05);
+
+  const size_t played = playedTimes.size();
+  player.play(0, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playedTimes.size() > played; }, 20000))
+      << "playing " << player.isPlaying() << ", clock " << player.clock()->time();
+  // From 1 s on (the earlier play began at 2.5 s; the end is at 3 s).
+  EXPECT_GE(playedTimes[played], 0.95);
+  EXPECT_LT(playedTimes[played], 2.5);
   player.pause();
 }
 
