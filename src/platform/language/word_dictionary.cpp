@@ -193,9 +193,12 @@ const WordDictionary::Slot* WordDictionary::find(std::uint32_t h, const char16_t
   while (true) {
     const Slot& s = slots_[i];
     if (s.length == 0) return nullptr;
-    if (s.hash == h && s.length == length &&
-        std::memcmp(units_.data() + s.offset, units, static_cast<std::size_t>(length) * sizeof(char16_t)) == 0) {
-      return &s;
+    if (s.hash == h && s.length == length) {
+      // Words are a few units long: a plain loop beats a call to memcmp.
+      const char16_t* word = units_.data() + s.offset;
+      int k = 0;
+      while (k < length && word[k] == units[k]) ++k;
+      if (k == length) return &s;
     }
     i = (i + 1) & mask_;
   }

@@ -21,21 +21,6 @@ bool isContentScalar(char32_t c) {
   return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-bool isNumberScalar(char32_t c) {
-  if (c < 0x80) return c >= '0' && c <= '9';
-  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
-}
-
-// Letters and digits of scripts written with spaces between words, which
-// the dictionary does not cover and which stay together as one token.
-bool isRunScalar(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  if (c >= 0x4E00 && c <= 0x9FFF) return false;
-  if (!isContentScalar(c)) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HAN;
-}
-
 char32_t scalarAt(const QString& text, int i) {
   const char16_t u = text.at(i).unicode();
   if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
@@ -51,6 +36,27 @@ enum CharFlags : std::uint8_t {
   kRunInner = 4,   // belongs to a run and is not its first character
   kNumber = 8,     // first scalar is a number
 };
+
+// The flags of a character's first scalar, with one category lookup at most
+// (none for ASCII and Han ideographs, nearly all of a text). Letters and
+// digits of scripts written with spaces between words, which the dictionary
+// does not cover, stay together as one run.
+std::uint8_t firstScalarFlags(char32_t c) {
+  if (c < 0x80) {
+    if (c >= '0' && c <= '9') return kContent | kRun | kNumber;
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? kContent | kRun : 0;
+  }
+  if (c >= 0x4E00 && c <= 0x9FFF) return kContent;
+  const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  std::uint8_t f = 0;
+  if (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) {
+    f |= kContent;
+    UErrorCode status = U_ZERO_ERROR;
+    if (uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HAN) f |= kRun;
+  }
+  if (mask & U_GC_N_MASK) f |= kNumber;
+  return f;
+}
 
 }  // namespace
 
@@ -69,16 +75,16 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
   flags_.assign(static_cast<std::size_t>(n) + 1, 0);
   runEnd_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
-    std::uint8_t f = 0;
     const char32_t first = scalarAt(text, bounds_[k]);
-    if (isRunScalar(first)) f |= kRun;
-    if (isNumberScalar(first)) f |= kNumber;
-    for (int u = bounds_[k]; u < bounds_[k + 1]; ++u) {
-      const char32_t c = scalarAt(text, u);
-      if (c > 0xFFFF) ++u;
-      if (isContentScalar(c)) {
-        f |= kContent;
-        break;
+    std::uint8_t f = firstScalarFlags(first);
+    if (!(f & kContent)) {
+      for (int u = bounds_[k] + (first > 0xFFFF ? 2 : 1); u < bounds_[k + 1]; ++u) {
+        const char32_t c = scalarAt(text, u);
+        if (c > 0xFFFF) ++u;
+        if (isContentScalar(c)) {
+          f |= kContent;
+          break;
+        }
       }
     }
     flags_[k] = f;
@@ -190,7 +196,7 @@ void WordTokenizer::Lattice::route(int from, int to, std::vector<Piece>& out) {
   }
 }
 
-std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text) const {
+std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text, bool withTexts) const {
   std::vector<Segment> out;
   if (text.isEmpty()) return out;
   Lattice lattice(*dictionary_, text);
@@ -203,7 +209,7 @@ std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text)
     s.token.length = p.end - p.start;
     s.token.utf16Start = lattice.utf16(p.start);
     s.token.utf16Length = lattice.utf16(p.end) - lattice.utf16(p.start);
-    s.token.text = text.mid(s.token.utf16Start, s.token.utf16Length);
+    if (withTexts) s.token.text = text.mid(s.token.utf16Start, s.token.utf16Length);
     s.origin = p.origin;
     s.tag = p.slot != nullptr ? p.slot->tag : 0;
     out.push_back(std::move(s));
