@@ -146,15 +146,10 @@ QString Pipeline::buildPrompt(const QString& text) {
   if (!cleaned.isEmpty()) {
     // One segmentation serves the names and the word counts; the words are
     // read as slices of the text, so a long text costs no string per word.
-    const std::vector<LexicalTagger::NameToken> words = LexicalTagger().nameTypeRanges(cleaned);
+    std::vector<LexicalTagger::NameToken> words = LexicalTagger().nameTypeRanges(cleaned);
     const auto slice = [&](const WordTokenizer::Token& token) {
       return QStringView(cleaned).mid(token.utf16Start, token.utf16Length);
     };
-    for (const auto& name : LexicalTagger::joiningNames(words)) {
-      forwardNamedEntityTag(name.tag, slice(name.token), [&](const QString& term) { list.add(term); });
-    }
-
-    for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
 
     struct Frequency {
       QString word;
@@ -173,17 +168,24 @@ QString Pipeline::buildPrompt(const QString& text) {
       if (!TextUtil::containsCJK(word)) continue;
       auto it = index.find(word);
       if (it == index.end()) {
-        QString text = word.toString();
-        if (promptStopWords().contains(text)) {
+        QString owned = word.toString();
+        if (promptStopWords().contains(owned)) {
           index.insert(word, kStopWord);
         } else {
           index.insert(word, frequencies.size());
-          frequencies.push_back({std::move(text), 1, token.length, token.start});
+          frequencies.push_back({std::move(owned), 1, token.length, token.start});
         }
       } else if (*it != kStopWord) {
         ++frequencies[*it].count;
       }
     }
+
+    // The list takes names, then Latin terms, then the frequent words.
+    for (const auto& name : LexicalTagger::joiningNames(std::move(words))) {
+      forwardNamedEntityTag(name.tag, slice(name.token), [&](const QString& term) { list.add(term); });
+    }
+    for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
+
     std::vector<Frequency> frequent;
     std::copy_if(frequencies.begin(), frequencies.end(), std::back_inserter(frequent),
                  [](const Frequency& f) { return f.count >= 2; });
