@@ -223,7 +223,9 @@ std::vector<LexicalTagger::NameToken> LexicalTagger::nameTokens(const QString& t
         if (!notNames().contains(word) && !wordCorrections().contains(word)) name = nameTypeOfDictionaryTag(tag);
       }
     }
-    out.push_back({std::move(s.token), name});
+    NameToken& token = out.emplace_back();
+    token.token = std::move(s.token);
+    token.tag = name;
   }
   return out;
 }

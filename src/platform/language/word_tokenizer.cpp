@@ -21,10 +21,11 @@ bool isContentScalar(char32_t c) {
   return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-char32_t scalarAt(const QString& text, int i) {
-  const char16_t u = text.at(i).unicode();
-  if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-    return QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+// The scalar at units[i] of a text of `size` units (a lone surrogate as itself).
+inline char32_t scalarAt(const char16_t* units, int size, int i) {
+  const char16_t u = units[i];
+  if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+    return QChar::surrogateToUcs4(u, units[i + 1]);
   }
   return u;
 }
@@ -68,6 +69,7 @@ WordTokenizer::WordTokenizer(std::shared_ptr<const WordDictionary> dictionary)
 WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString& text)
     : dictionary_(dictionary), text_(text), bounds_(graphemeBoundaries(text)) {
   const int units = static_cast<int>(text.size());
+  const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
   const int n = count();
   std::vector<int> charAt(static_cast<std::size_t>(units) + 1, -1);
   for (int k = 0; k <= n; ++k) charAt[bounds_[k]] = k;
@@ -75,11 +77,11 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
   flags_.assign(static_cast<std::size_t>(n) + 1, 0);
   runEnd_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
-    const char32_t first = scalarAt(text, bounds_[k]);
+    const char32_t first = scalarAt(u16, units, bounds_[k]);
     std::uint8_t f = firstScalarFlags(first);
     if (!(f & kContent)) {
       for (int u = bounds_[k] + (first > 0xFFFF ? 2 : 1); u < bounds_[k + 1]; ++u) {
-        const char32_t c = scalarAt(text, u);
+        const char32_t c = scalarAt(u16, units, u);
         if (c > 0xFFFF) ++u;
         if (isContentScalar(c)) {
           f |= kContent;
@@ -97,7 +99,6 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
   }
 
   // Every dictionary word starting at each character, shortest first.
-  const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
   const int maxLength = dictionary.maxWordLength();
   matchBegin_.reserve(static_cast<std::size_t>(n) + 1);
   matches_.reserve(static_cast<std::size_t>(n) * 2);
