@@ -248,9 +248,13 @@ void ChineseSubtitleReviewView::applyStyleOverride(const std::vector<int>& posit
   const bool changes = std::any_of(kept.begin(), kept.end(),
                                    [&](int position) { return drafts_[position].styleOverride() != style; });
   if (!changes) return;
-  QString key = QStringLiteral("style:lines");
-  for (int position : kept) key += u':' + QString::number(position);
-  pushUndoSnapshot(true, true, key);
+  if (styleMergeKey_.isEmpty() || kept != styleMergePositions_) {
+    QString key = QStringLiteral("style:lines");
+    for (int position : kept) key += u':' + QString::number(position);
+    styleMergeKey_ = std::move(key);
+    styleMergePositions_ = kept;
+  }
+  pushUndoSnapshot(true, true, styleMergeKey_);
   SubtitleReviewDrafts drafts = drafts_;
   for (int position : kept) drafts[position].setStyleOverride(style);
   setDrafts(std::move(drafts));
