@@ -96,9 +96,7 @@ void ChineseSubtitleReviewView::followPlayheadSelection() {
 }
 
 void ChineseSubtitleReviewView::refreshLiveCaches() {
-  std::vector<SubtitleItem> items;
-  items.reserve(static_cast<std::size_t>(drafts_.size()));
-  for (const SubtitleReviewDraft& draft : std::as_const(drafts_)) items.push_back(draft.item(false));
+  std::vector<SubtitleItem> items = SubtitleReviewDraft::mainTrackItems(drafts_);
   std::vector<SubtitleItem> overlays;
   overlays.reserve(static_cast<std::size_t>(overlayDrafts_.size()));
   for (const SubtitleReviewDraft& overlay : std::as_const(overlayDrafts_)) overlays.push_back(overlay.item(true));
