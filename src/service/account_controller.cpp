@@ -19,6 +19,7 @@ AccountController::AccountController(PerformLogout performLogout, const Environm
     loggedIn_ = this->defaults().boolValue(QString::fromLatin1(autoLoginKey)).value_or(false) &&
                 AccountSession::current().has_value();
   }
+  publishUserId();
   accountChangeObserver_ = connect(&NotificationCenter::shared(), &NotificationCenter::posted, this,
                                    [this](const QString& name, const QVariant&) {
                                      if (name != AccountClient::accountChanged) return;
@@ -36,9 +37,25 @@ AccountController::~AccountController() {
 UserDefaults& AccountController::defaults() const { return defaults_ ? *defaults_ : UserDefaults::standard(); }
 
 void AccountController::setLoggedIn(bool loggedIn) {
-  if (loggedIn_ == loggedIn) return;
-  loggedIn_ = loggedIn;
-  Q_EMIT loggedInChanged();
+  if (loggedIn_ != loggedIn) {
+    loggedIn_ = loggedIn;
+    Q_EMIT loggedInChanged();
+  }
+  // Another account may sign in without the state changing (a new session
+  // while signed in), so the identifier is read again each time.
+  publishUserId();
+}
+
+void AccountController::publishUserId() {
+  QString id;
+  if (loggedIn_) {
+    if (const std::optional<AccountSession::Stored> session = AccountSession::current(); session && session->userId) {
+      id = *session->userId;
+    }
+  }
+  if (id == userId_ && id.isNull() == userId_.isNull()) return;
+  userId_ = id;
+  Q_EMIT userIdChanged();
 }
 
 void AccountController::setBusy(bool busy) {

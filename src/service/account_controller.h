@@ -27,6 +27,9 @@ class AccountController : public QObject {
   Q_PROPERTY(bool busy READ busy WRITE setBusy NOTIFY busyChanged)
   // Empty when there is none.
   Q_PROPERTY(QString message READ message WRITE setMessage NOTIFY messageChanged)
+  // The signed-in account's identifier at the service, from the stored
+  // session; null while signed out or before the service reported one.
+  Q_PROPERTY(QString userId READ userId NOTIFY userIdChanged)
 
  public:
   // The logout transport; runs on a worker thread.
@@ -49,6 +52,7 @@ class AccountController : public QObject {
   bool busy() const { return busy_; }
   void setBusy(bool busy);
   QString message() const { return message_; }
+  QString userId() const { return userId_; }
   void setMessage(const QString& message);
   QUuid accountGeneration() const { return accountGeneration_; }
 
@@ -67,14 +71,18 @@ class AccountController : public QObject {
   void loggedInChanged();
   void busyChanged();
   void messageChanged();
+  void userIdChanged();
 
  private:
+  // Also follows the signed-in account's identifier.
   void setLoggedIn(bool loggedIn);
+  void publishUserId();
   UserDefaults& defaults() const;
 
   bool loggedIn_ = false;
   bool busy_ = false;
   QString message_;
+  QString userId_;
   QMetaObject::Connection accountChangeObserver_;
   // Logouts still sending on their workers; the destructor waits for them.
   std::vector<QFuture<void>> logouts_;

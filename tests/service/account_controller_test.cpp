@@ -203,5 +203,46 @@ TEST_F(AccountControllerTest, ApplyLoginRecordsTheChoices) {
   EXPECT_FALSE(defaults_->object(AccountController::rememberedEmailKey).isValid());
 }
 
+TEST_F(AccountControllerTest, PublishesTheSignedInAccountsIdentifier) {
+  const auto withId = [](const char* token, std::optional<QString> id) {
+    AccountSession::Stored s = session(token);
+    s.userId = std::move(id);
+    return s;
+  };
+  service_.script("/v1/auth/logout", Reply::json(200, json::object()));
+  defaults_->set(AccountController::autoLoginKey, true);
+  AccountSession::save(withId("token-1", QStringLiteral("u-1")));
+  const auto controller = make();
+  EXPECT_EQ(controller->userId(), QStringLiteral("u-1"));
+  int changes = 0;
+  QObject::connect(controller.get(), &AccountController::userIdChanged, [&] { ++changes; });
+
+  // Another account while signed in: the state stays, the identifier follows.
+  AccountSession::save(withId("token-2", QStringLiteral("u-2")));
+  controller->applyLogin(QStringLiteral("two@example.com"), false, true);
+  EXPECT_EQ(controller->userId(), QStringLiteral("u-2"));
+  EXPECT_EQ(changes, 1);
+  settle();  // the login's own notification finds the same account
+  EXPECT_EQ(changes, 1);
+
+  // A session the service gave no identifier.
+  AccountSession::save(withId("token-3", std::nullopt));
+  NotificationCenter::shared().post(AccountClient::accountChanged);
+  settle([&] { return changes == 2; });
+  EXPECT_TRUE(controller->loggedIn());
+  EXPECT_TRUE(controller->userId().isNull());
+
+  AccountSession::save(withId("token-4", QStringLiteral("u-4")));
+  NotificationCenter::shared().post(AccountClient::accountChanged);
+  settle([&] { return changes == 3; });
+  EXPECT_EQ(controller->userId(), QStringLiteral("u-4"));
+
+  // Signed out: none, though the logout's transport left nothing to read.
+  controller->logout();
+  settle([&] { return !controller->loggedIn(); });
+  EXPECT_TRUE(controller->userId().isNull());
+  EXPECT_EQ(changes, 4);
+}
+
 }  // namespace
 }  // namespace vorlane

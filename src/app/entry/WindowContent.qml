@@ -113,7 +113,7 @@ ApplicationWindow {
             MenuSeparator {}
             Action {
                 text: "Vorlane 使用帮助"
-                shortcut: "Ctrl+?"
+                shortcut: "F1"
                 onTriggered: window.menu.supportSheet("help")
             }
             MenuSeparator {}

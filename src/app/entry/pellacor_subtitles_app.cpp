@@ -159,6 +159,9 @@ bool PellacorSubtitlesApp::openWindow() {
 
 void PellacorSubtitlesApp::handleReopen() {
   if (window_ == nullptr) return;
+  qCInfo(lcApp, "a later start asked for the window");
+  // From the floating ball the workspace brings its own window back.
+  NotificationCenter::shared().post(WorkspaceNotifications::workspaceRestoreRequested);
   if (window_->visibility() == QWindow::Minimized || !window_->isVisible()) window_->showNormal();
   window_->raise();
   window_->requestActivate();
@@ -169,6 +172,7 @@ bool PellacorSubtitlesApp::shouldTerminate() {
 }
 
 void PellacorSubtitlesApp::terminateNow() {
+  qCInfo(lcApp, "saving and quitting on request");
   postWorkspaceSave();
   QCoreApplication::quit();
 }

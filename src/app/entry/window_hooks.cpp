@@ -69,6 +69,7 @@ WindowHooks::WindowHooks(Calls calls, AccountController* account, NotificationCe
   if (account != nullptr) {
     connect(account, &AccountController::loggedInChanged, this,
             [this, account] { loggedInChanged(account->loggedIn()); });
+    connect(account, &AccountController::userIdChanged, this, &WindowHooks::userIdChanged);
   }
   connect(&center, &NotificationCenter::posted, this, [this](const QString& name, const QVariant& object) {
     if (name == AccountClient::accountChanged) {
@@ -94,6 +95,8 @@ void WindowHooks::loggedInChanged(bool loggedIn) {
   if (loggedIn) calls_.startModelSync();
   calls_.refreshNotifications(loggedIn);
 }
+
+void WindowHooks::userIdChanged() { calls_.refreshNotifications(calls_.loggedIn()); }
 
 void WindowHooks::applicationActiveChanged(bool active) {
   if (active) {

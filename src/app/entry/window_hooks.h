@@ -60,9 +60,9 @@ class WindowHooks : public QObject {
                              UserNotificationController& notifications, AnnouncementController& announcements,
                              UpdateController& updates);
 
-  // Installs the reactions: to the account's sign-in state, to
-  // accountChanged and vorlUpgradeRequired on `center`, and to the
-  // application becoming active or not (`application` may be none).
+  // Installs the reactions: to the account's sign-in state and identifier,
+  // to accountChanged and vorlUpgradeRequired on `center`, and to the
+  // application becoming active or not.
   WindowHooks(Calls calls, AccountController* account, NotificationCenter& center, Scheduler& scheduler,
               QObject* parent = nullptr);
   ~WindowHooks() override;
@@ -74,6 +74,8 @@ class WindowHooks : public QObject {
   void applicationActiveChanged(bool active);
   // The sign-in state changed to `loggedIn`.
   void loggedInChanged(bool loggedIn);
+  // The signed-in account's identifier changed.
+  void userIdChanged();
 
   // Seconds until the announcement loop's next pass; none before it started.
   std::optional<int> nextAnnouncementWait() const { return nextWait_; }

@@ -284,6 +284,8 @@ void ContentView::handleRequest(const QString& name, const QVariant& object) {
     (services_.revealer != nullptr ? *services_.revealer : FileRevealer::system()).reveal(current->exportedURLs());
   } else if (name == WorkspaceNotifications::workspaceEnterFloatingRequested) {
     enterFloatingMode();
+  } else if (name == WorkspaceNotifications::workspaceRestoreRequested) {
+    restoreFromFloatingMode();
   }
 }
 

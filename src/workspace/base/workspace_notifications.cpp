@@ -9,6 +9,7 @@ const QString WorkspaceNotifications::workspaceRevealExportsRequested =
     QStringLiteral("workspaceRevealExportsRequested");
 const QString WorkspaceNotifications::workspaceEnterFloatingRequested =
     QStringLiteral("workspaceEnterFloatingRequested");
+const QString WorkspaceNotifications::workspaceRestoreRequested = QStringLiteral("workspaceRestoreRequested");
 const QString WorkspaceNotifications::accountCenterRequested = QStringLiteral("accountCenterRequested");
 const QString WorkspaceNotifications::workspaceSaveRequested = QStringLiteral("workspaceSaveRequested");
 

@@ -13,6 +13,7 @@ struct WorkspaceNotifications {
   static const QString workspaceExportRequested;         // export the current task
   static const QString workspaceRevealExportsRequested;  // show the current task's exported files
   static const QString workspaceEnterFloatingRequested;  // switch to the floating mini window
+  static const QString workspaceRestoreRequested;        // back from the floating ball (a later start)
   static const QString accountCenterRequested;           // open the account centre
   // The workspace saves at once; posted only once no work is running or the
   // user chose to abandon it.

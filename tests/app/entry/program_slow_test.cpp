@@ -1,18 +1,27 @@
-// The built program under an X server: it opens its window, a second start
-// hands over to it, a terminate signal ends it cleanly, and a crashed run's
-// lock is taken over.
+// The built program under an X server and over the fake service: it opens
+// its window, a second start hands over to it, a terminate signal saves and
+// ends it cleanly, and a crashed run's lock is taken over.
 
 #include "platform/process/private_temporary_folder.h"
+#include "core/user_defaults.h"
+#include "service/account_controller.h"
+#include "service/account_session.h"
+#include "support/fake_service.h"
 #include "support/test_paths.h"
 #include "support/view/view_test.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <memory>
@@ -29,6 +38,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override {
     // A display (our own Xvfb when none is set) and software rendering.
     test::ensureViewApplication();
+    serviceHolder_.emplace();
     ASSERT_TRUE(QFileInfo(programPath()).isExecutable()) << programPath().toStdString();
     home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(test::uniqueName("program")));
     for (const char* sub : {"config", "data", "cache", "runtime"}) QDir(home_->path()).mkpath(QString::fromLatin1(sub));
@@ -37,7 +47,7 @@ class ProgramTest : public ::testing::Test {
 
   QString runtimeFolder() const { return home_->filePath(QStringLiteral("runtime")); }
 
-  std::unique_ptr<QProcess> start() {
+  std::unique_ptr<QProcess> start(const QMap<QString, QString>& extra = {}) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home_->path());
@@ -46,7 +56,11 @@ class ProgramTest : public ::testing::Test {
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_->filePath(QStringLiteral("cache")));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vorlane.app.info=true"));
-    for (const char* name : {"VORL_API", "VORL_E2E", "DBUS_SESSION_BUS_ADDRESS"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"VORL_API", "VORL_E2E", "VORL_UPDATE_E2E", "VORL_ACCOUNT_STORAGE", "DBUS_SESSION_BUS_ADDRESS"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("VORL_API"), service().baseURL());
+    for (auto it = extra.begin(); it != extra.end(); ++it) environment.insert(it.key(), it.value());
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(home_->path());
     process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -67,7 +81,18 @@ class ProgramTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "no window; stderr:\n" << errors.toStdString();
   }
 
+  // The workspace snapshots the program saved.
+  QStringList savedWorkspaces() const {
+    QStringList found;
+    QDirIterator it(home_->filePath(QStringLiteral("data")), {QStringLiteral("workspace.json")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) found << it.next();
+    return found;
+  }
+
   std::unique_ptr<PrivateTemporaryFolder> home_;
+  std::optional<test::FakeService> serviceHolder_;
+  test::FakeService& service() { return *serviceHolder_; }
 };
 
 TEST_F(ProgramTest, OpensItsWindowHandsASecondStartOverAndEndsCleanlyOnSigterm) {
@@ -76,17 +101,69 @@ TEST_F(ProgramTest, OpensItsWindowHandsASecondStartOverAndEndsCleanlyOnSigterm) 
   ASSERT_TRUE(waitForWindow(*first, errors));
   EXPECT_TRUE(QFileInfo::exists(runtimeFolder() + QStringLiteral("/vorlane.lock")));
 
+  // Nobody is signed in: the update check and the announcements, no models.
+  EXPECT_TRUE(service().waitForRequests(2));
+  EXPECT_FALSE(service().requests(QStringLiteral("/v1/app/update-check")).empty());
+  EXPECT_FALSE(service().requests(QStringLiteral("/v1/app/announcements")).empty());
+  EXPECT_TRUE(service().requests(QStringLiteral("/v1/app/models")).empty());
+
   std::unique_ptr<QProcess> second = start();
   ASSERT_TRUE(second->waitForFinished(startTimeoutMs));
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
   EXPECT_EQ(first->state(), QProcess::Running);
+  QElapsedTimer clock;
+  clock.start();
+  while (!errors.contains("a later start asked for the window") && clock.elapsed() < startTimeoutMs) {
+    first->waitForReadyRead(200);
+    errors += first->readAllStandardError();
+  }
+  EXPECT_TRUE(errors.contains("a later start asked for the window")) << errors.toStdString();
 
   ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
   ASSERT_TRUE(first->waitForFinished(startTimeoutMs));
   errors += first->readAllStandardError();
   EXPECT_EQ(first->exitStatus(), QProcess::NormalExit) << errors.toStdString();
   EXPECT_EQ(first->exitCode(), 0) << errors.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(runtimeFolder() + QStringLiteral("/vorlane.lock")));
+}
+
+TEST_F(ProgramTest, ASignedInUserIsSavedOnSigterm) {
+  // A session kept in the defaults, with auto-login: the program opens on
+  // the workspace and its hooks reach the service with that session.
+  {
+    UserDefaults defaults(home_->filePath(QStringLiteral("config/Vorlane/Vorlane.json")));
+    const AccountSession::Stored session{QStringLiteral("someone@example.com"), QStringLiteral("token-kept"),
+                                         double(QDateTime::currentSecsSinceEpoch()) + 3600, QStringLiteral("user-3")};
+    defaults.set(QString::fromLatin1(AccountSession::defaultsKey),
+                 QByteArray::fromStdString(nlohmann::json(session).dump()));
+    defaults.set(QString::fromLatin1(AccountController::autoLoginKey), true);
+  }
+  std::unique_ptr<QProcess> program = start({{QStringLiteral("VORL_ACCOUNT_STORAGE"), QStringLiteral("defaults")}});
+  QByteArray errors;
+  ASSERT_TRUE(waitForWindow(*program, errors));
+  QElapsedTimer clock;
+  clock.start();
+  const auto signedRequests = [&] {
+    for (const test::FakeService::Recorded& request : service().requests(QStringLiteral("/v1/notifications"))) {
+      if (request.header("Authorization") == QByteArray("Bearer token-kept")) return true;
+    }
+    return false;
+  };
+  while ((service().requests(QStringLiteral("/v1/app/models")).empty() || !signedRequests()) &&
+         clock.elapsed() < startTimeoutMs) {
+    QThread::msleep(50);
+  }
+  EXPECT_FALSE(service().requests(QStringLiteral("/v1/app/models")).empty());
+  EXPECT_TRUE(signedRequests());
+  EXPECT_TRUE(savedWorkspaces().isEmpty());
+
+  ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+  ASSERT_TRUE(program->waitForFinished(startTimeoutMs));
+  errors += program->readAllStandardError();
+  EXPECT_EQ(program->exitCode(), 0) << errors.toStdString();
+  EXPECT_TRUE(errors.contains("saving and quitting on request"));
+  EXPECT_EQ(savedWorkspaces().size(), 1) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(runtimeFolder() + QStringLiteral("/vorlane.lock")));
 }
 

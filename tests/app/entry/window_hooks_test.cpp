@@ -6,7 +6,14 @@
 
 #include "core/manual_scheduler.h"
 #include "core/notification_center.h"
+#include "core/user_defaults.h"
 #include "service/account_client.h"
+#include "service/account_controller.h"
+#include "service/account_session.h"
+#include "support/scoped_environment.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <QStringList>
 
@@ -122,6 +129,42 @@ TEST(WindowHooks, ReactsToTheAccountTheApplicationsActivityAndTheServicesNotices
   center.post(AccountClient::vorlUpgradeRequired, QVariant::fromValue(nlohmann::json::array({1})));
   EXPECT_FALSE(r.upgradePayload.has_value()) << "not an object: no information";
   EXPECT_EQ(r.calls.count("upgrade"), 2);
+}
+
+TEST(WindowHooks, FollowTheSignedInAccountsIdentifier) {
+  int argc = 1;
+  char name[] = "window_hooks_test";
+  char* argv[] = {name, nullptr};
+  std::optional<QCoreApplication> application;
+  if (QCoreApplication::instance() == nullptr) application.emplace(argc, argv);
+  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+  defaults.set(QString::fromLatin1(AccountController::autoLoginKey), true);
+  const auto stored = [](const char* token, const char* userId) {
+    return AccountSession::Stored{QStringLiteral("a@example.com"), QString::fromLatin1(token),
+                                  AccountSession::now() + 3600, QString::fromLatin1(userId)};
+  };
+  AccountSession::save(stored("t-1", "u-1"));
+  AccountController account({}, {}, &defaults);
+  ASSERT_TRUE(account.loggedIn());
+
+  Recorder r;
+  WindowHooks::Calls calls = r.calls_();
+  calls.loggedIn = [&account] { return account.loggedIn(); };
+  ManualScheduler scheduler;
+  NotificationCenter& center = NotificationCenter::shared();
+  WindowHooks hooks(std::move(calls), &account, center, scheduler);
+
+  // Another account behind the same signed-in state: only the identifier hook fires.
+  AccountSession::save(stored("t-2", "u-2"));
+  account.handleAccountChanged();
+  EXPECT_EQ(r.calls, QStringList{"notifications(1)"});
+  r.calls.clear();
+  account.handleAccountChanged();  // the same account again: nothing
+  EXPECT_TRUE(r.calls.isEmpty());
+  AccountSession::clear();
 }
 
 }  // namespace

@@ -170,6 +170,12 @@ TEST_F(ContentViewTest, MenuRequestsActOnlyInTheirStagesAndBeepOtherwise) {
   post(Notes::workspaceEnterFloatingRequested);
   EXPECT_EQ(panelsMade_, 1);
   EXPECT_TRUE(view().floatingMode());
+  // A later start of the program brings the window back from the ball.
+  post(Notes::workspaceRestoreRequested);
+  EXPECT_FALSE(view().floatingMode());
+  EXPECT_TRUE(window_->isVisible());
+  post(Notes::workspaceRestoreRequested);  // not floating: nothing
+  EXPECT_FALSE(view().floatingMode());
 }
 
 TEST_F(ContentViewTest, TheChooserAnswerIsDroppedWhenItsTaskIsGone) {
