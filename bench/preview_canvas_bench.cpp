@@ -24,7 +24,7 @@ void BM_PreviewCanvasTickOver5000Lines(benchmark::State& state) {
   canvas.setSession(session.get());
   canvas.setLivePlayer(&player);
   canvas.setCanvasSize(960, 540);
-  canvas.setLiveSubtitleItems(items);
+  canvas.setLiveSubtitleItems(std::make_shared<const std::vector<vorlane::SubtitleItem>>(items));
   double t = 0;
   for (auto _ : state) {
     t += 0.1;

@@ -127,8 +127,13 @@ void PreviewCanvasView::setIsScrubbing(bool scrubbing) { VORL_SET_INPUT(isScrubb
 void PreviewCanvasView::setCurrentTime(double time) { VORL_SET_INPUT(currentTime_, time); }
 void PreviewCanvasView::setMediaDuration(double duration) { VORL_SET_INPUT(mediaDuration_, duration); }
 void PreviewCanvasView::setEmphasizesKeyTerms(bool emphasizes) { VORL_SET_INPUT(emphasizesKeyTerms_, emphasizes); }
-void PreviewCanvasView::setLiveSubtitleItems(std::optional<std::vector<SubtitleItem>> items) {
-  VORL_SET_INPUT(liveSubtitleItems_, items);
+void PreviewCanvasView::setLiveSubtitleItems(std::shared_ptr<const std::vector<SubtitleItem>> items) {
+  // Equal lines in another list change nothing either.
+  const bool same = items == liveSubtitleItems_ || (items && liveSubtitleItems_ && *items == *liveSubtitleItems_);
+  if (same) return;
+  liveSubtitleItems_ = std::move(items);
+  Q_EMIT inputsChanged();
+  invalidate();
 }
 void PreviewCanvasView::setLiveOverlayItems(std::vector<SubtitleItem> items) {
   VORL_SET_INPUT(liveOverlayItems_, items);
@@ -240,7 +245,7 @@ PreviewOverlayInputs PreviewCanvasView::inputs() const {
   in.editableSecondLanguage = editableSecondLanguage_;
   in.isPlaying = isPlaying_;
   in.currentTime = currentTime_;
-  in.liveSubtitleItems = liveSubtitleItems_ ? &*liveSubtitleItems_ : nullptr;
+  in.liveSubtitleItems = liveSubtitleItems_.get();
   in.liveOverlayItems = &liveOverlayItems_;
   if (emphasizesKeyTerms_) in.emphasisTerms = [this](const QString& text) { return emphasisTerms(text); };
   in.exportSize = exportCanvasSize();

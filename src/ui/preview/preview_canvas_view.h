@@ -22,6 +22,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -127,8 +128,9 @@ class PreviewCanvasView : public QObject {
   void setMediaDuration(double duration);
   bool emphasizesKeyTerms() const { return emphasizesKeyTerms_; }
   void setEmphasizesKeyTerms(bool emphasizes);
-  // The lines as currently edited (none: the session's items).
-  void setLiveSubtitleItems(std::optional<std::vector<SubtitleItem>> items);
+  // The lines as currently edited (null: the session's items). Shared, so
+  // handing the same lines again costs nothing.
+  void setLiveSubtitleItems(std::shared_ptr<const std::vector<SubtitleItem>> items);
   void setLiveOverlayItems(std::vector<SubtitleItem> items);
 
   bool subtitleOverlaySelected() const { return subtitleOverlaySelected_; }
@@ -260,7 +262,7 @@ class PreviewCanvasView : public QObject {
   double currentTime_ = 0;
   double mediaDuration_ = 0;
   bool emphasizesKeyTerms_ = false;
-  std::optional<std::vector<SubtitleItem>> liveSubtitleItems_;
+  std::shared_ptr<const std::vector<SubtitleItem>> liveSubtitleItems_;
   std::vector<SubtitleItem> liveOverlayItems_;
 
   bool subtitleOverlaySelected_ = false;

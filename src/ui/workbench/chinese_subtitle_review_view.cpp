@@ -190,14 +190,12 @@ void ChineseSubtitleReviewView::setHasUnsavedChanges(bool unsaved) {
 
 void ChineseSubtitleReviewView::stageDraftsToSession() {
   syncOverlayDraftsToSession();
-  std::vector<SubtitleItem> items;
+  std::vector<SubtitleItem> items = SubtitleReviewDraft::mainTrackItems(drafts_);
   std::vector<int> sourceIndices;
   std::vector<std::optional<QString>> translationSources;
-  items.reserve(static_cast<std::size_t>(drafts_.size()));
-  sourceIndices.reserve(items.capacity());
-  translationSources.reserve(items.capacity());
-  for (const SubtitleReviewDraft& draft : drafts_) {
-    items.push_back(draft.item(false));
+  sourceIndices.reserve(items.size());
+  translationSources.reserve(items.size());
+  for (const SubtitleReviewDraft& draft : std::as_const(drafts_)) {
     sourceIndices.push_back(draft.sourceIndex());
     translationSources.push_back(draft.translationSourceText());
   }
@@ -244,7 +242,8 @@ void ChineseSubtitleReviewView::syncOverlayStyleSelection() {
   if (session_.selectedOverlayItem()) session_.setSelectedOverlayItem(std::nullopt);
   std::vector<int> positions;
   for (qsizetype position = 0; position < drafts_.size(); ++position)
-    if (selectedSubtitleIDs_.contains(drafts_[position].id())) positions.push_back(static_cast<int>(position));
+    if (selectedSubtitleIDs_.contains(std::as_const(drafts_)[position].id()))
+      positions.push_back(static_cast<int>(position));
   if (session_.styleSelection() != positions) session_.setStyleSelection(std::move(positions));
 }
 
@@ -334,12 +333,10 @@ void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
     if (!TextUtil::containsSubtitleContent(draft.text())) blank.insert(draft.id());
   RemovedDrafts kept = removingDrafts(blank, drafts_, session_.english());
 
-  std::vector<SubtitleItem> items;
+  std::vector<SubtitleItem> items = SubtitleReviewDraft::mainTrackItems(kept.drafts);
   std::vector<int> sourceIndices;
   std::vector<std::optional<QString>> translationSources;
-  items.reserve(static_cast<std::size_t>(kept.drafts.size()));
   for (const SubtitleReviewDraft& draft : std::as_const(kept.drafts)) {
-    items.push_back(draft.item(false));
     sourceIndices.push_back(draft.sourceIndex());
     translationSources.push_back(draft.translationSourceText());
   }

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -236,7 +237,7 @@ class ChineseSubtitleReviewView : public QObject {
   // While stopped, the selection follows the line under the playhead.
   void followPlayheadSelection();
   void refreshLiveCaches();
-  const std::vector<SubtitleItem>& cachedLiveItems() const { return cachedLiveItems_; }
+  const std::vector<SubtitleItem>& cachedLiveItems() const { return *cachedLiveItems_; }
   const std::vector<SubtitleItem>& cachedLiveOverlays() const { return cachedLiveOverlays_; }
   // Installs this workbench's handler as the session's applyItemStyle. It
   // holds the workbench weakly; a destroyed workbench gives the hook back to
@@ -444,6 +445,10 @@ class ChineseSubtitleReviewView : public QObject {
   int activeTrack_ = 1;
   SubtitleReviewDiscardState discardState_;
   SubtitleReviewEditHistory editHistory_;
+  // The undo merge key of the last per-line style request and its lines:
+  // a drag sends the same lines with every movement.
+  std::vector<int> styleMergePositions_;
+  QString styleMergeKey_;
   bool hasUnsavedChanges_ = false;
   QSet<QUuid> selectedSubtitleIDs_;
   std::optional<QUuid> selectedSubtitleID_;
@@ -460,7 +465,8 @@ class ChineseSubtitleReviewView : public QObject {
   bool workbenchPlayerReady_ = false;
   bool readinessStarted_ = false;
   QSet<QUuid> cachedOverlappingSubtitleIDs_;
-  std::vector<SubtitleItem> cachedLiveItems_;
+  // Shared with the preview canvas.
+  std::shared_ptr<const std::vector<SubtitleItem>> cachedLiveItems_ = std::make_shared<const std::vector<SubtitleItem>>();
   std::vector<SubtitleItem> cachedLiveOverlays_;
   // The watched values as the handlers last saw them.
   struct Watched {
@@ -468,7 +474,9 @@ class ChineseSubtitleReviewView : public QObject {
     std::optional<QUuid> selectedOverlayID;
     QSet<QUuid> selectedSubtitleIDs;
     std::size_t timingSignature = 0;
-    std::vector<std::uint64_t> draftPreviewKeys;
+    // The lines themselves: their preview keys are compared only where a
+    // line's fields changed since.
+    SubtitleReviewDrafts drafts;
     std::vector<std::uint64_t> overlayPreviewKeys;
     std::vector<std::optional<FCPXMLGenerator::Style>> overlayStyles;
     QStringList overlayTexts;

@@ -30,6 +30,15 @@ long long wholeMilliseconds(double seconds) {
 
 void combine(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }
 
+// Whether the preview keys of `lines` differ from those of `seen`, in order.
+// A line still sharing its fields with the one seen has its key.
+bool previewKeysDiffer(const SubtitleReviewDrafts& lines, const SubtitleReviewDrafts& seen) {
+  if (lines.size() != seen.size()) return true;
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (!lines[i].sharesFieldsWith(seen[i]) && lines[i].previewKey() != seen[i].previewKey()) return true;
+  return false;
+}
+
 }  // namespace
 
 std::size_t ChineseSubtitleReviewView::timingSignature(const SubtitleReviewDrafts& drafts) {
@@ -87,13 +96,11 @@ void ChineseSubtitleReviewView::followPlayheadSelection() {
 }
 
 void ChineseSubtitleReviewView::refreshLiveCaches() {
-  std::vector<SubtitleItem> items;
-  items.reserve(static_cast<std::size_t>(drafts_.size()));
-  for (const SubtitleReviewDraft& draft : std::as_const(drafts_)) items.push_back(draft.item(false));
+  std::vector<SubtitleItem> items = SubtitleReviewDraft::mainTrackItems(drafts_);
   std::vector<SubtitleItem> overlays;
   overlays.reserve(static_cast<std::size_t>(overlayDrafts_.size()));
   for (const SubtitleReviewDraft& overlay : std::as_const(overlayDrafts_)) overlays.push_back(overlay.item(true));
-  cachedLiveItems_ = std::move(items);
+  cachedLiveItems_ = std::make_shared<const std::vector<SubtitleItem>>(std::move(items));
   cachedLiveOverlays_ = std::move(overlays);
   Q_EMIT liveCachesChanged();
 }
@@ -134,15 +141,15 @@ void ChineseSubtitleReviewView::selectedLinesChanged(const QSet<QUuid>& ids) {
 void ChineseSubtitleReviewView::adoptTranslationSources(
     const std::optional<std::vector<std::optional<QString>>>& sources) {
   if (!sources || drafts_.isEmpty() || sources->size() != static_cast<std::size_t>(drafts_.size())) return;
-  SubtitleReviewDrafts drafts = drafts_;
-  bool changed = false;
-  for (qsizetype i = 0; i < drafts.size(); ++i) {
+  // Copied only once a line differs: staging hands back the lines' own sources.
+  std::optional<SubtitleReviewDrafts> drafts;
+  for (qsizetype i = 0; i < drafts_.size(); ++i) {
     const std::optional<QString>& source = (*sources)[static_cast<std::size_t>(i)];
-    if (drafts[i].translationSourceText() == source) continue;
-    drafts[i].setTranslationSourceText(source);
-    changed = true;
+    if (std::as_const(drafts_)[i].translationSourceText() == source) continue;
+    if (!drafts) drafts = drafts_;
+    (*drafts)[i].setTranslationSourceText(source);
   }
-  if (changed) setDrafts(std::move(drafts));
+  if (drafts) setDrafts(std::move(*drafts));
 }
 
 void ChineseSubtitleReviewView::startReadiness() {
@@ -170,9 +177,7 @@ void ChineseSubtitleReviewView::noteWatched() {
   watched_.selectedOverlayID = selectedOverlayID_;
   watched_.selectedSubtitleIDs = selectedSubtitleIDs_;
   watched_.timingSignature = timingSignature(drafts_);
-  watched_.draftPreviewKeys.clear();
-  for (const SubtitleReviewDraft& draft : std::as_const(drafts_))
-    watched_.draftPreviewKeys.push_back(draft.item(false).previewKey());
+  watched_.drafts = drafts_;
   watched_.overlayPreviewKeys.clear();
   watched_.overlayStyles.clear();
   watched_.overlayTexts.clear();
@@ -192,13 +197,10 @@ void ChineseSubtitleReviewView::currentDraftMayHaveChanged() {
 
 void ChineseSubtitleReviewView::draftsDidChange() {
   const std::size_t signature = timingSignature(drafts_);
-  std::vector<std::uint64_t> keys;
-  keys.reserve(static_cast<std::size_t>(drafts_.size()));
-  for (const SubtitleReviewDraft& draft : std::as_const(drafts_)) keys.push_back(draft.item(false).previewKey());
   const bool timingChanged = signature != watched_.timingSignature;
-  const bool keysChanged = keys != watched_.draftPreviewKeys;
+  const bool keysChanged = previewKeysDiffer(drafts_, watched_.drafts);
   watched_.timingSignature = signature;
-  watched_.draftPreviewKeys = std::move(keys);
+  watched_.drafts = drafts_;
   if (timingChanged) syncOverlayStyleSelection();
   if (keysChanged) refreshLiveCaches();
   if (timingChanged) {

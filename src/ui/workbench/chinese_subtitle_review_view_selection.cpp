@@ -245,12 +245,17 @@ void ChineseSubtitleReviewView::applyStyleOverride(const std::vector<int>& posit
   std::vector<int> kept;
   for (int position : positions)
     if (position >= 0 && position < drafts_.size()) kept.push_back(position);
-  const bool changes = std::any_of(kept.begin(), kept.end(),
-                                   [&](int position) { return drafts_[position].styleOverride() != style; });
+  const bool changes = std::any_of(kept.begin(), kept.end(), [&](int position) {
+    return std::as_const(drafts_)[position].styleOverride() != style;
+  });
   if (!changes) return;
-  QString key = QStringLiteral("style:lines");
-  for (int position : kept) key += u':' + QString::number(position);
-  pushUndoSnapshot(true, true, key);
+  if (styleMergeKey_.isEmpty() || kept != styleMergePositions_) {
+    QString key = QStringLiteral("style:lines");
+    for (int position : kept) key += u':' + QString::number(position);
+    styleMergeKey_ = std::move(key);
+    styleMergePositions_ = kept;
+  }
+  pushUndoSnapshot(true, true, styleMergeKey_);
   SubtitleReviewDrafts drafts = drafts_;
   for (int position : kept) drafts[position].setStyleOverride(style);
   setDrafts(std::move(drafts));

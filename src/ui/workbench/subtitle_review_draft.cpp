@@ -29,6 +29,20 @@ QUuid newDraftID() {
 }  // namespace
 
 struct SubtitleReviewDraft::Data : QSharedData {
+  // Values worked out from the fields on first use. Drafts live on the main
+  // thread, so a lazy fill needs no lock; a copy of the fields starts
+  // without them, and every write drops them.
+  struct Derived {
+    std::optional<std::uint64_t> previewKey;
+
+    Derived() = default;
+    Derived(const Derived&) {}
+    Derived& operator=(const Derived&) {
+      previewKey.reset();
+      return *this;
+    }
+  };
+
   QUuid id = newDraftID();
   QString text;
   double start = 0;
@@ -38,6 +52,7 @@ struct SubtitleReviewDraft::Data : QSharedData {
   std::optional<FCPXMLGenerator::Style> styleOverride;
   int track = kMainTrack;
   std::vector<CharStyleSpan> charStyles;
+  mutable Derived derived;
 };
 
 SubtitleReviewDraft::SubtitleReviewDraft() : d_(new Data) {}
@@ -65,24 +80,56 @@ const std::optional<FCPXMLGenerator::Style>& SubtitleReviewDraft::styleOverride(
 int SubtitleReviewDraft::track() const { return d_->track; }
 const std::vector<CharStyleSpan>& SubtitleReviewDraft::charStyles() const { return d_->charStyles; }
 
-void SubtitleReviewDraft::setId(QUuid id) { d_->id = id; }
-void SubtitleReviewDraft::setText(QString text) { d_->text = std::move(text); }
-void SubtitleReviewDraft::setStart(double start) { d_->start = start; }
-void SubtitleReviewDraft::setEnd(double end) { d_->end = end; }
-void SubtitleReviewDraft::setSourceIndex(int sourceIndex) { d_->sourceIndex = sourceIndex; }
+SubtitleReviewDraft::Data& SubtitleReviewDraft::edit() {
+  Data& d = *d_;  // detaches when shared
+  d.derived = {};
+  return d;
+}
+
+void SubtitleReviewDraft::setId(QUuid id) { edit().id = id; }
+void SubtitleReviewDraft::setText(QString text) { edit().text = std::move(text); }
+void SubtitleReviewDraft::setStart(double start) { edit().start = start; }
+void SubtitleReviewDraft::setEnd(double end) { edit().end = end; }
+void SubtitleReviewDraft::setSourceIndex(int sourceIndex) { edit().sourceIndex = sourceIndex; }
 void SubtitleReviewDraft::setTranslationSourceText(std::optional<QString> text) {
-  d_->translationSourceText = std::move(text);
+  edit().translationSourceText = std::move(text);
 }
 void SubtitleReviewDraft::setStyleOverride(std::optional<FCPXMLGenerator::Style> style) {
-  d_->styleOverride = std::move(style);
+  edit().styleOverride = std::move(style);
 }
-void SubtitleReviewDraft::setTrack(int track) { d_->track = track; }
-void SubtitleReviewDraft::setCharStyles(std::vector<CharStyleSpan> spans) { d_->charStyles = std::move(spans); }
+void SubtitleReviewDraft::setTrack(int track) { edit().track = track; }
+void SubtitleReviewDraft::setCharStyles(std::vector<CharStyleSpan> spans) { edit().charStyles = std::move(spans); }
+
+void SubtitleReviewDraft::fillItem(SubtitleItem& out, bool isOverlay) const {
+  const Data& d = *d_;
+  out.text = d.text;
+  out.start = d.start;
+  out.end = d.end;
+  out.styleOverride = d.styleOverride;
+  out.isOverlay = isOverlay;
+  out.track = isOverlay ? d.track : kMainTrack;
+  // Without spans there is nothing to limit, and counting characters is
+  // the dearest part of a staged line.
+  if (!d.charStyles.empty()) out.charStyles = CharStyleSpan::clamped(d.charStyles, characterCount(d.text));
+}
 
 SubtitleItem SubtitleReviewDraft::item(bool isOverlay) const {
-  const Data& d = *d_;
-  return SubtitleItem(d.text, d.start, d.end, d.styleOverride, isOverlay, isOverlay ? d.track : kMainTrack,
-                      CharStyleSpan::clamped(d.charStyles, characterCount(d.text)));
+  SubtitleItem out;
+  fillItem(out, isOverlay);
+  return out;
+}
+
+std::vector<SubtitleItem> SubtitleReviewDraft::mainTrackItems(const QList<SubtitleReviewDraft>& drafts) {
+  // Filled in place: a staged line is large, and thousands are staged per edit.
+  std::vector<SubtitleItem> items(static_cast<std::size_t>(drafts.size()));
+  for (qsizetype i = 0; i < drafts.size(); ++i) drafts[i].fillItem(items[static_cast<std::size_t>(i)], false);
+  return items;
+}
+
+std::uint64_t SubtitleReviewDraft::previewKey() const {
+  std::optional<std::uint64_t>& key = d_->derived.previewKey;
+  if (!key) key = item(false).previewKey();
+  return *key;
 }
 
 bool operator==(const SubtitleReviewDraft& a, const SubtitleReviewDraft& b) {

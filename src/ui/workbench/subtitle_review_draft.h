@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -56,6 +57,10 @@ class SubtitleReviewDraft {
 
   // As staged: the fields of the line, spans limited to the text.
   SubtitleItem item(bool isOverlay) const;
+  // item(false) of each line, in order.
+  static std::vector<SubtitleItem> mainTrackItems(const QList<SubtitleReviewDraft>& drafts);
+  // item(false).previewKey(), worked out once per set of fields.
+  std::uint64_t previewKey() const;
 
   // Every field, id included.
   friend bool operator==(const SubtitleReviewDraft& a, const SubtitleReviewDraft& b);
@@ -65,6 +70,10 @@ class SubtitleReviewDraft {
  private:
   struct Data;
   QSharedDataPointer<Data> d_;
+  // The fields for writing: this line's own copy, its derived values dropped.
+  Data& edit();
+  // Writes item(isOverlay) into a default item, so lists are filled in place.
+  void fillItem(SubtitleItem& out, bool isOverlay) const;
 };
 
 }  // namespace vorlane

@@ -38,7 +38,36 @@ QHash<int, QByteArray> SubtitleReviewDraftListModel::roleNames() const {
           {HasStyleOverrideRole, "hasStyleOverride"}};
 }
 
+namespace {
+
+bool sameIDsInOrder(const SubtitleReviewDrafts& a, const SubtitleReviewDrafts& b) {
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i].id() != b[i].id()) return false;
+  return true;
+}
+
+}  // namespace
+
 void SubtitleReviewDraftListModel::setDrafts(const SubtitleReviewDrafts& next) {
+  if (sameIDsInOrder(rows_, next)) {
+    // Only data changed (an edit, a style): no id sets, and each run of
+    // changed rows is one change.
+    const SubtitleReviewDrafts previous = rows_;
+    rows_ = next;
+    const auto changed = [&](qsizetype r) { return !previous[r].sharesFieldsWith(next[r]) && !(previous[r] == next[r]); };
+    for (int row = 0; row < count();) {
+      if (!changed(row)) {
+        ++row;
+        continue;
+      }
+      int last = row;
+      while (last + 1 < count() && changed(last + 1)) ++last;
+      Q_EMIT dataChanged(index(row), index(last));
+      row = last + 1;
+    }
+    return;
+  }
   const int before = count();
   QSet<QUuid> kept;
   kept.reserve(next.size());

@@ -4,6 +4,7 @@
 #include "ui/timeline/subtitle_review_audio_player.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <limits>
 
@@ -217,6 +218,45 @@ TEST_F(WorkbenchLifecycleTest, ADestroyedWorkbenchGivesTheStyleHookBack) {
   EXPECT_EQ(first->drafts()[1].styleOverride(), big);
   first.reset();
   EXPECT_FALSE(static_cast<bool>(session().applyItemStyle));
+}
+
+}  // namespace
+
+namespace {
+
+// The live lines follow what the preview draws, line by line: a write that
+// changes no preview key (the source index, the translation source) leaves
+// them, one that does refreshes them.
+TEST_F(WorkbenchLifecycleTest, LiveLinesFollowOnlyWhatThePreviewDraws) {
+  auto& view = openShown({line(u"一"_s, 0, 1), line(u"二"_s, 1, 2), line(u"三"_s, 2, 3)});
+  QSignalSpy refreshed(&view, &ChineseSubtitleReviewView::liveCachesChanged);
+  SubtitleReviewDrafts drafts = view.drafts();
+  drafts[1].setSourceIndex(7);
+  drafts[2].setTranslationSourceText(u"三"_s);
+  view.setDrafts(drafts);
+  EXPECT_EQ(refreshed.count(), 0);
+
+  drafts[2].setText(u"叁"_s);
+  view.setDrafts(drafts);
+  ASSERT_EQ(refreshed.count(), 1);
+  EXPECT_EQ(view.cachedLiveItems()[2].text, u"叁"_s);
+
+  // The same lines again, and then lines of the same fields but new copies.
+  view.setDrafts(drafts);
+  SubtitleReviewDrafts copies;
+  for (const SubtitleReviewDraft& draft : std::as_const(drafts)) {
+    SubtitleReviewDraft copy = draft;
+    copy.setText(draft.text());
+    copies.append(copy);
+  }
+  view.setDrafts(copies);
+  EXPECT_EQ(refreshed.count(), 1);
+
+  // A line taken away or added.
+  copies.removeLast();
+  view.setDrafts(copies);
+  EXPECT_EQ(refreshed.count(), 2);
+  EXPECT_EQ(view.cachedLiveItems().size(), 2u);
 }
 
 }  // namespace

@@ -276,3 +276,54 @@ TEST_F(WorkbenchPreviewTest, APinchOnThePreviewIsOneUndoStepInScopeSelected) {
   EXPECT_GT(view.drafts()[0].styleOverride()->zhSize, 80);
   EXPECT_FALSE(view.drafts()[1].styleOverride());
 }
+
+// A drag of the block with three of five lines selected: every move stages
+// exactly the lines as they were with the selected ones moved, the preview
+// draws those lines, and the whole drag is one step whose undo puts the
+// staged lines back as they were.
+TEST_F(WorkbenchPreviewTest, ADragStagesEveryMoveAndItsUndoPutsTheStagedLinesBack) {
+  std::vector<SubtitleItem> items;
+  for (int i = 0; i < 5; ++i) items.push_back(line(u"第%1行字幕"_s.arg(i), 2 * i, 2 * i + 1.5));
+  items[2].charStyles = {CharStyleSpan(1, 2, 1.3)};
+  FCPXMLGenerator::Style own;
+  own.zhSize = 70;
+  items[3].styleOverride = own;
+  auto& view = openShown(items);
+  view.installItemStyleHook();
+  const auto id = [&](int position) { return view.drafts()[position].id(); };
+  view.setSelection({id(0), id(2), id(3)}, id(0));
+  session().setStyleScope(ProjectSession::StyleScope::selected);
+  PreviewCanvasView* canvas = view.previewCanvas();
+  canvas->setCanvasSize(960, 540);
+  ASSERT_EQ(session().styleSelection(), (std::vector<int>{0, 2, 3}));
+  view.stageDraftsToSession();
+  ASSERT_TRUE(session().reviewDraftItems());
+  const std::vector<SubtitleItem> before = *session().reviewDraftItems();
+  ASSERT_EQ(view.cachedLiveItems(), before);
+  const auto steps = view.editHistory().undoStack.size();
+
+  canvas->beginSubtitleGesture();
+  std::optional<int> lastX;
+  for (int i = 0; i < 12; ++i) {
+    canvas->moveSubtitle(i < 6 ? 4 : -3, 2);
+    scheduler_.advance(std::chrono::milliseconds(1500));  // longer than any merge window
+    const auto style = view.drafts()[0].styleOverride();
+    ASSERT_TRUE(style && style->posX) << i;
+    EXPECT_NE(style->posX, lastX) << i;
+    lastX = style->posX;
+    std::vector<SubtitleItem> expected = before;
+    for (int p : {0, 2, 3}) expected[p].styleOverride = style;
+    ASSERT_EQ(*session().reviewDraftItems(), expected) << i;
+    EXPECT_EQ(view.cachedLiveItems(), expected) << i;
+  }
+  canvas->endSubtitleGesture();
+  const std::vector<SubtitleItem> dragged = *session().reviewDraftItems();
+  EXPECT_EQ(view.editHistory().undoStack.size(), steps + 1);
+
+  view.undo();
+  EXPECT_EQ(*session().reviewDraftItems(), before);
+  EXPECT_EQ(view.cachedLiveItems(), before);
+  view.redo();
+  EXPECT_EQ(*session().reviewDraftItems(), dragged);
+  EXPECT_EQ(view.cachedLiveItems(), dragged);
+}
