@@ -28,6 +28,11 @@ std::array<int, 3> boxRadii(double sigma) {
 // on both sides) and `b`.
 void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clamp, std::vector<int>& a,
               std::vector<int>& b) {
+  // A clear line stays clear under either edge rule; shadow layers are
+  // mostly clear margin.
+  bool clear = true;
+  for (int i = 0; i < count && clear; ++i) clear = data[std::size_t(i) * stride] == 0;
+  if (clear) return;
   const int pad = *std::max_element(radii.begin(), radii.end()) + 1;
   const std::size_t size = std::size_t(count + 2 * pad) * 4;
   if (a.size() < size) a.resize(size), b.resize(size);

@@ -72,7 +72,14 @@ double SubtitleFontPreviewItem::textInset() const {
   return (width - maxWidth_) / 2;
 }
 
+void SubtitleFontPreviewItem::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  relayOut();
+}
+
 void SubtitleFontPreviewItem::relayOut() {
+  // QML sets the properties one by one: the line is drawn once they all are.
+  if (!isComponentComplete()) return;
   const QImage& picture = SubtitleLineCache::shared().picture(line_, maxWidth_, scale());
   setImplicitSize(picture.width() / picture.devicePixelRatio(), picture.height() / picture.devicePixelRatio());
   Q_EMIT lineChanged();

@@ -104,6 +104,9 @@ class SubtitleFontPreviewItem : public QQuickPaintedItem {
 
   void paint(QPainter* painter) override;
 
+ protected:
+  void componentComplete() override;
+
  Q_SIGNALS:
   void lineChanged();
 

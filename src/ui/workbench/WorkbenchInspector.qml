@@ -210,10 +210,23 @@ Item {
                 enterFrom: -content.width
                 leaveTo: content.width
             }
-            PreviewCanvas {
-                anchors.fill: parent
-                canvas: inspector.workbench ? inspector.workbench.styleCanvas : idleCanvas
-                stylePanel: inspector.stylePanel
+            // Built the first time the tab opens, then kept: the recognition
+            // tab is the one shown first, and the style canvas with its
+            // template gallery would only slow that first frame. (A Repeater:
+            // a Loader cannot build this file's bound components.)
+            property bool opened: false
+            readonly property bool wanted: !inspector.onRecognition
+            onWantedChanged: if (wanted) opened = true
+            Component.onCompleted: if (wanted) opened = true
+            Repeater {
+                model: stylePane.opened ? 1 : 0
+                delegate: PreviewCanvas {
+                    objectName: "styleCanvas"
+                    width: stylePane.width
+                    height: stylePane.height
+                    canvas: inspector.workbench ? inspector.workbench.styleCanvas : idleCanvas
+                    stylePanel: inspector.stylePanel
+                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vorlane;
+using namespace Qt::StringLiterals;
 
 // The line sits over the canvas without taking its clicks, and is as large
 // as its picture; an unchanged line is not drawn again.
@@ -49,4 +50,45 @@ Rectangle {
   EXPECT_EQ(SubtitleLineCache::shared().renderCount(), rendered);
   line->setProperty("fontSize", 30.0);
   EXPECT_EQ(SubtitleLineCache::shared().renderCount(), rendered + 1);
+}
+
+// A line whose properties QML sets one by one is drawn once, when all are
+// set, and sized by that final picture.
+TEST(SubtitleFontPreviewView, DrawsTheLineOnceWhenAllItsPropertiesAreSet) {
+  test::ViewFixture view(QSize(420, 140));
+  { SubtitleFontPreviewItem warm; }  // the default line, which every new item starts from
+  const int before = SubtitleLineCache::shared().renderCount();
+  QQuickItem* root = view.loadQml(R"(
+import QtQuick
+import Vorlane.Preview
+Item {
+    property alias line: line
+    SubtitleFontPreview {
+        id: line
+        maxWidth: 360
+        text: "属性一次设好才画"
+        fontSize: 28
+        fontSpacing: 2
+        fontColor: "#ffe08a"
+        strokeEnabled: true
+        strokeColor: "#202020"
+        strokeWidth: 2
+        glowEnabled: true
+        glowColor: "#ff9933"
+        glowRadius: 5
+        shadowOpacity: 0.6
+    }
+}
+)");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(SubtitleLineCache::shared().renderCount(), before + 1);
+  auto* line = root->property("line").value<SubtitleFontPreviewItem*>();
+  ASSERT_NE(line, nullptr);
+  SubtitleFontPreviewItem same;
+  same.setMaxWidth(360);
+  same.setLine(line->line());
+  EXPECT_EQ(line->line().text, u"属性一次设好才画"_s);
+  EXPECT_DOUBLE_EQ(line->implicitWidth(), same.implicitWidth());
+  EXPECT_DOUBLE_EQ(line->implicitHeight(), same.implicitHeight());
+  EXPECT_GT(line->implicitWidth(), 0);
 }

@@ -62,14 +62,26 @@ TEST_F(WorkbenchPreviewViewTest, PortraitColumnThenTheStyleTab) {
   EXPECT_TRUE(test::matchesReference(fixture.grab(), u"ui/workbench/references/preview_column_business.png"_s));
 
   QQuickItem* column = find(fixture, u"columnLayout"_s);
-  QQuickItem* styleTab = findIn(column, u"workbenchTab-字幕样式"_s);
-  ASSERT_NE(styleTab, nullptr);
-  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {},
-                    styleTab->mapToScene(QPointF(styleTab->width() / 2, styleTab->height() / 2)).toPoint());
+  // The style tab's canvas is built when the tab first opens, and then kept.
+  EXPECT_EQ(findIn(column, u"styleCanvas"_s), nullptr);
+  auto clickTab = [&](const QString& title) {
+    QQuickItem* tab = findIn(column, u"workbenchTab-"_s + title);
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(&fixture.window(), Qt::LeftButton, {},
+                      tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
+    fixture.advance(std::chrono::milliseconds(400));
+  };
+  clickTab(u"字幕样式"_s);
   EXPECT_EQ(view.workbenchPanelRaw(), u"字幕样式"_s);
-  fixture.advance(std::chrono::milliseconds(400));
   EXPECT_TRUE(findIn(column, u"stylePane"_s)->isVisible());
   EXPECT_FALSE(findIn(column, u"recognitionPane"_s)->isVisible());
+  QQuickItem* styleCanvas = findIn(column, u"styleCanvas"_s);
+  ASSERT_NE(styleCanvas, nullptr);
+  EXPECT_TRUE(styleCanvas->isVisible());
+  EXPECT_EQ(styleCanvas->size(), findIn(column, u"stylePane"_s)->size());
+  clickTab(u"字幕识别"_s);
+  EXPECT_TRUE(findIn(column, u"recognitionPane"_s)->isVisible());
+  EXPECT_EQ(findIn(column, u"styleCanvas"_s), styleCanvas);
 }
 
 TEST_F(WorkbenchPreviewViewTest, LandscapeSplitInTheForestSkin) {
