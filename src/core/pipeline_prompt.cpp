@@ -144,13 +144,12 @@ QString Pipeline::buildPrompt(const QString& text) {
 
   const QString cleaned = ScriptReader::clean(text);
   if (!cleaned.isEmpty()) {
-    const LexicalTagger tagger;
-    for (const auto& token : tagger.nameTypes(cleaned, /*joinNames=*/true)) {
-      forwardNamedEntityTag(token.tag, QStringView(cleaned).mid(token.token.utf16Start, token.token.utf16Length),
-                            [&](const QString& name) { list.add(name); });
-    }
-
-    for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
+    // One segmentation serves the names and the word counts; the words are
+    // read as slices of the text, so a long text costs no string per word.
+    std::vector<LexicalTagger::NameToken> words = LexicalTagger().nameTypeRanges(cleaned);
+    const auto slice = [&](const WordTokenizer::Token& token) {
+      return QStringView(cleaned).mid(token.utf16Start, token.utf16Length);
+    };
 
     struct Frequency {
       QString word;
@@ -158,23 +157,37 @@ QString Pipeline::buildPrompt(const QString& text) {
       int length = 0;
       int firstOffset = 0;
     };
-    std::vector<Frequency> words;
-    QHash<QString, std::size_t> index;
-    for (const auto& token : WordTokenizer().tokenize(cleaned)) {
-      if (token.length < 2 || token.length > 8 || !TextUtil::containsCJK(token.text) ||
-          promptStopWords().contains(token.text)) {
-        continue;
-      }
-      auto it = index.constFind(token.text);
-      if (it == index.constEnd()) {
-        index.insert(token.text, words.size());
-        words.push_back({token.text, 1, token.length, token.start});
-      } else {
-        ++words[*it].count;
+    std::vector<Frequency> frequencies;
+    // The entry of each word seen, or kStopWord.
+    constexpr std::size_t kStopWord = static_cast<std::size_t>(-1);
+    QHash<QStringView, std::size_t> index;
+    for (const auto& entry : words) {
+      const WordTokenizer::Token& token = entry.token;
+      if (token.length < 2 || token.length > 8) continue;
+      const QStringView word = slice(token);
+      if (!TextUtil::containsCJK(word)) continue;
+      auto it = index.find(word);
+      if (it == index.end()) {
+        QString owned = word.toString();
+        if (promptStopWords().contains(owned)) {
+          index.insert(word, kStopWord);
+        } else {
+          index.insert(word, frequencies.size());
+          frequencies.push_back({std::move(owned), 1, token.length, token.start});
+        }
+      } else if (*it != kStopWord) {
+        ++frequencies[*it].count;
       }
     }
+
+    // The list takes names, then Latin terms, then the frequent words.
+    for (const auto& name : LexicalTagger::joiningNames(std::move(words))) {
+      forwardNamedEntityTag(name.tag, slice(name.token), [&](const QString& term) { list.add(term); });
+    }
+    for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
+
     std::vector<Frequency> frequent;
-    std::copy_if(words.begin(), words.end(), std::back_inserter(frequent),
+    std::copy_if(frequencies.begin(), frequencies.end(), std::back_inserter(frequent),
                  [](const Frequency& f) { return f.count >= 2; });
     std::sort(frequent.begin(), frequent.end(), [](const Frequency& a, const Frequency& b) {
       if (a.count != b.count) return a.count > b.count;

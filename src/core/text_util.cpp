@@ -148,7 +148,7 @@ const QStringList& displaySeparatorMarks() {
   return list;
 }
 
-bool containsCJK(const QString& text) {
+bool containsCJK(QStringView text) {
   for (QChar c : text) {
     if (isCJK(c.unicode())) return true;  // every CJK ideograph is a single BMP unit
   }

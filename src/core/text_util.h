@@ -9,6 +9,7 @@
 #include <QChar>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <utility>
 #include <vector>
@@ -51,7 +52,7 @@ inline constexpr QChar defaultThirdPersonPronoun{0x5979};
 
 // --- counts and views ---
 
-bool containsCJK(const QString& text);
+bool containsCJK(QStringView text);
 // Number of CJK-ideograph scalars.
 int cnLen(const QString& text);
 // The CJK-ideograph scalars only, in order.

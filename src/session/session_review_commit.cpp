@@ -133,8 +133,17 @@ void ProjectSession::applyReviewedItems(const std::vector<SubtitleItem>& lines, 
     setEnglish(translations && static_cast<std::size_t>(translations->size()) == n ? translations : std::nullopt);
   }
 
+  // The confirmed texts, taken before the lines move into items.
+  QString confirmedText;
+  if (confirmChinese) {
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(n));
+    for (const SubtitleItem& line : cleaned) texts.append(line.text);
+    confirmedText = texts.join(u'\n');
+  }
+
   if (somethingChanged) {
-    setItems(cleaned);
+    setItems(std::move(cleaned));
     clearExportResults();
     setPreviewIndex(std::min(previewIndex_, std::max(static_cast<int>(n) - 1, 0)));
     if ((!numberingUnchanged || n != m) && report_) setReport(remappingReport(*report_, sourceIndices));
@@ -143,10 +152,7 @@ void ProjectSession::applyReviewedItems(const std::vector<SubtitleItem>& lines, 
   setChineseConfirmed(confirmChinese);
 
   if (confirmChinese) {
-    QStringList texts;
-    texts.reserve(static_cast<qsizetype>(n));
-    for (const SubtitleItem& line : cleaned) texts.append(line.text);
-    const QStringList terms = Pipeline::glossaryTerms(texts.join(u'\n'));
+    const QStringList terms = Pipeline::glossaryTerms(confirmedText);
     if (!terms.isEmpty()) learnGlossaryTerm(terms.join(u'\n'), GlossaryStore::Source::learned);
   }
 }

@@ -209,8 +209,8 @@ const std::vector<LexicalTagger::Substrings::Word>& LexicalTagger::Substrings::l
   return s.words;
 }
 
-std::vector<LexicalTagger::NameToken> LexicalTagger::nameTypes(const QString& text, bool joinNames) const {
-  std::vector<WordTokenizer::Segment> segments = tokenizer_.segments(text);
+std::vector<LexicalTagger::NameToken> LexicalTagger::nameTokens(const QString& text, bool withTexts) const {
+  std::vector<WordTokenizer::Segment> segments = tokenizer_.segments(text, withTexts);
   std::vector<NameToken> out;
   out.reserve(segments.size());
   const WordDictionary& dict = tokenizer_.dictionary();
@@ -218,22 +218,43 @@ std::vector<LexicalTagger::NameToken> LexicalTagger::nameTypes(const QString& te
     std::optional<NameType> name;
     if (s.origin == WordTokenizer::Origin::dictionaryWord && s.token.length >= 2) {
       const std::string& tag = dict.tagName(s.tag);
-      if (isNameTag(tag) && !notNames().contains(s.token.text) && !wordCorrections().contains(s.token.text)) {
-        name = nameTypeOfDictionaryTag(tag);
+      if (isNameTag(tag)) {
+        const QString word = withTexts ? s.token.text : text.mid(s.token.utf16Start, s.token.utf16Length);
+        if (!notNames().contains(word) && !wordCorrections().contains(word)) name = nameTypeOfDictionaryTag(tag);
       }
     }
-    if (joinNames && name == NameType::personalName && !out.empty() && out.back().tag == NameType::personalName &&
-        out.back().token.end() == s.token.start &&
-        out.back().token.utf16Start + out.back().token.utf16Length == s.token.utf16Start) {
-      WordTokenizer::Token& previous = out.back().token;
-      previous.length += s.token.length;
-      previous.utf16Length += s.token.utf16Length;
-      previous.text += s.token.text;
-      continue;
-    }
-    out.push_back({std::move(s.token), name});
+    NameToken& token = out.emplace_back();
+    token.token = std::move(s.token);
+    token.tag = name;
   }
   return out;
+}
+
+std::vector<LexicalTagger::NameToken> LexicalTagger::joiningNames(std::vector<NameToken> tokens) {
+  std::vector<NameToken> out;
+  out.reserve(tokens.size());
+  for (NameToken& t : tokens) {
+    if (t.tag == NameType::personalName && !out.empty() && out.back().tag == NameType::personalName &&
+        out.back().token.end() == t.token.start &&
+        out.back().token.utf16Start + out.back().token.utf16Length == t.token.utf16Start) {
+      WordTokenizer::Token& previous = out.back().token;
+      previous.length += t.token.length;
+      previous.utf16Length += t.token.utf16Length;
+      previous.text += t.token.text;
+      continue;
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+std::vector<LexicalTagger::NameToken> LexicalTagger::nameTypes(const QString& text, bool joinNames) const {
+  std::vector<NameToken> tokens = nameTokens(text, true);
+  return joinNames ? joiningNames(std::move(tokens)) : tokens;
+}
+
+std::vector<LexicalTagger::NameToken> LexicalTagger::nameTypeRanges(const QString& text) const {
+  return nameTokens(text, false);
 }
 
 }  // namespace vorlane

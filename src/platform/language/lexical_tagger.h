@@ -55,6 +55,13 @@ class LexicalTagger {
   // joinNames, adjacent personal-name words (a family name and a given name
   // listed separately) become one token.
   std::vector<NameToken> nameTypes(const QString& text, bool joinNames = false) const;
+  // nameTypes(text) without the tokens' texts: each text is left empty and
+  // the token's UTF-16 range slices it from the text. For passes over every
+  // word of a long text that read few of them.
+  std::vector<NameToken> nameTypeRanges(const QString& text) const;
+  // Adjacent personal-name tokens joined into one, as nameTypes(text, true)
+  // gives them from the tokens of nameTypes(text) (or nameTypeRanges(text)).
+  static std::vector<NameToken> joiningNames(std::vector<NameToken> tokens);
 
   // The class a dictionary tag maps to, before the word corrections.
   static LexicalClass classOfDictionaryTag(std::string_view tag);
@@ -92,6 +99,7 @@ class LexicalTagger {
  private:
   // The class of one segment of a text.
   LexicalClass classOf(WordTokenizer::Origin origin, std::uint8_t tag, const QString& word) const;
+  std::vector<NameToken> nameTokens(const QString& text, bool withTexts) const;
 
   WordTokenizer tokenizer_;
 };

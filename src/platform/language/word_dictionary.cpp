@@ -17,16 +17,6 @@ namespace vorlane {
 
 namespace {
 
-std::uint32_t slotIndex(std::uint32_t h) {
-  // FNV-1a's low bits are weak; mix before masking.
-  h ^= h >> 16;
-  h *= 0x7feb352dU;
-  h ^= h >> 15;
-  h *= 0x846ca68bU;
-  h ^= h >> 16;
-  return h;
-}
-
 std::uint32_t hashUnits(const char16_t* units, int length) {
   std::uint32_t h = WordDictionary::kHashSeed;
   for (int i = 0; i < length; ++i) h = WordDictionary::hashStep(h, units[i]);
@@ -153,7 +143,7 @@ class WordDictionaryBuilder {
     used_ = 0;
     for (const auto& s : old) {
       if (s.length == 0) continue;
-      std::uint32_t i = slotIndex(s.hash) & d_.mask_;
+      std::uint32_t i = WordDictionary::slotIndex(s.hash) & d_.mask_;
       while (d_.slots_[i].length != 0) i = (i + 1) & d_.mask_;
       d_.slots_[i] = s;
       ++used_;
@@ -164,7 +154,7 @@ class WordDictionaryBuilder {
     if ((used_ + 1) * 10 > d_.slots_.size() * 7) resize(d_.slots_.size() * 2);
     const char16_t* units = d_.units_.data() + offset;
     const std::uint32_t h = hashUnits(units, length);
-    std::uint32_t i = slotIndex(h) & d_.mask_;
+    std::uint32_t i = WordDictionary::slotIndex(h) & d_.mask_;
     while (true) {
       WordDictionary::Slot& s = d_.slots_[i];
       if (s.length == 0) {
@@ -186,20 +176,6 @@ class WordDictionaryBuilder {
   std::unordered_map<std::string, std::uint8_t> tags_;
   std::size_t used_ = 0;
 };
-
-const WordDictionary::Slot* WordDictionary::find(std::uint32_t h, const char16_t* units, int length) const {
-  if (slots_.empty() || length <= 0) return nullptr;
-  std::uint32_t i = slotIndex(h) & mask_;
-  while (true) {
-    const Slot& s = slots_[i];
-    if (s.length == 0) return nullptr;
-    if (s.hash == h && s.length == length &&
-        std::memcmp(units_.data() + s.offset, units, static_cast<std::size_t>(length) * sizeof(char16_t)) == 0) {
-      return &s;
-    }
-    i = (i + 1) & mask_;
-  }
-}
 
 bool WordDictionary::contains(QStringView word) const {
   const auto* units = reinterpret_cast<const char16_t*>(word.utf16());

@@ -76,8 +76,24 @@ class WordDictionary {
   static std::uint32_t hashStep(std::uint32_t h, char16_t unit) {
     return (h ^ static_cast<std::uint32_t>(unit)) * 16777619u;
   }
-  // The slot of units[0, length) whose running hash is h, or null.
-  const Slot* find(std::uint32_t h, const char16_t* units, int length) const;
+  // The slot of units[0, length) whose running hash is h, or null. Inline:
+  // the tokenizer calls it a few times for every character of a text.
+  const Slot* find(std::uint32_t h, const char16_t* units, int length) const {
+    if (slots_.empty() || length <= 0) return nullptr;
+    std::uint32_t i = slotIndex(h) & mask_;
+    while (true) {
+      const Slot& s = slots_[i];
+      if (s.length == 0) return nullptr;
+      if (s.hash == h && s.length == length) {
+        // Words are a few units long: a plain loop beats a call to memcmp.
+        const char16_t* word = units_.data() + s.offset;
+        int k = 0;
+        while (k < length && word[k] == units[k]) ++k;
+        if (k == length) return &s;
+      }
+      i = (i + 1) & mask_;
+    }
+  }
 
   // Phrase entries of the jieba dictionary that glue a verb to its object
   // and so hide a word boundary the line breaking needs; they are kept as
@@ -88,6 +104,17 @@ class WordDictionary {
 
  private:
   friend class WordDictionaryBuilder;
+
+  // The table position of a running hash (FNV-1a's low bits are weak; mix
+  // before masking).
+  static std::uint32_t slotIndex(std::uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352dU;
+    h ^= h >> 15;
+    h *= 0x846ca68bU;
+    h ^= h >> 16;
+    return h;
+  }
 
   std::vector<char16_t> units_;
   std::vector<Slot> slots_;

@@ -21,25 +21,11 @@ bool isContentScalar(char32_t c) {
   return (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
 
-bool isNumberScalar(char32_t c) {
-  if (c < 0x80) return c >= '0' && c <= '9';
-  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
-}
-
-// Letters and digits of scripts written with spaces between words, which
-// the dictionary does not cover and which stay together as one token.
-bool isRunScalar(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  if (c >= 0x4E00 && c <= 0x9FFF) return false;
-  if (!isContentScalar(c)) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HAN;
-}
-
-char32_t scalarAt(const QString& text, int i) {
-  const char16_t u = text.at(i).unicode();
-  if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-    return QChar::surrogateToUcs4(u, text.at(i + 1).unicode());
+// The scalar at units[i] of a text of `size` units (a lone surrogate as itself).
+inline char32_t scalarAt(const char16_t* units, int size, int i) {
+  const char16_t u = units[i];
+  if (QChar::isHighSurrogate(u) && i + 1 < size && QChar::isLowSurrogate(units[i + 1])) {
+    return QChar::surrogateToUcs4(u, units[i + 1]);
   }
   return u;
 }
@@ -52,6 +38,27 @@ enum CharFlags : std::uint8_t {
   kNumber = 8,     // first scalar is a number
 };
 
+// The flags of a character's first scalar, with one category lookup at most
+// (none for ASCII and Han ideographs, nearly all of a text). Letters and
+// digits of scripts written with spaces between words, which the dictionary
+// does not cover, stay together as one run.
+std::uint8_t firstScalarFlags(char32_t c) {
+  if (c < 0x80) {
+    if (c >= '0' && c <= '9') return kContent | kRun | kNumber;
+    return ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') ? kContent | kRun : 0;
+  }
+  if (c >= 0x4E00 && c <= 0x9FFF) return kContent;
+  const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+  std::uint8_t f = 0;
+  if (mask & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) {
+    f |= kContent;
+    UErrorCode status = U_ZERO_ERROR;
+    if (uscript_getScript(static_cast<UChar32>(c), &status) != USCRIPT_HAN) f |= kRun;
+  }
+  if (mask & U_GC_N_MASK) f |= kNumber;
+  return f;
+}
+
 }  // namespace
 
 WordTokenizer::WordTokenizer() : dictionary_(WordDictionary::shared()) {}
@@ -62,6 +69,7 @@ WordTokenizer::WordTokenizer(std::shared_ptr<const WordDictionary> dictionary)
 WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString& text)
     : dictionary_(dictionary), text_(text), bounds_(graphemeBoundaries(text)) {
   const int units = static_cast<int>(text.size());
+  const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
   const int n = count();
   std::vector<int> charAt(static_cast<std::size_t>(units) + 1, -1);
   for (int k = 0; k <= n; ++k) charAt[bounds_[k]] = k;
@@ -69,16 +77,16 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
   flags_.assign(static_cast<std::size_t>(n) + 1, 0);
   runEnd_.assign(static_cast<std::size_t>(n) + 1, 0);
   for (int k = 0; k < n; ++k) {
-    std::uint8_t f = 0;
-    const char32_t first = scalarAt(text, bounds_[k]);
-    if (isRunScalar(first)) f |= kRun;
-    if (isNumberScalar(first)) f |= kNumber;
-    for (int u = bounds_[k]; u < bounds_[k + 1]; ++u) {
-      const char32_t c = scalarAt(text, u);
-      if (c > 0xFFFF) ++u;
-      if (isContentScalar(c)) {
-        f |= kContent;
-        break;
+    const char32_t first = scalarAt(u16, units, bounds_[k]);
+    std::uint8_t f = firstScalarFlags(first);
+    if (!(f & kContent)) {
+      for (int u = bounds_[k] + (first > 0xFFFF ? 2 : 1); u < bounds_[k + 1]; ++u) {
+        const char32_t c = scalarAt(u16, units, u);
+        if (c > 0xFFFF) ++u;
+        if (isContentScalar(c)) {
+          f |= kContent;
+          break;
+        }
       }
     }
     flags_[k] = f;
@@ -91,7 +99,6 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
   }
 
   // Every dictionary word starting at each character, shortest first.
-  const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
   const int maxLength = dictionary.maxWordLength();
   matchBegin_.reserve(static_cast<std::size_t>(n) + 1);
   matches_.reserve(static_cast<std::size_t>(n) * 2);
@@ -190,7 +197,7 @@ void WordTokenizer::Lattice::route(int from, int to, std::vector<Piece>& out) {
   }
 }
 
-std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text) const {
+std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text, bool withTexts) const {
   std::vector<Segment> out;
   if (text.isEmpty()) return out;
   Lattice lattice(*dictionary_, text);
@@ -203,7 +210,7 @@ std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text)
     s.token.length = p.end - p.start;
     s.token.utf16Start = lattice.utf16(p.start);
     s.token.utf16Length = lattice.utf16(p.end) - lattice.utf16(p.start);
-    s.token.text = text.mid(s.token.utf16Start, s.token.utf16Length);
+    if (withTexts) s.token.text = text.mid(s.token.utf16Start, s.token.utf16Length);
     s.origin = p.origin;
     s.tag = p.slot != nullptr ? p.slot->tag : 0;
     out.push_back(std::move(s));

@@ -67,7 +67,9 @@ class WordTokenizer {
     Origin origin;
     std::uint8_t tag;  // dictionary tag when origin is dictionaryWord
   };
-  std::vector<Segment> segments(const QString& text) const;
+  // Without texts, each token's text is left empty (its UTF-16 range slices
+  // the text): for passes over every word of a long text.
+  std::vector<Segment> segments(const QString& text, bool withTexts = true) const;
 
   // One text's dictionary matches, from which the route of the whole text or
   // of any of its substrings follows without reading the dictionary again.

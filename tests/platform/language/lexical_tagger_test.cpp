@@ -119,6 +119,30 @@ TEST(LexicalTagger, JoinNamesMergesAdjacentPersonalNames) {
   EXPECT_EQ(joined[4].token.text, QStringLiteral("娜娜"));
 }
 
+// The slices of nameTypeRanges are nameTypes' words, and joining them gives
+// nameTypes with joinNames: characters beyond one UTF-16 unit, names side by
+// side, apart, at the ends and as the whole text.
+TEST(LexicalTagger, NameRangesSliceLikeNameTypes) {
+  const LexicalTagger tagger(test::testDictionary());
+  const QString texts[] = {
+      QStringLiteral("欧阳娜娜去北京，欧阳 娜娜"),
+      QStringLiteral("😀欧阳娜娜e\u0301北京大学iPhone15𠀀欧阳"),
+      QStringLiteral("娜娜欧阳娜娜"),
+      QStringLiteral("，。"),
+      QString(),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    std::vector<LexicalTagger::NameToken> ranges = tagger.nameTypeRanges(text);
+    for (auto& t : ranges) {
+      EXPECT_TRUE(t.token.text.isEmpty());
+      t.token.text = text.mid(t.token.utf16Start, t.token.utf16Length);
+    }
+    EXPECT_EQ(ranges, tagger.nameTypes(text));
+    EXPECT_EQ(LexicalTagger::joiningNames(ranges), tagger.nameTypes(text, true));
+  }
+}
+
 // Substrings of one text tagged from its lattice match each substring tagged
 // alone: the route near a cut differs from the whole text's (研究生命 alone
 // against 研究 | 生命), runs are cut short or entered in the middle, and
