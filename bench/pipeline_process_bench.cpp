@@ -7,6 +7,7 @@
 // the final alignment; and the peak resident memory above the start.
 
 #include "core/pipeline.h"
+#include "core/wav_file_writer.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
 #include "support/fake_recognizer.h"
@@ -60,10 +61,19 @@ void BM_ProcessTwoHoursScriptedHybrid(benchmark::State& state) {
 
   // Two hours of quiet audio (the fakes do not listen).
   const QString media = dir.filePath(QStringLiteral("recording.wav"));
+  // Written a second at a time, so the setup never holds the recording and a
+  // heap profile's peak is the run's own.
   {
-    std::vector<int16_t> samples(size_t(7200) * 16000, 0);
-    for (size_t i = 0; i < samples.size(); i += 97) samples[i] = int16_t((i * 31) % 2000 - 1000);
-    test::writeWavFile(media, samples);
+    WavFileWriter writer(media, 16000);
+    std::vector<int16_t> second(16000);
+    for (size_t s = 0; s < 7200; ++s) {
+      for (size_t j = 0; j < second.size(); ++j) {
+        const size_t i = s * second.size() + j;
+        second[j] = i % 97 == 0 ? int16_t((i * 31) % 2000 - 1000) : int16_t(0);
+      }
+      writer.append(second.data(), second.size());
+    }
+    writer.finish();
   }
 
   // 104 words of two characters in every chunk, 0.28 s apart; the script is

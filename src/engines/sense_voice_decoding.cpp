@@ -123,16 +123,15 @@ SenseVoiceRunner::Candidate SenseVoiceRunner::transcribeCandidate(const QString&
     if (progress) progress(fraction);
   };
 
+  // The recording is read a slice at a time: a two-hour WAV is 230 MB, and
+  // each chunk file needs only its own 30 s.
   QFile input(wav);
   if (!input.open(QIODevice::ReadOnly)) throwFileError("readFailed", wav, input.errorString());
-  const QByteArray bytes = input.readAll();
-  if (input.error() != QFileDevice::NoError) throwFileError("readFailed", wav, input.errorString());
-  input.close();
 
   // Chunk files are the user's audio: the folder is private, and goes on every way out.
   PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(
       QStringLiteral("vorl-sensevoice-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-  const auto [dataStart, dataEnd] = wavDataRange(bytes);
+  const auto [dataStart, dataEnd] = wavDataRange(input);
   // A duration that is not a number cannot place a single chunk.
   if (!std::isfinite(duration)) throw RunError::badOutput(QStringLiteral("wav slice"));
   const double d = duration;
@@ -140,7 +139,7 @@ SenseVoiceRunner::Candidate SenseVoiceRunner::transcribeCandidate(const QString&
   const auto writeSlice = [&](qsizetype from, qsizetype to, const QString& name) {
     if (from >= to) throw RunError::badOutput(QStringLiteral("wav slice"));
     const QString path = folder.filePath(name);
-    AudioExtractor::writeWav(bytes.mid(from, to - from), 16000, path);
+    AudioExtractor::writeWav(readWavBytes(input, from, to), 16000, path);
     return path;
   };
 
@@ -166,6 +165,7 @@ SenseVoiceRunner::Candidate SenseVoiceRunner::transcribeCandidate(const QString&
     const qsizetype to = std::min(dataStart + evenBytes(e), dataEnd);
     chunks.push_back({writeSlice(from, to, QStringLiteral("chunk-%1.wav").arg(i, 5, 10, QLatin1Char('0'))), s, e - s});
   }
+  input.close();
 
   std::optional<SenseVoiceBatchJob> batch;
   if (chunks.size() >= 2) {

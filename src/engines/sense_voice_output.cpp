@@ -1,5 +1,6 @@
 #include "engines/sense_voice_runner.h"
 
+#include <QFile>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
@@ -123,24 +124,50 @@ std::vector<SenseVoiceRunner::Payload> SenseVoiceRunner::parsePayloads(const QBy
 
 // --- WAV sample range ---
 
-std::pair<qsizetype, qsizetype> SenseVoiceRunner::wavDataRange(const QByteArray& bytes) {
-  const qsizetype count = bytes.size();
-  if (count < 12 || !hasTag(bytes, 0, "RIFF") || !hasTag(bytes, 8, "WAVE")) {
-    throw RunError::badOutput(QStringLiteral("wav header"));
+namespace {
+
+// Walks the RIFF chunks to the data chunk of a file of `count` bytes;
+// `read(at, n)` gives the n bytes at `at`, which lie within the file, so a
+// file on disk is read a chunk header at a time.
+template <class Read>
+std::pair<qint64, qint64> dataChunkRange(qint64 count, Read&& read) {
+  if (count < 12) throw SenseVoiceRunner::RunError::badOutput(QStringLiteral("wav header"));
+  const QByteArray head = read(0, 12);
+  if (!hasTag(head, 0, "RIFF") || !hasTag(head, 8, "WAVE")) {
+    throw SenseVoiceRunner::RunError::badOutput(QStringLiteral("wav header"));
   }
-  qsizetype p = 12;
+  qint64 p = 12;
   while (true) {
-    if (p + 8 > count) throw RunError::badOutput(QStringLiteral("wav data chunk"));
-    const std::uint32_t size = readUInt32LE(bytes, p + 4);
-    const qsizetype body = p + 8;
-    if (hasTag(bytes, p, "data")) {
-      const qsizetype end = std::min<qsizetype>(body + static_cast<qsizetype>(size), count);
-      if (body >= end) throw RunError::badOutput(QStringLiteral("empty wav"));
+    if (p + 8 > count) throw SenseVoiceRunner::RunError::badOutput(QStringLiteral("wav data chunk"));
+    const QByteArray header = read(p, 8);
+    const std::uint32_t size = readUInt32LE(header, 4);
+    const qint64 body = p + 8;
+    if (hasTag(header, 0, "data")) {
+      const qint64 end = std::min<qint64>(body + static_cast<qint64>(size), count);
+      if (body >= end) throw SenseVoiceRunner::RunError::badOutput(QStringLiteral("empty wav"));
       return {body, end};
     }
     // Chunks are padded to an even length.
-    p = body + static_cast<qsizetype>(size) + static_cast<qsizetype>(size % 2);
+    p = body + static_cast<qint64>(size) + static_cast<qint64>(size % 2);
   }
+}
+
+}  // namespace
+
+std::pair<qsizetype, qsizetype> SenseVoiceRunner::wavDataRange(const QByteArray& bytes) {
+  return dataChunkRange(bytes.size(), [&](qint64 at, qint64 n) { return bytes.mid(at, n); });
+}
+
+std::pair<qint64, qint64> SenseVoiceRunner::wavDataRange(QFile& file) {
+  return dataChunkRange(file.size(), [&](qint64 at, qint64 n) { return readWavBytes(file, at, at + n); });
+}
+
+QByteArray SenseVoiceRunner::readWavBytes(QFile& file, qint64 from, qint64 to) {
+  QByteArray bytes;
+  if (!file.seek(from) || (bytes = file.read(to - from)).size() != to - from) {
+    throw FileError("readFailed", file.fileName(), file.errorString());
+  }
+  return bytes;
 }
 
 double SenseVoiceRunner::wavDuration(const QByteArray& bytes) {

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+class QFile;
+
 namespace vorlane {
 
 class ChildProcess;
@@ -163,6 +165,9 @@ class SenseVoiceRunner {
 
   // Byte offsets [start, end) of the sample data of a RIFF/WAVE file.
   static std::pair<qsizetype, qsizetype> wavDataRange(const QByteArray& bytes);
+  // The same read from an open file a chunk header at a time. Throws
+  // FileError when the file cannot be read.
+  static std::pair<qint64, qint64> wavDataRange(QFile& file);
   // Seconds of 16 kHz mono 16-bit audio in the file.
   static double wavDuration(const QByteArray& bytes);
 
@@ -194,6 +199,8 @@ class SenseVoiceRunner {
                                   const std::vector<double>& rawTimestamps);
 
  private:
+  // The bytes [from, to) of an open file, which lie within it; FileError otherwise.
+  static QByteArray readWavBytes(QFile& file, qint64 from, qint64 to);
   void throwIfCancelled(const std::shared_ptr<CancellationToken>& task);
   bool isCancelledFlag();
 

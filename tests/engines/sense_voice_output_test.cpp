@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <vector>
@@ -88,6 +90,17 @@ QByteArray riff(const std::vector<std::pair<QByteArray, QByteArray>>& chunks,
   return out;
 }
 
+// The range as read from the same bytes stored in a file.
+std::pair<qint64, qint64> fileDataRange(const QByteArray& bytes) {
+  QTemporaryDir dir;
+  QFile file(dir.filePath(QStringLiteral("audio.wav")));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+  file.close();
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return SenseVoiceRunner::wavDataRange(file);
+}
+
 TEST(WavDataRange, FindsTheSamplesWhereverTheDataChunkIs) {
   const QByteArray fmt(16, '\x01');
   const QByteArray samples(64000, '\x02');
@@ -104,6 +117,17 @@ TEST(WavDataRange, FindsTheSamplesWhereverTheDataChunkIs) {
   // A data chunk announcing more than the file holds is cut at the end.
   const QByteArray truncated = riff({{"fmt ", fmt}, {"data", QByteArray(100, 'd')}}, {16, 1000000});
   EXPECT_EQ(SenseVoiceRunner::wavDataRange(truncated), (std::pair<qsizetype, qsizetype>{44, 144}));
+
+  // Read from a file a chunk header at a time, the answers are the same.
+  for (const QByteArray& bytes : {canonical, list, truncated}) {
+    EXPECT_EQ(fileDataRange(bytes), SenseVoiceRunner::wavDataRange(bytes));
+  }
+  QTemporaryDir dir;
+  QFile unopened(dir.filePath(QStringLiteral("audio.wav")));
+  ASSERT_TRUE(unopened.open(QIODevice::WriteOnly));
+  unopened.write(canonical);
+  unopened.close();
+  EXPECT_THROW(SenseVoiceRunner::wavDataRange(unopened), SenseVoiceRunner::FileError);
 }
 
 TEST(WavDataRange, RefusesFilesWithoutUsableSamples) {
@@ -129,6 +153,7 @@ TEST(WavDataRange, RefusesFilesWithoutUsableSamples) {
     SCOPED_TRACE(c.detail);
     expectRunError([&] { SenseVoiceRunner::wavDataRange(c.bytes); }, Case::badOutput, QString::fromUtf8(c.detail));
     expectRunError([&] { SenseVoiceRunner::wavDuration(c.bytes); }, Case::badOutput, QString::fromUtf8(c.detail));
+    expectRunError([&] { fileDataRange(c.bytes); }, Case::badOutput, QString::fromUtf8(c.detail));
   }
 }
 

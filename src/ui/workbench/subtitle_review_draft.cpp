@@ -100,29 +100,28 @@ void SubtitleReviewDraft::setStyleOverride(std::optional<FCPXMLGenerator::Style>
 void SubtitleReviewDraft::setTrack(int track) { edit().track = track; }
 void SubtitleReviewDraft::setCharStyles(std::vector<CharStyleSpan> spans) { edit().charStyles = std::move(spans); }
 
-void SubtitleReviewDraft::fillItem(SubtitleItem& out, bool isOverlay) const {
-  const Data& d = *d_;
-  out.text = d.text;
-  out.start = d.start;
-  out.end = d.end;
-  out.styleOverride = d.styleOverride;
-  out.isOverlay = isOverlay;
-  out.track = isOverlay ? d.track : kMainTrack;
+std::vector<CharStyleSpan> SubtitleReviewDraft::stagedCharStyles() const {
   // Without spans there is nothing to limit, and counting characters is
   // the dearest part of a staged line.
-  if (!d.charStyles.empty()) out.charStyles = CharStyleSpan::clamped(d.charStyles, characterCount(d.text));
+  const Data& d = *d_;
+  return d.charStyles.empty() ? std::vector<CharStyleSpan>()
+                              : CharStyleSpan::clamped(d.charStyles, characterCount(d.text));
 }
 
 SubtitleItem SubtitleReviewDraft::item(bool isOverlay) const {
-  SubtitleItem out;
-  fillItem(out, isOverlay);
-  return out;
+  const Data& d = *d_;
+  return SubtitleItem(d.text, d.start, d.end, d.styleOverride, isOverlay, isOverlay ? d.track : kMainTrack,
+                      stagedCharStyles());
 }
 
 std::vector<SubtitleItem> SubtitleReviewDraft::mainTrackItems(const QList<SubtitleReviewDraft>& drafts) {
-  // Filled in place: a staged line is large, and thousands are staged per edit.
-  std::vector<SubtitleItem> items(static_cast<std::size_t>(drafts.size()));
-  for (qsizetype i = 0; i < drafts.size(); ++i) drafts[i].fillItem(items[static_cast<std::size_t>(i)], false);
+  // Built in place: a staged line is large, and thousands are staged per edit.
+  std::vector<SubtitleItem> items;
+  items.reserve(static_cast<std::size_t>(drafts.size()));
+  for (const SubtitleReviewDraft& draft : drafts) {
+    const Data& d = *draft.d_;
+    items.emplace_back(d.text, d.start, d.end, d.styleOverride, false, kMainTrack, draft.stagedCharStyles());
+  }
   return items;
 }
 

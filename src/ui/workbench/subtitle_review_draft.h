@@ -72,8 +72,8 @@ class SubtitleReviewDraft {
   QSharedDataPointer<Data> d_;
   // The fields for writing: this line's own copy, its derived values dropped.
   Data& edit();
-  // Writes item(isOverlay) into a default item, so lists are filled in place.
-  void fillItem(SubtitleItem& out, bool isOverlay) const;
+  // The spans limited to the text, as staged.
+  std::vector<CharStyleSpan> stagedCharStyles() const;
 };
 
 }  // namespace vorlane
