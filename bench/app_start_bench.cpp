@@ -5,6 +5,7 @@
 // figure, from the window's creation, is reported as "window_ms".
 
 #include "platform/process/private_temporary_folder.h"
+#include "support/private_test_home.h"
 #include "support/view/view_test.h"
 
 #include <QCoreApplication>
@@ -31,15 +32,8 @@ void BM_ColdStartToTheSignInScreen(benchmark::State& state) {
   double windowMs = 0;
   for (auto _ : state) {
     PrivateTemporaryFolder home = PrivateTemporaryFolder::create(QStringLiteral("vorlane-start-bench"));
-    for (const char* sub : {"config", "data", "cache", "runtime"}) QDir(home.path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+    vorlane::test::prepareProgramHome(home, environment);
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vorlane.app.info=true"));
     // No service: the start must not wait on one.
     environment.insert(QStringLiteral("VORL_API"), QStringLiteral("http://127.0.0.1:9"));

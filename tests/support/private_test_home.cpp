@@ -3,6 +3,7 @@
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
 namespace vorlane::test {
@@ -20,6 +21,22 @@ std::unique_ptr<PrivateTemporaryFolder> makePrivateTestHome(const char* prefix) 
   for (const char* variable : {"VORL_API", "VORL_ENV", "VORL_E2E", "VORL_LOCAL_TRANSLATION_PREVIEW"})
     qunsetenv(variable);
   return home;
+}
+
+void prepareProgramHome(const PrivateTemporaryFolder& home, QProcessEnvironment& environment) {
+  environment.insert(QStringLiteral("HOME"), home.path());
+  const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", "config"},
+                                                          {"XDG_DATA_HOME", "data"},
+                                                          {"XDG_CACHE_HOME", "cache"},
+                                                          {"XDG_RUNTIME_DIR", "runtime"}};
+  for (const auto& [variable, folder] : folders) {
+    const QString path = home.filePath(QString::fromLatin1(folder));
+    QDir().mkpath(path);
+    environment.insert(QString::fromLatin1(variable), path);
+  }
+  // The runtime folder must be the user's alone, or Qt refuses it.
+  QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 }  // namespace vorlane::test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcessEnvironment>
+
 #include <memory>
 
 namespace vorlane::test {
@@ -13,6 +15,11 @@ namespace vorlane::test {
 // into a new private temporary folder and unsets the service and end-to-end
 // variables. Keep the folder for as long as the tests run.
 std::unique_ptr<PrivateTemporaryFolder> makePrivateTestHome(const char* prefix);
+
+// A home for the built program run as a child process: "config", "data",
+// "cache" and an owner-only "runtime" folder made inside `home`, and in
+// `environment` HOME (the folder itself) and the XDG folders pointed there.
+void prepareProgramHome(const PrivateTemporaryFolder& home, QProcessEnvironment& environment);
 
 // The same home for a whole test program; register one with
 // ::testing::AddGlobalTestEnvironment.

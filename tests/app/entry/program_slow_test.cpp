@@ -7,6 +7,7 @@
 #include "service/account_controller.h"
 #include "service/account_session.h"
 #include "support/fake_service.h"
+#include "support/private_test_home.h"
 #include "support/test_paths.h"
 #include "support/view/view_test.h"
 
@@ -41,20 +42,15 @@ class ProgramTest : public ::testing::Test {
     serviceHolder_.emplace();
     ASSERT_TRUE(QFileInfo(programPath()).isExecutable()) << programPath().toStdString();
     home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(test::uniqueName("program")));
-    for (const char* sub : {"config", "data", "cache", "runtime"}) QDir(home_->path()).mkpath(QString::fromLatin1(sub));
-    QFile::setPermissions(runtimeFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    environment_ = QProcessEnvironment::systemEnvironment();  // with the display just set
+    test::prepareProgramHome(*home_, environment_);
   }
 
   QString runtimeFolder() const { return home_->filePath(QStringLiteral("runtime")); }
 
   std::unique_ptr<QProcess> start(const QMap<QString, QString>& extra = {}) {
     auto process = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home_->path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_->filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home_->filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home_->filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
+    QProcessEnvironment environment = environment_;
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vorlane.app.info=true"));
     for (const char* name : {"VORL_API", "VORL_E2E", "VORL_UPDATE_E2E", "VORL_ACCOUNT_STORAGE", "DBUS_SESSION_BUS_ADDRESS"}) {
       environment.remove(QString::fromLatin1(name));
@@ -91,6 +87,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   std::unique_ptr<PrivateTemporaryFolder> home_;
+  // The system's environment with HOME and the XDG folders in home_.
+  QProcessEnvironment environment_;
   std::optional<test::FakeService> serviceHolder_;
   test::FakeService& service() { return *serviceHolder_; }
 };
