@@ -43,6 +43,9 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 qt6-svg-dev
   # interface tests: headless X server with Mesa's software OpenGL (llvmpipe)
   qt6-qpa-plugins xvfb xauth libgl1-mesa-dri libglx-mesa0
+  # program tests: real input (XTest), a window manager, and the accessibility
+  # bus through which they find the window's controls
+  libxtst-dev libx11-dev openbox at-spi2-core
 )
 
 # npm fetches ONNX Runtime below; the machine's own npm will do, else Debian's.

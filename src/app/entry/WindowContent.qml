@@ -19,6 +19,7 @@ ApplicationWindow {
     required property RewardNotificationToastHost toasts
     required property QtObject updates
     required property MenuCommands menu
+    required property SessionDialogs dialogs
 
     width: 1560
     height: 968
@@ -28,6 +29,8 @@ ApplicationWindow {
     title: "Vorlane"
 
     onClosing: function (close) {
+        // A question open in the window ends as cancelled, then quitting is asked.
+        window.dialogs.cancel()
         close.accepted = window.app.shouldTerminate()
         if (close.accepted)
             Qt.quit()
@@ -174,5 +177,9 @@ ApplicationWindow {
     MessageCenterSheet {
         anchors.fill: parent
         centre: window.messageCenter
+    }
+    SessionDialogsView {
+        anchors.fill: parent
+        dialogs: window.dialogs
     }
 }

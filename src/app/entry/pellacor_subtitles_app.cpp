@@ -17,6 +17,7 @@
 #include "ui/account/announcement_banner_view.h"
 #include "ui/account/message_center_view.h"
 #include "ui/account/reward_notification_toast_host.h"
+#include "ui/main_window/session_dialogs.h"
 #include "ui/main_window/skin_switcher.h"
 #include "update/update_controller.h"
 #include "workspace/base/workspace_notifications.h"
@@ -76,6 +77,7 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   E2EScenarioDriver::Services scenario;
   scenario.terminate = [this] { terminateNow(); };
   scenarioDriver_ = std::make_unique<E2EScenarioDriver>(std::move(scenario));
+  sessionDialogs_ = std::make_unique<SessionDialogs>();
   hooks_ = std::make_unique<WindowHooks>(
       WindowHooks::standardCalls(*accountController_, *modelController_, *userNotifications_,
                                  *announcementController_, *updateController_),
@@ -86,6 +88,8 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
 }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
+  // A question still open ends as cancelled before its window goes.
+  sessionDialogs_->cancel();
   // The window's bindings read the controllers: it goes first.
   delete settingsWindow_.data();
   settingsEngine_.reset();
@@ -118,6 +122,7 @@ QObject* PellacorSubtitlesApp::skinControllerObject() const { return skinControl
 QObject* PellacorSubtitlesApp::accountControllerObject() const { return accountController_.get(); }
 QObject* PellacorSubtitlesApp::accountGateObject() const { return accountGate_.get(); }
 QObject* PellacorSubtitlesApp::scenarioDriverObject() const { return scenarioDriver_.get(); }
+QObject* PellacorSubtitlesApp::sessionDialogsObject() const { return sessionDialogs_.get(); }
 QObject* PellacorSubtitlesApp::updateControllerObject() const { return updateController_.get(); }
 QObject* PellacorSubtitlesApp::modelControllerObject() const { return modelController_.get(); }
 QObject* PellacorSubtitlesApp::announcementControllerObject() const { return announcementController_.get(); }
@@ -133,12 +138,14 @@ bool PellacorSubtitlesApp::openWindow() {
                                  {QStringLiteral("messageCenter"), QVariant::fromValue(messageCenter_.get())},
                                  {QStringLiteral("updates"), QVariant::fromValue<QObject*>(updateController_.get())},
                                  {QStringLiteral("menu"), QVariant::fromValue(menu_.get())},
-                                 {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())}});
+                                 {QStringLiteral("toasts"), QVariant::fromValue(toastHost_.get())},
+                                 {QStringLiteral("dialogs"), QVariant::fromValue(sessionDialogs_.get())}});
   engine_->addImportPath(QStringLiteral("qrc:/qt/qml"));
   engine_->load(QUrl(QStringLiteral("qrc:/qt/qml/Vorlane/App/WindowContent.qml")));
   if (engine_->rootObjects().isEmpty()) return false;
   window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
   if (window_ == nullptr) return false;
+  sessionDialogs_->setWindow(window_);
   // The skin's window colour and a frame fitted to the screen at the workspace ratio.
   window_->setColor(AppDelegate::workspaceBackgroundColor());
   window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());

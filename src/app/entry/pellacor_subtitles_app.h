@@ -19,6 +19,7 @@ class AccountGateView;
 class AnnouncementBannerView;
 class MessageCenterView;
 class RewardNotificationToastHost;
+class SessionDialogs;
 class AppDelegate;
 class AnnouncementController;
 class E2EScenarioDriver;
@@ -45,6 +46,8 @@ class PellacorSubtitlesApp : public QObject {
   Q_PROPERTY(QObject* accountGate READ accountGateObject CONSTANT)
   // Drives the end-to-end scenario in the local test environment.
   Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject CONSTANT)
+  // Every task's questions: the export dialogs and the session's alerts.
+  Q_PROPERTY(QObject* sessionDialogs READ sessionDialogsObject CONSTANT)
 
  public:
   // The order in which the controllers come into being.
@@ -88,6 +91,7 @@ class PellacorSubtitlesApp : public QObject {
   E2EScenarioDriver& scenarioDriver() const { return *scenarioDriver_; }
   WindowHooks& windowHooks() const { return *hooks_; }
   MenuCommands& menuCommands() const { return *menu_; }
+  SessionDialogs& sessionDialogs() const { return *sessionDialogs_; }
 
  Q_SIGNALS:
   // The window drew its first frame.
@@ -102,6 +106,7 @@ class PellacorSubtitlesApp : public QObject {
   QObject* userNotificationsObject() const;
   QObject* accountGateObject() const;
   QObject* scenarioDriverObject() const;
+  QObject* sessionDialogsObject() const;
 
   std::unique_ptr<AppDelegate> appDelegate_;
   SkinController* skinController_ = nullptr;
@@ -115,6 +120,7 @@ class PellacorSubtitlesApp : public QObject {
   std::unique_ptr<MessageCenterView> messageCenter_;
   std::unique_ptr<RewardNotificationToastHost> toastHost_;
   std::unique_ptr<E2EScenarioDriver> scenarioDriver_;
+  std::unique_ptr<SessionDialogs> sessionDialogs_;
   std::unique_ptr<WindowHooks> hooks_;
   std::unique_ptr<MenuCommands> menu_;
   std::unique_ptr<SkinSwitcher> settingsSkins_;

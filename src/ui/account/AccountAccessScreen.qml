@@ -147,6 +147,7 @@ Item {
                         TextField {
                             id: emailInput
                             objectName: "vorl.account.email"
+                            Accessible.name: placeholderText
                             visible: !screen.registerMode
                             width: visible ? parent.width - (changeButton.visible ? changeButton.width + 11 : 0) : 0
                             anchors.verticalCenter: parent.verticalCenter
@@ -165,6 +166,7 @@ Item {
                         TextField {
                             id: localPartInput
                             objectName: "vorl.account.localPart"
+                            Accessible.name: placeholderText
                             visible: screen.registerMode
                             width: visible ? parent.width - atSign.width - domainPicker.width - 22
                                              - (changeButton.visible ? changeButton.width + 11 : 0) : 0
@@ -301,6 +303,7 @@ Item {
                         TextField {
                             id: codeInput
                             objectName: "vorl.account.code"
+                            Accessible.name: placeholderText
                             width: parent.width - 1 - codeButton.width - 22
                             anchors.verticalCenter: parent.verticalCenter
                             placeholderText: "6 位邮箱验证码"
@@ -341,6 +344,7 @@ Item {
                         TextField {
                             id: passwordInput
                             objectName: "vorl.account.password"
+                            Accessible.name: placeholderText
                             width: parent.width - eyeButton.width - 11
                             anchors.verticalCenter: parent.verticalCenter
                             placeholderText: screen.view.mode === "reset" ? "设置新密码（至少 8 位）" : "密码（至少 8 位）"
@@ -378,6 +382,7 @@ Item {
                         TextField {
                             id: confirmInput
                             objectName: "vorl.account.confirm"
+                            Accessible.name: placeholderText
                             width: parent.width
                             anchors.verticalCenter: parent.verticalCenter
                             placeholderText: "再次输入密码"
@@ -520,6 +525,8 @@ Item {
                 width: 420
                 height: 48
                 enabled: screen.view.canSubmit
+                text: screen.view.busy ? (screen.loginMode ? "正在登录…" : screen.registerMode ? "正在注册…" : "正在重设…")
+                                       : (screen.loginMode ? "登录" : screen.registerMode ? "注册并登录" : "重设密码")
                 onClicked: screen.view.submit()
                 background: Item {
                     Rectangle {
@@ -549,8 +556,7 @@ Item {
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: screen.view.busy ? (screen.loginMode ? "正在登录…" : screen.registerMode ? "正在注册…" : "正在重设…")
-                                                   : (screen.loginMode ? "登录" : screen.registerMode ? "注册并登录" : "重设密码")
+                            text: submitButton.text
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
                             color: "white"

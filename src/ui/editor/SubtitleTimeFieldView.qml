@@ -40,6 +40,7 @@ Row {
 
     TextField {
         id: input
+        Accessible.name: placeholderText
         anchors.verticalCenter: parent.verticalCenter
         width: 92
         height: 28

@@ -22,6 +22,7 @@ Item {
         notificationController: layout.app?.userNotifications ?? null
         modelController: layout.app?.modelController ?? null
         scenarioDriver: layout.app?.scenarioDriver ?? null
+        sessionPrompter: layout.app?.sessionDialogs ?? null
         window: layout.Window.window
         offeredWidth: layout.width
         offeredHeight: layout.height

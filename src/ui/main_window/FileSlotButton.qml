@@ -13,6 +13,8 @@ Button {
     readonly property var look: (hovered ? slot.hoverLook : slot.look) ?? ({})
 
     objectName: "vorl.main.slot." + slotIndex
+    // Drawn by the content below; read by assistive technology.
+    text: slotButton.slot.title ?? ""
     height: 82
     hoverEnabled: true
     scale: down ? 0.975 : 1

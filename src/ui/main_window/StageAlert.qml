@@ -13,6 +13,8 @@ Popup {
     property string message: ""
     // [{ text, role }]: role "cancel", "destructive" or "default".
     property var buttons: []
+    // Drawn between the message and the buttons (an options form).
+    property Component accessory: null
     signal answered(int index)
     signal dismissed()
 
@@ -63,6 +65,13 @@ Popup {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             visible: text.length > 0
+        }
+        Loader {
+            objectName: "vorl.alert.accessory"
+            anchors.horizontalCenter: parent.horizontalCenter
+            active: alert.accessory !== null
+            sourceComponent: alert.accessory
+            visible: active
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter

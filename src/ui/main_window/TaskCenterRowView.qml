@@ -71,6 +71,7 @@ Item {
             TextField {
                 id: field
                 objectName: "vorl.taskRow.renameField"
+                Accessible.name: placeholderText
                 visible: row.renaming
                 width: 360
                 placeholderText: "任务名称"

@@ -149,6 +149,7 @@ Popup {
                 }
                 TextField {
                     objectName: "vorl.taskCenter.search"
+                    Accessible.name: placeholderText
                     x: 34
                     width: parent.width - 46
                     anchors.verticalCenter: parent.verticalCenter
@@ -287,6 +288,7 @@ Popup {
             TextField {
                 id: nameField
                 objectName: "vorl.taskCenter.renameDialogField"
+                Accessible.name: placeholderText
                 width: 320
                 height: 28
                 placeholderText: "任务名称"

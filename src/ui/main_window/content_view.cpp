@@ -6,6 +6,7 @@
 #include "core/e2e_environment.h"
 #include "platform/files/file_revealer.h"
 #include "scenario/e2e_scenario_driver.h"
+#include "session/session_prompter.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
 #include "stores/remote/model_controller.h"
@@ -127,6 +128,11 @@ void ContentView::setNotificationControllerObject(QObject* object) {
 }
 QObject* ContentView::modelControllerObject() const { return services_.models; }
 void ContentView::setModelControllerObject(QObject* object) { services_.models = qobject_cast<ModelController*>(object); }
+void ContentView::setSessionPrompterObject(QObject* object) {
+  sessionPrompterObject_ = object;
+  // Given before the workspace exists; every task made later asks through it.
+  services_.workspace.session.prompter = dynamic_cast<SessionPrompter*>(object);
+}
 QObject* ContentView::scenarioDriverObject() const { return services_.scenarioDriver; }
 void ContentView::setScenarioDriverObject(QObject* object) {
   services_.scenarioDriver = qobject_cast<E2EScenarioDriver*>(object);

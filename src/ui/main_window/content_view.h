@@ -71,6 +71,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   Q_PROPERTY(QObject* notificationController READ notificationControllerObject WRITE setNotificationControllerObject)
   Q_PROPERTY(QObject* modelController READ modelControllerObject WRITE setModelControllerObject)
   Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject WRITE setScenarioDriverObject)
+  // Answers every task's questions (a SessionPrompter QObject); none: they count as cancelled.
+  Q_PROPERTY(QObject* sessionPrompter READ sessionPrompterObject WRITE setSessionPrompterObject)
   // The workspace window (set by the layout).
   Q_PROPERTY(QWindow* window READ window WRITE setWindow NOTIFY windowChanged)
   // The 1400 × 868 design under a 44-point top bar, scaled to the window.
@@ -194,6 +196,8 @@ class ContentView : public QObject, public QQmlParserStatus {
   void setNotificationControllerObject(QObject* object);
   QObject* modelControllerObject() const;
   void setModelControllerObject(QObject* object);
+  QObject* sessionPrompterObject() const { return sessionPrompterObject_; }
+  void setSessionPrompterObject(QObject* object);
   QObject* scenarioDriverObject() const;
   void setScenarioDriverObject(QObject* object);
 
@@ -206,6 +210,7 @@ class ContentView : public QObject, public QQmlParserStatus {
   std::unique_ptr<FloatingPanel> makeQuickPanel(const QRectF& frame, FloatingWorkspaceView& ball);
 
   Services services_;
+  QPointer<QObject> sessionPrompterObject_;
   bool started_ = false;
   std::unique_ptr<TaskWorkspace> workspace_;
   std::unique_ptr<WorkspaceTitlebarChrome> titlebarChrome_;

@@ -101,6 +101,7 @@ Item {
             TextField {
                 id: field
                 objectName: "timecodeField"
+                Accessible.name: placeholderText
                 Layout.preferredWidth: 300
                 Layout.preferredHeight: 24
                 placeholderText: prompt.placeholder

@@ -1,0 +1,165 @@
+// The whole program driven by its window as a user drives it: sign in by the
+// form, choose a recording in the import screen, let the fixture recognisers
+// hear it, and export from the result screen through the format sheet and
+// the save dialog.
+
+#include "export/subtitle_file_importer.h"
+#include "support/program/program_under_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace AccessibleRole = test::AccessibleRole;
+using test::AccessibleTree;
+using test::ProgramUnderTest;
+
+QString readText(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+::testing::AssertionResult wellFormedXML(const QString& path) {
+  QXmlStreamReader reader(readText(path));
+  while (!reader.atEnd()) reader.readNext();
+  if (reader.hasError())
+    return ::testing::AssertionFailure() << path.toStdString() << ": " << reader.errorString().toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+// The files the program wrote into the test's folder.
+QStringList writtenFiles(ProgramUnderTest& program) {
+  return QDir(program.files()).entryList({"clip*", "*_带字幕.*"}, QDir::Files, QDir::Name);
+}
+
+class WindowExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(program_.signIn());
+    media_ = program_.makeCodedMedia("talk", 3.0, true);
+    ASSERT_FALSE(media_.isEmpty());
+    ASSERT_TRUE(program_.clickButton("音频 / 视频"));
+    ASSERT_TRUE(program_.answerFileDialog(media_));
+    // The first task shows a one-time hint about parallel tasks.
+    ASSERT_TRUE(program_.clickButton("知道了"));
+    ASSERT_TRUE(program_.clickButton("生成字幕"));
+    ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+  }
+
+  static AccessibleTree::Query button(const QString& name) {
+    AccessibleTree::Query query;
+    query.role = AccessibleRole::pushButton;
+    query.name = name;
+    return query;
+  }
+
+  // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
+  ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {
+    if (byShortcut) {
+      program_.input().key("ctrl+e");
+    } else if (auto clicked = program_.clickButton("导出"); !clicked) {
+      return clicked;
+    }
+    AccessibleTree::Query picker;
+    picker.role = AccessibleRole::comboBox;
+    picker.nameContains = "（";
+    if (auto clicked = program_.click(picker); !clicked) return clicked;
+    AccessibleTree::Query item;
+    item.role = AccessibleRole::menuItem;
+    item.name = row;
+    return program_.click(item);
+  }
+
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
+  QString media_;
+};
+
+TEST_F(WindowExport, WritesTheChosenFormatsUnderATypedNameAndAsksBeforeReplacing) {
+  // Cancelling the format sheet writes nothing.
+  ASSERT_TRUE(chooseFormat("SRT（剪映 / 通用）"));
+  ASSERT_TRUE(program_.clickButton("取消"));
+  ASSERT_TRUE(program_.gone(button("继续")));
+  EXPECT_TRUE(writtenFiles(program_).isEmpty());
+
+  ASSERT_TRUE(chooseFormat("全部字幕格式（SRT + ASS + VTT + FCPXML）", true));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  // The Final Cut Pro font check asks only when the style's fonts are the
+  // program's own and not installed; either way the save dialog follows.
+  AccessibleTree::Query exportAnyway = button("直接导出");
+  AccessibleTree::Query dialog;
+  dialog.role = AccessibleRole::dialog;
+  dialog.nameContains = "命名字幕导出";
+  ASSERT_TRUE(program_.waitUntil([&] {
+    if (auto fonts = program_.tree().find(*program_.application(), exportAnyway)) {
+      program_.input().click(program_.tree().extents(*fonts).center());
+    }
+    return program_.tree().find(*program_.application(), dialog).has_value();
+  }, 20s)) << program_.notFound("the save dialog").message();
+  ASSERT_TRUE(program_.answerFileDialog("clip"));
+
+  const QString srt = program_.files("clip_中文.srt");
+  const QString fcpxml = program_.files("clip_纯中文.fcpxml");
+  ASSERT_TRUE(program_.waitUntil([&] { return QFileInfo::exists(srt) && QFileInfo::exists(fcpxml); }, 30s))
+      << writtenFiles(program_).join(", ").toStdString() << program_.errors().toStdString();
+  for (const char* name : {"clip_中文.ass", "clip_中文.vtt"}) EXPECT_TRUE(QFileInfo::exists(program_.files(name))) << name;
+  const SubtitleFileImporter::Result read = SubtitleFileImporter::parse(readText(srt));
+  QString text;
+  for (const SubtitleItem& item : read.items) text += item.text;
+  EXPECT_TRUE(text.contains("大家好")) << text.toStdString();
+  EXPECT_TRUE(text.contains("今天开会")) << text.toStdString();
+  EXPECT_FALSE(SubtitleFileImporter::parse(readText(program_.files("clip_中文.vtt"))).items.empty());
+  EXPECT_TRUE(wellFormedXML(fcpxml));
+
+  // The same name again: the program asks before replacing, and refusing
+  // leaves the files as they were.
+  const QStringList before = writtenFiles(program_);
+  const QDateTime written = QFileInfo(srt).lastModified();
+  ASSERT_TRUE(chooseFormat("SRT（剪映 / 通用）"));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  ASSERT_TRUE(program_.answerFileDialog("clip"));
+  ASSERT_TRUE(program_.clickButton("取消导出"));
+  ASSERT_TRUE(program_.gone(button("替换这些文件")));
+  EXPECT_EQ(writtenFiles(program_), before);
+  EXPECT_EQ(QFileInfo(srt).lastModified(), written);
+
+  // Asked again and confirmed, it replaces them.
+  ASSERT_TRUE(chooseFormat("SRT（剪映 / 通用）"));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  ASSERT_TRUE(program_.answerFileDialog("clip"));
+  ASSERT_TRUE(program_.clickButton("替换这些文件"));
+  EXPECT_TRUE(program_.waitUntil([&] { return QFileInfo(srt).lastModified() != written; }, 20s));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowExport, BurnsTheSubtitlesIntoAVideo) {
+  ASSERT_TRUE(chooseFormat("带字幕视频（MP4 / MOV / M4V）"));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  ASSERT_TRUE(program_.clickButton("MP4（推荐）"));
+  // The save dialog proposes the task's name with "_带字幕.mp4".
+  AccessibleTree::Query dialog;
+  dialog.role = AccessibleRole::dialog;
+  dialog.nameContains = "导出带字幕视频";
+  ASSERT_TRUE(program_.waitFor(dialog)) << program_.notFound("the video save dialog").message();
+  program_.input().key("Return");
+  const QString video = program_.files("talk_带字幕.mp4");
+  // Written to a temporary file and moved into place when complete.
+  ASSERT_TRUE(program_.waitUntil([&] { return QFileInfo(video).size() > 0; }, 120s))
+      << writtenFiles(program_).join(", ").toStdString();
+  QProcess probe;
+  probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,width,height", "-of", "csv=p=0", video});
+  ASSERT_TRUE(probe.waitForFinished(30000));
+  EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+  EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).contains("video,640,360"));
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,322 @@
+#include "support/program/program_under_test.h"
+
+#include "support/account_stand_in.h"
+#include "support/echo_service.h"
+#include "support/media_fixtures.h"
+#include "support/private_session_bus.h"
+#include "support/private_test_home.h"
+#include "support/recognition_resources.h"
+#include "support/test_paths.h"
+#include "support/view/view_test.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPixmap>
+#include <QProcessEnvironment>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace vorlane::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kStartTimeoutMs = 60'000;
+
+QString programPath() { return QDir::cleanPath(binaryDir() + QStringLiteral("/../bin/vorlane")); }
+
+QString sha256Of(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&file);
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+void turn() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QThread::msleep(40);
+}
+
+}  // namespace
+
+ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
+  ensureViewApplication();  // our own X server, and a connection to it for pictures
+  PrivateSessionBus::address();
+  home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-home")));
+  files_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-files")));
+  service_ = std::make_unique<FakeService>();
+  answerAccountCalls(*service_);
+  answerByEcho(*service_);
+  input_ = std::make_unique<XInput>();
+
+  // The fixture recognisers where the real tools go, and the models in the
+  // user's model store as a download would leave them.
+  RecognitionResources resources;
+  const QString runtime = home(QStringLiteral("recognisers"));
+  if (options_.speech.isEmpty()) options_.speech = {{QStringLiteral("大家"), 0.5, 0.9}, {QStringLiteral("好"), 0.9, 1.2}};
+  if (options_.vadSegments.isEmpty()) {
+    for (const CodedWord& word : options_.speech) options_.vadSegments.append(QJsonArray{word.start, word.end});
+  }
+  if (!resources.install(runtime, options_.speech, options_.vadSegments)) ADD_FAILURE() << "recognisers not installed";
+  const QString store = home(QStringLiteral("data/Vorlane/models"));
+  QDir().mkpath(store);
+  QJsonObject installed;
+  for (const char* name : {"ggml-silero-v5.1.2", "ggml-small-q5_1", "ggml-large-v3-turbo-q5_0", "ggml-large-v3-q5_0"}) {
+    const QString file = QString::fromLatin1(name) + QStringLiteral(".bin");
+    for (const QString& suffix : {QString(), QStringLiteral(".scenario")})
+      QFile::copy(runtime + QLatin1Char('/') + file + suffix, store + QLatin1Char('/') + file + suffix);
+    installed.insert(QString::fromLatin1(name),
+                     QJsonObject{{"revision", 1}, {"sha256", sha256Of(store + QLatin1Char('/') + file)}});
+  }
+  QFile manifest(store + QStringLiteral("/installed.json"));
+  if (manifest.open(QIODevice::WriteOnly)) manifest.write(QJsonDocument(installed).toJson());
+}
+
+ProgramUnderTest::~ProgramUnderTest() {
+  if (running()) stop();
+  tree_.reset();
+  if (windowManager_ && windowManager_->state() != QProcess::NotRunning) {
+    windowManager_->terminate();
+    if (!windowManager_->waitForFinished(5000)) windowManager_->kill();
+    windowManager_->waitForFinished(2000);
+  }
+}
+
+QString ProgramUnderTest::home(const QString& relative) const {
+  return relative.isEmpty() ? home_->path() : home_->filePath(relative);
+}
+
+QString ProgramUnderTest::files(const QString& relative) const {
+  return relative.isEmpty() ? files_->path() : files_->filePath(relative);
+}
+
+QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {
+  const QString wav = files(name + QStringLiteral(".wav"));
+  if (!writeCodedWav(wav, options_.speech, seconds)) return {};
+  if (!withPicture) return wav;
+  // Lossless sound at the recognition rate keeps the coded samples exact.
+  const QString video = files(name + QStringLiteral(".mkv"));
+  runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+             QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), QStringLiteral("-i"), wav,
+             QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
+             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-shortest"), video});
+  return QFileInfo::exists(video) ? video : QString();
+}
+
+::testing::AssertionResult ProgramUnderTest::start() {
+  if (!QFileInfo(programPath()).isExecutable())
+    return ::testing::AssertionFailure() << "no program at " << programPath().toStdString();
+  if (!input_->connected()) return ::testing::AssertionFailure() << "no XTest on the display";
+
+  // A window manager, as on a desktop: it places and focuses windows.
+  if (!windowManager_ && !QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+    windowManager_ = std::make_unique<QProcess>();
+    windowManager_->setProgram(QStringLiteral("openbox"));
+    windowManager_->setArguments({QStringLiteral("--sm-disable")});
+    windowManager_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    windowManager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    windowManager_->start();
+    windowManager_->waitForStarted(5000);
+    QThread::msleep(300);
+  }
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  prepareProgramHome(*home_, environment);
+  for (const QString& name : environment.keys()) {
+    if (name.startsWith(QLatin1String("VORL_"))) environment.remove(name);
+  }
+  // Qt's own dialogs, not a desktop's, and nothing of the user's desktop.
+  for (const char* name : {"QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                           "KDE_FULL_SESSION", "QT_STYLE_OVERRIDE", "QT_QUICK_CONTROLS_STYLE", "WAYLAND_DISPLAY"})
+    environment.remove(QString::fromLatin1(name));
+  QDir().mkpath(home(QStringLiteral("tmp")));
+  const std::pair<const char*, QString> settings[] = {
+      {"VORL_API", service_->baseURL()},
+      {"VORL_RUNTIME_ROOT", home(QStringLiteral("recognisers"))},
+      {"VORL_ACCOUNT_STORAGE", QStringLiteral("defaults")},
+      {"DBUS_SESSION_BUS_ADDRESS", PrivateSessionBus::address()},
+      {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", QStringLiteral("1")},
+      {"QT_QPA_PLATFORM", QStringLiteral("xcb")},
+      {"QT_LOGGING_RULES", QStringLiteral("vorlane.app.info=true")},
+      {"LIBGL_ALWAYS_SOFTWARE", QStringLiteral("1")},
+      {"TMPDIR", home(QStringLiteral("tmp"))},
+  };
+  for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
+
+  program_ = std::make_unique<QProcess>();
+  program_->setProcessEnvironment(environment);
+  program_->setWorkingDirectory(home());
+  program_->setStandardOutputFile(home(QStringLiteral("program.out")));
+  program_->setStandardErrorFile(home(QStringLiteral("program.err")));
+  program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  program_->start(programPath(), {});
+  if (!program_->waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+
+  QElapsedTimer clock;
+  clock.start();
+  while (!errors().contains("workspace window shown")) {
+    if (!running() || clock.elapsed() > kStartTimeoutMs)
+      return ::testing::AssertionFailure() << "no window; stderr:\n" << errors().toStdString();
+    turn();
+  }
+  tree_ = std::make_unique<AccessibleTree>(PrivateSessionBus::address());
+  if (!tree_->connected()) return ::testing::AssertionFailure() << "no accessibility bus";
+  while (!(application_ = tree_->application(QStringLiteral("Vorlane")))) {
+    if (!running() || clock.elapsed() > kStartTimeoutMs)
+      return ::testing::AssertionFailure() << "the program never joined the accessibility bus; stderr:\n"
+                                           << errors().toStdString();
+    turn();
+  }
+  // The window manager places the window after it is first shown.
+  Query frame;
+  frame.role = AccessibleRole::frame;
+  QRect last;
+  int steady = 0;
+  while (steady < 3 && clock.elapsed() < kStartTimeoutMs) {
+    const std::optional<Node> window = tree_->find(*application_, frame);
+    const QRect now = window ? tree_->extents(*window) : QRect();
+    steady = !now.isEmpty() && now == last ? steady + 1 : 0;
+    last = now;
+    turn();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+bool ProgramUnderTest::running() const { return program_ && program_->state() != QProcess::NotRunning; }
+
+int ProgramUnderTest::stop() {
+  if (!running()) return program_ ? program_->exitCode() : -1;
+  ::kill(static_cast<pid_t>(program_->processId()), SIGTERM);
+  if (!program_->waitForFinished(30000)) {
+    program_->kill();
+    program_->waitForFinished(5000);
+    return -1;
+  }
+  return program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
+}
+
+QByteArray ProgramUnderTest::errors() {
+  QFile file(home(QStringLiteral("program.err")));
+  if (file.open(QIODevice::ReadOnly)) errors_ = file.readAll();
+  return errors_;
+}
+
+bool ProgramUnderTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > limit.count()) return false;
+    turn();
+  }
+  return true;
+}
+
+std::optional<ProgramUnderTest::Node> ProgramUnderTest::waitFor(const Query& query, std::chrono::milliseconds limit,
+                                                                std::optional<Node> within) {
+  if (!application_) return std::nullopt;
+  std::optional<Node> found;
+  waitUntil([&] { return running() && (found = tree_->find(within.value_or(*application_), query)).has_value(); },
+            limit);
+  return found;
+}
+
+bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit) {
+  return waitUntil([&] { return !application_ || !tree_->find(*application_, query); }, limit);
+}
+
+::testing::AssertionResult ProgramUnderTest::notFound(const QString& what) {
+  const QString state = running() ? QStringLiteral("running")
+                                   : QStringLiteral("ended with status %1 (%2)")
+                                         .arg(program_ ? program_->exitCode() : -1)
+                                         .arg(program_ && program_->exitStatus() == QProcess::CrashExit
+                                                  ? QStringLiteral("crashed")
+                                                  : QStringLiteral("exited"));
+  return ::testing::AssertionFailure() << "not found: " << what.toStdString() << "; the program "
+                                       << state.toStdString() << "\n--- window:\n"
+                                       << dump().toStdString() << "\n--- stderr:\n"
+                                       << errors().right(4000).toStdString();
+}
+
+::testing::AssertionResult ProgramUnderTest::click(const Query& query, std::chrono::milliseconds limit) {
+  const std::optional<Node> node = waitFor(query, limit);
+  const QString what = query.name.isEmpty() ? query.nameContains : query.name;
+  if (!node) return notFound(what);
+  const QRect box = tree_->extents(*node);
+  if (box.isEmpty()) return ::testing::AssertionFailure() << what.toStdString() << " has no place on screen";
+  input_->click(box.center());
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {
+  Query query;
+  query.role = AccessibleRole::pushButton;
+  query.name = name;
+  return click(query, limit);
+}
+
+::testing::AssertionResult ProgramUnderTest::typeInto(const Query& field, const QString& text) {
+  if (auto clicked = click(field); !clicked) return clicked;
+  input_->key(QStringLiteral("ctrl+a"));
+  input_->key(QStringLiteral("BackSpace"));
+  input_->type(text);
+  return ::testing::AssertionSuccess();
+}
+
+QImage ProgramUnderTest::grabScreen() const {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
+}
+
+QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*application_) : QString(); }
+
+::testing::AssertionResult ProgramUnderTest::signIn(const QString& email) {
+  Query field;
+  field.name = QStringLiteral("邮箱地址");
+  if (auto typed = typeInto(field, email); !typed) return typed;
+  // A password field keeps its name to itself: the user tabs to it.
+  input_->key(QStringLiteral("Tab"));
+  input_->type(QStringLiteral("a-long-password"));
+  input_->key(QStringLiteral("Return"));
+  Query submit;
+  submit.role = AccessibleRole::pushButton;
+  submit.name = QStringLiteral("登录");
+  if (!gone(submit, 20s)) return notFound(QStringLiteral("the workspace after signing in"));
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramUnderTest::answerFileDialog(const QString& path) {
+  Query dialog;
+  dialog.role = AccessibleRole::dialog;
+  const std::optional<Node> shown = waitFor(dialog);
+  if (!shown) return notFound(QStringLiteral("the file dialog"));
+  Query field;
+  field.role = AccessibleRole::text;
+  const std::optional<Node> name = waitFor(field, 10s, shown);
+  if (!name) return notFound(QStringLiteral("the file dialog's name field"));
+  input_->click(tree_->extents(*name).center());
+  input_->key(QStringLiteral("ctrl+a"));
+  input_->type(path);
+  // The first Return may only take the completer's suggestion.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    input_->key(QStringLiteral("Return"));
+    if (waitUntil([&] { return !tree_->hasState(*shown, AccessibleState::showing); }, 2s))
+      return ::testing::AssertionSuccess();
+  }
+  grabScreen().save(files(QStringLiteral("file-dialog.png")));
+  return ::testing::AssertionFailure() << "the file dialog stayed open for " << path.toStdString() << "\n"
+                                       << dump().toStdString();
+}
+
+}  // namespace vorlane::test

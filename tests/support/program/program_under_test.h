@@ -1,0 +1,107 @@
+#pragma once
+
+// The built program (build/bin/vorlane) as a user meets it: started under the
+// test's own X server and session bus, in a home of its own, over the local
+// stand-in service (account calls and echoed proofreading and translation),
+// with the fixture recognisers installed where the real tools go. The test
+// sees its window only through the accessibility tree and acts on it only
+// with real pointer and key input.
+
+#include "platform/process/private_temporary_folder.h"
+#include "support/coded_wav.h"
+#include "support/fake_service.h"
+#include "support/program/accessible_tree.h"
+#include "support/program/x_input.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonArray>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vorlane::test {
+
+class ProgramUnderTest {
+ public:
+  using Node = AccessibleTree::Node;
+  using Query = AccessibleTree::Query;
+
+  struct Options {
+    // What the fixture recognisers hear in coded media (support/coded_wav.h).
+    QList<CodedWord> speech;
+    QJsonArray vadSegments;
+  };
+
+  explicit ProgramUnderTest(Options options = {});
+  ~ProgramUnderTest();
+  ProgramUnderTest(const ProgramUnderTest&) = delete;
+  ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
+
+  // Starts the program and waits for its window in the accessibility tree.
+  ::testing::AssertionResult start();
+  // Asks it to end as a terminate signal does; its exit code, or -1.
+  int stop();
+  bool running() const;
+
+  FakeService& service() { return *service_; }
+  AccessibleTree& tree() { return *tree_; }
+  XInput& input() { return *input_; }
+  // The program's home; its files under it ("data/Vorlane/…", "config/…").
+  QString home(const QString& relative = {}) const;
+  // A folder of the test's own for media and exports.
+  QString files(const QString& relative = {}) const;
+  // A recording (WAV) or a video (MKV with a test picture) whose sound the
+  // fixture recognisers hear as the options' speech.
+  QString makeCodedMedia(const QString& name, double seconds, bool withPicture);
+
+  // The program's application node; none before start().
+  std::optional<Node> application() const { return application_; }
+
+  // Waits until a node matching the query shows under the application (or
+  // under `within`).
+  std::optional<Node> waitFor(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20),
+                              std::optional<Node> within = std::nullopt);
+  bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+  // Waits for the node and clicks its centre.
+  ::testing::AssertionResult click(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  ::testing::AssertionResult clickButton(const QString& name,
+                                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Clicks into the field and types (ASCII), replacing what it held.
+  ::testing::AssertionResult typeInto(const Query& field, const QString& text);
+  // Types the path into the open file dialog (Qt's own) and confirms it.
+  ::testing::AssertionResult answerFileDialog(const QString& path);
+  bool gone(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+  // The whole screen as the X server shows it.
+  QImage grabScreen() const;
+  // The program's standard error so far.
+  QByteArray errors();
+  // The tree under the application, for failure messages.
+  QString dump();
+  // A failure message naming what was looked for, with the tree and the log.
+  ::testing::AssertionResult notFound(const QString& what);
+
+  // Signs in through the sign-in screen with the given e-mail.
+  ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
+
+ private:
+  Options options_;
+  std::unique_ptr<PrivateTemporaryFolder> home_;
+  std::unique_ptr<PrivateTemporaryFolder> files_;
+  std::unique_ptr<FakeService> service_;
+  std::unique_ptr<QProcess> windowManager_;
+  std::unique_ptr<QProcess> program_;
+  std::unique_ptr<AccessibleTree> tree_;
+  std::unique_ptr<XInput> input_;
+  std::optional<Node> application_;
+  QByteArray errors_;
+};
+
+}  // namespace vorlane::test

@@ -1,0 +1,49 @@
+#pragma once
+
+// Real input on an X server through its XTest extension: the pointer moves,
+// buttons and keys go down and up as a user's would, to whatever window the
+// server routes them to.
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+namespace vorlane::test {
+
+class XInput {
+ public:
+  // Opens the display (DISPLAY when empty); check connected().
+  explicit XInput(const QString& display = {});
+  ~XInput();
+  XInput(const XInput&) = delete;
+  XInput& operator=(const XInput&) = delete;
+
+  bool connected() const;
+
+  void moveTo(QPoint at);
+  void click(QPoint at, int button = 1);
+  void click(const QRect& box, int button = 1) { click(box.center(), button); }
+  void doubleClick(QPoint at);
+  // Presses at `from`, moves there in `steps` steps and releases; with
+  // `modifiers` ("ctrl", "alt", "shift", joined by '+') held throughout.
+  void drag(QPoint from, QPoint to, int steps = 12, const QString& modifiers = {});
+  // A key or chord by X key names joined by '+': "ctrl+e", "Return",
+  // "Escape", "ctrl+shift+z", "F1".
+  void key(const QString& chord);
+  // Types printable ASCII text key by key.
+  void type(const QString& text);
+  // Waits until the server has handled everything sent.
+  void sync();
+
+ private:
+  void button(int number, bool down);
+  void keyName(const QString& name, bool down);
+  void character(QChar c);
+
+  struct Display;
+  std::unique_ptr<Display> display_;
+};
+
+}  // namespace vorlane::test
