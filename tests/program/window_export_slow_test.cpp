@@ -47,20 +47,10 @@ class WindowExport : public ::testing::Test {
     ASSERT_TRUE(program_.signIn());
     media_ = program_.makeCodedMedia("talk", 3.0, true);
     ASSERT_FALSE(media_.isEmpty());
-    ASSERT_TRUE(program_.clickButton("音频 / 视频"));
-    ASSERT_TRUE(program_.answerFileDialog(media_));
-    // The first task shows a one-time hint about parallel tasks.
-    ASSERT_TRUE(program_.clickButton("知道了"));
-    ASSERT_TRUE(program_.clickButton("生成字幕"));
-    ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+    ASSERT_TRUE(program_.recognise(media_));
   }
 
-  static AccessibleTree::Query button(const QString& name) {
-    AccessibleTree::Query query;
-    query.role = AccessibleRole::pushButton;
-    query.name = name;
-    return query;
-  }
+  static AccessibleTree::Query button(const QString& name) { return ProgramUnderTest::button(name); }
 
   // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
   ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {

@@ -52,7 +52,9 @@ void turn() {
 }  // namespace
 
 ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
-  ensureViewApplication();  // our own X server, and a connection to it for pictures
+  // Our own X server, large enough for the window's largest sizes, and a
+  // connection to it for pictures.
+  ensureViewApplication(QSize(2560, 1600));
   PrivateSessionBus::address();
   home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-home")));
   files_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-files")));
@@ -152,6 +154,10 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"QT_LOGGING_RULES", QStringLiteral("vorlane.app.info=true")},
       {"LIBGL_ALWAYS_SOFTWARE", QStringLiteral("1")},
       {"TMPDIR", home(QStringLiteral("tmp"))},
+      // No sound server: the program plays without an audio device,
+      // whatever this machine has.
+      {"PULSE_SERVER", QStringLiteral("unix:") + home(QStringLiteral("no-sound-server"))},
+      {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
 
@@ -293,6 +299,25 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   submit.role = AccessibleRole::pushButton;
   submit.name = QStringLiteral("登录");
   if (!gone(submit, 20s)) return notFound(QStringLiteral("the workspace after signing in"));
+  return ::testing::AssertionSuccess();
+}
+
+ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
+  Query query;
+  query.role = AccessibleRole::pushButton;
+  query.name = name;
+  return query;
+}
+
+::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+  if (auto clicked = clickButton(QStringLiteral("音频 / 视频")); !clicked) return clicked;
+  if (auto chosen = answerFileDialog(media); !chosen) return chosen;
+  // The first task shows a one-time hint about parallel tasks.
+  if (waitFor(button(QStringLiteral("知道了")), 5s)) {
+    if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
+  }
+  if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("导出")), 120s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }
 

@@ -90,6 +90,11 @@ class ProgramUnderTest {
 
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
+  // From the import screen: chooses the media in its slot, starts the
+  // recognition and waits for the result screen.
+  ::testing::AssertionResult recognise(const QString& media);
+  // A button query by its whole name.
+  static Query button(const QString& name);
 
  private:
   Options options_;

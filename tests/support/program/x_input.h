@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -34,6 +35,9 @@ class XInput {
   void key(const QString& chord);
   // Types printable ASCII text key by key.
   void type(const QString& text);
+  // Resizes the top-level window of this title as a user's drag of its
+  // corner does, through the window manager; false when there is no such window.
+  bool resizeWindow(const QString& title, QSize size);
   // Waits until the server has handled everything sent.
   void sync();
 
