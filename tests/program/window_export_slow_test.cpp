@@ -151,5 +151,14 @@ TEST_F(WindowExport, BurnsTheSubtitlesIntoAVideo) {
   EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).contains("video,640,360"));
 }
 
+TEST_F(WindowExport, ClosingTheWindowWhileTheFormatSheetIsOpenCancelsItAndQuits) {
+  ASSERT_TRUE(chooseFormat("SRT（剪映 / 通用）"));
+  // The window manager's close: nothing is running, so the program saves and ends.
+  program_.input().key("alt+F4");
+  ASSERT_TRUE(program_.waitUntil([&] { return !program_.running(); }, 30s)) << program_.errors().toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  EXPECT_TRUE(writtenFiles(program_).isEmpty());
+}
+
 }  // namespace
 }  // namespace vorlane

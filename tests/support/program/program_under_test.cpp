@@ -203,7 +203,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
 bool ProgramUnderTest::running() const { return program_ && program_->state() != QProcess::NotRunning; }
 
 int ProgramUnderTest::stop() {
-  if (!running()) return program_ ? program_->exitCode() : -1;
+  if (!running()) return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
   ::kill(static_cast<pid_t>(program_->processId()), SIGTERM);
   if (!program_->waitForFinished(30000)) {
     program_->kill();
