@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Appearance
 import Vorlane.Preview
@@ -70,14 +71,25 @@ Item {
                 radius: 16
                 color: "transparent"
                 clip: true
-                PreviewCanvas {
-                    objectName: "vorl.workbench.preview"
+                // Only the shown layout builds its canvas: the canvas model
+                // takes its scale from the one surface that draws it. (A
+                // Repeater: a Loader cannot build this file's bound components.)
+                Item {
+                    id: columnPreview
                     x: 14
                     y: 14
                     width: stack.column.previewWidth
                     height: stack.column.availableHeight
-                    visible: stack.contentReady && !stack.split
-                    canvas: stack.previewCanvas
+                    visible: stack.contentReady
+                    Repeater {
+                        model: stack.split ? 0 : 1
+                        delegate: PreviewCanvas {
+                            objectName: "vorl.workbench.preview"
+                            width: columnPreview.width
+                            height: columnPreview.height
+                            canvas: stack.previewCanvas
+                        }
+                    }
                 }
             }
         }
@@ -130,14 +142,22 @@ Item {
                 radius: 16
                 color: "transparent"
                 clip: true
-                PreviewCanvas {
-                    objectName: "vorl.workbench.preview"
+                Item {
+                    id: splitPreview
                     x: 14
                     y: 14
                     width: stack.band.previewWidth
                     height: stack.band.availableHeight
-                    visible: stack.contentReady && stack.split
-                    canvas: stack.previewCanvas
+                    visible: stack.contentReady
+                    Repeater {
+                        model: stack.split ? 1 : 0
+                        delegate: PreviewCanvas {
+                            objectName: "vorl.workbench.preview"
+                            width: splitPreview.width
+                            height: splitPreview.height
+                            canvas: stack.previewCanvas
+                        }
+                    }
                 }
                 WorkbenchInspectorCard {
                     objectName: "vorl.workbench.inspector"
