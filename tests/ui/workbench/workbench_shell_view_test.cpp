@@ -111,14 +111,16 @@ TEST_F(WorkbenchShellView, EmbeddedShowsTheStackForTheFrameAndTheExportFooter) {
   EXPECT_TRUE(view().workbenchContentReady());
   EXPECT_FALSE(view().canUndo());
 
-  // Footer: 140 below; the export button, then the note once an edit is staged.
+  // Footer: under the timeline card, 14 above the bottom; the export
+  // button, then the note once an edit is staged.
   QQuickItem* exportButton = item(fixture, "vorl.workbench.export");
   ASSERT_NE(exportButton, nullptr);
   EXPECT_TRUE(exportButton->isVisible());
   EXPECT_TRUE(exportButton->isEnabled());
   EXPECT_FALSE(shown(fixture, "vorl.workbench.stagedStatus"));
-  const QPointF bottom = exportButton->mapToScene(QPointF(0, exportButton->height()));
-  EXPECT_GE(620 - bottom.y(), 140 - 3 - 1);
+  QQuickItem* timeline = item(fixture, "vorl.workbench.timeline");
+  EXPECT_GE(exportButton->mapToScene(QPointF(0, 0)).y(), timeline->mapToScene(QPointF(0, timeline->height())).y());
+  EXPECT_NEAR(620 - exportButton->mapToScene(QPointF(0, exportButton->height())).y(), 14, 1);
   view().fillAllGaps();
   settle(fixture);
   EXPECT_TRUE(view().canUndo());
