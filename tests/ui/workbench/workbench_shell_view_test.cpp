@@ -290,6 +290,47 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
 
 // The footer's main button hovered and pressed (its shadow follows), side by
 // side in one picture per skin.
+// Typing in a line keeps that line current: its card and the timeline stay
+// on it (the line after it used to take over) and the caret stays in it.
+TEST_F(WorkbenchShellView, TypingInALineKeepsItCurrent) {
+  session().mediaInfo = MediaProbe::Info(10);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  session().setItems({line(u"大家好"_s, 1, 2), line(u"欢迎回来"_s, 2, 3), line(u"再见"_s, 3, 4)});
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(1280, 900));
+  show(fixture, kEmbedded);
+  QList<QQuickItem*> edits;
+  find(item(fixture, "reviewRow-0"), u"lineTextEdit"_s, edits);
+  ASSERT_EQ(edits.size(), 1);
+  QQuickItem* edit = edits.front();
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, edit->mapToScene(QPointF(4, 8)).toPoint());
+  settle(fixture);
+  const QUuid first = view().drafts()[0].id();
+  ASSERT_EQ(view().currentDraftID(), first);
+  const auto outlined = [&](const char* row) {
+    QList<QQuickItem*> outlines;
+    find(item(fixture, row), u"currentRowOutline"_s, outlines);
+    return outlines.size() == 1 && outlines.front()->isVisible();
+  };
+
+  QTest::keyClick(&fixture.window(), Qt::Key_End);
+  for (const QString& typed : {u"啊"_s, u"！"_s}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(&fixture.window(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(&fixture.window(), &release);
+    settle(fixture);
+    EXPECT_EQ(view().currentDraftID(), first) << typed.toStdString();
+    EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{first});
+  }
+  EXPECT_EQ(view().drafts()[0].text(), u"大家好啊！"_s);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来"_s);
+  EXPECT_TRUE(outlined("reviewRow-0"));
+  EXPECT_FALSE(outlined("reviewRow-1"));
+  EXPECT_TRUE(edit->hasActiveFocus());
+  EXPECT_EQ(edit->property("cursorPosition").toInt(), 5);
+}
+
 TEST_F(WorkbenchShellView, TheSaveButtonHoveredAndPressed) {
   const QByteArray host = R"(
 import QtQuick
