@@ -69,6 +69,9 @@ Item {
                 StylePanel {
                     session: body.workbench.session
                     workbench: body.workbench
+                    // The style tab's canvas, on the workbench's session: its
+                    // presets move the lines of the preview and are saved.
+                    canvas: body.workbench.styleCanvas
                     portraitCanvas: body.portrait
                 }
             }

@@ -78,7 +78,7 @@ class WorkbenchShellView : public test::WorkbenchTest {
   }
   QQuickItem* item(test::ViewFixture& fixture, const char* name) {
     QList<QQuickItem*> found;
-    find(fixture.window().contentItem(), QString::fromLatin1(name), found);
+    find(fixture.window().contentItem(), QString::fromUtf8(name), found);
     for (QQuickItem* candidate : found)
       if (candidate->isVisible()) return candidate;
     return found.isEmpty() ? nullptr : found.front();
@@ -329,6 +329,51 @@ TEST_F(WorkbenchShellView, TypingInALineKeepsItCurrent) {
   EXPECT_FALSE(outlined("reviewRow-1"));
   EXPECT_TRUE(edit->hasActiveFocus());
   EXPECT_EQ(edit->property("cursorPosition").toInt(), 5);
+}
+
+// The style tab's position presets act on the task: "画面正中" and "顶部"
+// move the line on the preview and stay in the session's style.
+TEST_F(WorkbenchShellView, PositionPresetsMoveThePreviewedLine) {
+  session().mediaInfo = MediaProbe::Info(10, 25, 1920, 1080);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  session().setItems({line(u"预设位置的字幕"_s, 0, 8)});
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(1280, 900));
+  show(fixture, kEmbedded);
+  click(fixture, "workbenchTab-字幕样式");
+  QQuickItem* modeSwitch = item(fixture, "modeSwitch");
+  ASSERT_NE(modeSwitch, nullptr);
+  // The right half of the switch: "自定义".
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {},
+                    modeSwitch->mapToScene(QPointF(modeSwitch->width() * 0.75, modeSwitch->height() / 2)).toPoint());
+  settle(fixture);
+  ASSERT_TRUE(shown(fixture, "customPage"));
+  PreviewCanvasView& preview = *view().previewCanvas();
+  ASSERT_TRUE(preview.blockVisible());
+  const double bottom = preview.blockY();
+
+  // The presets are at the foot of the page: scrolled to, as the user would.
+  QQuickItem* centred = item(fixture, "positionPreset1");
+  ASSERT_NE(centred, nullptr);
+  QQuickItem* pane = centred->parentItem();
+  while (pane != nullptr && !pane->inherits("QQuickFlickable")) pane = pane->parentItem();
+  ASSERT_NE(pane, nullptr);
+  pane->setProperty("contentY", pane->property("contentY").toDouble() + centred->mapToScene(QPointF(0, 0)).y() -
+                                    pane->mapToScene(QPointF(0, pane->height() / 2)).y());
+  settle(fixture);
+  ASSERT_GE(centred->mapToScene(QPointF(0, 0)).y(), pane->mapToScene(QPointF(0, 0)).y());
+  ASSERT_LE(centred->mapToScene(QPointF(0, centred->height())).y(), pane->mapToScene(QPointF(0, pane->height())).y());
+  click(fixture, "positionPreset1");  // 画面正中
+  ASSERT_TRUE(session().style().posY.has_value());
+  EXPECT_EQ(*session().style().posY, session().clampedSubtitlePosY(0));
+  EXPECT_EQ(session().style().posX, 0);
+  const double middle = preview.blockY();
+  EXPECT_LT(middle, bottom - 100);
+  EXPECT_NEAR(preview.blockY() + preview.blockHeight() / 2, preview.canvasScale() * 1080 / 2, 2);
+
+  click(fixture, "positionPreset2");  // 顶部
+  EXPECT_EQ(*session().style().posY, session().clampedSubtitlePosY(540));
+  EXPECT_LT(preview.blockY(), middle);
 }
 
 TEST_F(WorkbenchShellView, TheSaveButtonHoveredAndPressed) {
