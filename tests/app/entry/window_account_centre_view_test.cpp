@@ -9,14 +9,11 @@
 #include "service/account_controller.h"
 #include "service/account_session.h"
 #include "ui/account/account_gate_view.h"
-#include "support/fake_service.h"
-#include "support/scoped_environment.h"
 #include "support/view/item_lookup.h"
-#include "support/view/stepped_animation_driver.h"
 #include "support/view/view_test.h"
+#include "window_test_support.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,15 +29,8 @@ using test::FakeService;
 using Reply = FakeService::Reply;
 using namespace Qt::StringLiterals;
 
-bool settle(const std::function<bool()>& until, int limitMs = 20'000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!until() && clock.elapsed() < limitMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    test::SteppedAnimationDriver::instance().step(std::chrono::milliseconds(20));
-  }
-  return until();
-}
+// The centre fades in and out on the animation clock.
+bool settle(const std::function<bool()>& until) { return test::settleWindow(until, true); }
 
 void storeSession(const QString& email, const QString& token) {
   AccountSession::save({email, token, double(QDateTime::currentSecsSinceEpoch()) + 3600, u"user-1"_s});
@@ -48,11 +38,8 @@ void storeSession(const QString& email, const QString& token) {
 
 TEST(WindowAccountCentre, OpensFromTheTopBarAndTheMenuAndItsLogoutReturnsToTheSignInScreen) {
   test::ensureViewApplication();
-  FakeService service;
-  test::ScopedEnvironment api("VORL_API", service.baseURL().toUtf8());
-  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
-  test::ScopedEnvironment scenario("VORL_E2E", std::nullopt);
-  test::ScopedEnvironment updateMode("VORL_UPDATE_E2E", std::nullopt);
+  test::WindowService environment;
+  FakeService& service = environment.service;
   service.script(u"/v1/app/announcements"_s, Reply::json(200, {{"announcements", nlohmann::json::array()}}));
   UserDefaults::standard().set(QString::fromLatin1(AccountController::autoLoginKey), true);
   storeSession(u"reviewer@example.com"_s, u"token-1"_s);

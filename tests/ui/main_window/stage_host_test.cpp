@@ -10,12 +10,12 @@
 #include "support/idle_glossary_sync.h"
 #include "support/scoped_environment.h"
 #include "support/test_paths.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/session_stage_host.h"
 #include "ui/main_window/subtitle_count_badge.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
-#include <QKeyEvent>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -460,14 +460,8 @@ class ResultScreenViewTest : public StageHostViewTest {
     QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(target));
     settle(view);
   }
-  // Text typed into the focused field, one character at a time.
   void type(test::ViewFixture& view, const QString& text) {
-    for (const QChar c : text) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(&view.window(), &press);
-      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-      QCoreApplication::sendEvent(&view.window(), &release);
-    }
+    test::typeText(view.window(), text);
     settle(view);
   }
   bool dialogOpen(test::ViewFixture& view) {

@@ -5,9 +5,9 @@
 #include "workbench_test_support.h"
 
 #include "app/appearance/skin_controller.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -225,12 +225,7 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
   EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{view().drafts()[1].id()});
   ASSERT_TRUE(edit->hasActiveFocus());
   QTest::keyClick(&fixture.window(), Qt::Key_End);
-  for (const QString& typed : {u"朋"_s, u"友"_s}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &release);
-  }
+  test::typeText(fixture.window(), u"朋友"_s);
   settle(fixture);
   EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
   EXPECT_TRUE(view().canUndo());
@@ -309,10 +304,7 @@ TEST_F(WorkbenchShellView, TypingInALineKeepsItCurrent) {
 
   QTest::keyClick(&fixture.window(), Qt::Key_End);
   for (const QString& typed : {u"啊"_s, u"！"_s}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &release);
+    test::typeText(fixture.window(), typed);
     settle(fixture);
     EXPECT_EQ(view().currentDraftID(), first) << typed.toStdString();
     EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{first});
