@@ -94,6 +94,12 @@ Item {
         }
     }
 
+    // The glossary's sheet, the same as the import screen's.
+    GlossaryEditorSheetView {
+        anchors.fill: parent
+        sheet: view.screen?.glossaryEditor ?? null
+    }
+
     StageAlert {
         objectName: "vorl.result.replaceConfirmation"
         parent: view
