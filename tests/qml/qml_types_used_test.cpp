@@ -24,10 +24,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Types the program is about to use; each entry says who wires it.
-const QSet<QString> kNotYetWired = {
-    // The export dialogs are being put into the window; empty this then.
-    QStringLiteral("ExportOptionsForm"),
-};
+const QSet<QString> kNotYetWired = {};
 
 struct Source {
   QString path;
