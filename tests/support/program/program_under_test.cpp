@@ -265,6 +265,31 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
+  const std::optional<Node> node = waitFor(query, limit);
+  const QString what = query.name.isEmpty() ? query.nameContains : query.name;
+  if (!node) return notFound(what);
+  // The innermost panel with a scroll bar whose box holds the node's column.
+  Query bars;
+  bars.role = 48;  // scroll bar
+  std::optional<QRect> viewport;
+  QRect box = tree_->extents(*node);
+  for (const Node& bar : tree_->findAll(*application_, bars)) {
+    const QRect area = tree_->extents(bar);
+    if (area.height() < 40 || box.center().x() < area.left() || box.center().x() > area.right()) continue;
+    if (!viewport || area.height() * area.width() < viewport->height() * viewport->width()) viewport = area;
+  }
+  for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
+    input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
+    QThread::msleep(60);
+    box = tree_->extents(*node);
+  }
+  if (viewport && !viewport->contains(box))
+    return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
+  input_->click(box.center());
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {
   Query query;
   query.role = AccessibleRole::pushButton;

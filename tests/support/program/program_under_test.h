@@ -71,6 +71,10 @@ class ProgramUnderTest {
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
   // Waits for the node and clicks its centre.
   ::testing::AssertionResult click(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Scrolls the view holding the node (the innermost scrollable panel around
+  // it) with the wheel until the node lies inside it, then clicks it.
+  ::testing::AssertionResult scrollToAndClick(const Query& query,
+                                              std::chrono::milliseconds limit = std::chrono::seconds(20));
   ::testing::AssertionResult clickButton(const QString& name,
                                          std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Clicks into the field and types (ASCII), replacing what it held.

@@ -77,6 +77,15 @@ void XInput::doubleClick(QPoint at) {
   }
 }
 
+void XInput::wheel(QPoint at, int clicks) {
+  moveTo(at);
+  const int number = clicks > 0 ? 5 : 4;
+  for (int i = 0; i < std::abs(clicks); ++i) {
+    button(number, true);
+    button(number, false);
+  }
+}
+
 void XInput::drag(QPoint from, QPoint to, int steps, const QString& modifiers) {
   const QStringList held = modifiers.isEmpty() ? QStringList() : modifiers.split(QLatin1Char('+'));
   for (const QString& name : held) keyName(name, true);

@@ -27,6 +27,8 @@ class XInput {
   void click(QPoint at, int button = 1);
   void click(const QRect& box, int button = 1) { click(box.center(), button); }
   void doubleClick(QPoint at);
+  // Turns the mouse wheel at the point: positive clicks scroll down.
+  void wheel(QPoint at, int clicks);
   // Presses at `from`, moves there in `steps` steps and releases; with
   // `modifiers` ("ctrl", "alt", "shift", joined by '+') held throughout.
   void drag(QPoint from, QPoint to, int steps = 12, const QString& modifiers = {});
