@@ -11,8 +11,10 @@ Item {
 
     property SubtitleExportOptionsAccessory options: null
 
+    // As tall as the rows shown: a fixed height spread a short form's rows
+    // apart and let a long one run under the alert's buttons.
     implicitWidth: 340
-    implicitHeight: 120
+    implicitHeight: rows.implicitHeight
 
     onOptionsChanged: prompt.attach(options)
 
@@ -21,7 +23,10 @@ Item {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        id: rows
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         spacing: 6
         visible: form.options !== null
 
