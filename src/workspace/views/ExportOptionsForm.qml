@@ -67,6 +67,9 @@ Item {
                 objectName: "modifyButton"
                 text: form.options?.modifyButtonTitle ?? ""
                 flat: true
+                // A flat button and a checkbox write in windowText: the
+                // skin's ink, so they read on the dark skin's sheet.
+                palette.windowText: Skin.bodyInk
                 onClicked: form.options.modifyTimePosition()
             }
         }
@@ -75,6 +78,7 @@ Item {
             visible: form.options?.embedMediaCheckboxVisible ?? false
             text: form.options?.embedMediaTitle ?? ""
             font.pixelSize: 11
+            palette.windowText: Skin.bodyInk
             checked: form.options?.embedMediaChecked ?? false
             onToggled: form.options.embedMediaChecked = checked
         }

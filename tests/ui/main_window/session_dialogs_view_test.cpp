@@ -37,9 +37,9 @@ using Answer = SessionPrompter::FormatAnswer;
 
 namespace {
 
-const QStringList kVideoTaskRows{u"带字幕视频（MP4 / MOV / M4V）"_s, u"SRT（剪映 / 通用）"_s,
-                                 u"ASS（含字幕样式）"_s,           u"WebVTT（网页 / 播放器）"_s,
-                                 u"FCPXML（Final Cut Pro）"_s,       u"全部字幕格式（SRT + ASS + VTT + FCPXML）"_s};
+const QStringList kVideoTaskRows{
+    u"带字幕视频（MP4 / MOV / M4V）"_s, u"SRT（剪映 / 通用）"_s,      u"ASS（含字幕样式）"_s,
+    u"WebVTT（网页 / 播放器）"_s,       u"FCPXML（Final Cut Pro）"_s, u"全部字幕格式（SRT + ASS + VTT + FCPXML）"_s};
 constexpr int kFcpxmlRow = 4;
 constexpr int kAllRow = 5;
 
@@ -207,7 +207,8 @@ class SessionDialogsView : public ::testing::Test {
     ASSERT_TRUE(folder_.isValid());
     storage_.emplace("VORL_ACCOUNT_STORAGE", "volatile");
     AccountSession::resetForTesting();
-    glossary_ = std::make_unique<AppGlossary>(folder_.filePath(u"glossary"_s), std::make_unique<test::IdleGlossarySync>());
+    glossary_ =
+        std::make_unique<AppGlossary>(folder_.filePath(u"glossary"_s), std::make_unique<test::IdleGlossarySync>());
   }
   void TearDown() override {
     SkinController::shared().setSkin(AppSkin::business);
@@ -245,7 +246,8 @@ TEST_F(SessionDialogsView, TheFormatSheetAnswersWithTheRowTheTimePositionAndTheC
   } cases[] = {
       {"as preselected", std::nullopt, false, {}, 25, u"继续"_s, Answer{1, 0, true}},
       {"video row", 0, false, {}, 25, u"继续"_s, Answer{0, 0, true}},
-      {"FCPXML unembedded, frames at 25 fps", kFcpxmlRow, true, u"00:00:02:05"_s, 25, u"继续"_s, Answer{kFcpxmlRow, 2.2, false}},
+      {"FCPXML unembedded, frames at 25 fps", kFcpxmlRow, true, u"00:00:02:05"_s, 25, u"继续"_s,
+       Answer{kFcpxmlRow, 2.2, false}},
       {"all formats, frames at 30 fps", kAllRow, false, u"00:00:01:15"_s, 30, u"继续"_s, Answer{kAllRow, 1.5, true}},
       {"milliseconds", 2, false, u"01:02:03.500"_s, 25, u"继续"_s, Answer{2, 3723.5, true}},
       {"cancelled after choosing", kFcpxmlRow, true, u"00:00:02:05"_s, 25, u"取消"_s, std::nullopt},
@@ -268,7 +270,6 @@ TEST_F(SessionDialogsView, TheFormatSheetAnswersWithTheRowTheTimePositionAndTheC
       script.then([&] { sheets.click(sheets.shown(u"formatPicker"_s)); });
       script.then([&] { sheets.click(kVideoTaskRows[*c.row]); });
     }
-    script.then([&] { sheets.view.window().grabWindow().save(QString("/tmp/dlg_%1.png").arg(c.name)); });
     if (c.toggleEmbed) script.then([&] { sheets.click(sheets.shown(u"embedMediaCheckbox"_s)); });
     if (!c.timecode.isEmpty()) {
       script.then([&] {
@@ -290,10 +291,13 @@ TEST_F(SessionDialogsView, TheFormatSheetAnswersWithTheRowTheTimePositionAndTheC
       });
     }
     script.then([&] {
-      if (c.finish == u"Escape"_s) QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
-      else sheets.click(c.finish);
+      if (c.finish == u"Escape"_s)
+        QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
+      else
+        sheets.click(c.finish);
     });
-    const std::optional<Answer> answer = sheets.run(script, [&] { return sheets.dialogs.chooseExportFormat(videoTaskChoice(c.frameRate)); });
+    const std::optional<Answer> answer =
+        sheets.run(script, [&] { return sheets.dialogs.chooseExportFormat(videoTaskChoice(c.frameRate)); });
     ASSERT_EQ(answer.has_value(), c.expected.has_value());
     if (answer) {
       EXPECT_EQ(answer->selectedIndex, c.expected->selectedIndex);
@@ -307,24 +311,28 @@ TEST_F(SessionDialogsView, TheFormatSheetAnswersWithTheRowTheTimePositionAndTheC
 
 // --- the alert sheet ---
 
-QColor textColour(QQuickItem* button) {
-  QObject* palette = qvariant_cast<QObject*>(button->property("palette"));
-  return palette != nullptr ? palette->property("buttonText").value<QColor>() : QColor();
+// Whether the button is drawn filled red (a destructive default): its fill
+// just inside its top left corner, clear of its text.
+bool drawnRed(const QImage& window, QQuickItem* button) {
+  const QColor fill = window.pixelColor(button->mapToScene(QPointF(4, 4)).toPoint());
+  return fill.red() > 180 && fill.green() < 100 && fill.blue() < 100;
 }
 
 TEST_F(SessionDialogsView, TheAlertDrawsTheSessionsFirstButtonLastAndAnswersWithTheSessionsIndex) {
-  SessionPrompter::Alert replace{u"替换 2 个已有字幕文件？"_s, u"以下文件已存在，继续导出会替换它们："_s,
-                                 {u"替换这些文件"_s, u"取消导出"_s}, SessionPrompter::Alert::Style::warning};
-  SessionPrompter::Alert video{u"选择视频格式"_s, u"MP4 兼容性最好。"_s, {u"MP4（推荐）"_s, u"MOV"_s, u"M4V"_s, u"取消"_s}};
+  SessionPrompter::Alert replace{u"替换 2 个已有字幕文件？"_s,
+                                 u"以下文件已存在，继续导出会替换它们："_s,
+                                 {u"替换这些文件"_s, u"取消导出"_s},
+                                 SessionPrompter::Alert::Style::warning};
+  SessionPrompter::Alert video{
+      u"选择视频格式"_s, u"MP4 兼容性最好。"_s, {u"MP4（推荐）"_s, u"MOV"_s, u"M4V"_s, u"取消"_s}};
   const struct {
     const SessionPrompter::Alert& alert;
     QString press;  // a button's text, or "Escape"
     std::optional<int> expected;
   } cases[] = {
       {replace, u"替换这些文件"_s, 0}, {replace, u"取消导出"_s, 1}, {replace, u"Escape"_s, std::nullopt},
-      {video, u"MP4（推荐）"_s, 0},    {video, u"MOV"_s, 1},         {video, u"取消"_s, 3},
+      {video, u"MP4（推荐）"_s, 0},    {video, u"MOV"_s, 1},        {video, u"取消"_s, 3},
   };
-  const QColor destructive(u"#d93a3a"_s);
   QTemporaryDir folder;
   UserDefaults defaults(folder.filePath(u"defaults.ini"_s));
   Sheets sheets(defaults);
@@ -335,16 +343,19 @@ TEST_F(SessionDialogsView, TheAlertDrawsTheSessionsFirstButtonLastAndAnswersWith
     script.then([&] {
       EXPECT_EQ(sheets.shown(u"vorl.alert.title"_s)->property("text").toString(), c.alert.message);
       const qsizetype count = c.alert.buttons.size();
+      const QImage picture = sheets.view.window().grabWindow();
       for (qsizetype drawn = 0; drawn < count; ++drawn) {
         QQuickItem* button = sheets.shown(u"vorl.alert.button."_s + QString::number(drawn));
         ASSERT_NE(button, nullptr) << drawn;
         const bool isDefault = drawn == count - 1;
         EXPECT_EQ(button->property("text").toString(), c.alert.buttons[count - 1 - drawn]) << drawn;
         EXPECT_EQ(button->property("highlighted").toBool(), isDefault) << drawn;
-        EXPECT_EQ(textColour(button) == destructive, isDefault && warning) << drawn;
+        EXPECT_EQ(drawnRed(picture, button), isDefault && warning) << drawn;
       }
-      if (c.press == u"Escape"_s) QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
-      else sheets.click(c.press);
+      if (c.press == u"Escape"_s)
+        QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
+      else
+        sheets.click(c.press);
     });
     EXPECT_EQ(sheets.run(script, [&] { return sheets.dialogs.alert(c.alert); }), c.expected);
     EXPECT_EQ(sheets.shown(u"vorl.alert.title"_s), nullptr);
@@ -396,7 +407,8 @@ TEST_F(SessionDialogsView, AQuestionAskedWhileOneIsOpenAnswersNoneAndTheOpenOneG
     EXPECT_EQ(sheets.dialogs.kind(), u"format"_s);
     sheets.click(u"继续"_s);
   });
-  const std::optional<Answer> answer = sheets.run(script, [&] { return sheets.dialogs.chooseExportFormat(videoTaskChoice()); });
+  const std::optional<Answer> answer =
+      sheets.run(script, [&] { return sheets.dialogs.chooseExportFormat(videoTaskChoice()); });
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->selectedIndex, 1);
 
@@ -415,7 +427,8 @@ TEST_F(SessionDialogsView, AQuestionAskedWhileOneIsOpenAnswersNoneAndTheOpenOneG
   EXPECT_EQ(saveDialogs, 1);
 }
 
-TEST_F(SessionDialogsView, DialogsGoneWhileAskingAnswerNone) {
+// The question ends as unanswered, and nothing of the gone dialogs is touched.
+TEST_F(SessionDialogsView, DialogsDestroyedWhileAskingAnswerNone) {
   QTemporaryDir folder;
   UserDefaults defaults(folder.filePath(u"defaults.ini"_s));
   auto dialogs = std::make_unique<SessionDialogs>(&defaults);
@@ -431,7 +444,8 @@ TEST_F(SessionDialogsView, DialogsGoneWhileAskingAnswerNone) {
 
 PipelineQualityReport fullReport() {
   PipelineQualityReport report;
-  for (PipelineQualityReport::Stage stage : ProjectSession::requiredExportStages()) report.completedStages.insert(stage);
+  for (PipelineQualityReport::Stage stage : ProjectSession::requiredExportStages())
+    report.completedStages.insert(stage);
   return report;
 }
 
@@ -460,11 +474,12 @@ TEST_F(SessionDialogsView, AnExportEndsWithoutAWordWhenTheSaveDialogIsCancelled)
     test::SessionMaker maker;
     Sheets sheets(maker.defaults());
     std::vector<SessionPrompter::SaveLocation> asked;
-    sheets.dialogs.setSaveDialog([&](const SessionPrompter::SaveLocation& location, QWindow*) -> std::optional<QString> {
-      asked.push_back(location);
-      if (!c.chosen || c.chosen->isEmpty()) return c.chosen;
-      return out.filePath(*c.chosen);
-    });
+    sheets.dialogs.setSaveDialog(
+        [&](const SessionPrompter::SaveLocation& location, QWindow*) -> std::optional<QString> {
+          asked.push_back(location);
+          if (!c.chosen || c.chosen->isEmpty()) return c.chosen;
+          return out.filePath(*c.chosen);
+        });
     std::unique_ptr<ProjectSession> session = makeSession(maker, sheets);
     finish(*session, out.path());
 
@@ -472,7 +487,8 @@ TEST_F(SessionDialogsView, AnExportEndsWithoutAWordWhenTheSaveDialogIsCancelled)
     script.then([&] {
       QQuickItem* message = sheets.shown(u"vorl.alert.message"_s);
       ASSERT_NE(message, nullptr);
-      EXPECT_EQ(message->property("text").toString(), u"当前素材只有音频，可选择 SRT、ASS、WebVTT 或 FCPXML 字幕文件。"_s);
+      EXPECT_EQ(message->property("text").toString(),
+                u"当前素材只有音频，可选择 SRT、ASS、WebVTT 或 FCPXML 字幕文件。"_s);
       EXPECT_EQ(sheets.shown(u"formatPicker"_s)->property("currentText").toString(), u"SRT（剪映 / 通用）"_s);
       sheets.click(u"继续"_s);
     });
@@ -499,14 +515,15 @@ TEST_F(SessionDialogsView, AnExportEndsWithoutAWordWhenTheSaveDialogIsCancelled)
 
 // The program's own font in a resources folder of the test's, and the user
 // and system font folders in the test's home.
-class FontAlert : public SessionDialogsView {
+class WithProgramFont : public SessionDialogsView {
  protected:
   void SetUp() override {
     SessionDialogsView::SetUp();
     const QString app = folder_.filePath(u"resources"_s);
     ASSERT_TRUE(QDir().mkpath(app));
-    ASSERT_FALSE(test::writeNamedFont(app, u"PingFang SC"_s, u"Medium"_s, u"PingFangSC-Medium"_s, u"PingFang SC Medium"_s)
-                     .isEmpty());
+    ASSERT_FALSE(
+        test::writeNamedFont(app, u"PingFang SC"_s, u"Medium"_s, u"PingFangSC-Medium"_s, u"PingFang SC Medium"_s)
+            .isEmpty());
     fonts_.applicationFonts = app;
     fonts_.userFonts = folder_.filePath(u"home/.local/share/fonts"_s);
     fonts_.userFolders = {fonts_.userFonts};
@@ -529,7 +546,7 @@ class FontAlert : public SessionDialogsView {
   FontFolders fonts_;
 };
 
-TEST_F(FontAlert, ItsButtonsInstallAndExportExportOrCancel) {
+TEST_F(WithProgramFont, TheFontAlertsButtonsInstallAndExportExportOrCancel) {
   const struct {
     QString press;  // a button's text, or "Escape"
     bool goesOn;
@@ -551,13 +568,42 @@ TEST_F(FontAlert, ItsButtonsInstallAndExportExportOrCancel) {
       ASSERT_NE(title, nullptr);
       EXPECT_EQ(title->property("text").toString(), u"Final Cut Pro 需要先安装字体"_s);
       EXPECT_TRUE(sheets.shown(u"vorl.alert.message"_s)->property("text").toString().contains(u"「苹方 · 中黑」"_s));
-      if (c.press == u"Escape"_s) QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
-      else sheets.click(c.press);
+      if (c.press == u"Escape"_s)
+        QTest::keyClick(&sheets.view.window(), Qt::Key_Escape);
+      else
+        sheets.click(c.press);
     });
     const bool goesOn = sheets.run(script, [&] { return session->confirmFinalCutProFonts(session->style(), false); });
     EXPECT_EQ(goesOn, c.goesOn);
     EXPECT_EQ(installed(), c.installed);
     EXPECT_FALSE(session->errorMessage());
+  }
+}
+
+TEST_F(WithProgramFont, TheFormatSheetAndTheFontAlertInEachSkin) {
+  for (const auto& [skin, name] :
+       {std::pair{AppSkin::business, u"business"_s}, std::pair{AppSkin::forest, u"forest"_s}}) {
+    SCOPED_TRACE(name.toStdString());
+    SkinController::shared().setSkin(skin);
+    Sheets sheets(maker_.defaults());
+    SessionPrompter::FormatChoice choice = videoTaskChoice();
+    choice.selectedIndex = kFcpxmlRow;  // every row of the form shown
+    Script format;
+    format.then([&] {
+      EXPECT_TRUE(test::matchesReference(
+          sheets.view.grab(), u"ui/main_window/references/export_format_sheet_"_s + name + u".png"_s, {8, 0.01}));
+      sheets.click(u"取消"_s);
+    });
+    EXPECT_FALSE(sheets.run(format, [&] { return sheets.dialogs.chooseExportFormat(choice); }).has_value());
+
+    std::unique_ptr<ProjectSession> session = fontTask(sheets);
+    Script fonts;
+    fonts.then([&] {
+      EXPECT_TRUE(test::matchesReference(
+          sheets.view.grab(), u"ui/main_window/references/font_check_alert_"_s + name + u".png"_s, {8, 0.01}));
+      sheets.click(u"取消"_s);
+    });
+    EXPECT_FALSE(sheets.run(fonts, [&] { return session->confirmFinalCutProFonts(session->style(), false); }));
   }
 }
 
