@@ -286,6 +286,14 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   }
   if (viewport && !viewport->contains(box))
     return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
+  // A flicked view glides on after the wheel stops: click once it rests.
+  for (int steady = 0, step = 0; steady < 3 && step < 50; ++step) {
+    QThread::msleep(60);
+    const QRect now = tree_->extents(*node);
+    steady = now == box ? steady + 1 : 0;
+    box = now;
+  }
+  QThread::msleep(1500);
   input_->click(box.center());
   return ::testing::AssertionSuccess();
 }
