@@ -1,12 +1,14 @@
 // The review workbench driven through the window as a user drives it: a
 // recording dropped onto the import screen from another program, the lines
-// edited by typing, undone and redone by keys, a block dragged on the
-// timeline, a line split and merged from its row menu, the Chinese confirmed
-// and translated.
+// edited by typing, undone and redone by keys, a block dragged and trimmed on the
+// timeline, a line split and merged by keys and from its row menu, the script
+// changed, the Chinese confirmed and translated.
 
 #include "support/program/program_under_test.h"
 
 #include <QProcess>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -47,17 +49,27 @@ class WindowReview : public ::testing::Test {
     return tree().findAll(*program_.application(), query);
   }
 
-  // The texts of the lines' editors (or of their translations), in list order.
+  // Top to bottom as the list shows them; the tree keeps rows in the order
+  // they were made.
+  QList<AccessibleTree::Node> rows(const AccessibleTree::Query& query) {
+    QList<AccessibleTree::Node> found = all(query);
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+      return tree().extents(a).top() < tree().extents(b).top();
+    });
+    return found;
+  }
+
+  // The texts of the lines' editors (or of their translations).
   QStringList texts(const QString& editorName) {
     QStringList found;
-    for (const auto& node : all(named(editorName))) found.append(tree().text(node));
+    for (const auto& node : rows(named(editorName))) found.append(tree().text(node));
     return found;
   }
 
   QStringList times() {
     QStringList found;
     for (const QString& name : {QStringLiteral("开始时间"), QStringLiteral("结束时间")}) {
-      const auto fields = all(named(name, AccessibleRole::text));
+      const auto fields = rows(named(name, AccessibleRole::text));
       for (int i = 0; i < fields.size(); ++i) found.append(name.left(2) + QString::number(i) + "=" + tree().text(fields[i]));
     }
     found.sort();
@@ -108,7 +120,7 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
       << texts("中文字幕").join('|').toStdString();
 
   // Typing into a line changes it; undo and redo go by the keys.
-  const auto firstLine = all(named("中文字幕")).first();
+  const auto firstLine = rows(named("中文字幕")).first();
   program_.input().click(tree().extents(firstLine).center());
   program_.input().key("End");
   program_.input().type("OK");
@@ -119,6 +131,17 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   EXPECT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会OK"; })) << texts("中文字幕").join('|').toStdString();
   program_.input().key("ctrl+z");
   ASSERT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会"; }));
+
+  // Return splits the line at the caret; Backspace at its start joins it back.
+  program_.input().key("Home");
+  for (int i = 0; i < 3; ++i) program_.input().key("Right");
+  program_.input().key("Return");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好", "今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  program_.input().key("Home");
+  program_.input().key("BackSpace");
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
 
   // Dragging the second block later on the timeline moves both its times;
   // undo puts it back.
@@ -138,15 +161,25 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   })) << times().join(' ').toStdString();
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
+  // The selected block's trailing edge (4.38 s, within its 7-point grip) trims only the end.
+  program_.input().click(grip);
+  const QPoint edge(area.left() + area.width() * 4.38 / 5.0 - 3, grip.y());
+  program_.input().drag(edge, edge - QPoint(area.width() / 25, 0), 20);
+  EXPECT_TRUE(becomes([&] {
+    const QStringList now = times();
+    return now.value(1) == "开始1=00:03.0" && now.value(3) < "结束1=00:04.4";
+  })) << times().join(' ').toStdString();
+  program_.input().key("ctrl+z");
+  EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
 
   // The row menu splits a line near its middle and merges it back.
-  const auto menus = all(button("拆分、合并或删除"));
+  const auto menus = rows(button("拆分、合并或删除"));
   ASSERT_EQ(menus.size(), 2) << program_.dump().toStdString();
   program_.input().click(tree().extents(menus[1]).center());
   ASSERT_TRUE(program_.click(named("从中间拆分", AccessibleRole::menuItem)));
   ASSERT_TRUE(becomes([&] { return texts("中文字幕").size() == 3; })) << texts("中文字幕").join('|').toStdString();
   EXPECT_EQ(texts("中文字幕").mid(1).join(""), "我们讨论预算");
-  program_.input().click(tree().extents(all(button("拆分、合并或删除")).value(2)).center());
+  program_.input().click(tree().extents(rows(button("拆分、合并或删除")).value(2)).center());
   ASSERT_TRUE(program_.click(named("与上一条合并", AccessibleRole::menuItem)));
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
@@ -162,10 +195,16 @@ TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {
   ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
 
   // Confirming swaps the button for the badge with "修改中文"; that button
-  // turns the Chinese back to editable.
+  // turns the Chinese back to editable, and so does a change of script.
   ASSERT_TRUE(program_.clickButton("确认中文"));
   ASSERT_TRUE(program_.clickButton("修改中文"));
   ASSERT_TRUE(program_.waitFor(button("确认中文"))) << program_.notFound("the confirm button again").message();
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.click(named("简体选项", AccessibleRole::comboBox)));
+  ASSERT_TRUE(program_.click(named("繁体中文", AccessibleRole::menuItem)));
+  EXPECT_TRUE(program_.waitUntil([&] { return texts("中文字幕") == QStringList({"大家好今天開會", "我們討論預算"}); }, 10s))
+      << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(program_.waitFor(named("繁体选项", AccessibleRole::comboBox)));
   ASSERT_TRUE(program_.clickButton("确认中文"));
   ASSERT_TRUE(program_.waitFor(button("修改中文")));
 
@@ -173,7 +212,7 @@ TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {
   // answers with the Chinese, which lands in each line's translation.
   ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
   ASSERT_TRUE(program_.clickButton("生成译文"));
-  EXPECT_TRUE(program_.waitUntil([&] { return texts("译文") == QStringList({"大家好今天开会", "我们讨论预算"}); }, 20s))
+  EXPECT_TRUE(program_.waitUntil([&] { return texts("译文") == QStringList({"大家好今天開會", "我們討論預算"}); }, 20s))
       << texts("译文").join('|').toStdString() << program_.errors().toStdString();
   EXPECT_TRUE(program_.waitFor(button("重新生成")));
   EXPECT_FALSE(program_.service().requests("/v1/translate").empty());
