@@ -54,7 +54,6 @@ Item {
         }
         ReviewSaveButtonStyle {
             objectName: "vorl.workbench.cancelExport"
-            Accessible.name: objectName
             visible: !bar.sheet && actions.exportRunning
             text: "取消导出"
             symbol: "xmark.circle.fill"
@@ -83,7 +82,6 @@ Item {
         }
         ReviewSaveButtonStyle {
             objectName: "vorl.workbench.exportProgress"
-            Accessible.name: objectName
             visible: !bar.sheet && actions.exportRunning
             enabled: false
             text: actions.exportTitle
