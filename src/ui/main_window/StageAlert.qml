@@ -22,6 +22,9 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     width: 360
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: alert.title
+    Accessible.description: alert.message
     padding: 20
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
