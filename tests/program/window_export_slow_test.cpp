@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
+using test::button;
 using test::ProgramUnderTest;
 
 QString readText(const QString& path) {
@@ -53,13 +54,6 @@ class WindowExport : public ::testing::Test {
     ASSERT_TRUE(program_.clickButton("知道了"));
     ASSERT_TRUE(program_.clickButton("生成字幕"));
     ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
-  }
-
-  static AccessibleTree::Query button(const QString& name) {
-    AccessibleTree::Query query;
-    query.role = AccessibleRole::pushButton;
-    query.name = name;
-    return query;
   }
 
   // Opens the format sheet (by the button or by Ctrl+E) and picks a row.

@@ -17,17 +17,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
+using test::button;
+using test::named;
 using test::FakeService;
 using test::ProgramUnderTest;
 
-AccessibleTree::Query named(const QString& name, std::optional<quint32> role = std::nullopt) {
-  AccessibleTree::Query query;
-  query.role = role;
-  query.name = name;
-  return query;
-}
-
-AccessibleTree::Query button(const QString& name) { return named(name, AccessibleRole::pushButton); }
 
 class WindowMenus : public ::testing::Test {
  protected:
