@@ -22,9 +22,6 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape
     width: 360
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: alert.title
-    Accessible.description: alert.message
     padding: 20
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? (parent.height - height) / 2 : 0
@@ -47,6 +44,11 @@ Popup {
 
     contentItem: Column {
         spacing: 12
+        // The popup itself takes no attached properties; its content is
+        // what a screen reader announces.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alert.title
+        Accessible.description: alert.message
 
         Text {
             objectName: "vorl.alert.title"
