@@ -268,6 +268,7 @@ Item {
                                 Slider {
                                     id: captchaSlider
                                     objectName: "vorl.account.captchaSlider"
+                                    Accessible.name: "拼图滑块"
                                     width: 220
                                     height: 24
                                     from: 0
@@ -281,6 +282,7 @@ Item {
                             Item { width: 4; height: 1 }
                             AbstractButton {
                                 objectName: "vorl.account.captchaRefresh"
+                                Accessible.name: "换一张"
                                 width: 28
                                 height: 28
                                 enabled: screen.view.refreshEnabled
@@ -362,6 +364,7 @@ Item {
                         AbstractButton {
                             id: eyeButton
                             objectName: "vorl.account.eye"
+                            Accessible.name: screen.view.showPassword ? "隐藏密码" : "显示密码"
                             anchors.verticalCenter: parent.verticalCenter
                             width: 24
                             height: 24
@@ -449,6 +452,7 @@ Item {
                 spacing: 7
                 CheckBox {
                     objectName: "vorl.account.legalAccepted"
+                    Accessible.name: "我已阅读并同意用户协议和隐私政策"
                     checked: screen.view.legalAccepted
                     onToggled: screen.view.legalAccepted = checked
                     padding: 0

@@ -74,6 +74,7 @@ Item {
         spacing: 12
         AbstractButton {
             objectName: "vorl.banner.action"
+            Accessible.name: strip.banner?.actionLabel ?? ""
             visible: strip.banner?.hasAction ?? false
             anchors.verticalCenter: parent.verticalCenter
             implicitHeight: 24
@@ -89,6 +90,7 @@ Item {
         }
         AbstractButton {
             objectName: "vorl.banner.viewMessages"
+            Accessible.name: "查看消息"
             anchors.verticalCenter: parent.verticalCenter
             implicitHeight: 24
             onClicked: strip.banner.viewMessages()
@@ -102,6 +104,7 @@ Item {
         }
         AbstractButton {
             objectName: "vorl.banner.close"
+            Accessible.name: "关闭横幅"
             anchors.verticalCenter: parent.verticalCenter
             width: 24
             height: 24

@@ -107,6 +107,7 @@ FocusScope {
                         Text { anchors.verticalCenter: parent.verticalCenter; text: "联系邮箱"; font.pixelSize: 13; color: Skin.titleInk }
                         TextField {
                             objectName: "vorl.feedback.contact"
+                            Accessible.name: "联系邮箱"
                             width: parent.width - 70
                             text: feedbackSheet.form?.contact ?? ""
                             onTextEdited: feedbackSheet.form.contact = text
@@ -131,6 +132,7 @@ FocusScope {
                             border.color: Qt.rgba(Skin.bodyInk.r, Skin.bodyInk.g, Skin.bodyInk.b, Skin.dark ? 0.18 : 0.12)
                             TextArea {
                                 objectName: "vorl.feedback.description"
+                                Accessible.name: "问题描述"
                                 anchors.fill: parent
                                 text: feedbackSheet.form?.description ?? ""
                                 onTextChanged: if (feedbackSheet.form && text !== feedbackSheet.form.description) feedbackSheet.form.description = text

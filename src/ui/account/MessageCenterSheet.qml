@@ -133,6 +133,7 @@ Item {
                     }
                     AbstractButton {
                         objectName: "vorl.messages.markPage"
+                        Accessible.name: "标记本页已读"
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         implicitHeight: 20
@@ -159,6 +160,7 @@ Item {
                 }
                 AbstractButton {
                     objectName: "vorl.messages.loadMore"
+                    Accessible.name: host.centre?.loadMoreTitle ?? ""
                     visible: host.centre?.accountState === "list" && (host.centre?.hasMore ?? false)
                     anchors.horizontalCenter: parent.horizontalCenter
                     enabled: !(host.centre?.isLoading ?? false)
@@ -198,6 +200,7 @@ Item {
         ToolTip.text: help
         ToolTip.visible: hovered
         ToolTip.delay: 600
+        Accessible.name: help
         contentItem: Symbol {
             name: iconButton.symbol
             size: 16
@@ -212,6 +215,10 @@ Item {
         property string badge
         readonly property bool selected: centre?.selectedSection === section
         objectName: "vorl.messages.tab." + section
+        Accessible.role: Accessible.PageTab
+        Accessible.name: badge.length > 0 ? section + " " + badge : section
+        Accessible.checkable: true
+        Accessible.checked: selected
         leftPadding: 13
         rightPadding: 13
         topPadding: 9
@@ -333,6 +340,7 @@ Item {
             }
             AbstractButton {
                 objectName: "vorl.messages.announcementAction"
+                Accessible.name: card.modelData.actionLabel
                 visible: card.modelData.hasAction
                 implicitHeight: 20
                 onClicked: card.modelData.centre.openAnnouncement(card.modelData.id)
@@ -366,6 +374,10 @@ Item {
                     anchors.fill: parent
                     onClicked: row.modelData.centre.toggleRow(row.modelData.id)
                 }
+                Accessible.role: Accessible.Button
+                Accessible.name: row.modelData.title
+                Accessible.description: row.modelData.unread ? "未读" : ""
+                Accessible.onPressAction: row.modelData.centre.toggleRow(row.modelData.id)
                 Item {
                     anchors.fill: parent
                     Rectangle {

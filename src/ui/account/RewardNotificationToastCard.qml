@@ -70,6 +70,7 @@ Item {
             }
             AbstractButton {
                 objectName: "vorl.toast.viewMessages"
+                Accessible.name: "查看消息"
                 implicitWidth: contentItem.implicitWidth
                 implicitHeight: contentItem.implicitHeight
                 onClicked: card.toast.viewMessages()
@@ -84,6 +85,7 @@ Item {
         AbstractButton {
             id: close
             objectName: "vorl.toast.close"
+            Accessible.name: "关闭提醒"
             width: 22
             height: 22
             hoverEnabled: true

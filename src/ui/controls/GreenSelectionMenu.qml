@@ -103,6 +103,18 @@ Item {
                     required property var modelData
                     width: popup.width
                     height: 40
+                    Accessible.role: Accessible.MenuItem
+                    Accessible.name: row.modelData.text
+                    Accessible.checkable: true
+                    Accessible.checked: row.modelData.selected === true
+                    Accessible.onPressAction: row.pick()
+
+                    function pick() {
+                        // Closing can take this row away with the list.
+                        const option = row.modelData.text
+                        popup.close()
+                        menuModel.choose(option)
+                    }
 
                     Rectangle { anchors.fill: parent; color: row.modelData.fill }
                     Rectangle {
@@ -132,12 +144,7 @@ Item {
                         id: rowMouse
                         anchors.fill: parent
                         hoverEnabled: true
-                        onClicked: {
-                            // Closing can take this row away with the list.
-                            const option = row.modelData.text
-                            popup.close()
-                            menuModel.choose(option)
-                        }
+                        onClicked: row.pick()
                     }
                 }
             }

@@ -120,6 +120,7 @@ Item {
             }
             SubtitleTimeFieldView {
                 objectName: "startField"
+                accessibleName: "开始时间"
                 anchors.verticalCenter: parent.verticalCenter
                 seconds: row.start
                 maximum: row.workbench?.audioPlayer.duration ?? 0
@@ -135,6 +136,7 @@ Item {
             }
             SubtitleTimeFieldView {
                 objectName: "endField"
+                accessibleName: "结束时间"
                 anchors.verticalCenter: parent.verticalCenter
                 seconds: row.end
                 maximum: row.workbench?.audioPlayer.duration ?? 0

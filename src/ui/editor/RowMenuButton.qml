@@ -30,6 +30,10 @@ Item {
     implicitHeight: 32
 
     ToolTip.text: "拆分、合并或删除"
+
+    Accessible.role: Accessible.Button
+    Accessible.name: "拆分、合并或删除"
+    Accessible.onPressAction: button.openMenu()
     ToolTip.visible: face.containsMouse && !menu.opened
     ToolTip.delay: 600
 

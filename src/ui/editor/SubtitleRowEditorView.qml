@@ -59,6 +59,8 @@ Column {
         TextEdit {
             id: textEdit
             objectName: "lineTextEdit"
+            Accessible.role: Accessible.EditableText
+            Accessible.name: "中文字幕"
             anchors.fill: parent
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
@@ -130,6 +132,7 @@ Column {
         TextArea {
             id: translationField
             objectName: "translationField"
+            Accessible.name: "译文"
             anchors.left: parent.left
             anchors.right: parent.right
             padding: 0

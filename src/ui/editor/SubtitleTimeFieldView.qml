@@ -11,6 +11,8 @@ Row {
     id: field
 
     property string label
+    // What a screen reader calls the box; the row's label is empty.
+    property string accessibleName: label
     property real seconds: 0
     property real maximum: 0
     property bool isSelected: false
@@ -40,7 +42,7 @@ Row {
 
     TextField {
         id: input
-        Accessible.name: placeholderText
+        Accessible.name: field.accessibleName.length > 0 ? field.accessibleName : placeholderText
         anchors.verticalCenter: parent.verticalCenter
         width: 92
         height: 28
@@ -75,6 +77,8 @@ Row {
             width: 22
             height: 24
             ToolTip.text: stepButton.modelData.help
+            Accessible.name: field.accessibleName.length > 0 ? field.accessibleName + " " + stepButton.modelData.help
+                                                             : stepButton.modelData.help
             ToolTip.visible: stepButton.hovered
             ToolTip.delay: 600
             contentItem: Symbol {

@@ -248,6 +248,7 @@ Rectangle {
             Slider {
                 id: slider
                 objectName: "videoCheckSlider"
+                Accessible.name: "播放进度"
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.max(parent.width - 52 * 2 - 9 * 2, 0)
                 from: 0

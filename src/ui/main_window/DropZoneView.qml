@@ -90,6 +90,8 @@ Item {
                 Button {
                     id: dropTarget
                     objectName: "vorl.main.dropTarget"
+                    // Named by its prompt, which also says when a drag is over it.
+                    Accessible.name: view.zone?.prompt ?? ""
                     width: parent.width
                     height: 286
                     padding: 0

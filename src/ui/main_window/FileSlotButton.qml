@@ -15,6 +15,8 @@ Button {
     objectName: "vorl.main.slot." + slotIndex
     // Drawn by the content below; read by assistive technology.
     text: slotButton.slot.title ?? ""
+    // What the slot holds ("未选择", the file's name…) for a screen reader.
+    Accessible.description: [slotButton.slot.value ?? "", slotButton.slot.detail ?? ""].filter(t => t.length > 0).join("，")
     height: 82
     hoverEnabled: true
     scale: down ? 0.975 : 1

@@ -46,6 +46,11 @@ Popup {
 
     contentItem: Column {
         spacing: 12
+        // The popup itself takes no attached properties; its content is
+        // what a screen reader announces.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: alert.title
+        Accessible.description: alert.message
 
         Text {
             objectName: "vorl.alert.title"

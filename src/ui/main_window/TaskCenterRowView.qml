@@ -67,6 +67,10 @@ Item {
                     onClicked: row.centre?.startRenaming(row.taskID)
                 }
                 ToolTip.text: row.trashed ? "" : "点击重命名"
+                Accessible.role: row.trashed ? Accessible.StaticText : Accessible.Button
+                Accessible.name: row.title
+                Accessible.description: row.trashed ? "" : "点击重命名"
+                Accessible.onPressAction: if (!row.trashed) row.centre?.startRenaming(row.taskID)
             }
             TextField {
                 id: field
@@ -119,6 +123,7 @@ Item {
         TitlebarToolButton {
             id: more
             objectName: "vorl.taskRow.menu"
+            Accessible.name: "任务操作"
             visible: !row.trashed
             symbol: "text.alignleft"
             onClicked: menu.open()

@@ -171,6 +171,7 @@ Popup {
             AbstractButton {
                 id: chip
                 objectName: "vorl.taskCenter.trashChip"
+                Accessible.name: sheet.centre?.trashChipTitle ?? ""
                 visible: !(sheet.centre?.showsTrash ?? false)
                 anchors.right: parent.right
                 anchors.rightMargin: 24

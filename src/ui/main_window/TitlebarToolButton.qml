@@ -18,6 +18,8 @@ AbstractButton {
     scale: pressed ? 0.96 : 1
     Behavior on scale { NumberAnimation { duration: 100 } }
     ToolTip.text: button.tooltip
+    // A symbol-only button is called by its tooltip unless it names itself.
+    Accessible.name: button.tooltip
     ToolTip.visible: hovered && button.tooltip.length > 0
     ToolTip.delay: 600
 

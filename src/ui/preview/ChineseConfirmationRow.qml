@@ -91,6 +91,9 @@ Row {
             ToolTip.visible: editHover.hovered
             ToolTip.text: "返回中文编辑状态，修改后需要重新确认"
             TapHandler { onTapped: row.editRequested() }
+            Accessible.role: Accessible.Button
+            Accessible.name: "修改中文"
+            Accessible.onPressAction: row.editRequested()
         }
     }
 }

@@ -104,6 +104,7 @@ Item {
 
             Slider {
                 objectName: "previewScrubSlider"
+                Accessible.name: "播放进度"
                 Layout.fillWidth: true
                 from: 0
                 to: controls.canvas.sliderMaximum

@@ -65,6 +65,12 @@ Rectangle {
                         color: tile.ink
                     }
                     TapHandler { onTapped: if (tile.flag) tile.flag.toggle() }
+                    Accessible.role: Accessible.CheckBox
+                    Accessible.name: tile.name
+                    Accessible.checkable: true
+                    Accessible.checked: tile.on
+                    Accessible.onToggleAction: if (tile.flag) tile.flag.toggle()
+                    Accessible.onPressAction: if (tile.flag) tile.flag.toggle()
                 }
                 StableSubtitleColorPicker {
                     width: 32

@@ -55,6 +55,9 @@ Row {
             height: 22
             Symbol { anchors.centerIn: parent; name: "minus"; size: 11; color: row.ink }
             TapHandler { onTapped: row.stepped(-1) }
+            Accessible.role: Accessible.Button
+            Accessible.name: "减小" + row.label
+            Accessible.onPressAction: row.stepped(-1)
         }
         Item {
             objectName: "plusButton"
@@ -62,6 +65,9 @@ Row {
             height: 22
             Symbol { anchors.centerIn: parent; name: "plus"; size: 11; color: row.ink }
             TapHandler { onTapped: row.stepped(1) }
+            Accessible.role: Accessible.Button
+            Accessible.name: "增大" + row.label
+            Accessible.onPressAction: row.stepped(1)
         }
     }
 }

@@ -85,4 +85,10 @@ Item {
     }
 
     TapHandler { onTapped: card.clicked() }
+
+    Accessible.role: Accessible.RadioButton
+    Accessible.name: card.card.name ?? ""
+    Accessible.checkable: true
+    Accessible.checked: card.card.selected === true
+    Accessible.onPressAction: card.clicked()
 }

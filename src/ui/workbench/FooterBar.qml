@@ -56,7 +56,6 @@ Item {
         }
         ReviewSaveButtonStyle {
             objectName: "vorl.workbench.cancelExport"
-            Accessible.name: objectName
             visible: !bar.sheet && actions.exportRunning
             text: "取消导出"
             symbol: "xmark.circle.fill"
@@ -85,7 +84,6 @@ Item {
         }
         ReviewSaveButtonStyle {
             objectName: "vorl.workbench.exportProgress"
-            Accessible.name: objectName
             visible: !bar.sheet && actions.exportRunning
             enabled: false
             text: actions.exportTitle

@@ -23,8 +23,11 @@ Item {
         property color ink: "black"
         property int fontSize: 16
         property string help: ""
+        // What a screen reader says for a symbol-only button.
+        property string accessibleName: text.length > 0 ? text : help
         hoverEnabled: true
         opacity: enabled ? 1 : 0.4
+        Accessible.name: accessibleName
         ToolTip.visible: help.length > 0 && hovered
         ToolTip.text: help
         ToolTip.delay: 600
@@ -90,6 +93,7 @@ Item {
                 PlainButton {
                     objectName: "zoomOut"
                     symbol: "minus.magnifyingglass"
+                    accessibleName: "缩小时间轴"
                     ink: header.zoomInk
                     enabled: (header.timeline?.canZoomOut ?? false)
                     onClicked: header.timeline?.zoomTimelineOut()
@@ -106,6 +110,7 @@ Item {
                 PlainButton {
                     objectName: "zoomIn"
                     symbol: "plus.magnifyingglass"
+                    accessibleName: "放大时间轴"
                     ink: header.zoomInk
                     enabled: (header.timeline?.canZoomIn ?? false)
                     onClicked: header.timeline?.zoomTimelineIn()

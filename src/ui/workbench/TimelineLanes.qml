@@ -57,6 +57,9 @@ Item {
                 height: stack.height
                 contentX: stack.viewX
                 Component.onCompleted: host.timeline?.attachInteractionLayer(layerItem)
+                // The lanes as one element, so a test or an assistive tool finds where the blocks are.
+                Accessible.role: Accessible.Canvas
+                Accessible.name: "时间轴"
                 onZoomWheel: (delta) => host.timeline?.scrollZoom(delta)
                 onContextMenuShown: (x, y) => blockMenu.popup(layerItem, x, y)
                 onAutoscrollRequested: (dx, dy) => {

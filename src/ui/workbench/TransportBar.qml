@@ -133,6 +133,7 @@ Item {
             readonly property bool lit: fineTuneButton.hovered && bar.hasLine
             onLitChanged: if (bar.transport) bar.transport.timingFineTuneHovered = fineTuneButton.lit
             onClicked: bar.transport?.timingFineTuneToggle()
+            Accessible.name: bar.fineTune ? "收起精调" : "精调入出点"
             ToolTip.visible: fineTuneButton.hovered
             ToolTip.text: "展开当前字幕附近的局部波形，精确调整入点和出点"
             ToolTip.delay: 600

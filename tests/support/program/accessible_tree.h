@@ -103,4 +103,14 @@ class AccessibleTree {
   std::optional<QDBusConnection> bus_;
 };
 
+// What a test usually looks for: a control by its whole name (and role).
+inline AccessibleTree::Query named(const QString& name, std::optional<quint32> role = std::nullopt) {
+  AccessibleTree::Query query;
+  query.role = role;
+  query.name = name;
+  return query;
+}
+
+inline AccessibleTree::Query button(const QString& name) { return named(name, AccessibleRole::pushButton); }
+
 }  // namespace vorlane::test

@@ -1,0 +1,132 @@
+// The program's menus, sheets and task centre driven through the window: the
+// help and legal sheets, the feedback form sent to the service, the theme
+// kept in the settings, the message centre, and a task renamed, moved to the
+// trash and restored in the task centre.
+
+#include "support/program/program_under_test.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace AccessibleRole = test::AccessibleRole;
+using test::AccessibleTree;
+using test::button;
+using test::named;
+using test::FakeService;
+using test::ProgramUnderTest;
+
+
+class WindowMenus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(program_.signIn());
+  }
+
+  // Opens a menu of the menu bar and chooses an item. A click on the bar
+  // right after a menu closed may only take the bar out of its menu mode, so
+  // the title is clicked again when the menu does not show.
+  ::testing::AssertionResult choose(const QString& menu, const QStringList& path) {
+    const auto title = program_.waitFor(named(menu, AccessibleRole::menuBar));
+    if (!title) return program_.notFound(menu);
+    const auto first = named(path.first(), AccessibleRole::menuItem);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      program_.input().click(program_.tree().extents(*title).center());
+      if (program_.waitFor(first, 2s)) break;
+    }
+    for (const QString& item : path)
+      if (auto clicked = program_.click(named(item, AccessibleRole::menuItem), 5s); !clicked) return clicked;
+    return ::testing::AssertionSuccess();
+  }
+
+  QJsonObject settings() {
+    QFile file(program_.home("config/Vorlane/Vorlane.json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+  }
+
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
+};
+
+TEST_F(WindowMenus, OpenTheSupportSheetsSendFeedbackAndKeepTheTheme) {
+  program_.service().script("/v1/feedback", FakeService::Reply::json(200, {{"ticketNo", "FB-20261228"}}));
+
+  // The legal sheets from the help menu close by "完成" and by their close button.
+  ASSERT_TRUE(choose("帮助", {"隐私政策"}));
+  ASSERT_TRUE(program_.waitFor(button("查看公开网页"))) << program_.notFound("the privacy sheet").message();
+  ASSERT_TRUE(program_.clickButton("完成"));
+  ASSERT_TRUE(program_.gone(button("查看公开网页")));
+  ASSERT_TRUE(choose("帮助", {"用户协议"}));
+  ASSERT_TRUE(program_.clickButton("关闭"));
+  ASSERT_TRUE(program_.gone(button("查看公开网页")));
+
+  // F1 opens the help sheet, whose "提交反馈" hands over to the feedback form.
+  program_.input().key("F1");
+  ASSERT_TRUE(program_.waitFor(button("打开帮助网页"))) << program_.notFound("the help sheet").message();
+  ASSERT_TRUE(program_.clickButton("提交反馈"));
+  ASSERT_TRUE(program_.gone(button("打开帮助网页")));
+  ASSERT_TRUE(program_.clickButton("产品建议"));
+  ASSERT_TRUE(program_.typeInto(named("问题描述"), "Please keep the export folder between tasks."));
+  ASSERT_TRUE(program_.clickButton("提交反馈"));
+  ASSERT_TRUE(program_.waitUntil([&] { return !program_.service().requests("/v1/feedback").empty(); }, 10s));
+  const auto sent = program_.service().requests("/v1/feedback").front().json();
+  EXPECT_EQ(sent.value("category", ""), "suggestion");
+  EXPECT_EQ(sent.value("description", ""), "Please keep the export folder between tasks.");
+  EXPECT_EQ(sent.value("contact", ""), "user@example.com");
+  EXPECT_EQ(program_.service().requests("/v1/feedback").front().header("Authorization").value_or("").left(7), "Bearer ");
+  // Sent: the form gives way to the confirmation, which "完成" closes.
+  ASSERT_TRUE(program_.gone(named("问题描述")));
+  ASSERT_TRUE(program_.clickButton("完成"));
+  ASSERT_TRUE(program_.gone(button("完成")));
+
+  // The theme chosen in the view menu is in force and kept in the settings.
+  ASSERT_TRUE(choose("显示", {"界面主题", "墨绿色"}));
+  EXPECT_TRUE(program_.waitUntil([&] { return settings().value("uiSkin").toString() == "forest"; }, 10s))
+      << QJsonDocument(settings()).toJson().toStdString();
+
+  // The message centre from the help menu, closed by its close button.
+  ASSERT_TRUE(choose("帮助", {"消息中心…"}));
+  ASSERT_TRUE(program_.clickButton("关闭消息中心"));
+  ASSERT_TRUE(program_.gone(button("关闭消息中心")));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
+  const QString media = program_.makeCodedMedia("talk", 3.0, false);
+  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
+  ASSERT_TRUE(program_.answerFileDialog(media));
+  ASSERT_TRUE(program_.clickButton("知道了"));
+  ASSERT_TRUE(program_.clickButton("生成字幕"));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+
+  // A click on the title renames in place.
+  ASSERT_TRUE(program_.clickButton("任务中心"));
+  ASSERT_TRUE(program_.clickButton("talk"));
+  const auto field = program_.waitFor(named("任务名称", AccessibleRole::text));
+  ASSERT_TRUE(field) << program_.notFound("the rename field").message();
+  program_.input().key("ctrl+a");
+  program_.input().type("weekly");
+  program_.input().key("Return");
+  ASSERT_TRUE(program_.waitFor(button("任务 1，weekly"))) << program_.notFound("the renamed tab").message();
+
+  // The row's menu moves it to the trash after asking; the trash restores it.
+  ASSERT_TRUE(program_.clickButton("任务操作"));
+  ASSERT_TRUE(program_.click(named("移至废纸篓", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.clickButton("移至废纸篓"));
+  ASSERT_TRUE(program_.gone(button("任务 1，weekly"))) << program_.dump().toStdString();
+  ASSERT_TRUE(program_.clickButton("废纸篓 1"));
+  ASSERT_TRUE(program_.clickButton("恢复"));
+  // Restoring opens the task again and closes the task centre.
+  ASSERT_TRUE(program_.waitFor(button("任务 1，weekly"))) << program_.notFound("the restored tab").message();
+  EXPECT_TRUE(program_.gone(button("关闭任务中心")));
+  EXPECT_TRUE(program_.waitFor(button("导出")));
+}
+
+}  // namespace
+}  // namespace vorlane

@@ -1,0 +1,217 @@
+// The review workbench driven through the window as a user drives it: a
+// recording dropped onto the import screen from another program, the lines
+// edited by typing, undone and redone by keys, a block dragged and trimmed on the
+// timeline, a line split and merged by keys and from its row menu, the script
+// changed, the Chinese confirmed and translated.
+
+#include "support/program/program_under_test.h"
+
+#include <QProcess>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace vorlane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace AccessibleRole = test::AccessibleRole;
+using test::AccessibleTree;
+using test::button;
+using test::named;
+using test::ProgramUnderTest;
+
+
+class WindowReview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(program_.start());
+    ASSERT_TRUE(program_.signIn());
+  }
+
+  void TearDown() override {
+    if (dragSource_.state() != QProcess::NotRunning) {
+      dragSource_.kill();
+      dragSource_.waitForFinished();
+    }
+  }
+
+  AccessibleTree& tree() { return program_.tree(); }
+
+  QList<AccessibleTree::Node> all(const AccessibleTree::Query& query) {
+    return tree().findAll(*program_.application(), query);
+  }
+
+  // Top to bottom as the list shows them; the tree keeps rows in the order
+  // they were made.
+  QList<AccessibleTree::Node> rows(const AccessibleTree::Query& query) {
+    QList<AccessibleTree::Node> found = all(query);
+    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+      return tree().extents(a).top() < tree().extents(b).top();
+    });
+    return found;
+  }
+
+  // The texts of the lines' editors (or of their translations).
+  QStringList texts(const QString& editorName) {
+    QStringList found;
+    for (const auto& node : rows(named(editorName))) found.append(tree().text(node));
+    return found;
+  }
+
+  QStringList times() {
+    QStringList found;
+    for (const QString& name : {QStringLiteral("开始时间"), QStringLiteral("结束时间")}) {
+      const auto fields = rows(named(name, AccessibleRole::text));
+      for (int i = 0; i < fields.size(); ++i) found.append(name.left(2) + QString::number(i) + "=" + tree().text(fields[i]));
+    }
+    found.sort();
+    return found;
+  }
+
+  bool becomes(const std::function<bool()>& condition) { return program_.waitUntil(condition, 10s); }
+
+  // Starts the drag source beside the window with the file, presses it and
+  // releases over the target, as a file dragged from a file manager.
+  ::testing::AssertionResult dropFile(const QString& path, const AccessibleTree::Node& target) {
+    // Beside the program's window, where the screen has room.
+    const auto frame = tree().find(*program_.application(), named("Vorlane", AccessibleRole::frame));
+    if (!frame) return program_.notFound("the program's window");
+    const QPoint at(tree().extents(*frame).right() + 20, tree().extents(*frame).top() + 200);
+    dragSource_.start(QStringLiteral(VORLANE_DRAG_SOURCE), {"--at", QStringLiteral("%1,%2").arg(at.x()).arg(at.y()), path});
+    QByteArray said;
+    if (!program_.waitUntil([&] { return (said += dragSource_.readAllStandardOutput()).contains("ready"); }, 10s))
+      return ::testing::AssertionFailure() << "the drag source did not start: "
+                                           << dragSource_.readAllStandardError().toStdString();
+    // Its window is placed by the window manager; wait until it is mapped.
+    program_.waitUntil([] { return false; }, 1500ms);
+    // The source's window is 120 × 80; the window manager's title bar may push it down a little.
+    const QPoint from = at + QPoint(60, 50);
+    program_.input().drag(from, tree().extents(target).center(), 40);
+    said.clear();
+    if (!program_.waitUntil([&] { return (said += dragSource_.readAllStandardOutput()).contains("dropped"); }, 5s))
+      return ::testing::AssertionFailure() << "the drop was not accepted: " << said.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6},
+                              {"我们", 3.0, 3.4}, {"讨论", 3.4, 3.9}, {"预算", 3.9, 4.5}}, {}}};
+  QProcess dragSource_;
+};
+
+TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_FALSE(media.isEmpty());
+  const auto dropZone = program_.waitFor(button("拖入音频、视频或逐字稿"));
+  ASSERT_TRUE(dropZone) << program_.notFound("the drop zone").message();
+  ASSERT_TRUE(dropFile(media, *dropZone));
+  ASSERT_TRUE(program_.waitFor(button("任务 1，talk"))) << program_.notFound("the dropped file's task").message();
+  ASSERT_TRUE(program_.clickButton("知道了"));
+  ASSERT_TRUE(program_.clickButton("生成字幕"));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+
+  // Typing into a line changes it; undo and redo go by the keys.
+  const auto firstLine = rows(named("中文字幕")).first();
+  program_.input().click(tree().extents(firstLine).center());
+  program_.input().key("End");
+  program_.input().type("OK");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会OK"; })) << texts("中文字幕").join('|').toStdString();
+  program_.input().key("ctrl+z");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会"; })) << texts("中文字幕").join('|').toStdString();
+  program_.input().key("ctrl+shift+z");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会OK"; })) << texts("中文字幕").join('|').toStdString();
+  program_.input().key("ctrl+z");
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕").value(0) == "大家好今天开会"; }));
+
+  // Return splits the line at the caret; Backspace at its start joins it back.
+  program_.input().key("Home");
+  for (int i = 0; i < 3; ++i) program_.input().key("Right");
+  program_.input().key("Return");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好", "今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  program_.input().key("Home");
+  program_.input().key("BackSpace");
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+
+  // Dragging the second block later on the timeline moves both its times;
+  // undo puts it back.
+  const QStringList before = times();
+  ASSERT_EQ(before, QStringList({"开始0=00:00.5", "开始1=00:03.0", "结束0=00:03.0", "结束1=00:04.4"}));
+  const auto lanes = program_.waitFor(named("时间轴"));
+  ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
+  const QRect area = tree().extents(*lanes);
+  // The clip is 5 s and the lanes fit the window; the main track lies under
+  // the 24-point ruler. The point is well inside the block of 3.0–4.4 s.
+  const QPoint grip(area.left() + area.width() * 3.7 / 5.0, area.top() + 24 + 13);
+  program_.input().click(grip);
+  program_.input().drag(grip, grip + QPoint(area.width() / 25, 0), 20);
+  EXPECT_TRUE(becomes([&] {
+    const QStringList now = times();
+    return now.value(0) == "开始0=00:00.5" && now.value(1) > "开始1=00:03.0" && now.value(3) > "结束1=00:04.4";
+  })) << times().join(' ').toStdString();
+  program_.input().key("ctrl+z");
+  EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
+  // The selected block's trailing edge (4.38 s, within its 7-point grip) trims only the end.
+  program_.input().click(grip);
+  const QPoint edge(area.left() + area.width() * 4.38 / 5.0 - 3, grip.y());
+  program_.input().drag(edge, edge - QPoint(area.width() / 25, 0), 20);
+  EXPECT_TRUE(becomes([&] {
+    const QStringList now = times();
+    return now.value(1) == "开始1=00:03.0" && now.value(3) < "结束1=00:04.4";
+  })) << times().join(' ').toStdString();
+  program_.input().key("ctrl+z");
+  EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
+
+  // The row menu splits a line near its middle and merges it back.
+  const auto menus = rows(button("拆分、合并或删除"));
+  ASSERT_EQ(menus.size(), 2) << program_.dump().toStdString();
+  program_.input().click(tree().extents(menus[1]).center());
+  ASSERT_TRUE(program_.click(named("从中间拆分", AccessibleRole::menuItem)));
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕").size() == 3; })) << texts("中文字幕").join('|').toStdString();
+  EXPECT_EQ(texts("中文字幕").mid(1).join(""), "我们讨论预算");
+  program_.input().click(tree().extents(rows(button("拆分、合并或删除")).value(2)).center());
+  ASSERT_TRUE(program_.click(named("与上一条合并", AccessibleRole::menuItem)));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
+}
+
+TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
+  ASSERT_TRUE(program_.answerFileDialog(media));
+  ASSERT_TRUE(program_.clickButton("知道了"));
+  ASSERT_TRUE(program_.clickButton("生成字幕"));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+
+  // Confirming swaps the button for the badge with "修改中文"; that button
+  // turns the Chinese back to editable, and so does a change of script.
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.clickButton("修改中文"));
+  ASSERT_TRUE(program_.waitFor(button("确认中文"))) << program_.notFound("the confirm button again").message();
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.click(named("简体选项", AccessibleRole::comboBox)));
+  ASSERT_TRUE(program_.click(named("繁体中文", AccessibleRole::menuItem)));
+  EXPECT_TRUE(program_.waitUntil([&] { return texts("中文字幕") == QStringList({"大家好今天開會", "我們討論預算"}); }, 10s))
+      << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(program_.waitFor(named("繁体选项", AccessibleRole::comboBox)));
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.waitFor(button("修改中文")));
+
+  // The translation switch, then the generate button: the stand-in service
+  // answers with the Chinese, which lands in each line's translation.
+  ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
+  ASSERT_TRUE(program_.clickButton("生成译文"));
+  EXPECT_TRUE(program_.waitUntil([&] { return texts("译文") == QStringList({"大家好今天開會", "我們討論預算"}); }, 20s))
+      << texts("译文").join('|').toStdString() << program_.errors().toStdString();
+  EXPECT_TRUE(program_.waitFor(button("重新生成")));
+  EXPECT_FALSE(program_.service().requests("/v1/translate").empty());
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+}  // namespace
+}  // namespace vorlane
