@@ -43,13 +43,7 @@ QStringList writtenFiles(ProgramUnderTest& program) {
 
 class WindowExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.start());
-    ASSERT_TRUE(program_.signIn());
-    media_ = program_.makeCodedMedia("talk", 3.0, true);
-    ASSERT_FALSE(media_.isEmpty());
-    ASSERT_TRUE(program_.recognise(media_));
-  }
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(3.0)); }
 
   // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
   ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {
@@ -69,7 +63,6 @@ class WindowExport : public ::testing::Test {
   }
 
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
-  QString media_;
 };
 
 TEST_F(WindowExport, WritesTheChosenFormatsUnderATypedNameAndAsksBeforeReplacing) {

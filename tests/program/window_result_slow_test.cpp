@@ -23,6 +23,7 @@ using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
 using test::ProgramUnderTest;
+using test::named;
 
 // The saved workspace's text, after the program was asked to end.
 QString savedWorkspace(ProgramUnderTest& program) {
@@ -34,23 +35,9 @@ QString savedWorkspace(ProgramUnderTest& program) {
 
 class WindowResult : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.start());
-    ASSERT_TRUE(program_.signIn());
-    const QString media = program_.makeCodedMedia("talk", 4.0, true);
-    ASSERT_FALSE(media.isEmpty());
-    ASSERT_TRUE(program_.recognise(media));
-  }
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(4.0)); }
 
-  std::optional<AccessibleTree::Node> find(const AccessibleTree::Query& query) {
-    return program_.tree().find(*program_.application(), query);
-  }
-
-  static AccessibleTree::Query named(const QString& name) {
-    AccessibleTree::Query query;
-    query.name = name;
-    return query;
-  }
+  std::optional<AccessibleTree::Node> find(const AccessibleTree::Query& query) { return program_.find(query); }
 
   ProgramUnderTest program_{{{{"大家", 0.4, 0.8}, {"好", 0.8, 1.1}, {"Alpha", 2.0, 2.6}, {"开会", 2.6, 3.2}}, {}}};
 };

@@ -18,17 +18,9 @@ using test::ProgramUnderTest;
 
 class WindowWorkbench : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(program_.start());
-    ASSERT_TRUE(program_.signIn());
-    const QString media = program_.makeCodedMedia("talk", 5.0, true);
-    ASSERT_FALSE(media.isEmpty());
-    ASSERT_TRUE(program_.recognise(media));
-  }
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(5.0)); }
 
-  std::optional<AccessibleTree::Node> find(const AccessibleTree::Query& query) {
-    return program_.tree().find(*program_.application(), query);
-  }
+  std::optional<AccessibleTree::Node> find(const AccessibleTree::Query& query) { return program_.find(query); }
 
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6},
                               {"我们", 3.0, 3.4}, {"讨论", 3.4, 3.9}, {"预算", 3.9, 4.5}}, {}}};

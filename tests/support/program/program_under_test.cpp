@@ -339,6 +339,18 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramUnderTest::startOnAFinishedTask(double seconds) {
+  if (auto started = start(); !started) return started;
+  if (auto signedIn = signIn(); !signedIn) return signedIn;
+  const QString media = makeCodedMedia(QStringLiteral("talk"), seconds, true);
+  if (media.isEmpty()) return ::testing::AssertionFailure() << "no test video";
+  return recognise(media);
+}
+
+std::optional<ProgramUnderTest::Node> ProgramUnderTest::find(const Query& query) {
+  return application_ && tree_ ? tree_->find(*application_, query) : std::nullopt;
+}
+
 ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   Query query;
   query.role = AccessibleRole::pushButton;

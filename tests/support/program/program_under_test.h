@@ -97,6 +97,11 @@ class ProgramUnderTest {
   // From the import screen: chooses the media in its slot, starts the
   // recognition and waits for the result screen.
   ::testing::AssertionResult recognise(const QString& media);
+  // Starts, signs in and recognises a coded video of this length ("talk"),
+  // ending on the result screen.
+  ::testing::AssertionResult startOnAFinishedTask(double seconds);
+  // The first node under the application that matches; none at once.
+  std::optional<Node> find(const Query& query);
   // A button query by its whole name.
   static Query button(const QString& name);
 
