@@ -76,7 +76,7 @@ bool spin(Predicate done, int timeoutMs) {
 
 void BM_SeekToFrame(benchmark::State& state) {
   application();
-  QtMediaBackend backend(/*withAudio=*/false);
+  QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(twoHourVideo()), kSeconds, Scheduler::main(), backend);
   auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
   QVideoSink sink;

@@ -41,6 +41,8 @@ packages=(
   qml6-module-qtquick-dialogs qml6-module-qtqml-workerscript qml6-module-qtqml-models
   qml6-module-qttest qml6-module-qt5compat-graphicaleffects
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 qt6-svg-dev
+  # Qt's own dialogs and messages in Chinese
+  qt6-translations-l10n
   # interface tests: headless X server with Mesa's software OpenGL (llvmpipe)
   qt6-qpa-plugins xvfb xauth libgl1-mesa-dri libglx-mesa0
   # program tests: real input (XTest), a window manager, and the accessibility

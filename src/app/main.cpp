@@ -1,6 +1,7 @@
 // The program: one Vorlane per user; a later start raises the running window.
 
 #include "app/entry/pellacor_subtitles_app.h"
+#include "app/entry/qt_translations.h"
 #include "app/entry/single_instance.h"
 #include "app/entry/termination_signals.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Vorlane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
   QApplication application(argc, argv);
+  vorlane::installQtChineseTranslations(application);
   if (QQuickStyle::name().isEmpty()) QQuickStyle::setStyle(QStringLiteral("Basic"));
 
   vorlane::SingleInstance instance;

@@ -46,6 +46,10 @@ struct Pipeline {
   // The terms that buildPrompt(text) puts into the prompt, in prompt order
   // (a term holding "、" comes back as its pieces).
   static QStringList glossaryTerms(const QString& text);
+  // Of those, the ones the text names: titles and quoted terms, dictionary
+  // names and Latin words, without the words taken only because they recur
+  // (大家, 今天). What confirming reviewed subtitles teaches the glossary.
+  static QStringList namedTerms(const QString& text);
   // The prompt for a whisper run that replaces a rejected SenseVoice
   // transcript: the glossary terms of the trusted text, its explicit term
   // lists, fixed hotwords and what the candidate text says at least twice,

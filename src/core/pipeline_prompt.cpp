@@ -134,14 +134,20 @@ QString trimSpaces(const QString& text) {
   return out;
 }
 
-}  // namespace
+// The lexicon list of a text in prompt order; the first `named` terms are
+// the text's titles, names and Latin words, the rest its frequent words.
+struct LexiconTerms {
+  QStringList terms;
+  qsizetype named = 0;
+};
 
-QString Pipeline::buildPrompt(const QString& text) {
+LexiconTerms lexiconTerms(const QString& text) {
   TermList list;
   for (const QString& pattern : markedTermPatterns()) {
     for (const QString& term : matches(text, pattern)) list.add(term);
   }
 
+  qsizetype named = list.terms().size();
   const QString cleaned = ScriptReader::clean(text);
   if (!cleaned.isEmpty()) {
     // One segmentation serves the names and the word counts; the words are
@@ -185,6 +191,7 @@ QString Pipeline::buildPrompt(const QString& text) {
       forwardNamedEntityTag(name.tag, slice(name.token), [&](const QString& term) { list.add(term); });
     }
     for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
+    named = list.terms().size();
 
     std::vector<Frequency> frequent;
     std::copy_if(frequencies.begin(), frequencies.end(), std::back_inserter(frequent),
@@ -197,17 +204,36 @@ QString Pipeline::buildPrompt(const QString& text) {
     for (const Frequency& f : frequent) list.add(f.word);
   }
 
-  return assemble(lexiconPreamble(), list.terms(), kLexiconPromptLimit);
+  return {list.terms(), named};
 }
 
-QStringList Pipeline::glossaryTerms(const QString& text) {
-  const QString prompt = buildPrompt(text);
+// The terms a lexicon prompt lists: what follows "可能提到：", split at "、".
+QStringList promptTerms(const QString& prompt) {
   const qsizetype marker = prompt.indexOf(kTermListMarker);
   if (marker < 0) return {};
   QString rest = prompt.mid(marker + kTermListMarker.size());
   while (rest.startsWith(kClosingMark)) rest.remove(0, kClosingMark.size());
   while (rest.endsWith(kClosingMark)) rest.chop(kClosingMark.size());
   return rest.split(kTermSeparator, Qt::SkipEmptyParts);
+}
+
+}  // namespace
+
+QString Pipeline::buildPrompt(const QString& text) {
+  return assemble(lexiconPreamble(), lexiconTerms(text).terms, kLexiconPromptLimit);
+}
+
+QStringList Pipeline::glossaryTerms(const QString& text) { return promptTerms(buildPrompt(text)); }
+
+QStringList Pipeline::namedTerms(const QString& text) {
+  const LexiconTerms lexicon = lexiconTerms(text);
+  // The prompt may split a named term at "、"; its pieces stay named.
+  QSet<QString> named;
+  for (qsizetype i = 0; i < lexicon.named; ++i)
+    for (const QString& piece : lexicon.terms[i].split(kTermSeparator, Qt::SkipEmptyParts)) named.insert(piece);
+  QStringList terms = promptTerms(assemble(lexiconPreamble(), lexicon.terms, kLexiconPromptLimit));
+  terms.removeIf([&](const QString& term) { return !named.contains(term); });
+  return terms;
 }
 
 QString Pipeline::buildDynamicHotwordPrompt(const QString& candidateText, const QString& trustedText) {

@@ -152,7 +152,8 @@ void ProjectSession::applyReviewedItems(const std::vector<SubtitleItem>& lines, 
   setChineseConfirmed(confirmChinese);
 
   if (confirmChinese) {
-    const QStringList terms = Pipeline::glossaryTerms(confirmedText);
+    // The names and terms the lines hold, not the everyday words they repeat.
+    const QStringList terms = Pipeline::namedTerms(confirmedText);
     if (!terms.isEmpty()) learnGlossaryTerm(terms.join(u'\n'), GlossaryStore::Source::learned);
   }
 }

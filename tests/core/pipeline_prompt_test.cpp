@@ -96,6 +96,33 @@ TEST_F(PipelinePrompt, GlossaryTerms) {
             (QStringList{QStringLiteral("三体"), QStringLiteral("黑暗森林"), QStringLiteral("iPhone")}));
 }
 
+TEST_F(PipelinePrompt, NamedTermsLeaveOutTheFrequentWords) {
+  struct Case {
+    const char* name;
+    QString text;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      // 公园, 生命 and 研究生 are in the prompt only because they recur.
+      {"titles, names and Latin words only",
+       QStringLiteral("公园，生命，研究生。公园，生命。研究生去北京看《三体》，用 iPhone。"),
+       {QStringLiteral("三体"), QStringLiteral("北京"), QStringLiteral("iPhone")}},
+      {"only everyday words", QStringLiteral("公园，生命。公园，生命。"), {}},
+      // A title split at "、" keeps its pieces, also one that recurs.
+      {"pieces of a title", QStringLiteral("《春天、秋天》公园，公园，秋天，秋天"),
+       {QStringLiteral("春天"), QStringLiteral("秋天")}},
+      {"empty", QString(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Pipeline::namedTerms(c.text), c.expected);
+  }
+  // The prompt itself still lists the frequent words.
+  EXPECT_EQ(Pipeline::glossaryTerms(cases[0].text),
+            (QStringList{QStringLiteral("三体"), QStringLiteral("北京"), QStringLiteral("iPhone"),
+                         QStringLiteral("研究生"), QStringLiteral("公园"), QStringLiteral("生命")}));
+}
+
 TEST_F(PipelinePrompt, HotwordPrompt) {
   struct Case {
     const char* name;

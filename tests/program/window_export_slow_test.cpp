@@ -20,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
-using test::button;
 using test::ProgramUnderTest;
 
 QString readText(const QString& path) {
@@ -48,13 +47,10 @@ class WindowExport : public ::testing::Test {
     ASSERT_TRUE(program_.signIn());
     media_ = program_.makeCodedMedia("talk", 3.0, true);
     ASSERT_FALSE(media_.isEmpty());
-    ASSERT_TRUE(program_.clickButton("音频 / 视频"));
-    ASSERT_TRUE(program_.answerFileDialog(media_));
-    // The first task shows a one-time hint about parallel tasks.
-    ASSERT_TRUE(program_.clickButton("知道了"));
-    ASSERT_TRUE(program_.clickButton("生成字幕"));
-    ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+    ASSERT_TRUE(program_.recognise(media_));
   }
+
+  static AccessibleTree::Query button(const QString& name) { return ProgramUnderTest::button(name); }
 
   // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
   ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {
@@ -153,6 +149,15 @@ TEST_F(WindowExport, BurnsTheSubtitlesIntoAVideo) {
   ASSERT_TRUE(probe.waitForFinished(30000));
   EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
   EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).contains("video,640,360"));
+}
+
+TEST_F(WindowExport, ClosingTheWindowWhileTheFormatSheetIsOpenCancelsItAndQuits) {
+  ASSERT_TRUE(chooseFormat("SRT（剪映 / 通用）"));
+  // The window manager's close: nothing is running, so the program saves and ends.
+  program_.input().key("alt+F4");
+  ASSERT_TRUE(program_.waitUntil([&] { return !program_.running(); }, 30s)) << program_.errors().toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  EXPECT_TRUE(writtenFiles(program_).isEmpty());
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The process-wide boundary models, one process per environment: the shared engine
-// is made once per process, and the score file is read once.
+// is made once per process, and the score file is read once. The speech segmenter
+// asks the same models.
 
 #include "segmentation/boundary_model/learned_boundary_model.h"
 
 #include "support/boundary_model_fixtures.h"
+#include "support/test_paths.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -225,6 +228,69 @@ TEST_F(BoundaryModelSwitchTest, TheScoreFileComesFirst) {
     ASSERT_EQ(b.size(), 1);
     EXPECT_DOUBLE_EQ(b[0].toDouble(), LearnedBoundaryModel::linearScore(QStringLiteral("你好"), 1, 0) + kLinearOffset);
   }
+}
+
+TEST_F(BoundaryModelSwitchTest, TheSegmenterAsksTheProcessModels) {
+  // 你 (id 5) and 们 (id 8): the segmenter's model answers as the transformer and
+  // learned models do, switched on or off.
+  const QByteArray question = R"([{"op": "segmenterModel", "text": "你们", "offset": 2, "cut": 2, "lineStart": 0}])";
+  const double t = 0.715;
+  struct Case {
+    const char* name;
+    QString folder;
+    std::optional<QString> enable;
+    bool enabled;
+    bool answers;
+  };
+  const std::vector<Case> cases{
+      {"switched on", plain.path(), QStringLiteral("1"), true, true},
+      {"production manifest", production.path(), std::nullopt, true, true},
+      {"switched off", plain.path(), QStringLiteral("0"), false, false},
+      {"on without model files", QDir(work.path()).filePath(QStringLiteral("absent")), QStringLiteral("1"), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QJsonArray a = ask(question, env(c.folder, c.enable));
+    ASSERT_EQ(a.size(), 1);
+    const QJsonObject o = a[0].toObject();
+    EXPECT_EQ(o[QStringLiteral("enabled")].toBool(), c.enabled);
+    EXPECT_EQ(o[QStringLiteral("confirms")].toBool(), !c.answers) << "only an answering model sees the break after 们";
+    if (c.answers) {
+      const QJsonArray p = o[QStringLiteral("probabilities")].toArray();
+      ASSERT_EQ(p.size(), 3);
+      EXPECT_DOUBLE_EQ(p[1].toDouble(), tinyModelProbability(5));
+      EXPECT_DOUBLE_EQ(p[2].toDouble(), tinyModelProbability(8));
+      EXPECT_DOUBLE_EQ(o[QStringLiteral("threshold")].toDouble(), t);
+      EXPECT_NEAR(o[QStringLiteral("cut")].toDouble(), logOdds(tinyModelProbability(8), t), 1e-12);
+    } else {
+      EXPECT_TRUE(o[QStringLiteral("probabilities")].isNull());
+      const double expected = c.enabled ? 0.0 : LearnedBoundaryModel::linearScore(QStringLiteral("你们"), 2, 0) + kLinearOffset;
+      EXPECT_DOUBLE_EQ(o[QStringLiteral("cut")].toDouble(), expected);
+    }
+  }
+
+  // A model that takes features is given the segmenter's rows.
+  const QJsonArray f = ask(question, env(featured.path(), QStringLiteral("1")));
+  ASSERT_EQ(f.size(), 1);
+  EXPECT_EQ(f[0].toObject()[QStringLiteral("probabilities")].toArray().size(), 3);
+}
+
+TEST_F(BoundaryModelSwitchTest, TheNoScriptCutFollowsTheInstalledModel) {
+  // 41 characters no word list knows, with 们 after the 18th: by the rules alone the
+  // first line ends at the target (16); the model sees a break only after 们.
+  const QString text = QString(18, QChar(0x9F98)) + QStringLiteral("们") + QString(22, QChar(0x9F98));
+  const QByteArray question =
+      QJsonDocument(QJsonArray{QJsonObject{
+                        {QStringLiteral("op"), QStringLiteral("segment")},
+                        {QStringLiteral("dictionary"), sourceDir() + QStringLiteral("/segmentation/cut_predicates_words.txt")},
+                        {QStringLiteral("words"), QJsonArray{QJsonArray{text, 0, 12}}}}})
+          .toJson(QJsonDocument::Compact);
+  const QJsonArray off = ask(question, env(plain.path(), QStringLiteral("0")));
+  const QJsonArray on = ask(question, env(plain.path(), QStringLiteral("1")));
+  ASSERT_EQ(off.size(), 1);
+  ASSERT_EQ(on.size(), 1);
+  EXPECT_EQ(off[0].toArray(), (QJsonArray{text.left(16), text.mid(16)}));
+  EXPECT_EQ(on[0].toArray(), (QJsonArray{text.left(19), text.mid(19)}));
 }
 
 }  // namespace

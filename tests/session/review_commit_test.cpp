@@ -194,24 +194,28 @@ TEST_F(ReviewCommitTest, TranslationsTravelOnlyWhileTheyBelongToTheirLines) {
   EXPECT_FALSE(session->english().has_value());
 }
 
-TEST_F(ReviewCommitTest, ConfirmingTeachesTheGlossaryOnceAndSavingDoesNot) {
-  const std::vector<SubtitleItem> lines{line(u"欢迎来到 Vorlane Studio 的直播"_s, 0, 2),
-                                        line(u"Vorlane Studio 今天发布新版本"_s, 2, 4)};
-  const QStringList terms = Pipeline::glossaryTerms(lines[0].text + u'\n' + lines[1].text);
-  ASSERT_FALSE(terms.isEmpty()) << "the prompt builder should name a term here";
+// Confirming teaches the glossary the names and terms of the lines: titles,
+// dictionary names and Latin words, not the everyday words they repeat.
+TEST_F(ReviewCommitTest, ConfirmingTeachesTheGlossaryItsNamesOnceAndSavingDoesNot) {
+  const std::vector<SubtitleItem> lines{line(u"大家好，今天我们聊聊《三体》"_s, 0, 2),
+                                        line(u"今天大家辛苦了，Vorlane 在北京见"_s, 2, 4)};
+  ASSERT_TRUE(Pipeline::glossaryTerms(lines[0].text + u'\n' + lines[1].text).contains(u"今天"_s))
+      << "the prompt takes the repeated words";
   session->setChineseConfirmed(true);
   ASSERT_TRUE(commit(lines, false));
   EXPECT_FALSE(session->chineseConfirmed());
   EXPECT_TRUE(glossary_->entries().empty());
 
   ASSERT_TRUE(commit(lines, true));
-  ASSERT_EQ(glossary_->entries().size(), static_cast<std::size_t>(terms.size()));
+  QStringList learned;
   for (const auto& entry : glossary_->entries()) {
-    EXPECT_TRUE(terms.contains(entry.term)) << entry.term.toStdString();
+    learned.append(entry.term);
     EXPECT_EQ(entry.source, GlossaryStore::Source::learned);
   }
+  learned.sort();
+  EXPECT_EQ(learned, (QStringList{u"Vorlane"_s, u"三体"_s, u"北京"_s}));
   ASSERT_TRUE(commit(lines, true));
-  EXPECT_EQ(glossary_->entries().size(), static_cast<std::size_t>(terms.size()));
+  EXPECT_EQ(glossary_->entries().size(), 3u);
 }
 
 }  // namespace

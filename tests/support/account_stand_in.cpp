@@ -46,8 +46,7 @@ FakeService::Reply signedIn(const FakeService::Recorded& request) {
   return FakeService::Reply::json(
       200, {{"accessToken", token},
             {"expiresAt", QDateTime::currentSecsSinceEpoch() + 24 * 3600},
-            {"email", email},
-            {"userId", "user-" + std::to_string(std::hash<std::string>{}(email) % 100000)}});
+            {"user", {{"id", "user-" + std::to_string(std::hash<std::string>{}(email) % 100000)}}}});
 }
 
 }  // namespace
@@ -56,6 +55,10 @@ void answerAccountCalls(FakeService& service) {
   service.scriptHandler(QStringLiteral("/v1/auth/login"), signedIn);
   service.scriptHandler(QStringLiteral("/v1/auth/register"), signedIn);
   service.script(QStringLiteral("/v1/auth/logout"), FakeService::Reply::json(200, nlohmann::json::object()));
+  // A signed-in account has no notifications, and marking some read succeeds.
+  service.script(QStringLiteral("/v1/notifications"),
+                 FakeService::Reply::json(200, {{"items", nlohmann::json::array()}, {"unreadCount", 0}, {"nextCursor", ""}}));
+  service.script(QStringLiteral("/v1/notifications/read"), FakeService::Reply::json(200, {{"ok", true}}));
 
   QImage background(kCaptchaWidth, kCaptchaHeight, QImage::Format_RGB32);
   background.fill(QColor(120, 170, 150));

@@ -141,6 +141,21 @@ ApplicationWindow {
         ContentViewLayout {
             app: window.app // qmllint disable unqualified
             workbenchComponent: window.workbench // qmllint disable unqualified
+            accountButton: window.accountButton // qmllint disable unqualified
+            accountOverlay: window.accountOverlay // qmllint disable unqualified
+        }
+    }
+
+    // The top bar's account button and the account centre over the
+    // workspace, both on the signed-in branch's centre.
+    property Component accountButton: Component {
+        AccountCenterButton {
+            centre: window.gate.accountCentre // qmllint disable unqualified
+        }
+    }
+    property Component accountOverlay: Component {
+        UserCenterOverlay {
+            centre: window.gate.accountCentre // qmllint disable unqualified
         }
     }
 

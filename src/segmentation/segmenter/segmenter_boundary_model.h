@@ -3,8 +3,8 @@
 // What the speech segmenter asks of the boundary models: whether the model
 // is switched on, break probabilities of a text with feature rows, the
 // model's veto on one cut, and the cut score where no probability is known.
-// The default answers for a model that is switched off; the transformer and
-// learned models plug in through the same four calls.
+// The base class answers for a model that is switched off; standard() asks
+// the transformer and learned models through the same four calls.
 
 #include <QString>
 
@@ -36,7 +36,8 @@ class SegmenterBoundaryModel {
   // The cut score in log-odds units (neutral 0 when the model cannot answer).
   virtual double cutScore(const QString& /*text*/, int /*cut*/, int /*lineStart*/) const { return 0.0; }
 
-  // The process's model.
+  // The process's model: TransformerBoundaryModel (switch, probabilities,
+  // veto) and LearnedBoundaryModel::cutScore.
   static const SegmenterBoundaryModel& standard();
 };
 

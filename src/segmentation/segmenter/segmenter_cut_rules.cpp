@@ -246,7 +246,7 @@ class CutRules {
     score += 1.35 * WordBreaker::clauseCompleteness(l);
     if (pos >= 1 && run_.clauseEnd[pos - 1]) score += 9;
     if (isSemanticBoundary(pos)) score += 11;
-    if (run_.model.isEnabled()) {
+    if (run_.modelEnabled) {
       const auto p = probabilityAt(pos);
       const double m = p ? logit(*p) - thresholdLogit_ : run_.cutScore(pos, start);
       score += 10 * std::clamp(m, -6.0, 6.0);

@@ -108,7 +108,7 @@ std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const Wo
 }
 
 Run::Run(const std::vector<TimedWord>& words, const Options& options, const SegmenterBoundaryModel& model)
-    : options(options), model(model) {
+    : options(options), model(model), modelEnabled(model.isEnabled()) {
   buildStream(words);
 }
 
@@ -294,7 +294,7 @@ void Run::collectCandidates(bool windowed) {
     if (WordBreaker::hasQuantityComplementEnding(plainRange(p - 8, p))) connectiveCuts.push_back(p);
   }
 
-  if (!model.isEnabled() || n < 2) return;
+  if (!modelEnabled || n < 2) return;
   std::vector<std::vector<float>> rows(static_cast<std::size_t>(n),
                                        std::vector<float>(BoundaryFeatureProtocol::dimension, 0.0f));
   int counter = 0;
@@ -430,7 +430,7 @@ bool Run::isLegalBoundary(int k) {
 }
 
 bool Run::confirmsNonBoundary(int pos) const {
-  if (!model.isEnabled()) return true;
+  if (!modelEnabled) return true;
   const std::vector<Window> ws = modelWindows.empty() ? std::vector<Window>{Window{0, size(), 0, size() + 1}}
                                                       : modelWindows;
   for (const Window& w : ws) {

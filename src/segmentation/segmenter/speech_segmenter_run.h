@@ -52,6 +52,8 @@ class Run {
 
   const Options options;
   const SegmenterBoundaryModel& model;
+  // Asked once: the switch holds for the whole run.
+  const bool modelEnabled;
 
   std::vector<StreamCharacter> c;
   std::vector<QString> trailing;  // punctuation after each stream character

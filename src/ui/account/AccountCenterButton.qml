@@ -13,6 +13,7 @@ AbstractButton {
     width: 36
     height: 36
     hoverEnabled: true
+    Accessible.name: "账号中心"
     ToolTip.text: "账号中心"
     ToolTip.visible: hovered
     ToolTip.delay: 600

@@ -74,6 +74,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         width: 30
                         height: 30
+                        Accessible.name: "关闭个人中心"
                         ToolTip.text: "关闭个人中心"
                         ToolTip.visible: hovered
                         ToolTip.delay: 600

@@ -35,7 +35,12 @@ void AccountGateView::enterBranch() {
   // defaults as they are now.
   // deleteLater: the screen's bindings may still read the old one this turn.
   if (accessView_) accessView_.release()->deleteLater();
-  if (!signedIn) accessView_ = std::make_unique<AccountAccessView>(access_);
+  if (accountCentre_) accountCentre_.release()->deleteLater();
+  if (signedIn) {
+    accountCentre_ = std::make_unique<AccountCentre>(account_);
+  } else {
+    accessView_ = std::make_unique<AccountAccessView>(access_);
+  }
   Q_EMIT branchChanged();
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 // The window's root decision: the workspace while someone is signed in, the
-// sign-in screen otherwise, each built afresh on every change; and the one
-// support sheet on screen, chosen by "supportSheetRequested" from anywhere.
-// Main thread only.
+// sign-in screen otherwise, each built afresh on every change (the
+// workspace with its account centre); and the one support sheet on screen,
+// chosen by "supportSheetRequested" from anywhere. Main thread only.
 
 #include "ui/account/account_access_view.h"
+#include "ui/account/account_centre.h"
 #include "ui/account/feedback_view.h"
 #include "ui/account/support_sheet.h"
 
@@ -32,6 +33,9 @@ class AccountGateView : public QObject {
   Q_PROPERTY(int branchGeneration READ branchGeneration NOTIFY branchChanged)
   // The sign-in screen's state while signed out, else null.
   Q_PROPERTY(vorlane::AccountAccessView* accessView READ accessView NOTIFY branchChanged)
+  // The signed-in workspace's account centre (closed, on its overview, at
+  // each sign-in), else null.
+  Q_PROPERTY(vorlane::AccountCentre* accountCentre READ accountCentre NOTIFY branchChanged)
   // The raw value of the sheet on screen; empty when none.
   Q_PROPERTY(QString supportSheet READ supportSheetName NOTIFY supportSheetChanged)
   // The feedback form's state while that sheet is on screen, else null.
@@ -46,6 +50,7 @@ class AccountGateView : public QObject {
   bool loggedIn() const;
   int branchGeneration() const { return branchGeneration_; }
   AccountAccessView* accessView() const { return accessView_.get(); }
+  AccountCentre* accountCentre() const { return accountCentre_.get(); }
   std::optional<SupportSheet> supportSheet() const { return supportSheet_; }
   QString supportSheetName() const { return supportSheet_ ? supportSheet_->rawValue() : QString(); }
   FeedbackView* feedback() const { return feedback_.get(); }
@@ -83,6 +88,7 @@ class AccountGateView : public QObject {
   bool shownLoggedIn_ = false;
   int branchGeneration_ = 0;
   std::unique_ptr<AccountAccessView> accessView_;
+  std::unique_ptr<AccountCentre> accountCentre_;
   std::optional<SupportSheet> supportSheet_;
   std::unique_ptr<FeedbackView> feedback_;
   QMetaObject::Connection requests_;

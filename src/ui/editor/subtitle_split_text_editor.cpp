@@ -23,6 +23,16 @@ int charactersBefore(const QString& text, int position) {
   return static_cast<int>(std::upper_bound(boundaries.begin(), boundaries.end(), position) - boundaries.begin()) - 1;
 }
 
+// Calls a binding through a copy of it. The call may refresh the row, which
+// replaces the bindings; the running function, and the line id it captured,
+// must live until it returns.
+template <class Function, class... Args>
+void callBinding(const Function& binding, Args&&... args) {
+  if (!binding) return;
+  const Function running = binding;
+  running(std::forward<Args>(args)...);
+}
+
 }  // namespace
 
 SubtitleSplitTextEditor::SubtitleSplitTextEditor(Scheduler& scheduler, QObject* parent)
@@ -105,23 +115,19 @@ void SubtitleSplitTextEditor::takeFocus() {
   const int caret = std::clamp(requested && *requested >= 1 ? *requested : 0, 0, length);
   textEdit_->setProperty("cursorPosition", caret);
   QMetaObject::invokeMethod(textEdit_, "select", Q_ARG(int, caret), Q_ARG(int, caret));
-  if (bindings_.setFocusedCursorOffset) bindings_.setFocusedCursorOffset(std::nullopt);
+  callBinding(bindings_.setFocusedCursorOffset, std::nullopt);
 }
 
 bool SubtitleSplitTextEditor::keyPressed(int key, int modifiers) {
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (composing() || (modifiers & Qt::ShiftModifier)) return false;
     const int at = selectionStart();
-    later([this, at] {
-      if (bindings_.onSplit) bindings_.onSplit(at);
-    });
+    later([this, at] { callBinding(bindings_.onSplit, at); });
     return true;
   }
   if (key == Qt::Key_Backspace) {
     if (composing() || selectionStart() != 0 || selectionEnd() != 0) return false;
-    later([this] {
-      if (bindings_.onMergePrevious) bindings_.onMergePrevious();
-    });
+    later([this] { callBinding(bindings_.onMergePrevious); });
     return true;
   }
   return false;
@@ -131,7 +137,7 @@ void SubtitleSplitTextEditor::contentsChanged() {
   if (replacing_ || !textEdit_) return;
   const QString text = contents();
   if (bindings_.text && bindings_.text() == text) return;
-  if (bindings_.setText) bindings_.setText(text);
+  callBinding(bindings_.setText, text);
 }
 
 void SubtitleSplitTextEditor::selectionChanged() {
@@ -140,7 +146,7 @@ void SubtitleSplitTextEditor::selectionChanged() {
   const int end = selectionEnd();
   const QString text = contents();
   if (end > start && end <= text.size()) {
-    if (bindings_.setSelectedText) bindings_.setSelectedText(text.mid(start, end - start));
+    callBinding(bindings_.setSelectedText, text.mid(start, end - start));
     if (bindings_.placeSelection) {
       QRectF first;
       QMetaObject::invokeMethod(textEdit_, "positionToRectangle", Q_RETURN_ARG(QRectF, first), Q_ARG(int, start));
@@ -149,37 +155,31 @@ void SubtitleSplitTextEditor::selectionChanged() {
       // The first line of the selection.
       const double right = last.top() <= first.top() ? last.left() : textEdit_->width();
       const QRectF anchor(first.left(), first.top(), std::max(0.0, right - first.left()), first.height());
-      bindings_.placeSelection(textEdit_->mapRectToScene(anchor),
-                               textEdit_->mapRectToScene(QRectF(0, 0, textEdit_->width(), textEdit_->height())));
+      callBinding(bindings_.placeSelection, textEdit_->mapRectToScene(anchor),
+             textEdit_->mapRectToScene(QRectF(0, 0, textEdit_->width(), textEdit_->height())));
     }
     const int offset = charactersBefore(text, start);
     const CharRange range{offset, charactersBefore(text, end) - offset};
     if (bindings_.selectedCharRange && bindings_.selectedCharRange() == range) return;
-    later([this, range] {
-      if (bindings_.setSelectedCharRange) bindings_.setSelectedCharRange(range);
-    });
+    later([this, range] { callBinding(bindings_.setSelectedCharRange, range); });
     return;
   }
   if (bindings_.panelInUse && bindings_.panelInUse()) return;
   if (bindings_.selectedCharRange && bindings_.selectedCharRange())
-    later([this] {
-      if (bindings_.setSelectedCharRange) bindings_.setSelectedCharRange(std::nullopt);
-    });
+    later([this] { callBinding(bindings_.setSelectedCharRange, std::nullopt); });
 }
 
 void SubtitleSplitTextEditor::activeFocusChanged() {
   if (hasActiveFocus()) {
-    if (bindings_.focusedDraftID && bindings_.focusedDraftID() != draftID_ && bindings_.setFocusedDraftID)
-      bindings_.setFocusedDraftID(draftID_);
+    if (bindings_.focusedDraftID && bindings_.focusedDraftID() != draftID_)
+      callBinding(bindings_.setFocusedDraftID, draftID_);
     return;
   }
   if (bindings_.panelInUse && bindings_.panelInUse()) return;
-  if (bindings_.focusedDraftID && bindings_.focusedDraftID() == draftID_ && bindings_.setFocusedDraftID)
-    bindings_.setFocusedDraftID(std::nullopt);
+  if (bindings_.focusedDraftID && bindings_.focusedDraftID() == draftID_)
+    callBinding(bindings_.setFocusedDraftID, std::nullopt);
   if (bindings_.selectedCharRange && bindings_.selectedCharRange())
-    later([this] {
-      if (bindings_.setSelectedCharRange) bindings_.setSelectedCharRange(std::nullopt);
-    });
+    later([this] { callBinding(bindings_.setSelectedCharRange, std::nullopt); });
 }
 
 }  // namespace vorlane

@@ -24,13 +24,16 @@ Item {
 
         Item {
             id: toolbar
+            // Only a little room above the row: the embedded workbench below
+            // needs all the rest of the stage to fit it whole.
+            readonly property real topPadding: 8
             width: parent.width
-            height: 96 + 44 + 3
+            height: topPadding + 44 + 3
 
             SubtitleCountBadgeView {
                 objectName: "vorl.result.badge"
                 x: 4
-                y: 96 + (44 - height) / 2
+                y: toolbar.topPadding + (44 - height) / 2
                 lines: view.screen?.lineCount ?? 0
                 characters: view.screen?.characterCount ?? 0
                 label: view.screen?.badgeLabel ?? ""
@@ -41,7 +44,7 @@ Item {
                 objectName: "vorl.result.tools"
                 anchors.right: parent.right
                 anchors.rightMargin: 4
-                y: 96 + (44 - height) / 2
+                y: toolbar.topPadding + (44 - height) / 2
                 width: toolRow.implicitWidth + 10
                 height: toolRow.implicitHeight + 10
                 radius: 16
@@ -89,6 +92,12 @@ Item {
                     item.workbench = Qt.binding(() => view.screen?.workbench ?? null)
             }
         }
+    }
+
+    // The glossary's sheet, the same as the import screen's.
+    GlossaryEditorSheetView {
+        anchors.fill: parent
+        sheet: view.screen?.glossaryEditor ?? null
     }
 
     StageAlert {

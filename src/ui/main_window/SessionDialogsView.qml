@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.MainWindow
@@ -45,10 +46,8 @@ Item {
         title: host.dialogs?.message ?? ""
         message: host.dialogs?.informativeText ?? ""
         buttons: host.shownButtons()
-        accessory: Component {
-            ExportOptionsForm {
-                options: host.dialogs?.options ?? null
-            }
+        accessory: ExportOptionsForm {
+            options: host.dialogs?.options ?? null
         }
         onAnswered: index => host.dialogs.answer(host.sessionButtons.length - 1 - index)
         onDismissed: host.dialogs?.cancel()

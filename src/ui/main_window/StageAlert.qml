@@ -13,8 +13,10 @@ Popup {
     property string message: ""
     // [{ text, role }]: role "cancel", "destructive" or "default".
     property var buttons: []
-    // Drawn between the message and the buttons (an options form).
-    property Component accessory: null
+    // Drawn between the message and the buttons (an options form). An item
+    // rather than a component, so the owner declares it with its bindings
+    // to the owner's own properties.
+    property Item accessory: null
     signal answered(int index)
     signal dismissed()
 
@@ -71,12 +73,13 @@ Popup {
             wrapMode: Text.Wrap
             visible: text.length > 0
         }
-        Loader {
+        Item {
             objectName: "vorl.alert.accessory"
             anchors.horizontalCenter: parent.horizontalCenter
-            active: alert.accessory !== null
-            sourceComponent: alert.accessory
-            visible: active
+            implicitWidth: alert.accessory?.implicitWidth ?? 0
+            implicitHeight: alert.accessory?.implicitHeight ?? 0
+            visible: alert.accessory !== null
+            children: alert.accessory !== null ? [alert.accessory] : []
         }
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -86,10 +89,17 @@ Popup {
                 delegate: Button {
                     required property var modelData
                     required property int index
+                    readonly property bool destructive: modelData.role === "destructive"
                     objectName: "vorl.alert.button." + index
                     text: modelData.text
                     highlighted: index === alert.buttons.length - 1
-                    palette.buttonText: modelData.role === "destructive" ? "#d93a3a" : Skin.titleInk
+                    // A highlighted button draws its text in brightText on
+                    // `dark`: a destructive default is filled red. The others
+                    // sit on the skin's chip fill, so the skin's ink reads on
+                    // them in the dark skin too.
+                    palette.dark: destructive ? "#d93a3a" : alert.palette.dark
+                    palette.button: Skin.chipFill
+                    palette.buttonText: destructive ? "#d93a3a" : Skin.titleInk
                     onClicked: alert.answered(index)
                 }
             }

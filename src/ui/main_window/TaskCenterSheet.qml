@@ -34,16 +34,20 @@ Popup {
     Column {
         anchors.fill: parent
 
-        // Header.
+        // Header: 20 above and below its tallest part, the title block
+        // (whose note wraps to the width the buttons leave it) or the buttons.
         Item {
+            id: header
             width: parent.width
-            height: 86
+            height: Math.max(titleRow.implicitHeight, headerTools.implicitHeight) + 40
             Row {
+                id: titleRow
                 anchors.left: parent.left
                 anchors.leftMargin: 24
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 14
                 AbstractButton {
+                    id: back
                     objectName: "vorl.taskCenter.back"
                     visible: sheet.centre?.showsTrash ?? false
                     anchors.verticalCenter: parent.verticalCenter
@@ -55,17 +59,19 @@ Popup {
                 }
                 Column {
                     spacing: 4
-                    width: sheet.width - 48 - headerTools.width - 14
+                    width: Math.max(sheet.width - 48 - headerTools.width - 14 - (back.visible ? back.width + 14 : 0), 0)
                     Text {
                         objectName: "vorl.taskCenter.title"
+                        width: parent.width
+                        elide: Text.ElideRight
                         text: sheet.centre?.title ?? ""
                         font: Skin.font(24, 700)
                         color: Skin.titleInk
                     }
                     Text {
+                        objectName: "vorl.taskCenter.subtitle"
                         width: parent.width
                         wrapMode: Text.Wrap
-                        maximumLineCount: 2
                         text: sheet.centre?.subtitle ?? ""
                         font: Skin.font(12.5, 500)
                         color: Qt.alpha(Skin.bodyInk, 0.96)
@@ -125,7 +131,7 @@ Popup {
                 }
             }
         }
-        Rectangle { width: parent.width; height: 1; color: sheet.dividerInk }
+        Rectangle { objectName: "vorl.taskCenter.headerDivider"; width: parent.width; height: 1; color: sheet.dividerInk }
 
         // Search.
         Item {
@@ -189,7 +195,7 @@ Popup {
         // Body.
         Item {
             width: parent.width
-            height: sheet.height - 86 - 64 - 2
+            height: Math.max(sheet.height - header.height - 64 - 2, 0)
             ListView {
                 id: list
                 objectName: "vorl.taskCenter.list"

@@ -92,6 +92,16 @@ class QuickFloatingPanel final : public FloatingPanel {
   QMetaObject::Connection step_;
 };
 
+// Holds a closed ball window until a deferred deletion takes it.
+class RetiredFloatingPanel final : public QObject {
+ public:
+  RetiredFloatingPanel(std::unique_ptr<FloatingPanel> panel, QObject* parent)
+      : QObject(parent), panel_(std::move(panel)) {}
+
+ private:
+  std::unique_ptr<FloatingPanel> panel_;
+};
+
 }  // namespace
 
 ContentView::ContentView(QObject* parent) : ContentView(Services(), parent, false) {}
@@ -359,8 +369,14 @@ void ContentView::restoreFromFloatingMode() {
     window->raise();
     window->requestActivate();
   }
-  if (panel) panel->close();
-  // The ball may be restoring from inside its own click.
+  // A click on the ball restores from inside the ball window's own pointer
+  // handler: QML aborts when an object goes while its handler runs, so the
+  // window and the ball go once control is back in the event loop.
+  if (panel) {
+    panel->close();
+    auto* retired = new RetiredFloatingPanel(std::move(panel), this);
+    retired->deleteLater();
+  }
   if (floatingBall_) floatingBall_.release()->deleteLater();
   Q_EMIT floatingModeChanged();
 }

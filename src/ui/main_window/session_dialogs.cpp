@@ -19,14 +19,14 @@ SessionDialogs::~SessionDialogs() {
   if (loop_ != nullptr) loop_->quit();
 }
 
-int SessionDialogs::ask() {
+std::optional<int> SessionDialogs::ask() {
   QEventLoop loop;
   loop_ = &loop;
   answer_ = -1;
   QPointer<SessionDialogs> self(this);
   Q_EMIT changed();
   loop.exec();
-  if (!self) return -1;
+  if (!self) return std::nullopt;
   loop_ = nullptr;
   return answer_;
 }
@@ -56,9 +56,10 @@ std::optional<int> SessionDialogs::alert(const Alert& alert) {
   informativeText_ = alert.informativeText;
   buttons_ = alert.buttons;
   warning_ = alert.style == Alert::Style::warning;
-  const int button = ask();
+  const std::optional<int> button = ask();
+  if (!button) return std::nullopt;  // gone while asking: nothing of it is left to clear
   clear();
-  if (button < 0 || button >= alert.buttons.size()) return std::nullopt;
+  if (*button < 0 || *button >= alert.buttons.size()) return std::nullopt;
   return button;
 }
 
@@ -74,9 +75,10 @@ std::optional<SessionPrompter::FormatAnswer> SessionDialogs::chooseExportFormat(
   informativeText_ = choice.informativeText;
   buttons_ = {QStringLiteral("继续"), QStringLiteral("取消")};
   warning_ = false;
-  const int button = ask();
+  const std::optional<int> button = ask();
+  if (!button) return std::nullopt;
   std::optional<FormatAnswer> answer;
-  if (button == 0 && options_) {
+  if (*button == 0 && options_) {
     answer = FormatAnswer{options_->selectedIndex(), options_->selectedTimeOffset(), options_->embedMediaChecked()};
   }
   clear();
@@ -92,7 +94,8 @@ std::optional<QString> SessionDialogs::chooseSaveLocation(const SaveLocation& lo
 
 QString SessionDialogs::withExtension(const QString& path, const QString& extension) {
   if (extension.isEmpty() || QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0) return path;
-  return path + QLatin1Char('.') + extension;
+  // A name typed with a trailing dot gets the extension after that dot.
+  return path + (path.endsWith(QLatin1Char('.')) ? QString() : QStringLiteral(".")) + extension;
 }
 
 std::optional<QString> SessionDialogs::runFileDialog(const SaveLocation& location, QWindow* parent) {

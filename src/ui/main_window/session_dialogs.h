@@ -76,8 +76,9 @@ class SessionDialogs : public QObject, public SessionPrompter {
   void changed();
 
  private:
-  // Shows the current question and waits for its answer.
-  int ask();
+  // Shows the current question and waits for the button's index (-1:
+  // closed another way); none when these dialogs were destroyed meanwhile.
+  std::optional<int> ask();
   void clear();
 
   UserDefaults* defaults_;

@@ -1,8 +1,10 @@
 #include "ui/timeline/qt_media_backend.h"
 
 #include "ui/controls/stable_player_view.h"
+#include "ui/timeline/audio_output_devices.h"
 
 #include <QAudioOutput>
+#include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QTimer>
 
@@ -18,23 +20,22 @@ constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
 class QtMediaPlayback final : public MediaPlayback {
  public:
-  QtMediaPlayback(const QUrl& url, bool withAudio) {
-    if (withAudio) {
-      audio_ = new QAudioOutput(&player_);
-      player_.setAudioOutput(audio_);
+  QtMediaPlayback(const QUrl& url, AudioOutputDevices* devices) : devices_(devices) {
+    if (devices != nullptr) {
+      followDevices();
+      QObject::connect(devices, &AudioOutputDevices::changed, &player_, [this] { followDevices(); });
     }
     QObject::connect(&player_, &QMediaPlayer::positionChanged, &player_, [this](qint64) { positionMoved(); });
     QObject::connect(&player_, &QMediaPlayer::mediaStatusChanged, &player_,
                      [this](QMediaPlayer::MediaStatus status) { mediaStatusChanged(status); });
+    QObject::connect(&player_, &QMediaPlayer::videoOutputChanged, &player_, [this] { followTimekeeper(); });
     QObject::connect(&player_, &QMediaPlayer::playbackStateChanged, &player_, [this](QMediaPlayer::PlaybackState) {
-      if (player_.playbackState() == QMediaPlayer::PlayingState)
-        ticker_.start();
-      else
-        ticker_.stop();
+      followTicker();
       statusMayHaveChanged();
     });
     ticker_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&ticker_, &QTimer::timeout, &player_, [this] {
+      if (ownClock_ && ownClockReachedEnd()) return finishOwnPlay();
       if (tick_) tick_(currentTime());
     });
     player_.setSource(url);
@@ -52,6 +53,8 @@ class QtMediaPlayback final : public MediaPlayback {
 
   double currentTime() const override {
     if (!loaded()) return kUnknown;
+    if (ownClock_) return ownTime();
+    if (heldAt_) return *heldAt_;
     if (atEnd_) {
       const double length = itemDuration();
       if (std::isfinite(length) && length > 0) return length;
@@ -65,6 +68,7 @@ class QtMediaPlayback final : public MediaPlayback {
   }
 
   TimeControlStatus timeControlStatus() const override {
+    if (ownClock_) return TimeControlStatus::playing;
     if (player_.playbackState() != QMediaPlayer::PlayingState) return TimeControlStatus::paused;
     switch (player_.mediaStatus()) {
       case QMediaPlayer::LoadingMedia:
@@ -78,6 +82,12 @@ class QtMediaPlayback final : public MediaPlayback {
 
   void playImmediately(float rate) override {
     player_.setPlaybackRate(rate);
+    if (keepsNoTime()) {
+      startOwnClock(currentTime(), rate);
+      atEnd_ = false;
+      return;
+    }
+    heldAt_.reset();
     if (atEnd_) {
       // Playing from the stopped end would start over at 0; start where the
       // position was put instead.
@@ -90,10 +100,14 @@ class QtMediaPlayback final : public MediaPlayback {
   }
 
   void pause() override {
+    if (ownClock_) return stopOwnClock();
     if (player_.playbackState() == QMediaPlayer::PlayingState) player_.pause();
   }
 
-  void setRate(float rate) override { player_.setPlaybackRate(rate); }
+  void setRate(float rate) override {
+    player_.setPlaybackRate(rate);
+    if (ownClock_) startOwnClock(ownTime(), rate);
+  }
 
   void cancelPendingSeeks() override {
     if (!pending_) return;
@@ -145,11 +159,109 @@ class QtMediaPlayback final : public MediaPlayback {
     bool applied = false;
   };
 
+  // While playing without an audio output, time moves at `rate` from `from`.
+  struct OwnClock {
+    double from = 0;
+    float rate = 1;
+    QElapsedTimer since;
+  };
+
   bool loaded() const { return mediaIsLoaded(player_); }
+
+  // An output only while there is a device to play through.
+  void followDevices() {
+    const bool wanted = devices_ != nullptr && devices_->hasOutput();
+    if (wanted == (audio_ != nullptr)) return;
+    if (wanted) {
+      audio_ = new QAudioOutput(&player_);
+      player_.setAudioOutput(audio_);
+    } else {
+      player_.setAudioOutput(nullptr);
+      delete audio_;
+      audio_ = nullptr;
+    }
+    followTimekeeper();
+  }
+
+  // Qt's player keeps time by its sound or its picture: without an audio
+  // output and without a video stream shown on a surface, its position stays
+  // where playing began. The player then stays paused and the time moves on
+  // a steady clock of our own.
+  bool keepsNoTime() const {
+    return audio_ == nullptr && loaded() && !(player_.hasVideo() && player_.videoSink() != nullptr);
+  }
+
+  // After a change of output, surface or media: whoever can keep the time
+  // while playing takes it over, from where it is.
+  void followTimekeeper() {
+    if (ownClock_ && !keepsNoTime()) {
+      const double at = ownTime();
+      ownClock_.reset();
+      heldAt_.reset();
+      player_.setPosition(std::llround(at * 1000.0));
+      player_.play();
+      followTicker();
+    } else if (!ownClock_ && player_.playbackState() == QMediaPlayer::PlayingState && keepsNoTime()) {
+      startOwnClock(player_.position() / 1000.0, float(player_.playbackRate()));
+    }
+  }
+
+  double ownTime() const {
+    const double t = ownClock_->from + ownClock_->since.nsecsElapsed() / 1e9 * ownClock_->rate;
+    const double length = itemDuration();
+    return std::isfinite(length) && length > 0 ? std::min(t, length) : t;
+  }
+
+  bool ownClockReachedEnd() const {
+    const double length = itemDuration();
+    return std::isfinite(length) && length > 0 && ownTime() >= length;
+  }
+
+  void startOwnClock(double from, float rate) {
+    ownClock_ = OwnClock{std::isfinite(from) ? std::max(from, 0.0) : 0.0, rate, {}};
+    ownClock_->since.start();
+    heldAt_.reset();
+    if (player_.playbackState() == QMediaPlayer::PlayingState) player_.pause();
+    followTicker();
+    statusMayHaveChanged();
+  }
+
+  // Paused where the clock got to (the player is put there too, in its time).
+  void stopOwnClock() {
+    heldAt_ = ownTime();
+    ownClock_.reset();
+    followTicker();
+    player_.setPosition(std::llround(*heldAt_ * 1000.0));
+    statusMayHaveChanged();
+  }
+
+  // As the player does at the end: paused there, a last tick, then the end.
+  void finishOwnPlay() {
+    ownClock_.reset();
+    heldAt_.reset();
+    followTicker();
+    atEnd_ = true;
+    if (tick_) tick_(currentTime());
+    statusMayHaveChanged();
+    if (ended_) ended_();
+  }
+
+  void followTicker() {
+    if (ownClock_ || player_.playbackState() == QMediaPlayer::PlayingState)
+      ticker_.start();
+    else
+      ticker_.stop();
+  }
 
   void applyPendingSeek() {
     pending_->applied = true;
     atEnd_ = false;
+    heldAt_.reset();
+    // Playing on our clock: on from the target.
+    if (ownClock_) {
+      ownClock_->from = pending_->target;
+      ownClock_->since.restart();
+    }
     // Read first: pausing can report a position that completes (and clears)
     // the seek at once.
     const qint64 target = static_cast<qint64>(std::llround(pending_->target * 1000.0));
@@ -180,6 +292,7 @@ class QtMediaPlayback final : public MediaPlayback {
     if (status == QMediaPlayer::LoadedMedia && player_.playbackState() == QMediaPlayer::StoppedState) player_.pause();
     if (loaded() && pending_ && !pending_->applied) applyPendingSeek();
     if (status == QMediaPlayer::InvalidMedia) cancelPendingSeeks();
+    followTimekeeper();
     statusMayHaveChanged();
   }
 
@@ -190,6 +303,7 @@ class QtMediaPlayback final : public MediaPlayback {
     if (status_) status_();
   }
 
+  QPointer<AudioOutputDevices> devices_;
   QMediaPlayer player_;
   QAudioOutput* audio_ = nullptr;
   QTimer ticker_;
@@ -198,26 +312,37 @@ class QtMediaPlayback final : public MediaPlayback {
   std::function<void()> ended_;
   TimeControlStatus reportedStatus_ = TimeControlStatus::paused;
   std::optional<PendingSeek> pending_;
+  std::optional<OwnClock> ownClock_;
+  // Where playing on our clock paused, until the next seek or play.
+  std::optional<double> heldAt_;
   bool atEnd_ = false;
   bool reloading_ = false;
 };
 
 }  // namespace
 
-QtMediaBackend::QtMediaBackend(bool withAudio) : withAudio_(withAudio) {
+QtMediaBackend::QtMediaBackend() { preferFFmpegMedia(); }
+
+QtMediaBackend::QtMediaBackend(AudioOutputDevices& devices) : devices_(&devices) { preferFFmpegMedia(); }
+
+void QtMediaBackend::preferFFmpegMedia() {
   // The FFmpeg backend decodes what the media layer reads; an explicit
-  // choice in the environment stays.
+  // choice in the environment stays. Qt Multimedia reads it once, when it is
+  // first used (the device list included).
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 }
 
 QtMediaBackend& QtMediaBackend::shared() {
-  static QtMediaBackend backend(true);
+  static QtMediaBackend backend = [] {
+    preferFFmpegMedia();
+    return QtMediaBackend(AudioOutputDevices::system());
+  }();
   return backend;
 }
 
 std::unique_ptr<MediaPlayback> QtMediaBackend::makePlayback(const QUrl& url) {
   if (!url.isValid() || url.isEmpty()) return nullptr;
-  return std::make_unique<QtMediaPlayback>(url, withAudio_);
+  return std::make_unique<QtMediaPlayback>(url, devices_.data());
 }
 
 }  // namespace vorlane

@@ -78,6 +78,8 @@ Dialog {
             TextInput {
                 id: input
                 objectName: row.objectName + "Input"
+                Accessible.role: Accessible.EditableText
+                Accessible.name: row.label
                 anchors.fill: parent
                 anchors.leftMargin: 13
                 anchors.rightMargin: 13

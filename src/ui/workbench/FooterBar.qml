@@ -27,7 +27,9 @@ Item {
         anchors.leftMargin: 24
         anchors.rightMargin: bar.sheet ? 24 : 14
         anchors.topMargin: bar.sheet ? 20 : 16
-        anchors.bottomMargin: bar.sheet ? 20 : 140
+        // Embedded, the footer sits right under the timeline and keeps
+        // only 14 below it, so that the workbench fits its stage.
+        anchors.bottomMargin: bar.sheet ? 20 : 14
         spacing: 12
 
         // Embedded: status slot.

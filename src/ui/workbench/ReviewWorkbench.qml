@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vorlane.Appearance
 import Vorlane.Preview
 import Vorlane.Workbench
@@ -69,6 +70,9 @@ Item {
                 StylePanel {
                     session: body.workbench.session
                     workbench: body.workbench
+                    // The style tab's canvas, on the workbench's session: its
+                    // presets move the lines of the preview and are saved.
+                    canvas: body.workbench.styleCanvas
                     portraitCanvas: body.portrait
                 }
             }
@@ -79,6 +83,16 @@ Item {
     // qmllint enable unqualified
 
     ClosePrompt { workbench: body.workbench }
+
+    // The batch-replace dialog, centred over the window while the workbench
+    // waits for its answer; a new request brings a new model, so it opens again.
+    FindReplaceDialog {
+        objectName: "vorl.workbench.findReplaceDialog"
+        parent: Overlay.overlay
+        model: body.workbench ? body.workbench.batchReplace : null
+        onModelChanged: if (model) open()
+        Component.onCompleted: if (model) open()
+    }
 
     // The workbench's keys, each judging every press of this window first.
     WorkbenchUndoShortcutMonitor { workbench: body.workbench }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Vorlane.Appearance
 import Vorlane.Preview
@@ -7,8 +8,11 @@ import Vorlane.Workbench
 // column layout, the preview card full height on the left and the inspector
 // over the timeline on the right. Landscape and square: the split layout,
 // preview and inspector side by side over the full-width timeline. The
-// footer bar closes both. Sizes come from WorkbenchStackGeometry; the
-// content is shown one turn after the surfaces, the player one turn later.
+// footer bar closes both, right below the layout. Sizes come from
+// WorkbenchStackGeometry: the timeline card and the footer keep their
+// height and the layout's region takes the rest, so the whole stack fits
+// the height it is given. The content is shown one turn after the surfaces,
+// the player one turn later.
 Item {
     id: stack
 
@@ -30,13 +34,13 @@ Item {
                                                                          previewCanvas.exportHeight)
     readonly property real aspect: WorkbenchStackGeometry.aspect(previewCanvas.exportWidth, previewCanvas.exportHeight)
     readonly property bool contentReady: workbench !== null && workbench.workbenchContentReady
-    readonly property real bodyHeight: Math.max(height - 14 - footerHeight, 0)
+    readonly property real timelineHeight: WorkbenchStackGeometry.timelineSectionHeight()
 
     // Column layout.
-    readonly property real columnHeight: Math.min(Math.max(bodyHeight - 6, 705), 870)
+    readonly property real columnHeight: WorkbenchStackGeometry.columnRegionHeight(height, footerHeight)
     readonly property var column: WorkbenchStackGeometry.column(width, columnHeight, aspect)
     // Split layout.
-    readonly property real bandHeight: Math.min(Math.max(bodyHeight - 232 - 18 - 6, 455), 620)
+    readonly property real bandHeight: WorkbenchStackGeometry.splitBandHeight(height, footerHeight)
     readonly property var band: WorkbenchStackGeometry.split(width, bandHeight, aspect)
 
     readonly property bool inspectorIsWide: split ? band.inspectorIsWide : column.inspectorIsWide
@@ -70,14 +74,25 @@ Item {
                 radius: 16
                 color: "transparent"
                 clip: true
-                PreviewCanvas {
-                    objectName: "vorl.workbench.preview"
+                // Only the shown layout builds its canvas: the canvas model
+                // takes its scale from the one surface that draws it. (A
+                // Repeater: a Loader cannot build this file's bound components.)
+                Item {
+                    id: columnPreview
                     x: 14
                     y: 14
                     width: stack.column.previewWidth
                     height: stack.column.availableHeight
-                    visible: stack.contentReady && !stack.split
-                    canvas: stack.previewCanvas
+                    visible: stack.contentReady
+                    Repeater {
+                        model: stack.split ? 0 : 1
+                        delegate: PreviewCanvas {
+                            objectName: "vorl.workbench.preview"
+                            width: columnPreview.width
+                            height: columnPreview.height
+                            canvas: stack.previewCanvas
+                        }
+                    }
                 }
             }
         }
@@ -89,7 +104,7 @@ Item {
             spacing: 18
             Item {
                 width: parent.width
-                height: parent.height - 232 - 18
+                height: Math.max(parent.height - stack.timelineHeight - 18, 0)
                 WorkspaceSoftGlassSurface { anchors.fill: parent; reduceTransparency: stack.reduceTransparency }
                 WorkbenchInspectorCard {
                     objectName: "vorl.workbench.inspector"
@@ -106,7 +121,7 @@ Item {
             }
             Loader {
                 width: parent.width
-                height: 232
+                height: stack.timelineHeight
                 active: !stack.split
                 sourceComponent: stack.timelineSection
             }
@@ -119,7 +134,7 @@ Item {
         visible: stack.split
         y: 14
         width: stack.width
-        height: stack.bandHeight + 18 + 232 + 6
+        height: stack.bandHeight + 18 + stack.timelineHeight + 6
 
         Item {
             width: parent.width
@@ -130,14 +145,22 @@ Item {
                 radius: 16
                 color: "transparent"
                 clip: true
-                PreviewCanvas {
-                    objectName: "vorl.workbench.preview"
+                Item {
+                    id: splitPreview
                     x: 14
                     y: 14
                     width: stack.band.previewWidth
                     height: stack.band.availableHeight
-                    visible: stack.contentReady && stack.split
-                    canvas: stack.previewCanvas
+                    visible: stack.contentReady
+                    Repeater {
+                        model: stack.split ? 1 : 0
+                        delegate: PreviewCanvas {
+                            objectName: "vorl.workbench.preview"
+                            width: splitPreview.width
+                            height: splitPreview.height
+                            canvas: stack.previewCanvas
+                        }
+                    }
                 }
                 WorkbenchInspectorCard {
                     objectName: "vorl.workbench.inspector"
@@ -157,7 +180,7 @@ Item {
         Loader {
             y: stack.bandHeight + 18
             width: parent.width
-            height: 232
+            height: stack.timelineHeight
             active: stack.split
             sourceComponent: stack.timelineSection
         }
@@ -165,7 +188,7 @@ Item {
 
     Loader {
         id: footerLoader
-        anchors.bottom: parent.bottom
+        y: WorkbenchStackGeometry.footerTop(stack.split, stack.height, stack.footerHeight)
         width: parent.width
         height: stack.footerHeight
         sourceComponent: stack.footerBar

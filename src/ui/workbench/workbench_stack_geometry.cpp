@@ -39,6 +39,24 @@ WorkbenchStackGeometry::Split WorkbenchStackGeometry::split(double width, double
   return s;
 }
 
+double WorkbenchStackGeometry::splitBandHeight(double stackHeight, double footerHeight) {
+  const double rest = stackHeight - kStackTopPadding - kSplitTimelineAbove - kTimelineSectionHeight -
+                      kSplitTimelineBelow - footerHeight;
+  return std::clamp(rest, 0.0, kSplitBandMaximum);
+}
+
+double WorkbenchStackGeometry::columnRegionHeight(double stackHeight, double footerHeight) {
+  const double rest = stackHeight - kStackTopPadding - kColumnRegionBelow - footerHeight;
+  return std::clamp(rest, 0.0, kColumnRegionMaximum);
+}
+
+double WorkbenchStackGeometry::footerTop(bool split, double stackHeight, double footerHeight) {
+  if (split)
+    return kStackTopPadding + splitBandHeight(stackHeight, footerHeight) + kSplitTimelineAbove +
+           kTimelineSectionHeight + kSplitTimelineBelow;
+  return kStackTopPadding + columnRegionHeight(stackHeight, footerHeight) + kColumnRegionBelow;
+}
+
 QVariantMap WorkbenchStackGeometryQml::column(double width, double height, double aspect) const {
   const auto c = WorkbenchStackGeometry::column(width, height, aspect);
   return {{QStringLiteral("availableHeight"), c.availableHeight},

@@ -95,6 +95,12 @@ QString ProjectSnapshotStore::workspaceURL(const QString& accountKey) const {
 
 std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString& accountKey) {
   const QString path = workspaceURL(accountKey);
+  // No file yet (an account's first start): nothing to read, nothing failed.
+  if (!QFileInfo::exists(path)) {
+    std::lock_guard lock(mutex_);
+    readable_.erase(path);
+    return std::nullopt;
+  }
   std::optional<int> newerVersion;
   try {
     ProjectWorkspaceSnapshot snapshot = readFile(path, newerVersion);

@@ -45,8 +45,8 @@ class ProjectSnapshotStore {
   // The path of the account's "workspace.json". Touches no file.
   QString workspaceURL(const QString& accountKey) const;
 
-  // The account's workspace, or none when the file is missing, unreadable,
-  // not a valid workspace or of version 4 and above (each logged).
+  // The account's workspace, or none when the file is missing (silently),
+  // unreadable, not a valid workspace or of version 4 and above (each logged).
   std::optional<ProjectWorkspaceSnapshot> load(const QString& accountKey);
 
   // Queues the write and returns at once.

@@ -11,8 +11,10 @@ Item {
 
     property SubtitleExportOptionsAccessory options: null
 
+    // As tall as the rows shown: a fixed height spread a short form's rows
+    // apart and let a long one run under the alert's buttons.
     implicitWidth: 340
-    implicitHeight: 120
+    implicitHeight: rows.implicitHeight
 
     onOptionsChanged: prompt.attach(options)
 
@@ -21,7 +23,10 @@ Item {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        id: rows
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         spacing: 6
         visible: form.options !== null
 
@@ -62,6 +67,9 @@ Item {
                 objectName: "modifyButton"
                 text: form.options?.modifyButtonTitle ?? ""
                 flat: true
+                // A flat button and a checkbox write in windowText: the
+                // skin's ink, so they read on the dark skin's sheet.
+                palette.windowText: Skin.bodyInk
                 onClicked: form.options.modifyTimePosition()
             }
         }
@@ -70,6 +78,7 @@ Item {
             visible: form.options?.embedMediaCheckboxVisible ?? false
             text: form.options?.embedMediaTitle ?? ""
             font.pixelSize: 11
+            palette.windowText: Skin.bodyInk
             checked: form.options?.embedMediaChecked ?? false
             onToggled: form.options.embedMediaChecked = checked
         }

@@ -162,6 +162,8 @@ TEST_F(ProgramTest, ASignedInUserIsSavedOnSigterm) {
   EXPECT_EQ(program->exitCode(), 0) << errors.toStdString();
   EXPECT_TRUE(errors.contains("saving and quitting on request"));
   EXPECT_EQ(savedWorkspaces().size(), 1) << errors.toStdString();
+  // The account had no snapshot before this start: that is no read failure.
+  EXPECT_FALSE(errors.contains("项目快照读取失败")) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(runtimeFolder() + QStringLiteral("/vorlane.lock")));
 }
 

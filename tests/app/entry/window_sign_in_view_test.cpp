@@ -7,14 +7,12 @@
 #include "service/account_controller.h"
 #include "service/account_session.h"
 #include "ui/account/account_gate_view.h"
-#include "support/fake_service.h"
-#include "support/scoped_environment.h"
 #include "support/view/item_lookup.h"
 #include "support/view/stepped_animation_driver.h"
 #include "support/view/view_test.h"
+#include "window_test_support.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,12 +28,7 @@ using test::FakeService;
 using Reply = FakeService::Reply;
 using namespace Qt::StringLiterals;
 
-bool settle(const std::function<bool()>& until, int limitMs = 20'000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!until() && clock.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return until();
-}
+bool settle(const std::function<bool()>& until) { return test::settleWindow(until); }
 
 size_t requestsWithToken(const FakeService& service, const QString& path, const QByteArray& token) {
   size_t count = 0;
@@ -47,11 +40,8 @@ size_t requestsWithToken(const FakeService& service, const QString& path, const 
 
 TEST(WindowSignIn, OpensOnTheSignInScreenAndASignInByTheFormReachesTheWorkspace) {
   test::ensureViewApplication();
-  FakeService service;
-  test::ScopedEnvironment api("VORL_API", service.baseURL().toUtf8());
-  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
-  test::ScopedEnvironment scenario("VORL_E2E", std::nullopt);
-  test::ScopedEnvironment updateMode("VORL_UPDATE_E2E", std::nullopt);
+  test::WindowService environment;
+  FakeService& service = environment.service;
   AccountSession::clear();
   const double expiresAt = double(QDateTime::currentSecsSinceEpoch()) + 3600;
   service.script(u"/v1/auth/login"_s, Reply::json(200, {{"accessToken", "token-typed"},

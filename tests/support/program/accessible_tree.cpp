@@ -138,6 +138,13 @@ QString AccessibleTree::text(const Node& node) const {
              : QString();
 }
 
+std::optional<double> AccessibleTree::value(const Node& node) const {
+  if (!bus_) return std::nullopt;
+  const QVariant current = property(*bus_, node, QStringLiteral("org.a11y.atspi.Value"), QStringLiteral("CurrentValue"));
+  if (!current.isValid()) return std::nullopt;
+  return current.toDouble();
+}
+
 bool AccessibleTree::matches(const Node& node, const Query& query) const {
   if (query.role && role(node) != *query.role) return false;
   if (!query.name.isEmpty() || !query.nameContains.isEmpty()) {

@@ -85,6 +85,8 @@ class AccessibleTree {
   bool hasState(const Node& node, int state) const;
   // The whole text of a text node (labels, fields).
   QString text(const Node& node) const;
+  // The current value of a slider or scroll bar; none without one.
+  std::optional<double> value(const Node& node) const;
 
   // Depth-first; none when nothing matches. Hidden subtrees are skipped when
   // the query asks only for what is showing.
@@ -108,7 +110,5 @@ inline AccessibleTree::Query named(const QString& name, std::optional<quint32> r
   query.name = name;
   return query;
 }
-
-inline AccessibleTree::Query button(const QString& name) { return named(name, AccessibleRole::pushButton); }
 
 }  // namespace vorlane::test

@@ -52,7 +52,9 @@ void turn() {
 }  // namespace
 
 ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
-  ensureViewApplication();  // our own X server, and a connection to it for pictures
+  // Our own X server, large enough for the window's largest sizes, and a
+  // connection to it for pictures.
+  ensureViewApplication(QSize(2560, 1600));
   PrivateSessionBus::address();
   home_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-home")));
   files_ = std::make_unique<PrivateTemporaryFolder>(PrivateTemporaryFolder::create(uniqueName("program-files")));
@@ -152,6 +154,10 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"QT_LOGGING_RULES", QStringLiteral("vorlane.app.info=true")},
       {"LIBGL_ALWAYS_SOFTWARE", QStringLiteral("1")},
       {"TMPDIR", home(QStringLiteral("tmp"))},
+      // No sound server: the program plays without an audio device,
+      // whatever this machine has.
+      {"PULSE_SERVER", QStringLiteral("unix:") + home(QStringLiteral("no-sound-server"))},
+      {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
 
@@ -197,7 +203,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
 bool ProgramUnderTest::running() const { return program_ && program_->state() != QProcess::NotRunning; }
 
 int ProgramUnderTest::stop() {
-  if (!running()) return program_ ? program_->exitCode() : -1;
+  if (!running()) return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
   ::kill(static_cast<pid_t>(program_->processId()), SIGTERM);
   if (!program_->waitForFinished(30000)) {
     program_->kill();
@@ -259,6 +265,39 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
+  const std::optional<Node> node = waitFor(query, limit);
+  const QString what = query.name.isEmpty() ? query.nameContains : query.name;
+  if (!node) return notFound(what);
+  // The innermost panel with a scroll bar whose box holds the node's column.
+  Query bars;
+  bars.role = 48;  // scroll bar
+  std::optional<QRect> viewport;
+  QRect box = tree_->extents(*node);
+  for (const Node& bar : tree_->findAll(*application_, bars)) {
+    const QRect area = tree_->extents(bar);
+    if (area.height() < 40 || box.center().x() < area.left() || box.center().x() > area.right()) continue;
+    if (!viewport || area.height() * area.width() < viewport->height() * viewport->width()) viewport = area;
+  }
+  for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
+    input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
+    QThread::msleep(60);
+    box = tree_->extents(*node);
+  }
+  if (viewport && !viewport->contains(box))
+    return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
+  // A flicked view glides on after the wheel stops: click once it rests.
+  for (int steady = 0, step = 0; steady < 3 && step < 50; ++step) {
+    QThread::msleep(60);
+    const QRect now = tree_->extents(*node);
+    steady = now == box ? steady + 1 : 0;
+    box = now;
+  }
+  QThread::msleep(1500);
+  input_->click(box.center());
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {
   Query query;
   query.role = AccessibleRole::pushButton;
@@ -293,6 +332,25 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   submit.role = AccessibleRole::pushButton;
   submit.name = QStringLiteral("登录");
   if (!gone(submit, 20s)) return notFound(QStringLiteral("the workspace after signing in"));
+  return ::testing::AssertionSuccess();
+}
+
+ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
+  Query query;
+  query.role = AccessibleRole::pushButton;
+  query.name = name;
+  return query;
+}
+
+::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+  if (auto clicked = clickButton(QStringLiteral("音频 / 视频")); !clicked) return clicked;
+  if (auto chosen = answerFileDialog(media); !chosen) return chosen;
+  // The first task shows a one-time hint about parallel tasks.
+  if (waitFor(button(QStringLiteral("知道了")), 5s)) {
+    if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
+  }
+  if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("导出")), 120s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }
 

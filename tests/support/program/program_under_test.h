@@ -71,6 +71,10 @@ class ProgramUnderTest {
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
   // Waits for the node and clicks its centre.
   ::testing::AssertionResult click(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Scrolls the view holding the node (the innermost scrollable panel around
+  // it) with the wheel until the node lies inside it, then clicks it.
+  ::testing::AssertionResult scrollToAndClick(const Query& query,
+                                              std::chrono::milliseconds limit = std::chrono::seconds(20));
   ::testing::AssertionResult clickButton(const QString& name,
                                          std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Clicks into the field and types (ASCII), replacing what it held.
@@ -90,6 +94,11 @@ class ProgramUnderTest {
 
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
+  // From the import screen: chooses the media in its slot, starts the
+  // recognition and waits for the result screen.
+  ::testing::AssertionResult recognise(const QString& media);
+  // A button query by its whole name.
+  static Query button(const QString& name);
 
  private:
   Options options_;

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -76,6 +77,15 @@ void XInput::doubleClick(QPoint at) {
   }
 }
 
+void XInput::wheel(QPoint at, int clicks) {
+  moveTo(at);
+  const int number = clicks > 0 ? 5 : 4;
+  for (int i = 0; i < std::abs(clicks); ++i) {
+    button(number, true);
+    button(number, false);
+  }
+}
+
 void XInput::drag(QPoint from, QPoint to, int steps, const QString& modifiers) {
   const QStringList held = modifiers.isEmpty() ? QStringList() : modifiers.split(QLatin1Char('+'));
   for (const QString& name : held) keyName(name, true);
@@ -120,6 +130,47 @@ void XInput::character(QChar c) {
   sync();
   pause(8);
   if (shifted) keyName(QStringLiteral("Shift_L"), false);
+}
+
+bool XInput::resizeWindow(const QString& title, QSize size) {
+  ::Display* display = display_->handle;
+  if (display == nullptr) return false;
+  const Window root = DefaultRootWindow(display);
+  const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
+  const Atom wmName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, clients, 0, 1024, False, XA_WINDOW, &type, &format, &count, &remaining,
+                         &data) != Success || data == nullptr)
+    return false;
+  const auto* windows = reinterpret_cast<const Window*>(data);
+  Window found = 0;
+  for (unsigned long i = 0; i < count && found == 0; ++i) {
+    unsigned char* name = nullptr;
+    unsigned long length = 0;
+    if (XGetWindowProperty(display, windows[i], wmName, 0, 1024, False, utf8, &type, &format, &length, &remaining,
+                           &name) == Success && name != nullptr) {
+      if (QString::fromUtf8(reinterpret_cast<const char*>(name), int(length)) == title) found = windows[i];
+      XFree(name);
+    }
+  }
+  XFree(data);
+  if (found == 0) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = found;
+  event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.format = 32;
+  // Gravity from the window, width and height given, asked for by the user.
+  event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+  event.xclient.data.l[3] = size.width();
+  event.xclient.data.l[4] = size.height();
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  sync();
+  return true;
 }
 
 void XInput::type(const QString& text) {

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -26,6 +27,8 @@ class XInput {
   void click(QPoint at, int button = 1);
   void click(const QRect& box, int button = 1) { click(box.center(), button); }
   void doubleClick(QPoint at);
+  // Turns the mouse wheel at the point: positive clicks scroll down.
+  void wheel(QPoint at, int clicks);
   // Presses at `from`, moves there in `steps` steps and releases; with
   // `modifiers` ("ctrl", "alt", "shift", joined by '+') held throughout.
   void drag(QPoint from, QPoint to, int steps = 12, const QString& modifiers = {});
@@ -34,6 +37,9 @@ class XInput {
   void key(const QString& chord);
   // Types printable ASCII text key by key.
   void type(const QString& text);
+  // Resizes the top-level window of this title as a user's drag of its
+  // corner does, through the window manager; false when there is no such window.
+  bool resizeWindow(const QString& title, QSize size);
   // Waits until the server has handled everything sent.
   void sync();
 

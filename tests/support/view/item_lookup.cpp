@@ -1,6 +1,9 @@
 #include "support/view/item_lookup.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QQuickItem>
+#include <QWindow>
 
 namespace vorlane::test {
 
@@ -14,6 +17,15 @@ QQuickItem* findItem(QQuickItem* root, const QString& objectName, bool visibleOn
     if (QQuickItem* found = findItem(item, objectName, visibleOnly)) return found;
   }
   return nullptr;
+}
+
+void typeText(QWindow& window, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&window, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(&window, &release);
+  }
 }
 
 }  // namespace vorlane::test

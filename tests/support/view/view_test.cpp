@@ -30,13 +30,14 @@ void settle() {
 // socket held by a server shutting down, and a client would reach that one.
 // Our process id names a number no other live test uses. -noreset: an X
 // server resets when its last client leaves and drops connections meanwhile.
-void startOwnXServer() {
+void startOwnXServer(QSize screenSize) {
   const int first = 1000 + int(::getpid() % 50000);
   for (int display = first; display < first + 20; ++display) {
     auto* server = new QProcess;  // kept for the life of the process
     server->setProgram(QStringLiteral("Xvfb"));
     server->setArguments({QStringLiteral(":%1").arg(display), QStringLiteral("-displayfd"), QStringLiteral("1"),
-                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1920x1080x24"),
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("%1x%2x24").arg(screenSize.width()).arg(screenSize.height()),
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     server->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -58,9 +59,11 @@ void startOwnXServer() {
 
 }  // namespace
 
-void ensureViewApplication() {
+void ensureViewApplication() { ensureViewApplication(QSize(1920, 1080)); }
+
+void ensureViewApplication(QSize screenSize) {
   if (QCoreApplication::instance()) return;
-  if (qEnvironmentVariableIsEmpty("DISPLAY")) startOwnXServer();
+  if (qEnvironmentVariableIsEmpty("DISPLAY")) startOwnXServer(screenSize);
   qputenv("QT_QPA_PLATFORM", "xcb");
   qputenv("QSG_RHI_BACKEND", "opengl");
   qputenv("QSG_RENDER_LOOP", "basic");

@@ -29,6 +29,8 @@ namespace vorlane::test {
 // cache folders at a private temporary folder, and creates the application
 // (once, never destroyed).
 void ensureViewApplication();
+// The same, with a screen of this size when it starts the X server itself.
+void ensureViewApplication(QSize screenSize);
 
 // An engine that finds the project's QML modules.
 void prepareEngine(QQmlEngine& engine);

@@ -78,10 +78,17 @@ TEST_F(AccountGateTest, EachSignInAndOutBuildsTheBranchAnew) {
     const int signedInGeneration = gate.branchGeneration();
     EXPECT_EQ(gate.accessView(), nullptr);
     EXPECT_TRUE(settle([&] { return screen.isNull(); }));  // the old screen is gone
+    // The workspace's account centre: a new one, closed, at every sign-in.
+    QPointer<AccountCentre> centre = gate.accountCentre();
+    ASSERT_FALSE(centre.isNull());
+    EXPECT_FALSE(centre->presented());
+    centre->openFromButton();
     controller_->logout();
     ASSERT_TRUE(settle([&] { return !gate.loggedIn(); }));
     EXPECT_EQ(gate.branchGeneration(), signedInGeneration + 1);
     EXPECT_NE(gate.accessView(), nullptr);
+    EXPECT_EQ(gate.accountCentre(), nullptr);
+    EXPECT_TRUE(settle([&] { return centre.isNull(); }));
   }
   EXPECT_EQ(branches.count(), 4);
 }

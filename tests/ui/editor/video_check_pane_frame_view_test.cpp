@@ -49,7 +49,7 @@ TEST_F(VideoCheckPaneFrame, OverARealVideoFrame) {
   session().setMediaURL(clip);
   session().mediaInfo = MediaProbe::Info(3, 12, 1920, 1080);
   session().setItems({line(u"视频核对的字幕"_s, 0.5, 3)});
-  QtMediaBackend backend(/*withAudio=*/false);
+  QtMediaBackend backend;  // silent
   ChineseSubtitleReviewView workbench(session(), ChineseSubtitleReviewView::Presentation::sheet,
                                       WorkbenchServices{&scheduler_, &beeper_, &backend});
   workbench.appeared();

@@ -12,6 +12,8 @@
 #include "ui/workbench/workbench_services.h"
 #include "workspace/base/workspace_notifications.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -447,6 +449,44 @@ TEST_F(ContentViewViewTest, TheBallAtFortyTwoPercentAndDone) {
     EXPECT_TRUE(test::matchesReference(fixture.grab(), done ? u"ui/main_window/references/ball_done.png"_s
                                                             : u"ui/main_window/references/ball_42.png"_s,
                                        {8, 0.02}));
+  }
+}
+
+// The ball's own window as the program makes it: the restore runs inside the
+// window's pointer handler, and the second click of a double click still
+// reaches the window on its way out.
+TEST_F(ContentViewViewTest, AClickOrDoubleClickOnTheBallsWindowBringsTheWorkspaceBack) {
+  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+  test::ViewFixture fixture(QSize(1200, 760));
+  QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                       "ContentViewLayout {}"));
+  ASSERT_NE(root, nullptr);
+  auto* content = root->property("model").value<ContentView*>();
+  ASSERT_NE(content, nullptr);
+  auto shownBall = []() -> QQuickWindow* {
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+      if (window->isVisible() && ContentView::isFloatingPanelWindow(*window)) return qobject_cast<QQuickWindow*>(window);
+    return nullptr;
+  };
+
+  for (const bool doubleClick : {false, true}) {
+    SCOPED_TRACE(doubleClick ? "double click" : "click");
+    content->enterFloatingMode();
+    ASSERT_TRUE(content->floatingMode());
+    EXPECT_FALSE(fixture.window().isVisible());
+    QPointer<QQuickWindow> ball = shownBall();
+    ASSERT_NE(ball, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ball.data()));
+    const QPoint centre(38, 38);
+    if (doubleClick)
+      QTest::mouseDClick(ball.data(), Qt::LeftButton, {}, centre);
+    else
+      QTest::mouseClick(ball.data(), Qt::LeftButton, {}, centre);
+    EXPECT_FALSE(content->floatingMode());
+    EXPECT_TRUE(fixture.window().isVisible());
+    settle();
+    EXPECT_TRUE(ball.isNull()) << "the ball's window is gone once its click is over";
+    EXPECT_EQ(shownBall(), nullptr);
   }
 }
 

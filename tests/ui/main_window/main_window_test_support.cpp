@@ -8,6 +8,10 @@ SessionMaker::SessionMaker()
 std::unique_ptr<ProjectSession> SessionMaker::make(AppGlossary* glossary) {
   SessionServices services;
   services.glossary = glossary;
+  return make(std::move(services));
+}
+
+std::unique_ptr<ProjectSession> SessionMaker::make(SessionServices services) {
   services.defaults = defaults_.get();
   services.fontLoadable = [](const QString&) { return true; };
   return std::make_unique<ProjectSession>(QUuid::createUuid(), QDateTime::currentDateTimeUtc(),

@@ -21,6 +21,8 @@ class SessionMaker {
   SessionMaker();
   // `glossary` none: the application glossary.
   std::unique_ptr<ProjectSession> make(AppGlossary* glossary = nullptr);
+  // Over `services`, with these defaults and every font loadable.
+  std::unique_ptr<ProjectSession> make(SessionServices services);
   UserDefaults& defaults() { return *defaults_; }
 
  private:

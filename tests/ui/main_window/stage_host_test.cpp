@@ -10,6 +10,7 @@
 #include "support/idle_glossary_sync.h"
 #include "support/scoped_environment.h"
 #include "support/test_paths.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/session_stage_host.h"
 #include "ui/main_window/subtitle_count_badge.h"
@@ -420,6 +421,127 @@ TEST_F(StageHostViewTest, TheResultToolbarInEachSkin) {
     scheduler_.runUntilIdle();
     EXPECT_EQ(requests.count(), 1);
   }
+}
+
+// The result screen as the window builds it: the stage host with the review
+// workbench's own view. Its tools are used by clicks.
+const QByteArray kResultStage = R"(
+import QtQuick
+import Vorlane.Editor
+import Vorlane.MainWindow
+Item {
+    id: root
+    required property SessionStageHost model
+    SessionStageHostView {
+        anchors.fill: parent
+        model: root.model
+        workbenchComponent: Component { ReviewWorkbenchView {} }
+    }
+}
+)";
+
+class ResultScreenViewTest : public StageHostViewTest {
+ protected:
+  QQuickItem* show(test::ViewFixture& view) {
+    QQuickItem* root = view.loadQml(kResultStage, {{u"model"_s, QVariant::fromValue(&host())}});
+    settle(view);
+    return root;
+  }
+  void settle(test::ViewFixture& view) {
+    for (int i = 0; i < 3; ++i) {
+      scheduler_.runUntilIdle();
+      view.advance(std::chrono::milliseconds(300));
+    }
+  }
+  void click(test::ViewFixture& view, const QString& name) {
+    QQuickItem* target = findInWindow(view.window(), name);
+    ASSERT_NE(target, nullptr) << name.toStdString();
+    ASSERT_TRUE(target->isVisible()) << name.toStdString();
+    QTest::mouseClick(&view.window(), Qt::LeftButton, {}, centreOf(target));
+    settle(view);
+  }
+  void type(test::ViewFixture& view, const QString& text) {
+    test::typeText(view.window(), text);
+    settle(view);
+  }
+  bool dialogOpen(test::ViewFixture& view) {
+    QQuickItem* find = findInWindow(view.window(), u"findInput"_s);
+    return find != nullptr && find->isVisible();
+  }
+  std::vector<QString> lines() {
+    std::vector<QString> texts;
+    for (const SubtitleReviewDraft& draft : host().resultScreen()->workbench()->drafts()) texts.push_back(draft.text());
+    return texts;
+  }
+};
+
+TEST_F(ResultScreenViewTest, FindAndReplaceOpensReplacesAndOpensAgain) {
+  recognise();
+  test::ViewFixture view(QSize(1400, 900));
+  show(view);
+  ASSERT_NE(findInWindow(view.window(), u"reviewLineList"_s), nullptr) << "the workbench's view is in the screen";
+  EXPECT_FALSE(dialogOpen(view));
+
+  // "全部替换": every line, with the find field focused at once.
+  click(view, u"vorl.workbench.findReplace"_s);
+  ASSERT_TRUE(dialogOpen(view));
+  EXPECT_TRUE(findInWindow(view.window(), u"findInput"_s)->hasActiveFocus());
+  type(view, u"公园"_s);
+  click(view, u"replacementInput"_s);
+  type(view, u"花园"_s);
+  click(view, u"replaceButton"_s);
+  EXPECT_FALSE(dialogOpen(view));
+  EXPECT_EQ(lines(), (std::vector<QString>{u"今天天气很好"_s, u"我们去花园散步吧"_s}));
+  EXPECT_TRUE(glossary_->entries().empty());
+
+  // Asked again, it opens again, empty; "取消" changes nothing.
+  click(view, u"vorl.workbench.findReplace"_s);
+  ASSERT_TRUE(dialogOpen(view));
+  EXPECT_TRUE(findInWindow(view.window(), u"findInput"_s)->property("text").toString().isEmpty());
+  click(view, u"cancelButton"_s);
+  EXPECT_FALSE(dialogOpen(view));
+  EXPECT_EQ(lines()[1], u"我们去花园散步吧"_s);
+
+  // And a third time: "替换并加入词库" also teaches the glossary the new wording.
+  click(view, u"vorl.workbench.findReplace"_s);
+  ASSERT_TRUE(dialogOpen(view));
+  type(view, u"花园"_s);
+  click(view, u"replacementInput"_s);
+  type(view, u"植物园"_s);
+  click(view, u"learnButton"_s);
+  EXPECT_FALSE(dialogOpen(view));
+  EXPECT_EQ(lines()[1], u"我们去植物园散步吧"_s);
+  ASSERT_EQ(glossary_->entries().size(), 1u);
+  EXPECT_EQ(glossary_->entries()[0].term, u"植物园"_s);
+  EXPECT_EQ(glossary_->entries()[0].source, GlossaryStore::Source::replace);
+}
+
+TEST_F(ResultScreenViewTest, TheGlossaryToolShowsTheGlossarySheet) {
+  recognise();
+  test::ViewFixture view(QSize(1400, 900));
+  show(view);
+  const auto sheetOpen = [&] {
+    QQuickItem* editor = findInWindow(view.window(), u"vorl.glossary.editor"_s);
+    return editor != nullptr && editor->isVisible();
+  };
+  EXPECT_FALSE(sheetOpen());
+
+  click(view, u"vorl.result.glossary"_s);
+  ASSERT_TRUE(sheetOpen());
+  EXPECT_TRUE(findInWindow(view.window(), u"vorl.glossary.editor"_s)->hasActiveFocus());
+  type(view, u"黄浦江"_s);
+  click(view, u"vorl.glossary.add"_s);
+  ASSERT_EQ(glossary_->entries().size(), 1u);
+  EXPECT_EQ(glossary_->entries()[0].term, u"黄浦江"_s);
+  EXPECT_EQ(glossary_->entries()[0].source, GlossaryStore::Source::manual);
+
+  click(view, u"vorl.glossary.done"_s);
+  EXPECT_FALSE(host().resultScreen()->glossaryEditorPresented());
+  EXPECT_FALSE(sheetOpen());
+  EXPECT_EQ(host().resultScreen()->glossaryTitle(), u"词库 1"_s);
+  // And again.
+  click(view, u"vorl.result.glossary"_s);
+  EXPECT_TRUE(sheetOpen());
 }
 
 }  // namespace

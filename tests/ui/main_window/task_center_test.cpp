@@ -342,7 +342,22 @@ TEST_F(TaskCenterTest, BothFacesSelectionAndRenamingInEachSkin) {
                                                       "  TaskCenterSheet { id: sheet } }"),
                                     {{u"centre"_s, QVariant::fromValue(&centre())}});
     ASSERT_NE(root, nullptr);
+    // The title block lies inside the header: 20 below the card's top edge
+    // and 20 above the divider under it, its note wrapped whole.
+    const auto expectHeaderHoldsTitleBlock = [&] {
+      QQuickItem* title = test::findItem(view.window().contentItem(), u"vorl.taskCenter.title"_s, true);
+      QQuickItem* note = test::findItem(view.window().contentItem(), u"vorl.taskCenter.subtitle"_s, true);
+      QQuickItem* divider = test::findItem(view.window().contentItem(), u"vorl.taskCenter.headerDivider"_s, true);
+      ASSERT_TRUE(title && note && divider);
+      const auto rect = [](QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+      const double cardTop = (600 - 560) / 2.0;
+      EXPECT_GE(rect(title).top(), cardTop + 20 - 0.5);
+      EXPECT_LE(rect(note).bottom(), rect(divider).top() - 20 + 0.5);
+      EXPECT_LE(rect(title).bottom() + 4, rect(note).top() + 0.5);
+      EXPECT_EQ(note->property("truncated").toBool(), false);
+    };
     view.advance(std::chrono::milliseconds(400));
+    expectHeaderHoldsTitleBlock();
     EXPECT_TRUE(test::matchesReference(view.grab(), u"ui/main_window/references/task_center_list_"_s + skinName + u".png"_s,
                                        {10, 0.02}));
     centre().selectAll();
@@ -366,6 +381,7 @@ TEST_F(TaskCenterTest, BothFacesSelectionAndRenamingInEachSkin) {
     centre().commitRename();
     centre().setShowsTrash(true);
     view.advance(std::chrono::milliseconds(400));
+    expectHeaderHoldsTitleBlock();
     EXPECT_TRUE(test::matchesReference(view.grab(),
                                        u"ui/main_window/references/task_center_trash_"_s + skinName + u".png"_s,
                                        {10, 0.02}));

@@ -3,9 +3,12 @@
 #include "core/scheduler.h"
 #include "support/media_fixtures.h"
 #include "support/view/view_test.h"
+#include "ui/timeline/audio_output_devices.h"
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +86,7 @@ class QtMediaBackendTest : public ::testing::Test {
 };
 
 TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
-  QtMediaBackend backend(/*withAudio=*/false);
+  QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
   QMediaPlayer* media = watch(player);
   ASSERT_NE(media, nullptr);
@@ -131,7 +134,7 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
 // After the end, a paused seek shows its frame and playing goes on from
 // there, not from the end again.
 TEST_F(QtMediaBackendTest, AfterTheEndAPausedSeekPlaysFromItsTarget) {
-  QtMediaBackend backend(/*withAudio=*/false);
+  QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
   ASSERT_NE(watch(player), nullptr);
   player.play(2.5, false);
@@ -160,7 +163,7 @@ TEST_F(QtMediaBackendTest, AfterTheEndAPausedSeekPlaysFromItsTarget) {
 // The review player's video in the interface's one video surface: the frame
 // of a paused seek shows, and playing on moves the picture.
 TEST_F(QtMediaBackendTest, TheVideoSurfaceShowsTheFrameOfAPausedSeek) {
-  QtMediaBackend backend(/*withAudio=*/false);
+  QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(path), 0, Scheduler::main(), backend);
   QObject* media = player.videoSource();
   ASSERT_NE(media, nullptr);
@@ -191,8 +194,103 @@ StableVideoSurface {}
   player.pause();
 }
 
+// A device list the test sets.
+class ListedAudioOutputs final : public AudioOutputDevices {
+ public:
+  bool hasOutput() const override { return present; }
+  void setPresent(bool now) {
+    present = now;
+    Q_EMIT changed();
+  }
+  bool present = false;
+};
+
+// Playing needs no sound device: without one the player has no audio output
+// and the time moves on all the same, whether the picture keeps it (a video
+// on a surface) or nothing does (sound only, or a video no surface shows, to
+// which a surface may come while it plays). An output comes with the first
+// device and goes with the last.
+TEST_F(QtMediaBackendTest, WithoutASoundDeviceMediaPlaysSilentlyAndAnOutputFollowsTheDevices) {
+  enum class Surface { none, fromTheStart, whilePlaying };
+  const QString video = test::makeVideo(folder.filePath(QStringLiteral("sound.mp4")), 64, 48, 12, 3, true);
+  const QString tone = test::makeToneAac(folder.filePath(QStringLiteral("tone.m4a")), 3);
+  const struct {
+    const char* name;
+    QString file;
+    Surface surface;
+  } table[] = {{"video on a surface", video, Surface::fromTheStart},
+               {"video without a surface", video, Surface::none},
+               {"video, surface while playing", video, Surface::whilePlaying},
+               {"sound only", tone, Surface::none}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    ListedAudioOutputs devices;
+    QtMediaBackend backend(devices);
+    SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(row.file), 0, Scheduler::main(), backend);
+    auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->audioOutput(), nullptr);
+    std::optional<QVideoSink> surface;
+    if (row.surface == Surface::fromTheStart) media->setVideoSink(&surface.emplace());
+
+    player.play(0, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying() && player.clock()->time() > 0.4; }, 10000))
+        << "clock " << player.clock()->time();
+    EXPECT_NEAR(player.duration(), 3.0, 0.1);
+    if (row.surface == Surface::whilePlaying) {
+      // The picture takes over the time and moves on from there.
+      int frames = 0;
+      QObject::connect(&surface.emplace(), &QVideoSink::videoFrameChanged, [&frames] { ++frames; });
+      media->setVideoSink(&*surface);
+      const double then = player.clock()->time();
+      EXPECT_TRUE(QTest::qWaitFor([&] { return player.clock()->time() > then + 0.4 && frames >= 3; }, 10000))
+          << "clock " << player.clock()->time() << ", frames " << frames;
+      EXPECT_TRUE(player.isPlaying());
+    }
+
+    // Paused, the time holds where it got to.
+    const double before = player.clock()->time();
+    player.pause();
+    EXPECT_FALSE(player.isPlaying());
+    const double paused = player.clock()->time();
+    EXPECT_GE(paused, before);
+    QTest::qWait(300);
+    EXPECT_NEAR(player.clock()->time(), paused, 0.001);
+    EXPECT_NEAR(player.configuredPlayer()->currentTime(), paused, 0.1);  // a frame at 12 fps
+
+    // Played on from a seek, it stops at the end.
+    player.play(2.5, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, 10000)) << "clock " << player.clock()->time();
+    EXPECT_NEAR(player.clock()->time(), 3.0, 0.1);
+
+    // Only attached here, never played into: this machine may have no device.
+    devices.setPresent(true);
+    EXPECT_NE(media->audioOutput(), nullptr);
+    devices.setPresent(true);
+    EXPECT_NE(media->audioOutput(), nullptr);
+    devices.setPresent(false);
+    EXPECT_EQ(media->audioOutput(), nullptr);
+    media->setVideoSink(nullptr);
+  }
+}
+
+// The program's players sound exactly when this machine has a device, and
+// play either way.
+TEST_F(QtMediaBackendTest, TheProgramsPlayersHaveSoundExactlyWhenTheMachineHasADevice) {
+  const QString withSound = test::makeVideo(folder.filePath(QStringLiteral("sound.mp4")), 64, 48, 12, 3, true);
+  SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(withSound), 0, Scheduler::main(), QtMediaBackend::shared());
+  QMediaPlayer* media = watch(player);
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(media->audioOutput() != nullptr, !QMediaDevices::audioOutputs().isEmpty());
+  player.play(0, true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying() && player.clock()->time() > 0.4; }, 10000))
+      << "clock " << player.clock()->time();
+  player.pause();
+}
+
 TEST_F(QtMediaBackendTest, AMissingFileNeverPlays) {
-  QtMediaBackend backend(false);
+  QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mp4"))), 0,
                                    Scheduler::main(), backend);
   std::optional<bool> finished;

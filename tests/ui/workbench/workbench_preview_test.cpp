@@ -81,6 +81,24 @@ TEST(WorkbenchStackGeometry, ColumnAndSplitArithmetic) {
   EXPECT_DOUBLE_EQ(Geometry::aspect(QSize(10, 1000)), 0.1);
   EXPECT_TRUE(Geometry::usesSplitLayout(QSize(1080, 1080)));
   EXPECT_FALSE(Geometry::usesSplitLayout(QSize(1080, 1920)));
+
+  // Down the stack the timeline card (header, lanes and the whole transport
+  // strip) and the footer keep their height; the region takes what is left
+  // of the stack, within 0 and its largest height.
+  EXPECT_EQ(Geometry::kTimelineSectionHeight, 258);
+  struct Rows {
+    double stack, footer, band, column;
+  };
+  for (const Rows r : {Rows{775, 94, 385, 661}, Rows{1200, 94, 620, 870}, Rows{300, 94, 0, 186}, Rows{90, 94, 0, 0}}) {
+    SCOPED_TRACE(r.stack);
+    EXPECT_DOUBLE_EQ(Geometry::splitBandHeight(r.stack, r.footer), r.band);
+    EXPECT_DOUBLE_EQ(Geometry::columnRegionHeight(r.stack, r.footer), r.column);
+  }
+  // The footer right below the layout, also when the region is at its largest.
+  EXPECT_DOUBLE_EQ(Geometry::footerTop(true, 775, 94), 775 - 94);
+  EXPECT_DOUBLE_EQ(Geometry::footerTop(false, 775, 94), 775 - 94);
+  EXPECT_DOUBLE_EQ(Geometry::footerTop(true, 1200, 94), 14 + 620 + 18 + 258 + 6);
+  EXPECT_DOUBLE_EQ(Geometry::footerTop(false, 1200, 94), 14 + 870 + 6);
 }
 
 TEST_F(WorkbenchPreviewTest, PlayerComesAfterTheRevealInTheEmbeddedWorkbenchAtOnceInTheSheet) {

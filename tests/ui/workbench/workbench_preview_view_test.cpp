@@ -1,9 +1,11 @@
 #include "workbench_test_support.h"
 
 #include "app/appearance/skin_controller.h"
+#include "export/burned_subtitle_layers.h"
 #include "support/view/view_test.h"
 #include "ui/workbench/workbench_stack_geometry.h"
 
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 
@@ -45,7 +47,105 @@ class WorkbenchPreviewViewTest : public test::WorkbenchTest {
   QQuickItem* find(test::ViewFixture& fixture, const QString& name) { return findIn(fixture.root(), name); }
 };
 
+// Text drawn in `with` and not in `without`, inside `area` (scene points):
+// the box of the pixels it changes, and the centre of the light it adds
+// (its fill), each pixel weighted by how much brighter it became.
+struct DrawnText {
+  QRectF box;
+  QPointF fillCentre;
+};
+DrawnText drawnOnlyIn(const QImage& with, const QImage& without, const QRectF& area) {
+  const double ratio = with.devicePixelRatio();
+  const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect() & with.rect();
+  const auto light = [](QRgb p) { return 0.2126 * qRed(p) + 0.7152 * qGreen(p) + 0.0722 * qBlue(p); };
+  QRect box;
+  double weight = 0, x = 0, y = 0;
+  for (int py = pixels.top(); py <= pixels.bottom(); ++py)
+    for (int px = pixels.left(); px <= pixels.right(); ++px) {
+      const QRgb a = with.pixel(px, py), b = without.pixel(px, py);
+      const int change = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))});
+      if (change > 48) box |= QRect(px, py, 1, 1);
+      const double added = std::max(0.0, light(a) - light(b));
+      weight += added;
+      x += added * (px + 0.5);
+      y += added * (py + 0.5);
+    }
+  DrawnText drawn;
+  drawn.box = QRectF(box.x() / ratio, box.y() / ratio, box.width() / ratio, box.height() / ratio);
+  if (weight > 0) drawn.fillCentre = QPointF(x / weight / ratio, y / weight / ratio);
+  return drawn;
+}
+
+// What the burned-in video draws of one line in a frame of that size (its
+// layers drawn as the exporter draws them, over black), in video pixels.
+DrawnText burnedIn(const SubtitleItem& item, const FCPXMLGenerator::Style& style, QSize video) {
+  QImage empty(video, QImage::Format_ARGB32_Premultiplied);
+  empty.fill(Qt::black);
+  QImage frame = empty;
+  QPainter painter(&frame);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const BurnedSubtitleLayer& layer :
+       BurnedSubtitleLayers::plan({item}, std::nullopt, style, video.width(), video.height(), item.end + 1)) {
+    if (!layer.raster) continue;
+    // The layer's frame has y up from the bottom.
+    const QRectF target(layer.frame.x(), video.height() - layer.frame.y() - layer.frame.height(), layer.frame.width(),
+                        layer.frame.height());
+    painter.drawImage(target, layer.raster->render());
+  }
+  painter.end();
+  return drawnOnlyIn(frame, empty, frame.rect());
+}
+
 }  // namespace
+
+TEST_F(WorkbenchPreviewViewTest, ACentredLineIsDrawnWhereTheBurnedInVideoPutsIt) {
+  for (const QSize video : {QSize(1920, 1080), QSize(1080, 1920)}) {
+    SCOPED_TRACE(QStringLiteral("%1 × %2").arg(video.width()).arg(video.height()).toStdString());
+    auto& view = openWith(video.width(), video.height());
+    FCPXMLGenerator::Style style = session().style();
+    style.posX.reset();
+    style.posY = session().clampedSubtitlePosY(session().defaultSubtitlePosY());
+    style.zhColor = FCPXMLGenerator::FontColor::white;
+    style.zhFillEnabled = true;
+    style.zhStrokeEnabled = true;
+    style.glowEnabled = false;
+    style.backgroundEnabled = false;
+    session().setStyle(style);
+    // The workbench's part of the design, its footer arriving after the stack as in the window.
+    test::ViewFixture fixture(QSize(1400, 689));
+    QQuickItem* stack = fixture.load(kStack, {{u"workbench"_s, QVariant::fromValue(&view)}, {u"footerHeight"_s, 0}});
+    reveal();
+    fixture.grab();
+    stack->setProperty("footerHeight", 94);
+    const QImage with = fixture.grab();
+    QQuickItem* preview = nullptr;
+    for (const QString layout : {u"splitLayout"_s, u"columnLayout"_s}) {
+      QQuickItem* shown = find(fixture, layout);
+      if (shown->isVisible()) preview = findIn(shown, u"vorl.workbench.preview"_s);
+    }
+    ASSERT_NE(preview, nullptr);
+    const QRectF canvas =
+        preview->mapRectToScene(view.previewCanvas()->fittedCanvas(preview->width(), preview->height()));
+
+    // The same picture without the text: what differs is the line.
+    FCPXMLGenerator::Style invisible = style;
+    invisible.zhFillEnabled = false;
+    invisible.zhStrokeEnabled = false;
+    session().setStyle(invisible);
+    const DrawnText shown = drawnOnlyIn(with, fixture.grab(), canvas);
+    ASSERT_FALSE(shown.box.isEmpty());
+    EXPECT_NEAR(shown.box.center().x(), canvas.center().x(), 2);
+
+    // The burned-in video's line, brought to the canvas's scale.
+    const double scale = canvas.width() / video.width();
+    const DrawnText burned = burnedIn(session().items().front(), style, video);
+    ASSERT_FALSE(burned.box.isEmpty());
+    EXPECT_NEAR(shown.box.center().x(), canvas.left() + burned.box.center().x() * scale, 2);
+    EXPECT_NEAR(shown.fillCentre.x(), canvas.left() + burned.fillCentre.x() * scale, 2);
+    EXPECT_NEAR(shown.fillCentre.y(), canvas.top() + burned.fillCentre.y() * scale, 2);
+  }
+}
 
 TEST_F(WorkbenchPreviewViewTest, PortraitColumnThenTheStyleTab) {
   auto& view = openWith(1080, 1920);

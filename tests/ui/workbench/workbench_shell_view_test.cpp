@@ -5,9 +5,9 @@
 #include "workbench_test_support.h"
 
 #include "app/appearance/skin_controller.h"
+#include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 
-#include <QKeyEvent>
 #include <QPainter>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -41,7 +41,7 @@ Rectangle {
     id: root
     required property ChineseSubtitleReviewView workbench
     color: "#7d8590"
-    ReviewSheetView { objectName: "sheet"; workbench: root.workbench }
+    ReviewWorkbenchView { objectName: "sheet"; anchors.fill: parent; workbench: root.workbench }
 }
 )";
 
@@ -78,7 +78,7 @@ class WorkbenchShellView : public test::WorkbenchTest {
   }
   QQuickItem* item(test::ViewFixture& fixture, const char* name) {
     QList<QQuickItem*> found;
-    find(fixture.window().contentItem(), QString::fromLatin1(name), found);
+    find(fixture.window().contentItem(), QString::fromUtf8(name), found);
     for (QQuickItem* candidate : found)
       if (candidate->isVisible()) return candidate;
     return found.isEmpty() ? nullptr : found.front();
@@ -111,14 +111,16 @@ TEST_F(WorkbenchShellView, EmbeddedShowsTheStackForTheFrameAndTheExportFooter) {
   EXPECT_TRUE(view().workbenchContentReady());
   EXPECT_FALSE(view().canUndo());
 
-  // Footer: 140 below; the export button, then the note once an edit is staged.
+  // Footer: under the timeline card, 14 above the bottom; the export
+  // button, then the note once an edit is staged.
   QQuickItem* exportButton = item(fixture, "vorl.workbench.export");
   ASSERT_NE(exportButton, nullptr);
   EXPECT_TRUE(exportButton->isVisible());
   EXPECT_TRUE(exportButton->isEnabled());
   EXPECT_FALSE(shown(fixture, "vorl.workbench.stagedStatus"));
-  const QPointF bottom = exportButton->mapToScene(QPointF(0, exportButton->height()));
-  EXPECT_GE(620 - bottom.y(), 140 - 3 - 1);
+  QQuickItem* timeline = item(fixture, "vorl.workbench.timeline");
+  EXPECT_GE(exportButton->mapToScene(QPointF(0, 0)).y(), timeline->mapToScene(QPointF(0, timeline->height())).y());
+  EXPECT_NEAR(620 - exportButton->mapToScene(QPointF(0, exportButton->height())).y(), 14, 1);
   view().fillAllGaps();
   settle(fixture);
   EXPECT_TRUE(view().canUndo());
@@ -145,12 +147,7 @@ TEST_F(WorkbenchShellView, EmbeddedShowsTheStackForTheFrameAndTheExportFooter) {
 TEST_F(WorkbenchShellView, TheSheetIsActedThroughItsToolbarPromptAndKeys) {
   open(Presentation::sheet);
   test::ViewFixture fixture(QSize(900, 600));
-  QQuickItem* root = show(fixture, kSheet);
-  QObject* sheet = root->findChild<QObject*>(u"sheet"_s);
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_TRUE(sheet->property("visible").toBool());
-  EXPECT_EQ(sheet->property("width").toDouble(), 900);  // narrower than its ideal 1180
-  EXPECT_EQ(sheet->property("height").toDouble(), 600);
+  show(fixture, kSheet);
   EXPECT_TRUE(shown(fixture, "vorl.workbench.toolbarRow"));
   EXPECT_TRUE(shown(fixture, "vorl.workbench.divider"));
   for (const char* region : {"vorl.workbench.preview", "vorl.workbench.inspector", "vorl.workbench.timeline",
@@ -191,7 +188,6 @@ TEST_F(WorkbenchShellView, TheSheetIsActedThroughItsToolbarPromptAndKeys) {
   settle(fixture);
   EXPECT_TRUE(session().chineseConfirmed());
   EXPECT_FALSE(view().isPresented());
-  EXPECT_FALSE(sheet->property("visible").toBool());
 }
 
 TEST_F(WorkbenchShellView, ABilingualSheetOffersSavingOnly) {
@@ -231,12 +227,7 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
   EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{view().drafts()[1].id()});
   ASSERT_TRUE(edit->hasActiveFocus());
   QTest::keyClick(&fixture.window(), Qt::Key_End);
-  for (const QString& typed : {u"朋"_s, u"友"_s}) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, typed);
-    QCoreApplication::sendEvent(&fixture.window(), &release);
-  }
+  test::typeText(fixture.window(), u"朋友"_s);
   settle(fixture);
   EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来朋友"_s);
   EXPECT_TRUE(view().canUndo());
@@ -290,6 +281,89 @@ TEST_F(WorkbenchShellView, TheWholeWorkbenchIsActedThrough) {
 
 // The footer's main button hovered and pressed (its shadow follows), side by
 // side in one picture per skin.
+// Typing in a line keeps that line current: its card and the timeline stay
+// on it (the line after it used to take over) and the caret stays in it.
+TEST_F(WorkbenchShellView, TypingInALineKeepsItCurrent) {
+  session().mediaInfo = MediaProbe::Info(10);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  session().setItems({line(u"大家好"_s, 1, 2), line(u"欢迎回来"_s, 2, 3), line(u"再见"_s, 3, 4)});
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(1280, 900));
+  show(fixture, kEmbedded);
+  QList<QQuickItem*> edits;
+  find(item(fixture, "reviewRow-0"), u"lineTextEdit"_s, edits);
+  ASSERT_EQ(edits.size(), 1);
+  QQuickItem* edit = edits.front();
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {}, edit->mapToScene(QPointF(4, 8)).toPoint());
+  settle(fixture);
+  const QUuid first = view().drafts()[0].id();
+  ASSERT_EQ(view().currentDraftID(), first);
+  const auto outlined = [&](const char* row) {
+    QList<QQuickItem*> outlines;
+    find(item(fixture, row), u"currentRowOutline"_s, outlines);
+    return outlines.size() == 1 && outlines.front()->isVisible();
+  };
+
+  QTest::keyClick(&fixture.window(), Qt::Key_End);
+  for (const QString& typed : {u"啊"_s, u"！"_s}) {
+    test::typeText(fixture.window(), typed);
+    settle(fixture);
+    EXPECT_EQ(view().currentDraftID(), first) << typed.toStdString();
+    EXPECT_EQ(view().selectedSubtitleIDs(), QSet<QUuid>{first});
+  }
+  EXPECT_EQ(view().drafts()[0].text(), u"大家好啊！"_s);
+  EXPECT_EQ(view().drafts()[1].text(), u"欢迎回来"_s);
+  EXPECT_TRUE(outlined("reviewRow-0"));
+  EXPECT_FALSE(outlined("reviewRow-1"));
+  EXPECT_TRUE(edit->hasActiveFocus());
+  EXPECT_EQ(edit->property("cursorPosition").toInt(), 5);
+}
+
+// The style tab's position presets act on the task: "画面正中" and "顶部"
+// move the line on the preview and stay in the session's style.
+TEST_F(WorkbenchShellView, PositionPresetsMoveThePreviewedLine) {
+  session().mediaInfo = MediaProbe::Info(10, 25, 1920, 1080);
+  session().setResolution(ResolutionChoice::landscapeHD);
+  session().setItems({line(u"预设位置的字幕"_s, 0, 8)});
+  open(Presentation::embeddedWorkbench);
+  test::ViewFixture fixture(QSize(1280, 900));
+  show(fixture, kEmbedded);
+  click(fixture, "workbenchTab-字幕样式");
+  QQuickItem* modeSwitch = item(fixture, "modeSwitch");
+  ASSERT_NE(modeSwitch, nullptr);
+  // The right half of the switch: "自定义".
+  QTest::mouseClick(&fixture.window(), Qt::LeftButton, {},
+                    modeSwitch->mapToScene(QPointF(modeSwitch->width() * 0.75, modeSwitch->height() / 2)).toPoint());
+  settle(fixture);
+  ASSERT_TRUE(shown(fixture, "customPage"));
+  PreviewCanvasView& preview = *view().previewCanvas();
+  ASSERT_TRUE(preview.blockVisible());
+  const double bottom = preview.blockY();
+
+  // The presets are at the foot of the page: scrolled to, as the user would.
+  QQuickItem* centred = item(fixture, "positionPreset1");
+  ASSERT_NE(centred, nullptr);
+  QQuickItem* pane = centred->parentItem();
+  while (pane != nullptr && !pane->inherits("QQuickFlickable")) pane = pane->parentItem();
+  ASSERT_NE(pane, nullptr);
+  pane->setProperty("contentY", pane->property("contentY").toDouble() + centred->mapToScene(QPointF(0, 0)).y() -
+                                    pane->mapToScene(QPointF(0, pane->height() / 2)).y());
+  settle(fixture);
+  ASSERT_GE(centred->mapToScene(QPointF(0, 0)).y(), pane->mapToScene(QPointF(0, 0)).y());
+  ASSERT_LE(centred->mapToScene(QPointF(0, centred->height())).y(), pane->mapToScene(QPointF(0, pane->height())).y());
+  click(fixture, "positionPreset1");  // 画面正中
+  ASSERT_TRUE(session().style().posY.has_value());
+  EXPECT_EQ(*session().style().posY, session().clampedSubtitlePosY(0));
+  EXPECT_EQ(session().style().posX, 0);
+  const double middle = preview.blockY();
+  EXPECT_LT(middle, bottom - 100);
+  EXPECT_NEAR(preview.blockY() + preview.blockHeight() / 2, preview.canvasScale() * 1080 / 2, 2);
+
+  click(fixture, "positionPreset2");  // 顶部
+  EXPECT_EQ(*session().style().posY, session().clampedSubtitlePosY(540));
+  EXPECT_LT(preview.blockY(), middle);
+}
+
 TEST_F(WorkbenchShellView, TheSaveButtonHoveredAndPressed) {
   const QByteArray host = R"(
 import QtQuick

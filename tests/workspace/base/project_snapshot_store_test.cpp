@@ -59,13 +59,47 @@ TEST_F(ProjectSnapshotStoreTest, AccountFoldersAreTheHashOfTheLowerCasedKey) {
   EXPECT_EQ(ProjectSnapshotStore::shared().baseURL().section(u'/', -2), QStringLiteral("Vorlane/projects"));
 }
 
-TEST_F(ProjectSnapshotStoreTest, AFirstLoadFindsNothingAndLogsThePath) {
-  ProjectSnapshotStore store(base());
-  test::LogCapture log;
-  EXPECT_FALSE(store.load(QStringLiteral("local")));
-  EXPECT_TRUE(log.contains(QStringLiteral("Vorlane 项目快照读取失败: ") + store.workspaceURL(QStringLiteral("local")) +
-                           QStringLiteral(" (")))
-      << log.text().toStdString();
+// An account's first start has no file yet: nothing to report. A file that
+// is there but cannot be read or decoded is reported with its path.
+TEST_F(ProjectSnapshotStoreTest, AMissingFileLoadsNothingSilentlyAndABadOneIsLogged) {
+  const QString key = QStringLiteral("local");
+  enum class Place { noFolders, emptyAccountFolder, folderInItsPlace, brokenFile, emptyFile };
+  const struct {
+    Place place;
+    bool logged;
+  } table[] = {{Place::noFolders, false}, {Place::emptyAccountFolder, false}, {Place::folderInItsPlace, true},
+               {Place::brokenFile, true}, {Place::emptyFile, true}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(static_cast<int>(row.place));
+    temp_.remove();
+    ASSERT_TRUE(QDir().mkpath(temp_.path()));
+    ProjectSnapshotStore store(base());
+    const QString path = store.workspaceURL(key);
+    switch (row.place) {
+      case Place::noFolders:
+        break;
+      case Place::emptyAccountFolder:
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        break;
+      case Place::folderInItsPlace:
+        ASSERT_TRUE(QDir().mkpath(path));
+        break;
+      case Place::brokenFile:
+        writeFile(path, QByteArrayLiteral("{\"version\": 3, \"sessions\": [tru"));
+        break;
+      case Place::emptyFile:
+        writeFile(path, QByteArray());
+        break;
+    }
+    test::LogCapture log;
+    EXPECT_FALSE(store.load(key));
+    if (row.logged) {
+      EXPECT_TRUE(log.contains(QStringLiteral("Vorlane 项目快照读取失败: ") + path + QStringLiteral(" (")))
+          << log.text().toStdString();
+    } else {
+      EXPECT_TRUE(log.text().isEmpty()) << log.text().toStdString();
+    }
+  }
 }
 
 TEST_F(ProjectSnapshotStoreTest, ASaveReadsBackAndTheFolderIsTheOwnersOnly) {
