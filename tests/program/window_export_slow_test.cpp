@@ -20,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
+using test::button;
 using test::ProgramUnderTest;
 
 QString readText(const QString& path) {
@@ -49,8 +50,6 @@ class WindowExport : public ::testing::Test {
     ASSERT_FALSE(media_.isEmpty());
     ASSERT_TRUE(program_.recognise(media_));
   }
-
-  static AccessibleTree::Query button(const QString& name) { return ProgramUnderTest::button(name); }
 
   // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
   ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {

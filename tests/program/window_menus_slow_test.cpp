@@ -17,11 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
+using test::button;
 using test::FakeService;
 using test::named;
 using test::ProgramUnderTest;
-
-constexpr auto button = &ProgramUnderTest::button;
 
 class WindowMenus : public ::testing::Test {
  protected:

@@ -18,10 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
+using test::button;
 using test::named;
 using test::ProgramUnderTest;
-
-constexpr auto button = &ProgramUnderTest::button;
 
 class WindowReview : public ::testing::Test {
  protected:

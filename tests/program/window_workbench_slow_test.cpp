@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vorlane {
 namespace {
 
@@ -19,7 +21,7 @@ class WindowWorkbench : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(program_.start());
     ASSERT_TRUE(program_.signIn());
-    const QString media = program_.makeCodedMedia("talk", 4.0, true);
+    const QString media = program_.makeCodedMedia("talk", 5.0, true);
     ASSERT_FALSE(media.isEmpty());
     ASSERT_TRUE(program_.recognise(media));
   }
@@ -28,7 +30,8 @@ class WindowWorkbench : public ::testing::Test {
     return program_.tree().find(*program_.application(), query);
   }
 
-  ProgramUnderTest program_{{{{"大家", 0.4, 0.8}, {"好", 0.8, 1.1}, {"今天", 2.0, 2.4}, {"开会", 2.4, 3.0}}, {}}};
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6},
+                              {"我们", 3.0, 3.4}, {"讨论", 3.4, 3.9}, {"预算", 3.9, 4.5}}, {}}};
 };
 
 TEST_F(WindowWorkbench, PlaysThePictureWithoutASoundDevice) {
@@ -64,6 +67,30 @@ TEST_F(WindowWorkbench, TheFloatingBallBringsTheWindowBack) {
   program_.input().doubleClick(program_.tree().extents(*again).center());
   EXPECT_TRUE(program_.waitFor(ProgramUnderTest::button("导出"), 20s));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowWorkbench, TypingAtTheEndOfALineKeepsItCurrent) {
+  const auto lines = [&] {
+    QList<AccessibleTree::Node> found = program_.tree().findAll(*program_.application(), test::named("中文字幕"));
+    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
+      return program_.tree().extents(a).top() < program_.tree().extents(b).top();
+    });
+    return found;
+  };
+  ASSERT_TRUE(program_.waitUntil([&] { return lines().size() == 2; }, 20s)) << program_.dump().toStdString();
+  const auto first = lines().at(0);
+  const auto second = lines().at(1);
+  program_.input().click(program_.tree().extents(first).center());
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.tree().hasState(first, test::AccessibleState::selected); }, 5s));
+  program_.input().key("End");
+  program_.input().type("x");
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.tree().text(first).endsWith("x"); }, 5s))
+      << program_.tree().text(first).toStdString();
+  // A moment for anything that would move the current line to do so.
+  program_.waitUntil([] { return false; }, 1s);
+  EXPECT_TRUE(program_.tree().hasState(first, test::AccessibleState::selected)) << "the typed line stays current";
+  EXPECT_FALSE(program_.tree().hasState(second, test::AccessibleState::selected));
+  EXPECT_TRUE(program_.tree().hasState(first, test::AccessibleState::focused)) << "and keeps the caret";
 }
 
 }  // namespace

@@ -61,6 +61,8 @@ Column {
             objectName: "lineTextEdit"
             Accessible.role: Accessible.EditableText
             Accessible.name: "中文字幕"
+            // The current line is the selected one for assistive technology.
+            Accessible.selected: row.isSelected
             anchors.fill: parent
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap

@@ -49,7 +49,11 @@ std::optional<ChineseSubtitleReviewView::WorkbenchPanel> ChineseSubtitleReviewVi
 
 ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Presentation presentation,
                                                      WorkbenchServices services, QObject* parent)
-    : QObject(parent), session_(session), presentation_(presentation), services_(withDefaults(services)) {
+    : QObject(parent),
+      session_(session),
+      liveSession_(&session),
+      presentation_(presentation),
+      services_(withDefaults(services)) {
   const double duration = session.mediaInfo ? session.mediaInfo->duration : 0.0;
   audioPlayer_ = new SubtitleReviewAudioPlayer(mediaFileURL(session), duration, *services_.scheduler,
                                                *services_.mediaBackend, this);

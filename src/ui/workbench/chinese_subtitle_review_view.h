@@ -427,6 +427,9 @@ class ChineseSubtitleReviewView : public QObject {
   void seekToLineStart(double start);
 
   ProjectSession& session_;
+  // Empty once the task is gone: a workbench deleted later (its view lets
+  // go of it on a later turn) must not write into the task.
+  QPointer<ProjectSession> liveSession_;
   const Presentation presentation_;
   WorkbenchServices services_;
   SubtitleReviewAudioPlayer* audioPlayer_ = nullptr;

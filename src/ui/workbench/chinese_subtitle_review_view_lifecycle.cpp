@@ -123,6 +123,12 @@ void ChineseSubtitleReviewView::installItemStyleHook() {
 void ChineseSubtitleReviewView::releaseItemStyleHook() {
   if (!ownsHook_) return;
   auto& owners = hookOwners();
+  if (!liveSession_) {
+    // The task went first: there is no hook left to hand back, only the
+    // record, whose address a later task may reuse.
+    if (owners.value(&session_) == this) owners.remove(&session_);
+    return;
+  }
   if (owners.value(&session_) != this) return;  // another workbench installed its own since
   if (replacedHookOwner_) {
     session_.applyItemStyle = replacedHook_;

@@ -44,6 +44,7 @@ namespace AccessibleState {
 constexpr int checked = 4;
 constexpr int enabled = 8;
 constexpr int focused = 12;
+constexpr int selected = 23;
 constexpr int showing = 25;
 constexpr int visible = 30;
 }  // namespace AccessibleState
@@ -110,5 +111,7 @@ inline AccessibleTree::Query named(const QString& name, std::optional<quint32> r
   query.name = name;
   return query;
 }
+
+inline AccessibleTree::Query button(const QString& name) { return named(name, AccessibleRole::pushButton); }
 
 }  // namespace vorlane::test

@@ -222,9 +222,13 @@ QByteArray ProgramUnderTest::errors() {
 bool ProgramUnderTest::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
   QElapsedTimer clock;
   clock.start();
+  // Every look at the window is answered on the program's main thread: a
+  // long wait looks less often, so the program's own work goes on.
+  const int pause = limit > 30s ? 500 : 40;
   while (!condition()) {
     if (clock.elapsed() > limit.count()) return false;
-    turn();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(static_cast<unsigned long>(pause));
   }
   return true;
 }
@@ -350,7 +354,7 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
     if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
   }
   if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
-  if (!waitFor(button(QStringLiteral("导出")), 120s)) return notFound(QStringLiteral("the result screen"));
+  if (!waitFor(button(QStringLiteral("导出")), 240s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }
 
