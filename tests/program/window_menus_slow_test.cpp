@@ -18,10 +18,9 @@ using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
 using test::button;
-using test::named;
 using test::FakeService;
+using test::named;
 using test::ProgramUnderTest;
-
 
 class WindowMenus : public ::testing::Test {
  protected:
@@ -99,11 +98,7 @@ TEST_F(WindowMenus, OpenTheSupportSheetsSendFeedbackAndKeepTheTheme) {
 
 TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   const QString media = program_.makeCodedMedia("talk", 3.0, false);
-  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
-  ASSERT_TRUE(program_.answerFileDialog(media));
-  ASSERT_TRUE(program_.clickButton("知道了"));
-  ASSERT_TRUE(program_.clickButton("生成字幕"));
-  ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(program_.recognise(media));
 
   // A click on the title renames in place.
   ASSERT_TRUE(program_.clickButton("任务中心"));

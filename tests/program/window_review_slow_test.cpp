@@ -22,7 +22,6 @@ using test::button;
 using test::named;
 using test::ProgramUnderTest;
 
-
 class WindowReview : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,14 +165,15 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
 
-  // The row menu splits a line near its middle and merges it back.
+  // The row menu splits a line near its middle and, on the second half's
+  // row, merges it back (the rows near the top, which the list shows).
   const auto menus = rows(button("拆分、合并或删除"));
   ASSERT_EQ(menus.size(), 2) << program_.dump().toStdString();
-  program_.input().click(tree().extents(menus[1]).center());
+  program_.input().click(tree().extents(menus[0]).center());
   ASSERT_TRUE(program_.click(named("从中间拆分", AccessibleRole::menuItem)));
   ASSERT_TRUE(becomes([&] { return texts("中文字幕").size() == 3; })) << texts("中文字幕").join('|').toStdString();
-  EXPECT_EQ(texts("中文字幕").mid(1).join(""), "我们讨论预算");
-  program_.input().click(tree().extents(rows(button("拆分、合并或删除")).value(2)).center());
+  EXPECT_EQ(texts("中文字幕").mid(0, 2).join(""), "大家好今天开会");
+  program_.input().click(tree().extents(rows(button("拆分、合并或删除")).value(1)).center());
   ASSERT_TRUE(program_.click(named("与上一条合并", AccessibleRole::menuItem)));
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
@@ -182,11 +182,7 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
 
 TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {
   const QString media = program_.makeCodedMedia("talk", 5.0, true);
-  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
-  ASSERT_TRUE(program_.answerFileDialog(media));
-  ASSERT_TRUE(program_.clickButton("知道了"));
-  ASSERT_TRUE(program_.clickButton("生成字幕"));
-  ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(program_.recognise(media));
 
   // Confirming swaps the button for the badge with "修改中文"; that button
   // turns the Chinese back to editable, and so does a change of script.
