@@ -8,7 +8,6 @@
 
 #include <QProcess>
 
-#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -38,19 +37,7 @@ class WindowReview : public ::testing::Test {
 
   AccessibleTree& tree() { return program_.tree(); }
 
-  QList<AccessibleTree::Node> all(const AccessibleTree::Query& query) {
-    return tree().findAll(*program_.application(), query);
-  }
-
-  // Top to bottom as the list shows them; the tree keeps rows in the order
-  // they were made.
-  QList<AccessibleTree::Node> rows(const AccessibleTree::Query& query) {
-    QList<AccessibleTree::Node> found = all(query);
-    std::stable_sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-      return tree().extents(a).top() < tree().extents(b).top();
-    });
-    return found;
-  }
+  QList<AccessibleTree::Node> rows(const AccessibleTree::Query& query) { return program_.findAllTopToBottom(query); }
 
   // The texts of the lines' editors (or of their translations).
   QStringList texts(const QString& editorName) {

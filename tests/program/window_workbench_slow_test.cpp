@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 namespace vorlane {
 namespace {
@@ -62,13 +61,7 @@ TEST_F(WindowWorkbench, TheFloatingBallBringsTheWindowBack) {
 }
 
 TEST_F(WindowWorkbench, TypingAtTheEndOfALineKeepsItCurrent) {
-  const auto lines = [&] {
-    QList<AccessibleTree::Node> found = program_.tree().findAll(*program_.application(), test::named("中文字幕"));
-    std::sort(found.begin(), found.end(), [&](const auto& a, const auto& b) {
-      return program_.tree().extents(a).top() < program_.tree().extents(b).top();
-    });
-    return found;
-  };
+  const auto lines = [&] { return program_.findAllTopToBottom(test::named("中文字幕")); };
   ASSERT_TRUE(program_.waitUntil([&] { return lines().size() == 2; }, 20s)) << program_.dump().toStdString();
   const auto first = lines().at(0);
   const auto second = lines().at(1);

@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -349,6 +350,14 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
 
 std::optional<ProgramUnderTest::Node> ProgramUnderTest::find(const Query& query) {
   return application_ && tree_ ? tree_->find(*application_, query) : std::nullopt;
+}
+
+QList<ProgramUnderTest::Node> ProgramUnderTest::findAllTopToBottom(const Query& query) {
+  if (!application_ || !tree_) return {};
+  QList<Node> found = tree_->findAll(*application_, query);
+  std::stable_sort(found.begin(), found.end(),
+                   [&](const Node& a, const Node& b) { return tree_->extents(a).top() < tree_->extents(b).top(); });
+  return found;
 }
 
 ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {

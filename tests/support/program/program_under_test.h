@@ -102,6 +102,9 @@ class ProgramUnderTest {
   ::testing::AssertionResult startOnAFinishedTask(double seconds);
   // The first node under the application that matches; none at once.
   std::optional<Node> find(const Query& query);
+  // Every match, top to bottom as the window shows them (the tree keeps
+  // the order they were made in).
+  QList<Node> findAllTopToBottom(const Query& query);
   // A button query by its whole name.
   static Query button(const QString& name);
 
