@@ -8,7 +8,6 @@
 
 #include <QProcess>
 
-
 #include <gtest/gtest.h>
 
 namespace vorlane {
