@@ -76,14 +76,21 @@ void AccountScreenTest::TearDown() {
 bool AccountScreenTest::settle(const std::function<bool()>& until) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   const auto quiet = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+  // The test body runs outside any event loop, so an object whose deleteLater
+  // came straight from it (a reply that finished before its continuation was
+  // attached runs that continuation at once) is deleted only when asked for.
+  const auto step = [](int ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
   bool reached = until();
   while (!reached && std::chrono::steady_clock::now() < deadline) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    step(10);
     reached = until();
   }
   // A short quiet period lets replies queued meanwhile arrive.
-  while (std::chrono::steady_clock::now() < quiet) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  while (std::chrono::steady_clock::now() < quiet) step(5);
+  for (int i = 0; i < 5; ++i) step(0);
   return reached;
 }
 
