@@ -18,7 +18,7 @@ FontFolders FontFolders::standard() {
 }
 
 bool canLoadFont(const SessionServices& services, const QString& fontName) {
-  return services.fontLoadable ? services.fontLoadable(fontName) : FontCatalogue::shared().canLoad(fontName);
+  return services.fontLoadable ? services.fontLoadable(fontName) : FontCatalogue::shared().canCreate(fontName);
 }
 
 }  // namespace vorlane

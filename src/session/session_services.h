@@ -109,8 +109,8 @@ struct AudioReviewCall {
 struct SessionServices {
   AppGlossary* glossary = nullptr;   // AppGlossary::shared()
   UserDefaults* defaults = nullptr;  // UserDefaults::standard()
-  // Whether a font of this PostScript name can be loaded; empty: the
-  // shared font catalogue.
+  // Whether a font of this PostScript name can be created (itself or its
+  // alias installed); empty: the shared font catalogue.
   std::function<bool(const QString&)> fontLoadable;
   RelayoutResegment resegment;  // resegmentForRelayout
   SessionPrompter* prompter = nullptr;       // none: every dialog counts as cancelled

@@ -1,7 +1,7 @@
 // The result screen's tools and the account centre in the whole program,
 // driven through its window: the account button and signing out, find and
-// replace, the glossary sheet, a position preset, and the workbench fitting
-// the window at the sizes users run it at.
+// replace, the glossary sheet, a position preset, the font menu, and the
+// workbench fitting the window at the sizes users run it at.
 
 #include "support/program/program_under_test.h"
 #include "support/test_paths.h"
@@ -38,6 +38,21 @@ class WindowResult : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(4.0)); }
 
   std::optional<AccessibleTree::Node> find(const AccessibleTree::Query& query) { return program_.find(query); }
+
+  // Seeks into the line through the transport's slider, so the preview draws
+  // it; the preview's box on the screen.
+  std::optional<QRect> previewInTheLine() {
+    AccessibleTree::Query slider;
+    slider.role = AccessibleRole::slider;
+    slider.name = "播放进度";
+    const auto seek = program_.waitFor(slider);
+    if (!seek) return std::nullopt;
+    const QRect track = program_.tree().extents(*seek);
+    program_.input().click(QPoint(track.left() + track.width() * 3 / 16, track.center().y()));
+    const auto preview = program_.waitFor(ProgramUnderTest::button("播放"));
+    if (!preview) return std::nullopt;
+    return program_.tree().extents(*preview);
+  }
 
   ProgramUnderTest program_{{{{"大家", 0.4, 0.8}, {"好", 0.8, 1.1}, {"Alpha", 2.0, 2.6}, {"开会", 2.6, 3.2}}, {}}};
 };
@@ -91,30 +106,48 @@ TEST_F(WindowResult, TheGlossaryToolShowsTheGlossarySheet) {
 }
 
 TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
-  // Into the line, so the preview draws it.
-  AccessibleTree::Query slider;
-  slider.role = AccessibleRole::slider;
-  slider.name = "播放进度";
-  const auto seek = program_.waitFor(slider);
-  ASSERT_TRUE(seek) << program_.notFound("the transport's slider").message();
-  const QRect track = program_.tree().extents(*seek);
-  program_.input().click(QPoint(track.left() + track.width() * 3 / 16, track.center().y()));
-  const auto preview = program_.waitFor(ProgramUnderTest::button("播放"));
-  ASSERT_TRUE(preview);
-  const QRect frame = program_.tree().extents(*preview);
+  const std::optional<QRect> frame = previewInTheLine();
+  ASSERT_TRUE(frame) << program_.notFound("the transport's slider or the preview").message();
   QThread::sleep(1);
-  const QImage before = program_.grabScreen().copy(frame);
+  const QImage before = program_.grabScreen().copy(*frame);
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("画面正中")));
-  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(frame) != before; }, 10s))
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(*frame) != before; }, 10s))
       << "the previewed line did not move";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   // The task's style keeps the middle of the frame.
   const QJsonObject task =
       QJsonDocument::fromJson(savedWorkspace(program_).toUtf8()).object()["sessions"].toArray().at(0).toObject();
   EXPECT_EQ(task["style"].toObject()["posY"].toInt(-1), 0)
+      << QJsonDocument(task["style"].toObject()).toJson().toStdString();
+}
+
+TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
+  const std::optional<QRect> frame = previewInTheLine();
+  ASSERT_TRUE(frame) << program_.notFound("the transport's slider or the preview").message();
+
+  ASSERT_TRUE(program_.clickButton("字幕样式"));
+  ASSERT_TRUE(program_.clickButton("自定义"));
+  // The task's font is a built-in one, so the menu names it by its label.
+  AccessibleTree::Query menu = named("苹方 · 中黑选项");
+  menu.role = AccessibleRole::comboBox;
+  ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the Chinese font menu").message();
+  QThread::sleep(1);
+  const QImage before = program_.grabScreen().copy(*frame);
+  ASSERT_TRUE(program_.scrollToAndClick(menu));
+  AccessibleTree::Query serif = named("宋体 · 粗体");
+  serif.role = AccessibleRole::menuItem;
+  ASSERT_TRUE(program_.click(serif));
+  menu.name = "宋体 · 粗体选项";
+  ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the menu showing the chosen font").message();
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(*frame) != before; }, 10s))
+      << "the previewed line kept its font";
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonObject task =
+      QJsonDocument::fromJson(savedWorkspace(program_).toUtf8()).object()["sessions"].toArray().at(0).toObject();
+  EXPECT_EQ(task["style"].toObject()["zhFont"].toString(), "STSongti-SC-Bold")
       << QJsonDocument(task["style"].toObject()).toJson().toStdString();
 }
 

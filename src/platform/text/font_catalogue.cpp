@@ -54,6 +54,7 @@ constexpr std::array kAliases = {
     Alias{"stsong", "Noto Serif CJK SC"},         Alias{"simsun", "Noto Serif CJK SC"},
     Alias{"sourcehanserif", "Noto Serif CJK SC"}, Alias{"hiraginomin", "Noto Serif CJK SC"},
     Alias{"kaiti", "LXGW WenKai"},                Alias{"stkaiti", "LXGW WenKai"},
+    Alias{"lxgwwenkai", "LXGW WenKai"},
     Alias{"helvetica", "Liberation Sans"},
     Alias{"arial", "Liberation Sans"},            Alias{"times", "Liberation Serif"},
     Alias{"georgia", "Liberation Serif"},         Alias{"courier", "Liberation Mono"},
@@ -253,6 +254,11 @@ bool FontCatalogue::canLoad(const QString& name) const {
   if (this != &shared()) return index_->exactNames.contains(name);
   static LiveFontNames live;
   return live.contains(name);
+}
+
+bool FontCatalogue::canCreate(const QString& name) const {
+  if (name.trimmed().isEmpty()) return false;
+  return canLoad(name) || resolve(name).resolution != FontResolution::fallback;
 }
 
 std::optional<FontFace> FontCatalogue::installedFace(const QString& name) const {

@@ -47,6 +47,12 @@ class FontCatalogue {
   // written; no substitution): the name can be loaded as a font.
   bool canLoad(const QString& name) const;
 
+  // A style naming this font draws with a face meant for it: the name loads
+  // as it is, or its alias family is installed ("PingFangSC-Medium" → Noto
+  // Sans CJK SC). What the font menus offer; unknown names draw with the
+  // fallback and are left out.
+  bool canCreate(const QString& name) const;
+
   // A catalogue of the fonts in one folder alone (for checks over a known set).
   static std::unique_ptr<FontCatalogue> overFolder(const QString& folder);
 

@@ -89,6 +89,30 @@ TEST(FontCatalogue, LoadsOnlyExactPostScriptOrFullNamesOfItsFolder) {
               std::nullopt);
 }
 
+TEST(FontCatalogue, CreatesNamesWhoseOwnOrAliasFaceIsInItsFolder) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ASSERT_FALSE(test::writeNamedFont(folder.path(), u"Noto Sans CJK SC"_s, u"Regular"_s, u"NotoSansCJKsc-Regular"_s,
+                                    u"Noto Sans CJK SC"_s).isEmpty());
+  ASSERT_FALSE(test::writeNamedFont(folder.path(), u"LXGW WenKai"_s, u"Regular"_s, u"LXGWWenKai-Regular"_s,
+                                    u"LXGW WenKai"_s).isEmpty());
+  ASSERT_FALSE(test::writeNamedFont(folder.path(), u"Moon Stars Kai"_s, u"Regular"_s, u"MoonStarsKai-Regular"_s,
+                                    u"Moon Stars Kai"_s).isEmpty());
+  const auto fonts = FontCatalogue::overFolder(folder.path());
+  struct Case {
+    QString name;
+    bool creatable;
+  };
+  const Case cases[] = {
+      {u"Moon Stars Kai"_s, true},          {u"PingFangSC-Light"_s, true},    // itself; sans alias
+      {u"HiraginoSansGB-W6"_s, true},       {u"STKaitiSC-Bold"_s, true},      // sans alias; Kai alias
+      {u"LXGW WenKai Lite"_s, true},        {u"STSongti-SC-Bold"_s, false},   // Kai; no serif face here
+      {u"MaShanZheng-Regular"_s, false},    {u"STFangsong"_s, false},         // neither nor an alias
+      {QString(), false},                   {u"  "_s, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fonts->canCreate(c.name), c.creatable) << c.name.toStdString();
+}
+
 TEST(FontCatalogue, TheSharedCatalogueSeesFontsTheProcessRegistersLater) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());

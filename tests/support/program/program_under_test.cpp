@@ -284,20 +284,23 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
     if (area.height() < 40 || box.center().x() < area.left() || box.center().x() > area.right()) continue;
     if (!viewport || area.height() * area.width() < viewport->height() * viewport->width()) viewport = area;
   }
+  // A flicked view glides on after the wheel stops: each turn waits until the
+  // node rests, so a glide past the view is seen and turned back.
+  const auto rest = [&] {
+    for (int steady = 0, step = 0; steady < 3 && step < 50; ++step) {
+      QThread::msleep(60);
+      const QRect now = tree_->extents(*node);
+      steady = now == box ? steady + 1 : 0;
+      box = now;
+    }
+  };
+  rest();
   for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
     input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
-    QThread::msleep(60);
-    box = tree_->extents(*node);
+    rest();
   }
   if (viewport && !viewport->contains(box))
     return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
-  // A flicked view glides on after the wheel stops: click once it rests.
-  for (int steady = 0, step = 0; steady < 3 && step < 50; ++step) {
-    QThread::msleep(60);
-    const QRect now = tree_->extents(*node);
-    steady = now == box ? steady + 1 : 0;
-    box = now;
-  }
   QThread::msleep(1500);
   input_->click(box.center());
   return ::testing::AssertionSuccess();
