@@ -1,13 +1,15 @@
 // The program's menus, sheets and task centre driven through the window: the
 // help and legal sheets, the feedback form sent to the service, the theme
-// kept in the settings, the message centre, and a task renamed, moved to the
-// trash and restored in the task centre.
+// kept in the settings, the message centre, the settings window in front of
+// the workspace, and a task renamed, moved to the trash and restored in the
+// task centre.
 
 #include "support/program/program_under_test.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,49 @@ TEST_F(WindowMenus, OpenTheSupportSheetsSendFeedbackAndKeepTheTheme) {
   ASSERT_TRUE(choose("帮助", {"消息中心…"}));
   ASSERT_TRUE(program_.clickButton("关闭消息中心"));
   ASSERT_TRUE(program_.gone(button("关闭消息中心")));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowMenus, PreferencesOpenInFrontByTheMenuAndTheShortcut) {
+  // A click on a swatch reaches the settings window only when it lies in front.
+  const auto chooseSkin = [&](const QString& swatch) -> ::testing::AssertionResult {
+    AccessibleTree::Query frame = named("偏好设置", AccessibleRole::frame);
+    const auto window = program_.waitFor(frame);
+    if (!window) return program_.notFound("the settings window");
+    for (const QString& name : {QString("选择皮肤"), swatch}) {
+      const auto button = program_.waitFor(named(name, AccessibleRole::pushButton), 10s, window);
+      if (!button) return program_.notFound(name + " in the settings window");
+      QThread::sleep(1);  // placed and drawn by the window manager, or the popover opened
+      program_.input().click(program_.tree().extents(*button).center());
+    }
+    return ::testing::AssertionSuccess();
+  };
+  // The workspace window fills the screen, so the settings window can only
+  // open over it.
+  ASSERT_TRUE(program_.input().resizeWindow("Vorlane", QSize(2560, 1600), QPoint(0, 0)));
+  ASSERT_TRUE(program_.waitUntil([&] {
+    const auto frame = program_.find(named("Vorlane", AccessibleRole::frame));
+    return frame && program_.tree().extents(*frame).width() > 2400;
+  }, 10s));
+  program_.input().key("ctrl+comma");
+  ASSERT_TRUE(chooseSkin("墨绿色"));
+  EXPECT_TRUE(program_.waitUntil([&] { return settings().value("uiSkin").toString() == "forest"; }, 10s))
+      << "the click did not reach the settings window";
+  // A click in the workspace window puts the settings window behind it; the
+  // shortcut brings it back in front.
+  program_.input().click(QPoint(2400, 1500));
+  QThread::sleep(1);
+  program_.input().key("ctrl+comma");
+  ASSERT_TRUE(chooseSkin("灰白玻璃"));
+  EXPECT_TRUE(program_.waitUntil([&] { return settings().value("uiSkin").toString() == "business"; }, 10s))
+      << "the click did not reach the settings window";
+  // Closing only hides it; the menu brings it back in front.
+  program_.input().key("alt+F4");
+  ASSERT_TRUE(program_.gone(named("偏好设置", AccessibleRole::frame)));
+  ASSERT_TRUE(choose("Vorlane", {"偏好设置…"}));
+  ASSERT_TRUE(chooseSkin("墨绿色"));
+  EXPECT_TRUE(program_.waitUntil([&] { return settings().value("uiSkin").toString() == "forest"; }, 10s))
+      << QJsonDocument(settings()).toJson().toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 

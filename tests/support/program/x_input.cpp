@@ -132,7 +132,7 @@ void XInput::character(QChar c) {
   if (shifted) keyName(QStringLiteral("Shift_L"), false);
 }
 
-bool XInput::resizeWindow(const QString& title, QSize size) {
+bool XInput::resizeWindow(const QString& title, QSize size, std::optional<QPoint> at) {
   ::Display* display = display_->handle;
   if (display == nullptr) return false;
   const Window root = DefaultRootWindow(display);
@@ -164,8 +164,13 @@ bool XInput::resizeWindow(const QString& title, QSize size) {
   event.xclient.window = found;
   event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
   event.xclient.format = 32;
-  // Gravity from the window, width and height given, asked for by the user.
-  event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+  // Gravity from the window, width and height (and the place) given, asked
+  // for by the user.
+  event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12) | (at ? (1L << 8) | (1L << 9) : 0L);
+  if (at) {
+    event.xclient.data.l[1] = at->x();
+    event.xclient.data.l[2] = at->y();
+  }
   event.xclient.data.l[3] = size.width();
   event.xclient.data.l[4] = size.height();
   XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);

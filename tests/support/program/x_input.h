@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vorlane::test {
 
@@ -38,8 +39,9 @@ class XInput {
   // Types printable ASCII text key by key.
   void type(const QString& text);
   // Resizes the top-level window of this title as a user's drag of its
-  // corner does, through the window manager; false when there is no such window.
-  bool resizeWindow(const QString& title, QSize size);
+  // corner does (and moves it, when given a place), through the window
+  // manager; false when there is no such window.
+  bool resizeWindow(const QString& title, QSize size, std::optional<QPoint> at = std::nullopt);
   // Waits until the server has handled everything sent.
   void sync();
 
