@@ -7,8 +7,6 @@
 #include "support/test_paths.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,14 +22,6 @@ namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
 using test::ProgramUnderTest;
 using test::named;
-
-// The saved workspace's text, after the program was asked to end.
-QString savedWorkspace(ProgramUnderTest& program) {
-  QDirIterator it(program.home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
-  if (!it.hasNext()) return {};
-  QFile file(it.next());
-  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 class WindowResult : public ::testing::Test {
  protected:
@@ -90,8 +80,7 @@ TEST_F(WindowResult, FindAndReplaceReplacesAndOpensAgain) {
   ASSERT_TRUE(program_.gone(findField));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   // The replacement is staged into the task as its unconfirmed lines.
-  const QJsonObject task =
-      QJsonDocument::fromJson(savedWorkspace(program_).toUtf8()).object()["sessions"].toArray().at(0).toObject();
+  const QJsonObject task = program_.savedTask();
   const QString drafts = QString::fromUtf8(QJsonDocument(task["reviewDraftItems"].toArray()).toJson());
   EXPECT_TRUE(drafts.contains("大家好Beta开会")) << drafts.toStdString();
 }
@@ -118,8 +107,7 @@ TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
       << "the previewed line did not move";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   // The task's style keeps the middle of the frame.
-  const QJsonObject task =
-      QJsonDocument::fromJson(savedWorkspace(program_).toUtf8()).object()["sessions"].toArray().at(0).toObject();
+  const QJsonObject task = program_.savedTask();
   EXPECT_EQ(task["style"].toObject()["posY"].toInt(-1), 0)
       << QJsonDocument(task["style"].toObject()).toJson().toStdString();
 }
@@ -145,8 +133,7 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
   EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(*frame) != before; }, 10s))
       << "the previewed line kept its font";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
-  const QJsonObject task =
-      QJsonDocument::fromJson(savedWorkspace(program_).toUtf8()).object()["sessions"].toArray().at(0).toObject();
+  const QJsonObject task = program_.savedTask();
   EXPECT_EQ(task["style"].toObject()["zhFont"].toString(), "STSongti-SC-Bold")
       << QJsonDocument(task["style"].toObject()).toJson().toStdString();
 }

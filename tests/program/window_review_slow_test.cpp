@@ -6,7 +6,10 @@
 
 #include "support/program/program_under_test.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +167,34 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
+}
+
+TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_TRUE(program_.recognise(media));
+  const auto lanes = program_.waitFor(named("时间轴"));
+  ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
+  const QRect area = tree().extents(*lanes);
+  // The block of 3.0–4.4 s on the main track (under the 24-point ruler) and
+  // the first overlay track below it (track 2: 79–106 points from the top).
+  const QPoint grip(area.left() + area.width() * 3.7 / 5.0, area.top() + 24 + 13);
+  const QPoint overlay(grip.x(), area.top() + 92);
+  program_.input().click(grip);
+  // Alt-drag is the window manager's, so Ctrl+Alt stands in for it.
+  program_.input().drag(grip, overlay, 20, "ctrl+alt");
+  QThread::sleep(1);
+  EXPECT_EQ(texts("中文字幕"), QStringList({"大家好今天开会", "我们讨论预算"})) << "a copy keeps the line";
+  // A plain drag of the first block moves it there: the list loses it.
+  const QPoint first(area.left() + area.width() * 1.5 / 5.0, grip.y());
+  program_.input().click(first);
+  program_.input().drag(first, QPoint(first.x(), overlay.y()), 20);
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  QStringList overlays;
+  for (const auto& item : program_.savedTask()["overlayItems"].toArray()) overlays << item.toObject()["text"].toString();
+  overlays.sort();
+  EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
 }
 
 TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,14 @@ QString ProgramUnderTest::home(const QString& relative) const {
 
 QString ProgramUnderTest::files(const QString& relative) const {
   return relative.isEmpty() ? files_->path() : files_->filePath(relative);
+}
+
+QJsonObject ProgramUnderTest::savedTask(int index) const {
+  QDirIterator it(home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
+  if (!it.hasNext()) return {};
+  QFile file(it.next());
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(file.readAll()).object()["sessions"].toArray().at(index).toObject();
 }
 
 QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 
@@ -57,6 +58,9 @@ class ProgramUnderTest {
   QString home(const QString& relative = {}) const;
   // A folder of the test's own for media and exports.
   QString files(const QString& relative = {}) const;
+  // A task of the saved workspace file (read once the program has ended),
+  // empty when there is none.
+  QJsonObject savedTask(int index = 0) const;
   // A recording (WAV) or a video (MKV with a test picture) whose sound the
   // fixture recognisers hear as the options' speech.
   QString makeCodedMedia(const QString& name, double seconds, bool withPicture);
