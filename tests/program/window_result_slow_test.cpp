@@ -6,6 +6,7 @@
 #include "support/program/program_under_test.h"
 #include "support/test_paths.h"
 
+#include <QColor>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +137,29 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
   const QJsonObject task = program_.savedTask();
   EXPECT_EQ(task["style"].toObject()["zhFont"].toString(), "STSongti-SC-Bold")
       << QJsonDocument(task["style"].toObject()).toJson().toStdString();
+}
+
+TEST_F(WindowResult, AColourSwatchTakesAPresetAndTheColourPanelsValue) {
+  ASSERT_TRUE(program_.clickButton("字幕样式"));
+  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("选择描边颜色")));
+  ASSERT_TRUE(program_.clickButton("暖黄"));
+  ASSERT_TRUE(program_.gone(ProgramUnderTest::button("暖黄")));
+  ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("选择填充颜色")));
+  ASSERT_TRUE(program_.clickButton("打开色轮，自由选色"));
+  // The colour panel follows each change of its value.
+  ASSERT_TRUE(program_.typeInto(named("HTML(H)：", AccessibleRole::text), "#ff0000"));
+  ASSERT_TRUE(program_.clickButton("确定"));
+  ASSERT_TRUE(program_.gone(named("选择颜色", AccessibleRole::dialog)));
+  QThread::sleep(1);
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonObject style = program_.savedTask()["style"].toObject();
+  const auto rgb = [&](const char* key) {
+    const QJsonArray c = style[key].toArray();
+    return QColor::fromRgbF(c.at(0).toDouble(), c.at(1).toDouble(), c.at(2).toDouble()).name();
+  };
+  EXPECT_EQ(rgb("zhStrokeColor"), QColor::fromRgbF(1.0, 0.78, 0.22).name());  // 暖黄
+  EXPECT_EQ(rgb("zhColor"), "#ff0000");
 }
 
 TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) {

@@ -7,6 +7,7 @@
 #include "support/program/program_under_test.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QThread>
@@ -195,6 +196,35 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt)
   for (const auto& item : program_.savedTask()["overlayItems"].toArray()) overlays << item.toObject()["text"].toString();
   overlays.sort();
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
+}
+
+TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_TRUE(program_.recognise(media));
+  // The last two characters of the first line.
+  program_.input().click(tree().extents(rows(named("中文字幕")).first()).center());
+  program_.input().key("End");
+  program_.input().key("shift+Left");
+  program_.input().key("shift+Left");
+  ASSERT_TRUE(program_.clickButton("颜色 暖黄")) << program_.notFound("the characters' style panel").message();
+  ASSERT_TRUE(program_.clickButton("增大字号"));
+  // The panel's font menu names the font the characters draw with.
+  AccessibleTree::Query panel;
+  panel.role = AccessibleRole::dialog;
+  const auto popover = program_.waitFor(panel);
+  ASSERT_TRUE(popover);
+  const auto fonts = program_.waitFor(named("苹方 · 中黑选项", AccessibleRole::comboBox), 10s, popover);
+  ASSERT_TRUE(fonts) << program_.notFound("the characters' font menu").message();
+  program_.input().click(tree().extents(*fonts).center());
+  ASSERT_TRUE(program_.click(named("楷体 · 粗体", AccessibleRole::menuItem)));
+  QThread::sleep(1);
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonArray drafts = program_.savedTask()["reviewDraftItems"].toArray();
+  const QJsonArray spans = drafts.at(0).toObject()["charStyles"].toArray();
+  ASSERT_FALSE(spans.isEmpty()) << QJsonDocument(drafts).toJson().toStdString();
+  const QString written = QString::fromUtf8(QJsonDocument(spans).toJson(QJsonDocument::Compact));
+  for (const char* expected : {"STKaitiSC-Bold", "\"offset\":5", "\"length\":2", "sizeScale", "\"color\""})
+    EXPECT_TRUE(written.contains(expected)) << expected << " in " << written.toStdString();
 }
 
 TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {

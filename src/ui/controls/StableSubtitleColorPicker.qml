@@ -135,6 +135,8 @@ Item {
                 hoverEnabled: true
                 ToolTip.text: "打开系统色盘，可使用色轮、滑块或输入颜色值"
                 ToolTip.visible: hovered
+                Accessible.name: "打开色轮，自由选色"
+                Accessible.description: ToolTip.text
                 onClicked: pickerModel.openColorPanel()
                 contentItem: Row {
                     spacing: 5

@@ -100,6 +100,13 @@ Column {
             ToolTip.visible: toggleHover.hovered
             ToolTip.text: rowModel.switchHelp
             TapHandler { onTapped: rowModel.toggle() }
+            Accessible.role: Accessible.CheckBox
+            Accessible.name: row.title
+            Accessible.description: rowModel.switchHelp
+            Accessible.checkable: true
+            Accessible.checked: row.isOn
+            Accessible.onToggleAction: rowModel.toggle()
+            Accessible.onPressAction: rowModel.toggle()
         }
     }
 
@@ -143,6 +150,10 @@ Column {
                 ToolTip.visible: swatchHover.hovered
                 ToolTip.text: swatch.modelData.name
                 TapHandler { onTapped: rowModel.chooseSwatch(swatch.index) }
+                // Each row has the same ten names: the row's title tells them apart.
+                Accessible.role: Accessible.Button
+                Accessible.name: row.title + " " + swatch.modelData.name
+                Accessible.onPressAction: rowModel.chooseSwatch(swatch.index)
             }
         }
 
@@ -162,6 +173,9 @@ Column {
             ToolTip.visible: paletteHover.hovered
             ToolTip.text: "打开色轮，自由选色"
             TapHandler { onTapped: rowModel.openColorPanel() }
+            Accessible.role: Accessible.Button
+            Accessible.name: row.title + " 打开色轮，自由选色"
+            Accessible.onPressAction: rowModel.openColorPanel()
         }
     }
 }

@@ -90,6 +90,10 @@ Item {
                 ToolTip.visible: restoreHover.hovered
                 ToolTip.text: "这几个字恢复成整条字幕的样式"
                 TapHandler { onTapped: model.restore() }
+                Accessible.role: Accessible.Button
+                Accessible.name: "恢复"
+                Accessible.description: ToolTip.text
+                Accessible.onPressAction: model.restore()
             }
         }
 
@@ -147,6 +151,9 @@ Item {
                         height: 18
                         Symbol { anchors.centerIn: parent; name: "minus"; size: 10; color: model.bodyInk }
                         TapHandler { onTapped: model.stepSize(-1) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "减小字号"
+                        Accessible.onPressAction: model.stepSize(-1)
                     }
                     Item {
                         objectName: "plusButton"
@@ -155,6 +162,9 @@ Item {
                         height: 18
                         Symbol { anchors.centerIn: parent; name: "plus"; size: 10; color: model.bodyInk }
                         TapHandler { onTapped: model.stepSize(1) }
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "增大字号"
+                        Accessible.onPressAction: model.stepSize(1)
                     }
                 }
 
