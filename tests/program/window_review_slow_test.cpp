@@ -6,6 +6,7 @@
 
 #include "support/program/program_under_test.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -196,6 +197,49 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt)
   for (const auto& item : program_.savedTask()["overlayItems"].toArray()) overlays << item.toObject()["text"].toString();
   overlays.sort();
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
+}
+
+TEST_F(WindowReview, RangesAndTheMarqueeSelectAndTheOverlapBadgeFindsTheOverlap) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_TRUE(program_.recognise(media));
+  const auto lanes = program_.waitFor(named("时间轴"));
+  ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
+  const QRect area = tree().extents(*lanes);
+  // Lines at 0.5–3.0 s and 3.0–4.4 s of the 5 s clip, on the main track.
+  const auto at = [&](double seconds) { return QPoint(area.left() + area.width() * seconds / 5.0, area.top() + 24 + 13); };
+  const auto selected = [&](int count) { return program_.waitFor(button(QString("已选 %1").arg(count)), 5s).has_value(); };
+
+  // From the first line to the end, then from the last to the start.
+  program_.input().click(at(1.5));
+  ASSERT_TRUE(selected(1));
+  program_.input().key("shift+ctrl+Down");
+  EXPECT_TRUE(selected(2)) << "Shift+Ctrl+Down";
+  program_.input().click(at(3.7));
+  ASSERT_TRUE(selected(1));
+  program_.input().key("shift+ctrl+Up");
+  EXPECT_TRUE(selected(2)) << "Shift+Ctrl+Up";
+  // A marquee over empty lane space clears; one from right to left takes both.
+  program_.input().drag(at(4.6), at(4.9), 10);
+  ASSERT_TRUE(program_.waitFor(button("选择"), 5s)) << program_.notFound("the cleared selection").message();
+  // A user's drag is never quite level; a rectangle without height meets nothing.
+  program_.input().drag(at(4.8) + QPoint(0, -8), at(0.2) + QPoint(0, 8), 20);
+  EXPECT_TRUE(selected(2)) << "the marquee";
+}
+
+TEST_F(WindowReview, TheOverlapBadgeOfAnImportedFileGoesToTheFirstOverlap) {
+  QFile file(program_.files("overlapping.srt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("1\n00:00:01,000 --> 00:00:03,500\n第一句\n\n2\n00:00:03,000 --> 00:00:05,000\n第二句\n\n"
+             "3\n00:00:06,000 --> 00:00:07,000\n第三句\n\n");
+  file.close();
+  ASSERT_TRUE(program_.clickButton("已有字幕"));
+  ASSERT_TRUE(program_.answerFileDialog(file.fileName()));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 60s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(program_.waitFor(button("有 2 条字幕时间重叠"), 10s)) << program_.notFound("the overlap badge").message();
+  ASSERT_TRUE(program_.click(button("选择")));
+  ASSERT_TRUE(program_.click(named("取消选择", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.clickButton("有 2 条字幕时间重叠"));
+  EXPECT_TRUE(program_.waitFor(button("已选 1"), 5s)) << "the first overlapping line is selected";
 }
 
 TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
