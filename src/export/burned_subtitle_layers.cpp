@@ -27,8 +27,10 @@ std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::plan(const std::vector<Su
     in.style = item.styleOverride ? *item.styleOverride : style;
     in.charStyles = item.charStyles;
     in.exportSize = QSizeF(canvasWidth, canvasHeight);
-    in.posY = SubtitleVerticalPosition::resolvedPosY(in.style, english.has_value(),
-                                                     static_cast<int>(std::lround(canvasHeight)));
+    // Limited as the preview limits it: by the export style's sizes.
+    const bool bilingual = english.has_value();
+    in.posY = SubtitleVerticalPosition::clampedPosY(in.style.posY.value_or(SubtitleVerticalPosition::defaultPosY(bilingual)),
+                                                    style, bilingual, static_cast<int>(std::lround(canvasHeight)));
     const SubtitleBlock block = layOutSubtitleBlock(in);
 
     // The block never leaves the canvas; its bottom edge stays in when it is too tall.

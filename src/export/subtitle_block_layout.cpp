@@ -20,10 +20,22 @@ SubtitleBlockLine measured(SubtitleFontPreview line, double frameWidth) {
   return text;
 }
 
-SubtitleFontPreview chineseLine(const QString& text, const SubtitleBlockInputs& in) {
-  const FCPXMLGenerator::Style& style = in.style;
+// What both lines take from the style alike: outline width, glow, shadow.
+SubtitleFontPreview sharedLook(const QString& text, const FCPXMLGenerator::Style& style) {
   SubtitleFontPreview line;
   line.text = text;
+  line.strokeWidth = style.strokeWidth;
+  line.glowEnabled = style.glowEnabled;
+  line.glowColor = style.glowColor;
+  line.glowRadius = style.glowRadius;
+  line.shadowOpacity = kShadowOpacity;
+  line.addsDefaultOutline = true;
+  return line;
+}
+
+SubtitleFontPreview chineseLine(const QString& text, const SubtitleBlockInputs& in) {
+  const FCPXMLGenerator::Style& style = in.style;
+  SubtitleFontPreview line = sharedLook(text, style);
   line.fontName = style.zhFont;
   line.fontSize = subtitleChineseFontSize(style.zhSize, in.scale, in.maxChineseFontSize);
   line.fontSpacing = style.fontSpacing * in.scale;
@@ -31,12 +43,6 @@ SubtitleFontPreview chineseLine(const QString& text, const SubtitleBlockInputs& 
   line.fillEnabled = style.zhFillEnabled;
   line.strokeEnabled = style.zhStrokeEnabled;
   line.strokeColor = style.zhStrokeColor;
-  line.strokeWidth = style.strokeWidth;
-  line.glowEnabled = style.glowEnabled;
-  line.glowColor = style.glowColor;
-  line.glowRadius = style.glowRadius;
-  line.shadowOpacity = kShadowOpacity;
-  line.addsDefaultOutline = true;
   line.emphasisTerms = in.emphasisTerms;
   line.charStyles = in.charStyles;
   line.charStyleSource = in.chinese;
@@ -45,8 +51,7 @@ SubtitleFontPreview chineseLine(const QString& text, const SubtitleBlockInputs& 
 
 SubtitleFontPreview secondLine(const QString& text, const SubtitleBlockInputs& in) {
   const FCPXMLGenerator::Style& style = in.style;
-  SubtitleFontPreview line;
-  line.text = text;
+  SubtitleFontPreview line = sharedLook(text, style);
   line.fontName = style.enFont;
   line.fontSize = std::max(style.enSize * in.scale, 8.0);
   const double divisor = style.enSize < 2 ? 1.0 : double(style.enSize);
@@ -55,12 +60,6 @@ SubtitleFontPreview secondLine(const QString& text, const SubtitleBlockInputs& i
   line.fillEnabled = style.enFillEnabled;
   line.strokeEnabled = style.enStrokeEnabled;
   line.strokeColor = style.enStrokeColor;
-  line.strokeWidth = style.strokeWidth;
-  line.glowEnabled = style.glowEnabled;
-  line.glowColor = style.glowColor;
-  line.glowRadius = style.glowRadius;
-  line.shadowOpacity = kShadowOpacity;
-  line.addsDefaultOutline = true;
   return line;
 }
 
