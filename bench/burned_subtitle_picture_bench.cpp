@@ -23,7 +23,7 @@ FCPXMLGenerator::Style glowStyle() {
 void drawLine(const QString& text, const FCPXMLGenerator::Style& style) {
   const std::vector<SubtitleItem> items{SubtitleItem(text, 0, 2)};
   const QStringList english{QStringLiteral("Today let's talk about how this film was shot")};
-  for (const BurnedSubtitleLayer& layer : BurnedSubtitleLayers::plan(items, english, style, 1920, 1080, 10))
+  for (const BurnedSubtitleLayer& layer : BurnedSubtitleLayers::plan(items, english, style, 1920, 1080, 10, 2))
     if (layer.raster) benchmark::DoNotOptimize(layer.raster->render());
 }
 

@@ -1,7 +1,9 @@
 #include "export/ass.h"
 
 #include "export/rounded_time_units.h"
+#include "export/subtitle_cue.h"
 #include "export/subtitle_horizontal_layout.h"
+#include "export/subtitle_vertical_position.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,22 +62,35 @@ double visibleAlpha(bool fillEnabled, const FontColor& fill, bool strokeEnabled,
 
 struct LinePaint {
   const QString& font;
-  int size;
+  QString size;  // the ASS size, drawing the style's size to the em
   const FontColor& fill;
   bool fillEnabled;
   const FontColor& stroke;
   bool strokeEnabled;
 };
 
-LinePaint zhPaint(const Style& s) {
-  return {s.zhFont, s.zhSize, s.zhColor, s.zhFillEnabled, s.zhStrokeColor, s.zhStrokeEnabled};
+// At most two decimals, no trailing zeros.
+QString decimal(double value) {
+  QString text = QString::number(value, 'f', 2);
+  while (text.endsWith(u'0')) text.chop(1);
+  if (text.endsWith(u'.')) text.chop(1);
+  return text;
 }
-LinePaint enPaint(const Style& s) {
-  return {s.enFont, s.enSize, s.enColor, s.enFillEnabled, s.enStrokeColor, s.enStrokeEnabled};
+
+// ASS renderers read a size as the font's line height, not its em.
+QString assSize(const QString& font, int size, const TextMeasurer& measurer) {
+  return decimal(measurer.assFontSize(font, size));
+}
+
+LinePaint zhPaint(const Style& s, const TextMeasurer& m) {
+  return {s.zhFont, assSize(s.zhFont, s.zhSize, m), s.zhColor, s.zhFillEnabled, s.zhStrokeColor, s.zhStrokeEnabled};
+}
+LinePaint enPaint(const Style& s, const TextMeasurer& m) {
+  return {s.enFont, assSize(s.enFont, s.enSize, m), s.enColor, s.enFillEnabled, s.enStrokeColor, s.enStrokeEnabled};
 }
 
 QString mainPart(const LinePaint& p, const Style& style, const QString& text) {
-  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + QString::number(p.size) +
+  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + p.size +
          QStringLiteral("\\1c") + ASS::overrideColour(p.fill) + QStringLiteral("\\1a") +
          ASS::overrideAlpha(p.fillEnabled, p.fill.alpha) + QStringLiteral("\\3c") + ASS::overrideColour(p.stroke) +
          QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, p.stroke.alpha) +
@@ -87,7 +102,7 @@ QString glowPart(const LinePaint& p, const Style& style, const QString& text) {
   const double glowAlpha = style.glowColor.alpha;
   const double fillAlpha = std::clamp(p.fill.alpha, 0.0, 1.0) * glowAlpha;
   const double strokeAlpha = std::clamp(p.stroke.alpha, 0.0, 1.0) * glowAlpha;
-  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + QString::number(p.size) +
+  return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + p.size +
          QStringLiteral("\\1c") + ASS::overrideColour(style.glowColor) + QStringLiteral("\\1a") +
          ASS::overrideAlpha(p.fillEnabled, fillAlpha) + QStringLiteral("\\3c") + ASS::overrideColour(style.glowColor) +
          QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, strokeAlpha) +
@@ -112,10 +127,10 @@ QString dialogue(int layer, const QString& start, const QString& end, const QStr
 QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<QStringList>& secondLanguage,
                     bool secondLanguageFirst, int width, int height, const Style& style,
                     const TextMeasurer& measurer) {
-  const int posY = style.posY.value_or(secondLanguage ? -460 : -520);
+  // Where the preview puts the block: its centre, limited to the frame.
+  const int posY = SubtitleVerticalPosition::resolvedPosY(style, secondLanguage.has_value(), height);
   // 64-bit, so no stored placement can overflow.
   const qint64 marginV = std::max<qint64>(0, height / 2 + qint64{posY});
-  const qint64 eventY = height / 2 - qint64{posY};
 
   QString out = QStringLiteral(
                     "[Script Info]\nScriptType: v4.00+\nWrapStyle: 2\nScaledBorderAndShadow: yes\nPlayResX: ") +
@@ -124,7 +139,7 @@ QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<
                     "\n\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
                     "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
                     "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,") +
-                styleLineFontName(style.zhFont) + u',' + QString::number(style.zhSize) + u',' +
+                styleLineFontName(style.zhFont) + u',' + assSize(style.zhFont, style.zhSize, measurer) + u',' +
                 styleColour(style.zhFillEnabled, style.zhColor) + QStringLiteral(",&H000000FF,") +
                 styleColour(style.zhStrokeEnabled, style.zhStrokeColor) +
                 QStringLiteral(",&H80000000,0,0,0,0,100,100,") + QString::number(style.fontSpacing) +
@@ -144,36 +159,42 @@ QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<
     const SubtitleItem& item = items[i];
     std::optional<QString> second;
     if (secondLanguage && i < static_cast<std::size_t>(secondLanguage->size()))
-      second = secondLanguage->at(static_cast<qsizetype>(i));
-    const SubtitleHorizontalLayout layout(item.text, second, style, width, measurer);
-    const QString position = QStringLiteral("{\\pos(") + QString::number(width / 2 + qint64{layout.posX}) + u',' +
-                             QString::number(eventY) + QStringLiteral(")}");
+      second = withoutControlCharacters(secondLanguage->at(static_cast<qsizetype>(i)));
+    const SubtitleHorizontalLayout layout(withoutControlCharacters(item.text), second, style, width, measurer);
+    // The block's centre, moved in so that the whole block stays in the frame.
+    const double block = std::min<double>(
+        height, textBlockHeight(layout.chinese, style.zhFont, style.zhSize, measurer) +
+                    (layout.second ? textBlockHeight(*layout.second, style.enFont, style.enSize, measurer) : 0));
+    const double top = std::clamp(height / 2.0 - posY - block / 2, 0.0, std::max(0.0, height - block));
+    const double centreY = top + block / 2;
+    const QString position = QStringLiteral("{\\an5\\pos(") + QString::number(width / 2 + qint64{layout.posX}) +
+                             u',' + QString::number(std::lround(centreY)) + QStringLiteral(")}");
     const QString start = timestamp(item.start);
     const QString end = timestamp(item.end);
 
     int layer = 0;
     if (style.backgroundEnabled) {
-      out += backgroundEvent(start, end, layout, style, width, height, posY, measurer);
+      out += backgroundEvent(start, end, layout, style, width, centreY, measurer);
       layer = 1;
     }
     const bool glowVisible = glowColourVisible && (zhVisible > 0 || (layout.second && enVisible > 0));
     if (style.glowEnabled && glowVisible) {
-      const QString zh = glowPart(zhPaint(style), style, layout.chinese);
+      const QString zh = glowPart(zhPaint(style, measurer), style, layout.chinese);
       const std::optional<QString> en =
-          layout.second ? std::optional(glowPart(enPaint(style), style, *layout.second)) : std::nullopt;
+          layout.second ? std::optional(glowPart(enPaint(style, measurer), style, *layout.second)) : std::nullopt;
       out += dialogue(layer, start, end, QStringLiteral("Glow"), position + joinedParts(zh, en, secondLanguageFirst));
       ++layer;
     }
-    const QString zh = mainPart(zhPaint(style), style, layout.chinese);
+    const QString zh = mainPart(zhPaint(style, measurer), style, layout.chinese);
     const std::optional<QString> en =
-        layout.second ? std::optional(mainPart(enPaint(style), style, *layout.second)) : std::nullopt;
+        layout.second ? std::optional(mainPart(enPaint(style, measurer), style, *layout.second)) : std::nullopt;
     out += dialogue(layer, start, end, QString(), position + joinedParts(zh, en, secondLanguageFirst));
   }
   return out;
 }
 
 QString ASS::escapedText(const QString& text, int fontSpacing) {
-  QString unified = text;
+  QString unified = withoutControlCharacters(text);
   unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   unified.replace(u'\r', u'\n');
   const QString joiner(QChar(0x2060));
@@ -224,15 +245,14 @@ double ASS::textBlockHeight(const QString& text, const QString& fontName, int si
 }
 
 QString ASS::backgroundEvent(const QString& start, const QString& end, const SubtitleHorizontalLayout& layout,
-                             const Style& style, int width, int height, int posY, const TextMeasurer& measurer) {
+                             const Style& style, int width, double centreY, const TextMeasurer& measurer) {
   const int pad = std::max(5, style.strokeWidth);
   const double zh = textBlockHeight(layout.chinese, style.zhFont, style.zhSize, measurer);
   const double en = layout.second ? textBlockHeight(*layout.second, style.enFont, style.enSize, measurer) : 0;
   const double boxHeight = zh + en + 2.0 * pad;
   const double boxWidth = layout.blockWidth;
-  const qint64 bottom = height / 2 - qint64{posY};
   const double x = layout.posX + width * 0.5 - boxWidth * 0.5;
-  const double y = static_cast<double>(bottom) - boxHeight + pad;
+  const double y = centreY - boxHeight / 2;
   const QString box = QStringLiteral("{\\an7\\pos(") + fixed2(x) + u',' + fixed2(y) +
                       QStringLiteral(")\\bord0\\shad0\\1c") + overrideColour(style.backgroundColor) +
                       QStringLiteral("\\1a&H") + hex2(channel(1 - style.backgroundColor.alpha)) +

@@ -15,8 +15,9 @@ namespace vorlane {
 struct SubtitleHorizontalLayout;
 
 // Advanced SubStation Alpha (v4.00+) text reproducing the application's look:
-// one style, each item an event positioned at the block's bottom centre with
-// both languages, plus optional glow and background events below it.
+// one style, each item an event whose block is centred where the preview
+// centres it, with both languages, plus optional glow and background events
+// below it. Sizes are written so ASS renderers draw the preview's glyph size.
 struct ASS {
   // The whole file. secondLanguage holds one optional line per item, by index;
   // its presence alone (even empty) selects the bilingual placement.
@@ -39,9 +40,9 @@ struct ASS {
   // Lines × the larger of the font's line height and 1.24 × the size.
   static double textBlockHeight(const QString& text, const QString& fontName, int size,
                                 const TextMeasurer& measurer = TextMeasurer::system());
-  // The box behind one subtitle, drawn on layer 0.
+  // The box behind one subtitle, drawn on layer 0, centred on the block's centre.
   static QString backgroundEvent(const QString& start, const QString& end, const SubtitleHorizontalLayout& layout,
-                                 const FCPXMLGenerator::Style& style, int width, int height, int posY,
+                                 const FCPXMLGenerator::Style& style, int width, double centreY,
                                  const TextMeasurer& measurer = TextMeasurer::system());
 };
 

@@ -1,6 +1,7 @@
 #include "export/burned_subtitle_layers.h"
 
-#include "export/subtitle_horizontal_layout.h"
+#include "export/subtitle_block_layout.h"
+#include "export/subtitle_vertical_position.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,60 +11,58 @@ namespace vorlane {
 std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::plan(const std::vector<SubtitleItem>& items,
                                                             const std::optional<QStringList>& english,
                                                             const FCPXMLGenerator::Style& style, double canvasWidth,
-                                                            double canvasHeight, double duration) {
+                                                            double canvasHeight, double duration,
+                                                            double pixelsPerPoint) {
   std::vector<BurnedSubtitleLayer> layers;
-  if (items.empty()) return layers;
-  const double offset = style.posY ? *style.posY : (english ? -460 : -520);
-  const double anchor = canvasHeight / 2 + offset;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const SubtitleItem& item = items[i];
     const double start = std::max(0.0, std::min(item.start, duration));
     const double end = std::max(start, std::min(item.end, duration));
     if (!(end - start > 0.001)) continue;
-    std::optional<QString> secondText;
-    if (english && i < static_cast<std::size_t>(english->size())) secondText = english->at(static_cast<qsizetype>(i));
-    const SubtitleHorizontalLayout layout(item.text, secondText, style, canvasWidth);
+    // Laid out and drawn as the preview draws the line: its own style, its
+    // character spans, at the preview's position.
+    SubtitleBlockInputs in;
+    in.chinese = item.text;
+    if (english && i < static_cast<std::size_t>(english->size())) in.second = english->at(static_cast<qsizetype>(i));
+    in.style = item.styleOverride ? *item.styleOverride : style;
+    in.charStyles = item.charStyles;
+    in.exportSize = QSizeF(canvasWidth, canvasHeight);
+    // Limited as the preview limits it: by the export style's sizes.
+    const bool bilingual = english.has_value();
+    in.posY = SubtitleVerticalPosition::clampedPosY(in.style.posY.value_or(SubtitleVerticalPosition::defaultPosY(bilingual)),
+                                                    style, bilingual, static_cast<int>(std::lround(canvasHeight)));
+    const SubtitleBlock block = layOutSubtitleBlock(in);
 
-    const TextRaster chinese = TextRaster::plan(layout.chinese, TextRaster::Kind::chinese, style, layout.maxWidth);
-    std::optional<TextRaster> second;
-    if (layout.second) second = TextRaster::plan(*layout.second, TextRaster::Kind::second, style, layout.maxWidth);
-
-    const double chineseHeight = chinese.drawingRect.height();
-    const double secondHeight = second ? second->drawingRect.height() : 0;
-    const double gap = second ? 4 : 0;
-    const double blockHeight = std::min(chineseHeight + secondHeight + gap, canvasHeight);
-    const double blockBottom = std::max(0.0, std::min(anchor - blockHeight / 2, canvasHeight - blockHeight));
-    double chineseBottom = blockBottom + secondHeight + gap;
-    double secondBottom = blockBottom;
-    if (style.secondLanguageOnTop) {
-      chineseBottom = blockBottom;
-      secondBottom = blockBottom + chineseHeight + gap;
-    }
-    const double centre = canvasWidth / 2 + layout.posX;
-    const auto picture = [&](BurnedSubtitleLayer::Kind kind, const TextRaster& raster, double bottom) {
-      BurnedSubtitleLayer layer;
-      layer.kind = kind;
-      layer.frame = QRectF(centre - raster.size.width() / 2, bottom - raster.drawingRect.y(), raster.size.width(),
-                           raster.size.height());
-      layer.raster = raster;
-      layer.start = start;
-      layer.end = end;
-      return layer;
+    // The block never leaves the canvas; its bottom edge stays in when it is too tall.
+    const QRectF& stack = block.stack;
+    const double top = std::min(std::max(stack.top(), 0.0), canvasHeight - std::min(stack.height(), canvasHeight));
+    const double shift = top - stack.top();
+    // Canvas rectangles (y down) as layer frames (y up from the bottom).
+    const auto upFrom = [&](const QRectF& down) {
+      return QRectF(down.x(), canvasHeight - (down.y() + shift) - down.height(), down.width(), down.height());
     };
-    if (style.backgroundEnabled) {
-      const double plateMargin = std::min(18.0, blockHeight * 0.28);
+    if (block.box) {
       BurnedSubtitleLayer plate;
       plate.kind = BurnedSubtitleLayer::Kind::background;
-      plate.frame = QRectF(centre - layout.blockWidth / 2, blockBottom - plateMargin, layout.blockWidth,
-                           blockHeight + 2 * plateMargin);
-      plate.backgroundColor = TextRaster::colour(style.backgroundColor);
-      plate.cornerRadius = std::min(plateMargin, 12.0);
+      plate.frame = upFrom(block.box->rect);
+      plate.backgroundColor = block.box->color;
+      plate.cornerRadius = block.box->cornerRadius;
       plate.start = start;
       plate.end = end;
       layers.push_back(plate);
     }
-    layers.push_back(picture(BurnedSubtitleLayer::Kind::chinese, chinese, chineseBottom));
-    if (second) layers.push_back(picture(BurnedSubtitleLayer::Kind::second, *second, secondBottom));
+    const auto picture = [&](BurnedSubtitleLayer::Kind kind, const SubtitleBlockLine& line) {
+      BurnedSubtitleLayer layer;
+      layer.kind = kind;
+      const TextRaster raster = subtitlePreviewRaster(line.line, line.frameWidth, pixelsPerPoint);
+      layer.frame = upFrom(QRectF(line.textOrigin - raster.drawingRect.topLeft(), raster.size));
+      layer.raster = raster;
+      layer.start = start;
+      layer.end = end;
+      layers.push_back(std::move(layer));
+    };
+    picture(BurnedSubtitleLayer::Kind::chinese, block.chinese);
+    if (block.second) picture(BurnedSubtitleLayer::Kind::second, *block.second);
   }
   return layers;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the burned-in video draws for each subtitle line: a rounded plate and
-// the pictures of its two languages, placed on the design canvas and shown
-// during the line's time with short fades.
+// the pictures of its two languages, drawn by the preview's renderer and
+// placed where the preview places them on the design canvas, shown during
+// the line's time with short fades.
 
 #include "core/fcpxml_style.h"
 #include "core/subtitle_item.h"
@@ -32,11 +33,14 @@ struct BurnedSubtitleLayer {
 
 struct BurnedSubtitleLayers {
   // The layers of every item in item order (plate, Chinese, second language
-  // per item); items outside the video or of 0.001 s or less get none.
+  // per item), drawn as the preview draws the line: in its own style (the
+  // export's when it has none), with its character spans, at the preview's
+  // position, kept inside the canvas. Items outside the video or of 0.001 s
+  // or less get none. Pictures are made at pixelsPerPoint.
   static std::vector<BurnedSubtitleLayer> plan(const std::vector<SubtitleItem>& items,
                                                const std::optional<QStringList>& english,
                                                const FCPXMLGenerator::Style& style, double canvasWidth,
-                                               double canvasHeight, double duration);
+                                               double canvasHeight, double duration, double pixelsPerPoint = 1);
 
   // The opacity at time t of a line shown from start to end in a video of
   // the duration: 0 outside, fading in and out over a quarter of the line

@@ -9,8 +9,11 @@ QString SRT::render(const std::vector<SubtitleItem>& items, const std::optional<
   QString out;
   int counter = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
-    const QStringList lines = subtitleCueLines(items, i, english, secondLanguageFirst);
+    QStringList lines = subtitleCueLines(items, i, english, secondLanguageFirst);
     if (lines.isEmpty()) continue;
+    // Readers take any line holding "-->" for a timing line and would start a cue there.
+    for (QString& line : lines)
+      while (line.contains(QStringLiteral("-->"))) line.replace(QStringLiteral("-->"), QStringLiteral("->"));
     ++counter;
     out += QString::number(counter);
     out += u'\n';

@@ -2,6 +2,8 @@
 
 #include "export/rounded_time_units.h"
 
+#include <algorithm>
+
 namespace vorlane {
 
 namespace {
@@ -29,7 +31,20 @@ void appendPadded(QString& out, std::int64_t value, int width) {
 
 }  // namespace
 
-QString cleanedCueText(const QString& text) {
+QString withoutControlCharacters(const QString& text) {
+  const auto isControl = [](QChar c) { return c.unicode() < 0x20 && c != u'\n' && c != u'\r'; };
+  if (std::none_of(text.begin(), text.end(), isControl)) return text;
+  QString kept;
+  kept.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'\t') kept += u' ';
+    else if (!isControl(c)) kept += c;
+  }
+  return kept;
+}
+
+QString cleanedCueText(const QString& input) {
+  const QString text = withoutControlCharacters(input);
   // Most cue texts are one line with content: nothing to clean.
   if (!text.contains(u'\n') && !text.contains(u'\r')) return isBlankLine(text) ? QString() : text;
   QString unified = text;

@@ -14,7 +14,12 @@
 
 namespace vorlane {
 
-// Line ends unified to LF, then lines that are empty or hold only blanks
+// The text without C0 control characters other than line ends (CR, LF): a
+// NUL ends the text for many readers and the others show as boxes. A tab,
+// which separates words, becomes a space.
+QString withoutControlCharacters(const QString& text);
+
+// Line ends unified to LF, control characters dropped, then lines that are empty or hold only blanks
 // (space, tab, Unicode space separators) dropped; the other lines are kept
 // as they are and joined with LF.
 QString cleanedCueText(const QString& text);

@@ -139,6 +139,9 @@ SubtitleFileImporter::Result SubtitleFileImporter::parse(const QString& input) {
   text.remove(QChar(0xFEFF));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
+  // A stray NUL or other control would cut the text short in every file
+  // written from it; the line breaks and the tab stay.
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 && !isNewline(c) && c != u'\t'; });
 
   const QString header = text.left(text.indexOf(u'\n'));
   const bool webVTT = header == u"WEBVTT" || header.startsWith(u"WEBVTT ") || header.startsWith(u"WEBVTT\t");

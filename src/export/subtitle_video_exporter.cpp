@@ -181,8 +181,10 @@ void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr
   std::optional<QStringList> english;
   if (request.english && static_cast<std::size_t>(request.english->size()) == request.items.size())
     english = request.english;
+  // Pictures at the video's own resolution, at least one pixel per point.
+  const double pixelsPerPoint = std::max(1.0, std::max(render.width() / canvas.width(), render.height() / canvas.height()));
   Compositor compositor(BurnedSubtitleLayers::plan(preparedLines(request.items), english, request.style, canvas.width(),
-                                                   canvas.height(), duration),
+                                                   canvas.height(), duration, pixelsPerPoint),
                         canvas, render, duration);
 
   media::VideoExportRequest session;

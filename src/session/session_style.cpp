@@ -6,6 +6,7 @@
 #include "session/project_session.h"
 
 #include "core/user_defaults.h"
+#include "export/subtitle_vertical_position.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -112,17 +113,13 @@ QHash<QString, QString> ProjectSession::fontNamesByLabel(const std::vector<Subti
 QHash<QString, QString> ProjectSession::fontNameByLabel() const { return fontNamesByLabel(chineseFonts); }
 
 int ProjectSession::defaultSubtitlePosY() const {
-  return subtitleMode_ == SubtitleMode::bilingual ? -300 : -340;
+  return SubtitleVerticalPosition::defaultPosY(subtitleMode_ == SubtitleMode::bilingual);
 }
 
 int ProjectSession::clampedSubtitlePosY(int posY, const std::optional<FCPXMLGenerator::Style>& style) const {
-  const FCPXMLGenerator::Style& s = style ? *style : style_;
-  double block = s.zhSize * 1.28;
-  if (subtitleMode_ == SubtitleMode::bilingual) block += s.enSize * 1.28 + 8;
-  const int half = static_cast<int>(block * 0.5);
   const int frameHeight = mediaInfo && mediaInfo->height ? *mediaInfo->height : resolution_.height();
-  const int limit = std::max(frameHeight / 2 - half - 40, 0);
-  return std::clamp(posY, -limit, limit);
+  return SubtitleVerticalPosition::clampedPosY(posY, style ? *style : style_, subtitleMode_ == SubtitleMode::bilingual,
+                                               frameHeight);
 }
 
 // --- preview line ---

@@ -2,9 +2,8 @@
 // layers, times and style fields, and text placed where the style says.
 
 #include "export/ass.h"
+#include "libass_reader.h"
 #include "support/gui_application.h"
-
-#include <ass/ass.h>
 
 #include <gtest/gtest.h>
 
@@ -19,26 +18,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using Style = FCPXMLGenerator::Style;
 
-struct Libass {
-  ASS_Library* library = ass_library_init();
-  ASS_Renderer* renderer = nullptr;
-
-  Libass() {
-    ass_set_message_cb(library, [](int, const char*, va_list, void*) {}, nullptr);
-    renderer = ass_renderer_init(library);
-    ass_set_frame_size(renderer, 1920, 1080);
-    ass_set_fonts(renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-  }
-  ~Libass() {
-    ass_renderer_done(renderer);
-    ass_library_done(library);
-  }
-  using Track = std::unique_ptr<ASS_Track, decltype(&ass_free_track)>;
-  Track read(const QString& text) const {
-    QByteArray bytes = text.toUtf8();
-    return Track(ass_read_memory(library, bytes.data(), static_cast<size_t>(bytes.size()), nullptr), &ass_free_track);
-  }
-};
+using test::Libass;
 
 // The style the first event uses (libass keeps a built-in "Default" of its
 // own before the file's styles).
@@ -98,12 +78,13 @@ TEST(ASSReadByLibass, EventsLayersAndTimes) {
   const ASS_Style* s = defaultStyle(*track);
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->FontName, "Noto Sans CJK SC");
-  EXPECT_EQ(s->FontSize, 55);
-  EXPECT_EQ(s->MarginV, 80);
+  // ASS sizes are line heights: larger than the 55 px em.
+  EXPECT_GT(s->FontSize, 55);
+  EXPECT_EQ(s->MarginV, 240);
   EXPECT_EQ(s->Alignment, 2);
 }
 
-TEST(ASSReadByLibass, DefaultLineRendersWithItsBottomAtTheAnchor) {
+TEST(ASSReadByLibass, DefaultLineIsCentredWhereThePreviewCentresIt) {
   test::ensureGuiApplication();
   const Libass ass;
   // The default style's font is not installed here; libass falls back like any player would.
@@ -111,7 +92,8 @@ TEST(ASSReadByLibass, DefaultLineRendersWithItsBottomAtTheAnchor) {
       ass.read(ASS::render({SubtitleItem(u"你好世界"_s, 1.0, 2.5)}, std::nullopt, false, 1920, 1080, Style()));
   const Box fallback = fillBox(ass, standard.get(), 1500);
   ASSERT_LT(fallback.left, fallback.right) << "nothing rendered";
-  EXPECT_NEAR(fallback.bottom, 1060, 14);
+  // 340 px below the centre.
+  EXPECT_NEAR((fallback.top + fallback.bottom) / 2.0, 880, 14);
   EXPECT_NEAR((fallback.left + fallback.right) / 2.0, 960, 8);
 
   Style style;
@@ -121,20 +103,21 @@ TEST(ASSReadByLibass, DefaultLineRendersWithItsBottomAtTheAnchor) {
   ASSERT_TRUE(track);
   const Box box = fillBox(ass, track.get(), 1500);
   ASSERT_LT(box.left, box.right) << "nothing rendered";
-  EXPECT_NEAR(box.bottom, 1060, 14);
+  // Ideographs sit a little below the middle of the line's height.
+  EXPECT_NEAR((box.top + box.bottom) / 2.0, 880, 14);
   // Glyph side bearings leave the inked box a few pixels off the advance box.
   EXPECT_NEAR((box.left + box.right) / 2.0, 960, 8);
-  // ASS sizes set the font's line height, not its em: narrower than 4 × 55 px.
-  EXPECT_GT(box.right - box.left, 120);
+  // Four ideographs of 55 px to the em, less their side bearings.
+  EXPECT_NEAR(box.right - box.left, 4 * 55, 24);
   EXPECT_EQ(fillBox(ass, track.get(), 3000).right, INT_MIN);  // gone after its end
 
-  // A placement moves the block: 200 px right, bottom 300 px below the centre.
+  // A placement moves the block: 200 px right, 300 px below the centre.
   style.posX = 200;
   style.posY = -300;
   const auto moved = ass.read(ASS::render({SubtitleItem(u"你好世界"_s, 1.0, 2.5)}, std::nullopt, false, 1920, 1080,
                                           style));
   const Box shifted = fillBox(ass, moved.get(), 1500);
-  EXPECT_NEAR(shifted.bottom, 840, 14);
+  EXPECT_NEAR((shifted.top + shifted.bottom) / 2.0, 840, 14);
   EXPECT_NEAR((shifted.left + shifted.right) / 2.0, 1160, 8);
 }
 
@@ -151,12 +134,12 @@ TEST(ASSReadByLibass, FontNameWithACommaLeavesTheOtherStyleFields) {
   const ASS_Style* s = defaultStyle(*track);
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(s->FontName, "Noto Sans  CJK SC");
-  EXPECT_EQ(s->FontSize, 61);
+  EXPECT_GE(s->FontSize, 61);
   EXPECT_EQ(s->Outline, 4);
   EXPECT_EQ(s->Shadow, 2);
   EXPECT_EQ(s->Alignment, 2);
   EXPECT_EQ(s->MarginL, 40);
-  EXPECT_EQ(s->MarginV, 20);
+  EXPECT_EQ(s->MarginV, 200);
   EXPECT_EQ(s->Encoding, 1);
   ASSERT_EQ(track->n_events, 1);
 }

@@ -46,12 +46,12 @@ TEST(ASSWriter, DefaultStyleChineseOnly) {
   EXPECT_EQ(render(hello, std::nullopt),
             kHeader +
                 "Style: Default,PingFangSC-Medium,55,&H00FFFFFF,&H000000FF,&HFF000000,&H80000000,0,0,0,0,100,100,0,"
-                "0,1,0,2,2,40,40,20,1\n" +
-                kEventsFormat + "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(960,1060)}" + kZhPart +
+                "0,1,0,2,2,40,40,200,1\n" +
+                kEventsFormat + "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(960,880)}" + kZhPart +
                 "\n");
   EXPECT_EQ(render({}, std::nullopt), kHeader +
                                           "Style: Default,PingFangSC-Medium,55,&H00FFFFFF,&H000000FF,&HFF000000,&"
-                                          "H80000000,0,0,0,0,100,100,0,0,1,0,2,2,40,40,20,1\n" +
+                                          "H80000000,0,0,0,0,100,100,0,0,1,0,2,2,40,40,200,1\n" +
                                           kEventsFormat);
 }
 
@@ -60,18 +60,18 @@ TEST(ASSWriter, BilingualEvents) {
   const std::string enPart =
       "{\\fnInaiMathi\\fs40\\1c&HFFFFFF&\\1a&H00&\\3c&H000000&\\3a&HFF&\\4a&HFF&\\bord0}Hello";
   const std::string text = render(items, QStringList{u"Hello"_s});
-  EXPECT_EQ(linesStarting(text, "Style:")[0].substr(linesStarting(text, "Style:")[0].size() - 10), "40,40,80,1");
+  EXPECT_EQ(linesStarting(text, "Style:")[0].substr(linesStarting(text, "Style:")[0].size() - 11), "40,40,240,1");
   const auto events = linesStarting(text, "Dialogue:");
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0], "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(960,1000)}" + kZhPart + "\\N" + enPart);
+  EXPECT_EQ(events[0], "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(960,840)}" + kZhPart + "\\N" + enPart);
   // No translation for the second item: bilingual placement, Chinese alone.
-  EXPECT_EQ(events[1], "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\pos(960,1000)}" + kZhPart);
+  EXPECT_EQ(events[1], "Dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,{\\an5\\pos(960,840)}" + kZhPart);
   // Second language first.
   EXPECT_EQ(linesStarting(render(hello, QStringList{u"Hello"_s}, Style(), true), "Dialogue:")[0],
-            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(960,1000)}" + enPart + "\\N" + kZhPart);
+            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(960,840)}" + enPart + "\\N" + kZhPart);
   // Even an empty list selects the bilingual placement.
   EXPECT_EQ(linesStarting(render(hello, QStringList{}), "Dialogue:")[0],
-            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(960,1000)}" + kZhPart);
+            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(960,840)}" + kZhPart);
 }
 
 TEST(ASSWriter, OutlineFillAndPlacement) {
@@ -87,13 +87,14 @@ TEST(ASSWriter, OutlineFillAndPlacement) {
             "Style: Default,PingFangSC-Medium,55,&HFFFFFFFF,&H000000FF,&H808000FF,&H80000000,0,0,0,0,100,100,0,0,1,1,"
             "2,2,40,40,240,1");
   EXPECT_EQ(linesStarting(text, "Dialogue:")[0],
-            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(1060,840)}{\\fnPingFangSC-Medium\\fs55\\1c&"
+            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(1060,840)}{\\fnPingFangSC-Medium\\fs55\\1c&"
             "HFFFFFF&\\1a&HFF&\\3c&H8000FF&\\3a&H80&\\4a&HFF&\\bord1}你好");
-  // A placement far below the frame keeps MarginV at 0.
+  // A placement far below the frame is brought back as the preview shows it:
+  // 1080 / 2 − 35 (half of 1.28 × 55) − 40 below the centre.
   style.posY = -2000;
-  EXPECT_EQ(linesStarting(render(hello, std::nullopt, style), "Style:")[0].substr(
-                linesStarting(render(hello, std::nullopt, style), "Style:")[0].size() - 9),
-            "40,40,0,1");
+  const std::string low = render(hello, std::nullopt, style);
+  EXPECT_EQ(linesStarting(low, "Style:")[0].substr(linesStarting(low, "Style:")[0].size() - 10), "40,40,75,1");
+  EXPECT_NE(linesStarting(low, "Dialogue:")[0].find("{\\an5\\pos(1060,1005)}"), std::string::npos);
 }
 
 TEST(ASSWriter, ColourEncodings) {
@@ -136,12 +137,12 @@ TEST(ASSWriter, GlowAndBackgroundLayers) {
   ASSERT_EQ(events.size(), 3u);
   // Line height 1.3 em (the fixed measurer) over 1.24 em: 71.5 px; pad 5; block 138 px.
   EXPECT_EQ(events[0],
-            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,Background,0,0,0,,{\\an7\\pos(891.00,983.50)\\bord0\\shad0\\1c&"
+            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,Background,0,0,0,,{\\an7\\pos(891.00,839.25)\\bord0\\shad0\\1c&"
             "H000000&\\1a&H70&\\3a&HFF&\\4a&HFF&\\p1}m 0 0 l 138.00 0 l 138.00 81.50 l 0 81.50{\\p0}");
   EXPECT_EQ(events[1],
-            "Dialogue: 1,0:00:01.00,0:00:02.50,Default,Glow,0,0,0,,{\\pos(960,1060)}{\\fnPingFangSC-Medium\\fs55\\1c&"
+            "Dialogue: 1,0:00:01.00,0:00:02.50,Default,Glow,0,0,0,,{\\an5\\pos(960,880)}{\\fnPingFangSC-Medium\\fs55\\1c&"
             "HF5DB1F&\\1a&H14&\\3c&HF5DB1F&\\3a&HFF&\\4a&HFF&\\bord0\\blur8\\shad0}你好");
-  EXPECT_EQ(events[2], "Dialogue: 2,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\pos(960,1060)}" + kZhPart);
+  EXPECT_EQ(events[2], "Dialogue: 2,0:00:01.00,0:00:02.50,Default,,0,0,0,,{\\an5\\pos(960,880)}" + kZhPart);
 
   // An invisible glow is left out; the main event sits on the background.
   Style clearGlow = style;
@@ -166,7 +167,7 @@ TEST(ASSWriter, GlowAndBackgroundLayers) {
   const auto glow = linesStarting(render(hello, QStringList{u"Hi"_s}, bilingual, true), "Dialogue: 0");
   ASSERT_EQ(glow.size(), 1u);
   EXPECT_EQ(glow[0],
-            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,Glow,0,0,0,,{\\pos(960,1000)}{\\fnInaiMathi\\fs40\\1c&HF5DB1F&"
+            "Dialogue: 0,0:00:01.00,0:00:02.50,Default,Glow,0,0,0,,{\\an5\\pos(960,840)}{\\fnInaiMathi\\fs40\\1c&HF5DB1F&"
             "\\1a&H14&\\3c&HF5DB1F&\\3a&H14&\\4a&HFF&\\bord4\\blur2\\shad0}Hi\\N{\\fnPingFangSC-Medium\\fs55\\1c&"
             "HF5DB1F&\\1a&H14&\\3c&HF5DB1F&\\3a&HFF&\\4a&HFF&\\bord0\\blur2\\shad0}你好");
 }
@@ -177,13 +178,40 @@ TEST(ASSWriter, BackgroundOfTwoLanguagesAndWrappedLines) {
   style.strokeWidth = 8;
   style.backgroundColor = Color(0.2, 0.4, 0.6, 1);
   const SubtitleHorizontalLayout layout(u"你好"_s, u"Hello\nworld"_s, style, 1920, fixed);
-  // zh 71.5 + en 2 × 52 (1.3 em) + 2 × 8 = 191.5 high; bottom 1000; top 1000 − 191.5 + 8.
-  EXPECT_EQ(ASS::backgroundEvent(u"S"_s, u"E"_s, layout, style, 1920, 1080, -460, fixed).toStdString(),
+  // zh 71.5 + en 2 × 52 (1.3 em) + 2 × 8 = 191.5 high, centred on 912.25: top 912.25 − 95.75.
+  EXPECT_EQ(ASS::backgroundEvent(u"S"_s, u"E"_s, layout, style, 1920, 912.25, fixed).toStdString(),
             "Dialogue: 0,S,E,Default,Background,0,0,0,,{\\an7\\pos(891.00,816.50)\\bord0\\shad0\\1c&H996633&\\1a&H00&"
             "\\3a&HFF&\\4a&HFF&\\p1}m 0 0 l 138.00 0 l 138.00 191.50 l 0 191.50{\\p0}\n");
   // Sizes below 8 are looked up at 8; a line is at least 1.24 em high.
   EXPECT_DOUBLE_EQ(ASS::textBlockHeight(u"a\nb\nc"_s, u"x"_s, 4, fixed), 3 * 1.3 * 8);
   EXPECT_DOUBLE_EQ(ASS::textBlockHeight(u"a\nb"_s, u"x"_s, 50, test::FixedTextMeasurer(1, 0.5)), 2 * 1.24 * 50);
+}
+
+// ASS renderers read a size as the font's line height: the written sizes are
+// the style's sizes times the measured line height per em.
+class LineHeightMeasurer : public test::FixedTextMeasurer {
+ public:
+  double assFontSize(const QString&, double emPixels) const override { return emPixels * 1.448; }
+};
+
+TEST(ASSWriter, SizesAreWrittenAsLineHeights) {
+  const LineHeightMeasurer measurer;
+  const std::string text =
+      ASS::render(hello, QStringList{u"Hi"_s}, false, 1920, 1080, Style(), measurer).toStdString();
+  EXPECT_EQ(linesStarting(text, "Style:")[0].rfind("Style: Default,PingFangSC-Medium,79.64,", 0), 0u);
+  const std::string event = linesStarting(text, "Dialogue:")[0];
+  EXPECT_NE(event.find("\\fs79.64\\"), std::string::npos) << event;
+  EXPECT_NE(event.find("\\fs57.92\\"), std::string::npos) << event;
+}
+
+TEST(ASSWriter, ControlCharactersAreDropped) {
+  const QString text = u"a"_s + QChar(0) + u"b\x01" u"c\td\x1f"_s;
+  EXPECT_EQ(ASS::escapedText(text, 0).toStdString(), "abc d");
+  const std::string file =
+      render({SubtitleItem(text, 1, 2)}, QStringList{QString(QChar(0)) + u"Hi"_s}, Style());
+  EXPECT_EQ(file.find('\0'), std::string::npos);
+  EXPECT_NE(linesStarting(file, "Dialogue:")[0].find("}abc d\\N{"), std::string::npos);
+  EXPECT_NE(linesStarting(file, "Dialogue:")[0].find("}Hi"), std::string::npos);
 }
 
 TEST(ASSWriter, FontNamesCannotBreakTheFileStructure) {

@@ -7,6 +7,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace vorlane {
@@ -56,16 +58,22 @@ TEST_F(BurnedSubtitles, MarginsScalesAndShadows) {
   EXPECT_TRUE(TextRaster::plan(u"空"_s, TextRaster::Kind::chinese, none, 100).drawingPasses.empty());
 }
 
-TEST_F(BurnedSubtitles, VerticalPlacement) {
+// The text area of a picture layer in canvas points, y up from the bottom.
+QRectF textArea(const BurnedSubtitleLayer& layer) {
+  const TextRaster& r = *layer.raster;
+  return QRectF(layer.frame.x() + r.drawingRect.x(), layer.frame.y() + r.size.height() - r.drawingRect.bottom(),
+                r.drawingRect.width(), r.drawingRect.height());
+}
+
+TEST_F(BurnedSubtitles, VerticalPlacementIsThePreviews) {
   const std::vector<SubtitleItem> items{SubtitleItem(u"第一句字幕"_s, 1, 3)};
-  // Chinese only: anchor 1080 / 2 - 520 = 20, so the block is clamped to the bottom.
+  // Chinese only: the preview's default, 340 below the centre of 1080.
   const auto zh = BurnedSubtitleLayers::plan(items, std::nullopt, Style(), 1920, 1080, 10);
   ASSERT_EQ(zh.size(), 1u);
-  const TextRaster& only = *zh[0].raster;
-  EXPECT_EQ(zh[0].frame.y() + only.drawingRect.y(), 0);
-  EXPECT_EQ(zh[0].frame.center().x(), 960);
+  EXPECT_DOUBLE_EQ(textArea(zh[0]).center().y(), 200);
+  EXPECT_DOUBLE_EQ(textArea(zh[0]).center().x(), 960);
 
-  // Bilingual: anchor 80; below the Chinese the second line, 4 points apart.
+  // Bilingual: 300 below the centre; the second line under the Chinese, 2 points apart.
   const QStringList english{u"The first line"_s};
   for (const bool onTop : {false, true}) {
     Style style;
@@ -74,25 +82,50 @@ TEST_F(BurnedSubtitles, VerticalPlacement) {
     ASSERT_EQ(bi.size(), 2u);
     ASSERT_EQ(bi[0].kind, Kind::chinese);
     ASSERT_EQ(bi[1].kind, Kind::second);
-    const double zhBottom = bi[0].frame.y() + bi[0].raster->drawingRect.y();
-    const double enBottom = bi[1].frame.y() + bi[1].raster->drawingRect.y();
-    const double zhHeight = bi[0].raster->drawingRect.height();
-    const double enHeight = bi[1].raster->drawingRect.height();
-    const double blockBottom = 80 - (zhHeight + enHeight + 4) / 2;
-    EXPECT_DOUBLE_EQ(std::min(zhBottom, enBottom), blockBottom);
+    const QRectF zhArea = textArea(bi[0]), enArea = textArea(bi[1]);
+    EXPECT_DOUBLE_EQ((std::min(zhArea.top(), enArea.top()) + std::max(zhArea.bottom(), enArea.bottom())) / 2, 240);
     if (onTop)
-      EXPECT_DOUBLE_EQ(enBottom, zhBottom + zhHeight + 4);
+      EXPECT_DOUBLE_EQ(enArea.top(), zhArea.bottom() + 2);
     else
-      EXPECT_DOUBLE_EQ(zhBottom, enBottom + enHeight + 4);
+      EXPECT_DOUBLE_EQ(zhArea.top(), enArea.bottom() + 2);
   }
   // A blank second line: no picture and no gap.
   const auto blank = BurnedSubtitleLayers::plan(items, QStringList{u"  "_s}, Style(), 1920, 1080, 10);
   ASSERT_EQ(blank.size(), 1u);
-  EXPECT_DOUBLE_EQ(blank[0].frame.y() + blank[0].raster->drawingRect.y(),
-                   std::max(0.0, 80 - blank[0].raster->drawingRect.height() / 2));
+  EXPECT_DOUBLE_EQ(textArea(blank[0]).center().y(), 240);
+
+  // A position far off is limited as the preview limits it (540 − 35 − 40
+  // below the centre), and a block taller than that estimate still ends at
+  // the canvas's bottom edge.
+  Style low;
+  low.posY = -2000;
+  const auto limited = BurnedSubtitleLayers::plan(items, std::nullopt, low, 1920, 1080, 10);
+  EXPECT_DOUBLE_EQ(textArea(limited[0]).center().y(), 75);
+  const std::vector<SubtitleItem> tall{SubtitleItem(u"一\n二\n三\n四"_s, 1, 3)};
+  const auto kept = BurnedSubtitleLayers::plan(tall, std::nullopt, low, 1920, 1080, 10);
+  EXPECT_DOUBLE_EQ(textArea(kept[0]).bottom() - textArea(kept[0]).height(), 0);
 }
 
-TEST_F(BurnedSubtitles, BackgroundPlate) {
+TEST_F(BurnedSubtitles, EachLineHasItsOwnStyleAndSpans) {
+  Style own;
+  own.posY = 100;
+  own.zhSize = 80;
+  SubtitleItem styled(u"自己的样式"_s, 0, 2);
+  styled.styleOverride = own;
+  styled.charStyles = {CharStyleSpan(0, 2, 1.5, FCPXMLGenerator::FontColor(1, 0, 0, 1))};
+  const std::vector<SubtitleItem> items{SubtitleItem(u"项目样式"_s, 0, 2), styled};
+  const auto layers = BurnedSubtitleLayers::plan(items, std::nullopt, Style(), 1920, 1080, 10);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_DOUBLE_EQ(textArea(layers[0]).center().y(), 200);
+  EXPECT_DOUBLE_EQ(textArea(layers[1]).center().y(), 640);
+  // The spans' colour is drawn: some pass fills red.
+  const TextRaster& r = *layers[1].raster;
+  EXPECT_TRUE(std::any_of(r.drawingPasses.begin(), r.drawingPasses.end(),
+                          [](const TextPass& pass) { return pass.fill == QColor(255, 0, 0); }));
+  EXPECT_GT(r.drawingRect.height(), textArea(layers[0]).height() * 1.4);  // 80 px with a 1.5 × span
+}
+
+TEST_F(BurnedSubtitles, BackgroundPlateIsThePreviewsBox) {
   Style style;
   style.backgroundEnabled = true;
   style.posY = -200;
@@ -100,13 +133,12 @@ TEST_F(BurnedSubtitles, BackgroundPlate) {
   const auto layers = BurnedSubtitleLayers::plan(items, std::nullopt, style, 1920, 1080, 10);
   ASSERT_EQ(layers.size(), 2u);
   ASSERT_EQ(layers[0].kind, Kind::background);
-  const double height = layers[1].raster->drawingRect.height();
-  const double margin = std::min(18.0, height * 0.28);
+  const double height = textArea(layers[1]).height();
   const SubtitleHorizontalLayout layout(u"背景"_s, std::nullopt, style, 1920);
-  EXPECT_DOUBLE_EQ(layers[0].frame.height(), height + 2 * margin);
+  EXPECT_DOUBLE_EQ(layers[0].frame.height(), height + 10);
   EXPECT_DOUBLE_EQ(layers[0].frame.width(), layout.blockWidth);
-  EXPECT_DOUBLE_EQ(layers[0].frame.y(), 340 - height / 2 - margin);
-  EXPECT_DOUBLE_EQ(layers[0].cornerRadius, std::min(margin, 12.0));
+  EXPECT_DOUBLE_EQ(layers[0].frame.center().y(), 340);
+  EXPECT_DOUBLE_EQ(layers[0].cornerRadius, 7);
   EXPECT_NEAR(layers[0].backgroundColor.alphaF(), 0.56, 1e-3);
 }
 

@@ -125,6 +125,14 @@ TEST(SubtitleFileImporter, OtherLineBreaksSplitLinesAndBlanksAreTrimmed) {
   EXPECT_EQ(r.translations, (QStringList{u"Hello"_s, u""_s}));
 }
 
+TEST(SubtitleFileImporter, ControlCharactersAreDropped) {
+  const Importer::Result r = Importer::parse(u"1\n00:00:01,000 --> 00:00:02,000\n前"_s + QChar(0) +
+                                             u"后\x01\n\n2\n00:00:03,000 --> 00:00:04,000\n再\x1b见\n"_s);
+  ASSERT_EQ(r.items.size(), 2u);
+  EXPECT_EQ(r.items[0].text, u"前后"_s);
+  EXPECT_EQ(r.items[1].text, u"再见"_s);
+}
+
 TEST(SubtitleTimecode, Parse) {
   struct Row {
     QString text;

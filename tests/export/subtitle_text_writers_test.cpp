@@ -77,6 +77,20 @@ TEST(SRT, EscapingOnlyInWebVTTAndEmptyInputs) {
   EXPECT_EQ(s(WebVTT::render({}, QStringList{u"x"_s}, false)), "WEBVTT\n\n");
 }
 
+TEST(SRT, ControlCharactersAndTimingArrowsInText) {
+  // A line of nothing but controls is blank and leaves the cue out.
+  const std::vector<SubtitleItem> items{SubtitleItem(u"前"_s + QChar(0) + u"后\x01\t尾"_s, 0, 1),
+                                        SubtitleItem(QString(QChar(0x1b)) + u"\x07"_s, 1, 2),
+                                        SubtitleItem(u"00:00:05,000 --> 00:00:06,000\n---->"_s, 2, 3)};
+  EXPECT_EQ(s(SRT::render(items, QStringList{QString(QChar(0)), u"a\x02" u"b"_s, u""_s}, false)),
+            "1\n00:00:00,000 --> 00:00:01,000\n前后 尾\n\n"
+            "2\n00:00:01,000 --> 00:00:02,000\nab\n\n"
+            "3\n00:00:02,000 --> 00:00:03,000\n00:00:05,000 -> 00:00:06,000\n->\n\n");
+  EXPECT_EQ(s(WebVTT::render(items, std::nullopt, false)),
+            "WEBVTT\n\n00:00:00.000 --> 00:00:01.000\n前后 尾\n\n"
+            "00:00:02.000 --> 00:00:03.000\n00:00:05,000 --&gt; 00:00:06,000\n----&gt;\n\n");
+}
+
 TEST(SRT, Timestamps) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -13,6 +13,7 @@ extern "C" {
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -53,6 +54,26 @@ struct AudioTranscode {
   std::unique_ptr<AVAudioFifo, FifoFreer> fifo;
   int64_t nextPts = 0;
 };
+
+// The luma weights of red, green and blue in the frame's colour space
+// (unspecified: BT.709 from 720 rows up, else BT.601, as the converters pick).
+struct LumaWeights {
+  double r, g, b;
+};
+LumaWeights lumaWeights(AVColorSpace space, int height) {
+  const auto of = [](double r, double b) { return LumaWeights{r, 1 - r - b, b}; };
+  switch (space) {
+    case AVCOL_SPC_BT709: return of(0.2126, 0.0722);
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return of(0.2627, 0.0593);
+    case AVCOL_SPC_SMPTE240M: return of(0.212, 0.087);
+    case AVCOL_SPC_FCC: return of(0.30, 0.11);
+    case AVCOL_SPC_UNSPECIFIED: return height >= 720 ? of(0.2126, 0.0722) : of(0.299, 0.114);
+    default: return of(0.299, 0.114);
+  }
+}
+
+uint8_t clampedByte(double value) { return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
 
 class Session {
  public:
@@ -372,39 +393,61 @@ class Session {
     report(double(next_) / double(totalFrames_) * 0.999);
   }
 
-  // Converts the rectangle (widened to even edges) of a yuv420p frame to
-  // ARGB, lets the caller draw on it and writes it back.
-  void blendRegion(AVFrame* frame, QRect region, double t) {
-    const int left = region.left() & ~1, top = region.top() & ~1;
-    const int right = std::min(frame->width, (region.right() + 2) & ~1);
-    const int bottom = std::min(frame->height, (region.bottom() + 2) & ~1);
-    region = QRect(left, top, right - left, bottom - top);
-    if (region.width() < 2 || region.height() < 2) return;
-    const int* coefficients = sws_getCoefficients(encoder_->colorspace == AVCOL_SPC_UNSPECIFIED
-                                                      ? (request_.height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
-                                                      : encoder_->colorspace);
-    uint8_t* yuv[4] = {frame->data[0] + top * frame->linesize[0] + left,
-                       frame->data[1] + (top / 2) * frame->linesize[1] + left / 2,
-                       frame->data[2] + (top / 2) * frame->linesize[2] + left / 2, nullptr};
-    // swscale's vector code may write past a row's end; the buffer has room for it.
-    const int stride = (region.width() * 4 + 63) & ~63;
-    regionBuffer_.assign(static_cast<std::size_t>(stride) * (region.height() + 1) + 256, 0);
-    QImage picture(regionBuffer_.data(), region.width(), region.height(), stride, QImage::Format_ARGB32_Premultiplied);
-    uint8_t* rgb[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
-    int rgbStride[4] = {stride, 0, 0, 0};
-    regionIn_.reset(sws_getCachedContext(regionIn_.release(), region.width(), region.height(), AV_PIX_FMT_YUV420P,
-                                         region.width(), region.height(), AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr,
-                                         nullptr, nullptr));
-    regionOut_.reset(sws_getCachedContext(regionOut_.release(), region.width(), region.height(), AV_PIX_FMT_BGRA,
-                                          region.width(), region.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                          nullptr, nullptr));
-    if (!regionIn_ || !regionOut_) fail(Kind::failed, "cannot convert the subtitle area");
-    sws_setColorspaceDetails(regionIn_.get(), coefficients, 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    sws_setColorspaceDetails(regionOut_.get(), coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
-    sws_scale(regionIn_.get(), yuv, frame->linesize, 0, region.height(), rgb, rgbStride);
+  // Lets the caller draw the rectangle's subtitle pictures on a clear
+  // picture and lays them over the yuv420p frame in its own format: a luma
+  // sample changes only under a drawn pixel and a chroma sample only when
+  // one of its four pixels is drawn; every other byte stays as decoded.
+  void blendRegion(AVFrame* frame, const QRect& region, double t) {
+    QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) fail(Kind::failed, "out of memory");
+    picture.fill(Qt::transparent);
     request_.draw(picture, region, t);
-    const uint8_t* drawn[4] = {regionBuffer_.data(), nullptr, nullptr, nullptr};
-    sws_scale(regionOut_.get(), drawn, rgbStride, 0, region.height(), yuv, frame->linesize);
+    const LumaWeights k = lumaWeights(encoder_->colorspace, request_.height);
+    // Limited-range Y'CbCr of a premultiplied colour, with alpha 0...1.
+    const double ys = 219.0 / 255.0, cs = 224.0 / 255.0;
+    const double cbR = -k.r / (2 * (1 - k.b)), cbG = -k.g / (2 * (1 - k.b));
+    const double crG = -k.g / (2 * (1 - k.r)), crB = -k.b / (2 * (1 - k.r));
+    for (int y = 0; y < region.height(); ++y) {
+      const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      uint8_t* luma = frame->data[0] + static_cast<std::ptrdiff_t>(region.top() + y) * frame->linesize[0] + region.left();
+      for (int x = 0; x < region.width(); ++x) {
+        const QRgb c = in[x];
+        const int a = qAlpha(c);
+        if (a == 0) continue;
+        const double cover = a / 255.0;
+        const double value = 16 * cover + ys * (k.r * qRed(c) + k.g * qGreen(c) + k.b * qBlue(c));
+        luma[x] = clampedByte(luma[x] * (1 - cover) + value);
+      }
+    }
+    // Chroma samples cover 2 × 2 pixels; pixels outside the region count as clear.
+    const int firstColumn = region.left() / 2, lastColumn = region.right() / 2;
+    const int firstRow = region.top() / 2, lastRow = region.bottom() / 2;
+    for (int cy = firstRow; cy <= lastRow; ++cy) {
+      uint8_t* cb = frame->data[1] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[1];
+      uint8_t* cr = frame->data[2] + static_cast<std::ptrdiff_t>(cy) * frame->linesize[2];
+      for (int cx = firstColumn; cx <= lastColumn; ++cx) {
+        double cover = 0, blue = 0, red = 0;
+        for (int dy = 0; dy < 2; ++dy) {
+          const int py = cy * 2 + dy - region.top();
+          if (py < 0 || py >= region.height()) continue;
+          const QRgb* in = reinterpret_cast<const QRgb*>(picture.constScanLine(py));
+          for (int dx = 0; dx < 2; ++dx) {
+            const int px = cx * 2 + dx - region.left();
+            if (px < 0 || px >= region.width()) continue;
+            const QRgb c = in[px];
+            const int a = qAlpha(c);
+            if (a == 0) continue;
+            const double r = qRed(c), g = qGreen(c), b = qBlue(c);
+            cover += a / 255.0;
+            blue += 128 * (a / 255.0) + cs * (cbR * r + cbG * g + 0.5 * b);
+            red += 128 * (a / 255.0) + cs * (0.5 * r + crG * g + crB * b);
+          }
+        }
+        if (cover == 0) continue;
+        cb[cx] = clampedByte(cb[cx] * (1 - cover / 4) + blue / 4);
+        cr[cx] = clampedByte(cr[cx] * (1 - cover / 4) + red / 4);
+      }
+    }
   }
 
   detail::FramePtr toEncoderFrame(const QImage& picture) {
@@ -434,6 +477,9 @@ class Session {
       const int received = avcodec_receive_packet(encoder_.get(), packet.get());
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
       if (received < 0) fail(received);
+      // Every picture lasts one frame; without it the muxer cannot know how
+      // long the last one lasts and the track comes out a frame short.
+      if (packet->duration <= 0) packet->duration = 1;
       av_packet_rescale_ts(packet.get(), encoder_->time_base, videoOut_->time_base);
       packet->stream_index = videoOut_->index;
       const int written = av_interleaved_write_frame(output_.get(), packet.get());
@@ -472,8 +518,7 @@ class Session {
   std::map<int, int64_t> audioOrigin_;
   std::map<int, AudioTranscode> transcodes_;
   int64_t videoOrigin_ = 0;
-  std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_, regionIn_, regionOut_;
-  std::vector<uint8_t> regionBuffer_;
+  std::unique_ptr<SwsContext, ScalerFreer> toRgb_, toYuv_;
   detail::FramePtr pending_;               // the latest decoded source frame
   std::optional<QImage> pendingImage_;     // it upright, made when first needed
   double pendingTime_ = 0;

@@ -1,5 +1,6 @@
 #include "platform/text/font_text_measurer.h"
 
+#include "platform/text/ass_font_metrics.h"
 #include "platform/text/font_catalogue.h"
 
 #include <QFontMetricsF>
@@ -97,6 +98,10 @@ FontLineMetrics FontTextMeasurer::lineMetrics(const QString& fontName, int pixel
   std::lock_guard lock(cache_->mutex);
   const QFontMetricsF& m = cache_->of(fontName, pixelSize, 0);
   return {std::max(0.0, m.ascent()), std::max(0.0, m.descent()), std::max(0.0, m.leading())};
+}
+
+double FontTextMeasurer::assFontSize(const QString& fontName, double emPixels) const {
+  return emPixels * assLineHeightPerEm(fontName);
 }
 
 const TextMeasurer& TextMeasurer::system() {

@@ -18,6 +18,7 @@ class FontTextMeasurer : public TextMeasurer {
 
   double width(const QString& line, const QString& fontName, int pixelSize, double letterSpacing) const override;
   FontLineMetrics lineMetrics(const QString& fontName, int pixelSize) const override;
+  double assFontSize(const QString& fontName, double emPixels) const override;
 
   // The Qt font that a stored name is set in at a pixel size.
   static QFont font(const QString& fontName, int pixelSize, double letterSpacing = 0);

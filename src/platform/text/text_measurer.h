@@ -25,6 +25,12 @@ class TextMeasurer {
   // `letterSpacing` pixels added after every character.
   virtual double width(const QString& line, const QString& fontName, int pixelSize, double letterSpacing) const = 0;
   virtual FontLineMetrics lineMetrics(const QString& fontName, int pixelSize) const = 0;
+  // The ASS font size at which ASS renderers draw the font's glyphs `emPixels`
+  // pixels to the em; as given unless the measurer reads the font's tables.
+  virtual double assFontSize(const QString& fontName, double emPixels) const {
+    (void)fontName;
+    return emPixels;
+  }
 
   // The measurer over the installed fonts (FontCatalogue::resolve). Needs a
   // QGuiApplication; without one it measures every text as 0 wide with zero

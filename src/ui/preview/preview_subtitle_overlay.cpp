@@ -10,60 +10,12 @@ namespace vorlane {
 namespace {
 
 constexpr double kSelectedOverlayLead = 0.05;
-constexpr double kMinimumLineFrame = 120;
 constexpr double kBlockPadding = 6;
-constexpr double kShadowOpacity = 0.72;
+// The preview never draws Chinese larger than this many points.
+constexpr double kLargestChineseSize = 200;
 
 const std::vector<SubtitleItem>& linesOf(const PreviewOverlayInputs& in) {
   return in.liveSubtitleItems ? *in.liveSubtitleItems : in.session->items();
-}
-
-// The line's own natural height at its frame width, from the renderer's plan.
-PreviewTextLine measured(SubtitleFontPreview line, double frameWidth) {
-  PreviewTextLine text;
-  text.frameWidth = frameWidth;
-  text.height = subtitlePreviewRaster(line, frameWidth, 1).drawingRect.height();
-  text.line = std::move(line);
-  return text;
-}
-
-SubtitleFontPreview chineseLine(const QString& text, const FCPXMLGenerator::Style& style, double scale) {
-  SubtitleFontPreview line;
-  line.text = text;
-  line.fontName = style.zhFont;
-  line.fontSize = previewChineseFontSize(style.zhSize, scale);
-  line.fontSpacing = style.fontSpacing * scale;
-  line.fontColor = style.zhColor;
-  line.fillEnabled = style.zhFillEnabled;
-  line.strokeEnabled = style.zhStrokeEnabled;
-  line.strokeColor = style.zhStrokeColor;
-  line.strokeWidth = style.strokeWidth;
-  line.glowEnabled = style.glowEnabled;
-  line.glowColor = style.glowColor;
-  line.glowRadius = style.glowRadius;
-  line.shadowOpacity = kShadowOpacity;
-  line.addsDefaultOutline = true;
-  return line;
-}
-
-SubtitleFontPreview secondLine(const QString& text, const FCPXMLGenerator::Style& style, double scale) {
-  SubtitleFontPreview line;
-  line.text = text;
-  line.fontName = style.enFont;
-  line.fontSize = std::max(style.enSize * scale, 8.0);
-  const double divisor = style.enSize < 2 ? 1.0 : double(style.enSize);
-  line.fontSpacing = (style.enSize * scale / divisor) * style.fontSpacing;
-  line.fontColor = style.enColor;
-  line.fillEnabled = style.enFillEnabled;
-  line.strokeEnabled = style.enStrokeEnabled;
-  line.strokeColor = style.enStrokeColor;
-  line.strokeWidth = style.strokeWidth;
-  line.glowEnabled = style.glowEnabled;
-  line.glowColor = style.glowColor;
-  line.glowRadius = style.glowRadius;
-  line.shadowOpacity = kShadowOpacity;
-  line.addsDefaultOutline = true;
-  return line;
 }
 
 std::vector<CharStyleSpan> spansFor(const std::optional<SubtitleItem>& item, const QString& chinese) {
@@ -73,7 +25,9 @@ std::vector<CharStyleSpan> spansFor(const std::optional<SubtitleItem>& item, con
 
 }  // namespace
 
-double previewChineseFontSize(int zhSize, double scale) { return std::min(std::max(zhSize * scale, 8.0), 200.0); }
+double previewChineseFontSize(int zhSize, double scale) {
+  return subtitleChineseFontSize(zhSize, scale, kLargestChineseSize);
+}
 
 PreviewShownLine previewShownLine(const PreviewOverlayInputs& in) {
   const ProjectSession& session = *in.session;
@@ -131,41 +85,28 @@ PreviewSubtitleBlock layOutPreviewSubtitleBlock(const PreviewOverlayInputs& in) 
   PreviewSubtitleBlock block;
   block.style = shown.item && shown.item->styleOverride ? *shown.item->styleOverride : session.style();
   const FCPXMLGenerator::Style& style = block.style;
-  const SubtitleHorizontalLayout layout(chinese, second, style, in.exportSize.width());
-  block.posX = layout.posX;
-  block.blockWidth = layout.blockWidth;
   block.posY = session.clampedSubtitlePosY(style.posY ? *style.posY : session.defaultSubtitlePosY());
 
-  SubtitleFontPreview zh = chineseLine(layout.chinese, style, s);
+  SubtitleBlockInputs layoutInputs;
+  layoutInputs.chinese = chinese;
+  layoutInputs.second = second;
+  layoutInputs.style = style;
+  layoutInputs.charStyles = spansFor(shown.item, chinese);
   if (in.emphasisTerms) {
     const QStringList terms = in.emphasisTerms(chinese);
-    zh.emphasisTerms.assign(terms.begin(), terms.end());
+    layoutInputs.emphasisTerms.assign(terms.begin(), terms.end());
   }
-  zh.charStyles = spansFor(shown.item, chinese);
-  zh.charStyleSource = chinese;
-  block.chinese = measured(std::move(zh), std::max(layout.blockWidth * s, kMinimumLineFrame));
-  if (layout.second && !layout.second->isEmpty())
-    block.second = measured(secondLine(*layout.second, style, s), layout.maxWidth * s);
-
-  // The stack: Chinese first unless the second language goes on top, 2 × s apart.
-  const double spacing = block.second ? 2 * s : 0;
-  const double stackWidth = std::max(block.chinese.frameWidth, block.second ? block.second->frameWidth : 0.0);
-  const double stackHeight = block.chinese.height + (block.second ? block.second->height : 0.0) + spacing;
-  const QPointF centre(in.exportSize.width() * s / 2 + layout.posX * s, in.exportSize.height() * s / 2 - block.posY * s);
-  const QRectF stack(centre.x() - stackWidth / 2, centre.y() - stackHeight / 2, stackWidth, stackHeight);
-  block.padded = stack.adjusted(-kBlockPadding, -kBlockPadding, kBlockPadding, kBlockPadding);
-
-  const bool secondFirst = style.secondLanguageOnTop && block.second;
-  PreviewTextLine* upper = secondFirst ? &*block.second : &block.chinese;
-  PreviewTextLine* lower = secondFirst ? &block.chinese : (block.second ? &*block.second : nullptr);
-  upper->textOrigin = QPointF(centre.x() - upper->frameWidth / 2, stack.top());
-  if (lower) lower->textOrigin = QPointF(centre.x() - lower->frameWidth / 2, stack.top() + upper->height + spacing);
-
-  if (style.backgroundEnabled) {
-    const double width = layout.blockWidth * s;
-    block.box = PreviewBackgroundBox{QRectF(centre.x() - width / 2, stack.top() - 5 * s, width, stackHeight + 10 * s),
-                                     TextRaster::colour(style.backgroundColor), 7 * s};
-  }
+  layoutInputs.exportSize = in.exportSize;
+  layoutInputs.scale = s;
+  layoutInputs.posY = block.posY;
+  layoutInputs.maxChineseFontSize = kLargestChineseSize;
+  SubtitleBlock laid = layOutSubtitleBlock(layoutInputs);
+  block.posX = laid.posX;
+  block.blockWidth = laid.blockWidth;
+  block.chinese = std::move(laid.chinese);
+  block.second = std::move(laid.second);
+  block.box = std::move(laid.box);
+  block.padded = laid.stack.adjusted(-kBlockPadding, -kBlockPadding, kBlockPadding, kBlockPadding);
   block.visible = !(in.hasLivePlayer && !shown.item);
   return block;
 }
@@ -177,15 +118,16 @@ std::vector<PreviewOverlayLine> layOutPreviewOverlayLines(const PreviewOverlayIn
   const double s = in.scale;
   for (const SubtitleItem& item : *in.liveOverlayItems) {
     if (!(item.start <= in.currentTime && in.currentTime < item.end)) continue;
-    const FCPXMLGenerator::Style style = item.styleOverride ? *item.styleOverride : session.style();
-    const SubtitleHorizontalLayout layout(item.text, std::nullopt, style, in.exportSize.width());
-    const int y = session.clampedSubtitlePosY(style.posY ? *style.posY : session.defaultSubtitlePosY(), style);
-    SubtitleFontPreview line = chineseLine(layout.chinese, style, s);
+    SubtitleBlockInputs line;
+    line.chinese = item.text;
+    line.style = item.styleOverride ? *item.styleOverride : session.style();
     line.charStyles = item.charStyles;
-    line.charStyleSource = item.text;
-    PreviewOverlayLine placed{measured(std::move(line), std::max(layout.blockWidth * s, kMinimumLineFrame))};
-    const QPointF centre(in.exportSize.width() * s / 2 + layout.posX * s, in.exportSize.height() * s / 2 - y * s);
-    placed.text.textOrigin = QPointF(centre.x() - placed.text.frameWidth / 2, centre.y() - placed.text.height / 2);
+    line.exportSize = in.exportSize;
+    line.scale = s;
+    line.posY = session.clampedSubtitlePosY(line.style.posY ? *line.style.posY : session.defaultSubtitlePosY(),
+                                            line.style);
+    line.maxChineseFontSize = kLargestChineseSize;
+    PreviewOverlayLine placed{layOutSubtitleLine(line)};
     lines.push_back(std::move(placed));
   }
   return lines;

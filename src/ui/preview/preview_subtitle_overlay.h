@@ -8,7 +8,7 @@
 // `scale` points. Pure functions of the session and the canvas's inputs.
 
 #include "core/subtitle_item.h"
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_block_layout.h"
 
 #include <QColor>
 #include <QPointF>
@@ -46,20 +46,8 @@ struct PreviewShownLine {
   std::optional<int> liveIndex;  // the live line's position among the lines
 };
 
-// One text line of the block: drawn centred in a frame `frameWidth` wide,
-// as tall as its text; `picture` is its picture's top-left corner.
-struct PreviewTextLine {
-  SubtitleFontPreview line;
-  double frameWidth = 0;
-  double height = 0;
-  QPointF textOrigin;  // the text area's top-left corner on the canvas
-};
-
-struct PreviewBackgroundBox {
-  QRectF rect;
-  QColor color;
-  double cornerRadius = 0;
-};
+using PreviewTextLine = SubtitleBlockLine;
+using PreviewBackgroundBox = SubtitleBlockBox;
 
 struct PreviewSubtitleBlock {
   PreviewTextLine chinese;

@@ -12,7 +12,7 @@
 namespace vorlane {
 
 class PreviewCanvasView;
-struct PreviewTextLine;
+struct SubtitleBlockLine;
 
 class PreviewSubtitleOverlayItem : public QQuickPaintedItem {
   Q_OBJECT
@@ -31,7 +31,7 @@ class PreviewSubtitleOverlayItem : public QQuickPaintedItem {
   void canvasChanged();
 
  private:
-  void paintLine(QPainter& painter, const PreviewTextLine& line, double pixelRatio);
+  void paintLine(QPainter& painter, const SubtitleBlockLine& line, double pixelRatio);
   QPointer<PreviewCanvasView> canvas_;
   QMetaObject::Connection changed_;
 };

@@ -7,7 +7,7 @@
 // clicks and drags reach the canvas beneath. Pictures are cached per (line,
 // width, scale).
 
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_font_preview.h"
 
 #include <QColor>
 #include <QImage>

@@ -4,7 +4,7 @@
 // choosing one writes into a style, and the sample line a template card draws.
 
 #include "core/fcpxml_style.h"
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_font_preview.h"
 
 #include <QString>
 

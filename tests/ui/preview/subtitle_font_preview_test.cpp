@@ -2,7 +2,7 @@
 #include "platform/text/font_catalogue.h"
 #include "platform/text/font_text_measurer.h"
 #include "support/gui_application.h"
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_font_preview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "export/text_raster.h"
 #include "support/gui_application.h"
 #include "support/view/view_test.h"
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_font_preview.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ui/preview/subtitle_font_preview.h"
+#include "export/subtitle_font_preview.h"
 
 #include "export/text_raster.h"
 #include "platform/text/font_catalogue.h"
