@@ -141,6 +141,47 @@ TEST_F(WindowMenus, PreferencesOpenInFrontByTheMenuAndTheShortcut) {
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 
+// An announcement with a banner and an unread notification, as the service
+// sends them: the banner and the toast come, each opens the message centre,
+// and each closes by its button.
+TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
+  ProgramUnderTest program;
+  const nlohmann::json announcement = {{"id", "a1"},
+                                       {"title", "新功能上线"},
+                                       {"content", "双语字幕现在可以一键导出。"},
+                                       {"startsAt", "2026-01-01T00:00:00Z"},
+                                       {"endsAt", "2099-12-31T00:00:00Z"},
+                                       {"updatedAt", "2026-12-01T00:00:00Z"},
+                                       {"actionLabel", ""},
+                                       {"actionURL", ""}};
+  program.service().script("/v1/app/announcements",
+                           FakeService::Reply::json(200, {{"announcements", {announcement}}, {"banner", announcement}}));
+  const nlohmann::json note = {{"id", "n1"}, {"kind", "reward"}, {"title", "奖励到账"}, {"content", "感谢反馈，时长已到账。"},
+                               {"createdAt", "2026-12-27T10:00:00Z"}, {"silent", false}};
+  program.service().script("/v1/notifications", FakeService::Reply::json(200, {{"items", {note}}, {"unreadCount", 1}, {"nextCursor", ""}}));
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.signIn());
+  ASSERT_TRUE(program.waitFor(button("关闭横幅"), 30s)) << program.notFound("the banner").message();
+  const auto toast = program.waitFor(named("奖励到账"), 30s);
+  ASSERT_TRUE(toast) << program.notFound("the toast").message();
+
+  // The toast's "查看消息" opens the message centre on the notification.
+  const auto view = program.waitFor(button("查看消息"), 5s, toast);
+  ASSERT_TRUE(view);
+  program.input().click(program.tree().extents(*view).center());
+  ASSERT_TRUE(program.waitFor(button("奖励到账"), 10s)) << program.notFound("the notification's row").message();
+  ASSERT_TRUE(program.clickButton("关闭消息中心"));
+  ASSERT_TRUE(program.gone(named("奖励到账")));
+  // So does the banner's; its close button takes it away.
+  ASSERT_TRUE(program.clickButton("查看消息"));
+  ASSERT_TRUE(program.waitFor(named("新功能上线", AccessibleRole::listItem), 10s))
+      << program.notFound("the announcement").message();
+  ASSERT_TRUE(program.clickButton("关闭消息中心"));
+  ASSERT_TRUE(program.clickButton("关闭横幅"));
+  ASSERT_TRUE(program.gone(button("关闭横幅")));
+  EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+}
+
 TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   const QString media = program_.makeCodedMedia("talk", 3.0, false);
   ASSERT_TRUE(program_.recognise(media));

@@ -298,6 +298,9 @@ Item {
     component AnnouncementCard: CardFrame {
         id: card
         required property var modelData
+        Accessible.role: Accessible.ListItem
+        Accessible.name: card.modelData.title
+        Accessible.description: card.modelData.content
         width: ListView.view ? ListView.view.width - 4 : 0
         height: cardColumn.implicitHeight + 30
         Column {
