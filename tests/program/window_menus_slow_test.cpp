@@ -182,6 +182,71 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
 
+// The update sheet in each state a check can lead to: an offer found by the
+// check at launch (shown over the sign-in screen; once put away, the top
+// bar's badge opens it again and "忽略当前版本" remembers the build), an
+// offer whose download fails, and no newer version.
+TEST(WindowUpdates, TheSheetShowsAnOfferAFailedDownloadAndNoNewerVersion) {
+  ProgramUnderTest program;
+  const nlohmann::json offer = {{"updateAvailable", true},
+                                {"version", "99.0.0"},
+                                {"build", 99999999},
+                                // Nothing listens there: the download fails at once.
+                                {"downloadURL", "https://127.0.0.1:9/vorlane-99.0.0.tar.gz"},
+                                {"sha256", std::string(64, 'a')},
+                                {"sizeBytes", 52428800},
+                                {"mandatory", false},
+                                {"releaseNotes", "更快的识别。"}};
+  program.service().script("/v1/app/update-check", FakeService::Reply::json(200, offer));
+  ASSERT_TRUE(program.start());
+  AccessibleTree::Query sheet;
+  sheet.role = AccessibleRole::alert;
+  sheet.name = "发现新版本";
+  ASSERT_TRUE(program.waitFor(sheet, 60s)) << program.notFound("the offer at launch").message();
+  program.input().key("Escape");
+  ASSERT_TRUE(program.gone(sheet));
+  ASSERT_TRUE(program.signIn());
+  ASSERT_TRUE(program.clickButton("有新版本可用，打开更新")) << program.notFound("the update badge").message();
+  ASSERT_TRUE(program.waitFor(sheet)) << program.notFound("the offer").message();
+  ASSERT_TRUE(program.clickButton("忽略当前版本"));
+  ASSERT_TRUE(program.gone(sheet));
+  const auto ignored = [&] {
+    QFile file(program.home("config/Vorlane/Vorlane.json"));
+    const QJsonObject settings = file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    // Kept per service address, as the program spells it.
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+      if (it.key().startsWith("vorl.update.ignored-build.") && it.key().contains("127.0.0.1")) return it.value().toInteger();
+    return qint64(0);
+  };
+  EXPECT_TRUE(program.waitUntil([&] { return ignored() == 99999999; }, 10s)) << "the skipped build is remembered";
+
+  const auto checkNow = [&]() -> ::testing::AssertionResult {
+    const auto title = program.waitFor(named("Vorlane", AccessibleRole::menuBar));
+    if (!title) return program.notFound("the Vorlane menu");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      program.input().click(program.tree().extents(*title).center());
+      if (program.waitFor(named("检查更新…", AccessibleRole::menuItem), 2s)) break;
+    }
+    return program.click(named("检查更新…", AccessibleRole::menuItem));
+  };
+  // Asked for, the offer shows again; its download fails with the reason.
+  ASSERT_TRUE(checkNow());
+  ASSERT_TRUE(program.waitFor(sheet)) << program.notFound("the offer asked for").message();
+  ASSERT_TRUE(program.clickButton("下载并安装"));
+  sheet.name = "更新未完成";
+  ASSERT_TRUE(program.waitFor(sheet, 60s)) << program.notFound("the failed download").message();
+  ASSERT_TRUE(program.clickButton("好的"));
+  ASSERT_TRUE(program.gone(sheet));
+
+  program.service().script("/v1/app/update-check", FakeService::Reply::json(200, {{"updateAvailable", false}}));
+  ASSERT_TRUE(checkNow());
+  sheet.name = "已经是最新版本";
+  ASSERT_TRUE(program.waitFor(sheet)) << program.notFound("the up-to-date sheet").message();
+  ASSERT_TRUE(program.clickButton("好的"));
+  ASSERT_TRUE(program.gone(sheet));
+  EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+}
+
 TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   const QString media = program_.makeCodedMedia("talk", 3.0, false);
   ASSERT_TRUE(program_.recognise(media));

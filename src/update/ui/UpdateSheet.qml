@@ -37,6 +37,10 @@ Popup {
         objectName: "updateSheetStack"
         width: sheet.availableWidth
         spacing: 18
+        // Announced by the stage's title and text, as the drawn header says them.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: sheetModel.title
+        Accessible.description: sheetModel.bodyKind === "text" ? sheetModel.bodyText : sheetModel.offerLine
 
         // Header.
         Column {

@@ -18,6 +18,7 @@ namespace vorlane::test {
 
 // AT-SPI role numbers (atspi-constants.h) that the tests look for.
 namespace AccessibleRole {
+constexpr quint32 alert = 2;
 constexpr quint32 checkBox = 7;
 constexpr quint32 comboBox = 11;
 constexpr quint32 dialog = 16;
