@@ -4,12 +4,15 @@
 // the save dialog.
 
 #include "export/subtitle_file_importer.h"
+#include "support/file_manager_stand_in.h"
+#include "support/private_session_bus.h"
 #include "support/program/program_under_test.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -100,6 +103,22 @@ TEST_F(WindowExport, WritesTheChosenFormatsUnderATypedNameAndAsksBeforeReplacing
   EXPECT_TRUE(text.contains("今天开会")) << text.toStdString();
   EXPECT_FALSE(SubtitleFileImporter::parse(readText(program_.files("clip_中文.vtt"))).items.empty());
   EXPECT_TRUE(wellFormedXML(fcpxml));
+
+  // 文件 → "在文件管理器中显示导出文件" shows the written files in the
+  // desktop's file manager.
+  test::FileManagerStandIn fileManager;
+  ASSERT_TRUE(test::PrivateSessionBus::own("file-manager", test::FileManagerStandIn::service,
+                                           test::FileManagerStandIn::path, &fileManager));
+  const auto menu = program_.waitFor(test::named("文件", AccessibleRole::menuBar));
+  ASSERT_TRUE(menu);
+  const auto reveal = test::named("在文件管理器中显示导出文件", AccessibleRole::menuItem);
+  for (int attempt = 0; attempt < 3 && !program_.waitFor(reveal, 2s); ++attempt)
+    program_.input().click(program_.tree().extents(*menu).center());
+  ASSERT_TRUE(program_.click(reveal));
+  ASSERT_TRUE(program_.waitUntil([&] { return !fileManager.calls().empty(); }, 10s)) << "no ShowItems call";
+  const QString shown = fileManager.calls().front().join(' ');
+  EXPECT_TRUE(shown.contains(QUrl::fromLocalFile(srt).toString(QUrl::FullyEncoded))) << shown.toStdString();
+  test::PrivateSessionBus::release("file-manager");
 
   // The same name again: the program asks before replacing, and refusing
   // leaves the files as they were.

@@ -1,15 +1,19 @@
 // The program's menus, sheets and task centre driven through the window: the
 // help and legal sheets, the feedback form sent to the service, the theme
 // kept in the settings, the message centre, the settings window in front of
-// the workspace, and a task renamed, moved to the trash and restored in the
-// task centre.
+// the workspace, a task renamed, shown in the file manager, moved to the
+// trash and restored in the task centre, the announcement banner and the
+// notification toast, and the update sheet in each of its states.
 
+#include "support/file_manager_stand_in.h"
+#include "support/private_session_bus.h"
 #include "support/program/program_under_test.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -152,8 +156,8 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
                                        {"startsAt", "2026-01-01T00:00:00Z"},
                                        {"endsAt", "2099-12-31T00:00:00Z"},
                                        {"updatedAt", "2026-12-01T00:00:00Z"},
-                                       {"actionLabel", ""},
-                                       {"actionURL", ""}};
+                                       {"actionLabel", "了解更多"},
+                                       {"actionURL", "https://example.com/news/bilingual"}};
   program.service().script("/v1/app/announcements",
                            FakeService::Reply::json(200, {{"announcements", {announcement}}, {"banner", announcement}}));
   const nlohmann::json note = {{"id", "n1"}, {"kind", "reward"}, {"title", "奖励到账"}, {"content", "感谢反馈，时长已到账。"},
@@ -177,6 +181,10 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
   ASSERT_TRUE(program.waitFor(named("新功能上线", AccessibleRole::listItem), 10s))
       << program.notFound("the announcement").message();
   ASSERT_TRUE(program.clickButton("关闭消息中心"));
+  // The banner's action opens its page in the desktop's browser.
+  ASSERT_TRUE(program.clickButton("了解更多"));
+  EXPECT_TRUE(program.waitUntil([&] { return program.openedLinks().contains("https://example.com/news/bilingual"); }, 10s))
+      << program.openedLinks().join(' ').toStdString();
   ASSERT_TRUE(program.clickButton("关闭横幅"));
   ASSERT_TRUE(program.gone(button("关闭横幅")));
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
@@ -260,6 +268,16 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   program_.input().type("weekly");
   program_.input().key("Return");
   ASSERT_TRUE(program_.waitFor(button("任务 1，weekly"))) << program_.notFound("the renamed tab").message();
+
+  // The row's menu shows the task's recording in the desktop's file manager.
+  test::FileManagerStandIn fileManager;
+  ASSERT_TRUE(test::PrivateSessionBus::own("file-manager", test::FileManagerStandIn::service,
+                                           test::FileManagerStandIn::path, &fileManager));
+  ASSERT_TRUE(program_.clickButton("任务操作"));
+  ASSERT_TRUE(program_.click(named("在文件管理器中显示媒体", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.waitUntil([&] { return !fileManager.calls().empty(); }, 10s)) << "no ShowItems call";
+  EXPECT_EQ(fileManager.calls().front(), QStringList({QUrl::fromLocalFile(media).toString(QUrl::FullyEncoded)}));
+  test::PrivateSessionBus::release("file-manager");
 
   // The row's menu moves it to the trash after asking; the trash restores it.
   ASSERT_TRUE(program_.clickButton("任务操作"));

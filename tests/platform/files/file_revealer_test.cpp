@@ -3,13 +3,11 @@
 
 #include "platform/files/file_revealer.h"
 
+#include "support/file_manager_stand_in.h"
 #include "support/gui_application.h"
 #include "support/private_session_bus.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVirtualObject>
 
 #include <gtest/gtest.h>
 
@@ -20,26 +18,7 @@
 namespace vorlane {
 namespace {
 
-// Records the URIs of each ShowItems call; the calls come in on the bus thread.
-class FileManager : public QDBusVirtualObject {
- public:
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (message.member() != QLatin1String("ShowItems") || message.arguments().size() != 2) return false;
-    std::lock_guard lock(mutex_);
-    calls_.push_back(message.arguments().at(0).toStringList());
-    connection.send(message.createReply());
-    return true;
-  }
-  QString introspect(const QString&) const override { return {}; }
-  std::vector<QStringList> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<QStringList> calls_;
-};
+using FileManager = test::FileManagerStandIn;
 
 class FileRevealerBus : public ::testing::Test {
  protected:

@@ -106,6 +106,12 @@ QString ProgramUnderTest::files(const QString& relative) const {
   return relative.isEmpty() ? files_->path() : files_->filePath(relative);
 }
 
+QStringList ProgramUnderTest::openedLinks() const {
+  QFile file(home(QStringLiteral("opened-links.txt")));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QJsonObject ProgramUnderTest::savedTask(int index) const {
   QDirIterator it(home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
   if (!it.hasNext()) return {};
@@ -154,6 +160,15 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
                            "KDE_FULL_SESSION", "QT_STYLE_OVERRIDE", "QT_QUICK_CONTROLS_STYLE", "WAYLAND_DISPLAY"})
     environment.remove(QString::fromLatin1(name));
   QDir().mkpath(home(QStringLiteral("tmp")));
+  // The desktop's opener, as Qt finds it on the path: it notes what it was
+  // asked to open instead of starting whatever browser this machine has.
+  QDir().mkpath(home(QStringLiteral("bin")));
+  QFile opener(home(QStringLiteral("bin/xdg-open")));
+  if (!opener.open(QIODevice::WriteOnly)) return ::testing::AssertionFailure() << "cannot write the opener stand-in";
+  opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/../opened-links.txt\"\n");
+  opener.close();
+  opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  environment.insert(QStringLiteral("PATH"), home(QStringLiteral("bin")) + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
   const std::pair<const char*, QString> settings[] = {
       {"VORL_API", service_->baseURL()},
       {"VORL_RUNTIME_ROOT", home(QStringLiteral("recognisers"))},

@@ -58,6 +58,8 @@ class ProgramUnderTest {
   QString home(const QString& relative = {}) const;
   // A folder of the test's own for media and exports.
   QString files(const QString& relative = {}) const;
+  // What the program asked the desktop to open (links, folders), in order.
+  QStringList openedLinks() const;
   // A task of the saved workspace file (read once the program has ended),
   // empty when there is none.
   QJsonObject savedTask(int index = 0) const;
