@@ -1,6 +1,6 @@
-// Quitting the whole program while a request to the service is still on its
-// way: a terminate signal and the window's close button end it at once,
-// whether the service answers late, ends the session, or never answers.
+// Quitting the whole program while requests to the service are still on
+// their way: a terminate signal and the window's close button end it at
+// once, whether the service answers late, ends the session, or never answers.
 
 #include "support/program/program_under_test.h"
 
@@ -74,6 +74,24 @@ TEST_F(WindowQuit, ClosingTheWindowEndsItWhileTheAnnouncementsNeverCome) {
     if (!program_.closeWindow()) ADD_FAILURE() << "no window to close";
     return program_.waitForEnd(kQuitLimit + 5s);
   });
+  EXPECT_EQ(code, 0) << program_.errors().toStdString();
+  EXPECT_LT(took, kQuitLimit);
+  program_.service().releaseHeld();
+}
+
+TEST_F(WindowQuit, ATerminateSignalEndsItWhileNoRequestIsAnswered) {
+  // A network that has stalled: every request of a signed-in start waits.
+  const Reply never = Reply::json(200, nlohmann::json::object()).held();
+  for (const char* path : {"/v1/app/update-check", "/v1/app/announcements", "/v1/app/models", "/v1/notifications",
+                           "/v1/glossary/sync"})
+    program_.service().script(path, never);
+  ASSERT_TRUE(program_.start());
+  ASSERT_TRUE(program_.signIn());
+  ASSERT_TRUE(program_.waitUntil([&] {
+    return !program_.service().requests("/v1/app/models").empty() &&
+           !program_.service().requests("/v1/notifications").empty();
+  }, 20s));
+  const auto [took, code] = timeToEnd([&] { return program_.stop(); });
   EXPECT_EQ(code, 0) << program_.errors().toStdString();
   EXPECT_LT(took, kQuitLimit);
   program_.service().releaseHeld();

@@ -255,6 +255,28 @@ TEST_F(AccountClientTest, CancellingAbortsTheRequestInFlight) {
   EXPECT_EQ(service_.requests().size(), 1u);
 }
 
+// What the application does as its loop ends: nothing waits for the service
+// any more, however long that would take.
+TEST_F(AccountClientTest, ClosingTheSessionEndsRequestsInFlightAndRefusesLaterOnes) {
+  service_.script("/v1/x", Reply::json(200, {{"v", 1}}).held());
+  HTTPClientSession closing(HTTPClientSession::Options{60s, {}});
+  std::optional<std::chrono::steady_clock::time_point> ended;
+  std::thread sender([&] {
+    EXPECT_THROW(AccountClient::postJSON("/v1/x", json::object(), std::nullopt, std::nullopt, closing),
+                 CancellationError);
+    ended = std::chrono::steady_clock::now();
+  });
+  ASSERT_TRUE(service_.waitForRequests(1));
+  const auto closed = std::chrono::steady_clock::now();
+  closing.close();
+  sender.join();
+  ASSERT_TRUE(ended);
+  EXPECT_LT(*ended - closed, 1s);
+  EXPECT_THROW(AccountClient::postJSON("/v1/x", json::object(), std::nullopt, std::nullopt, closing), CancellationError);
+  service_.releaseHeld();
+  EXPECT_EQ(service_.requests().size(), 1u) << "nothing sent once closed";
+}
+
 TEST_F(AccountClientTest, HttpsNeedsATrustedCertificate) {
   FakeService secure(FakeService::Options{true});
   secure.script("/v1/x", Reply::json(200, {{"v", 1}}));
