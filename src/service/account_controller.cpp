@@ -26,10 +26,8 @@ AccountController::AccountController(PerformLogout performLogout, const Environm
                                    });
 }
 
-AccountController::~AccountController() {
-  disconnect(accountChangeObserver_);
-  logouts_.cancelAll(WorkerTasks::stopLimit);
-}
+// logouts_ then cancels what still sends and waits for it only briefly.
+AccountController::~AccountController() { disconnect(accountChangeObserver_); }
 
 UserDefaults& AccountController::defaults() const { return defaults_ ? *defaults_ : UserDefaults::standard(); }
 

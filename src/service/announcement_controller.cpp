@@ -110,7 +110,8 @@ AnnouncementController::AnnouncementController(Dependencies dependencies, QObjec
   if (dependencies_.defaults == nullptr) dependencies_.defaults = &UserDefaults::standard();
 }
 
-AnnouncementController::~AnnouncementController() { fetches_.cancelAll(WorkerTasks::stopLimit); }
+// fetches_ cancels a fetch still running and waits for it only briefly.
+AnnouncementController::~AnnouncementController() = default;
 
 void AnnouncementController::setShowMessageCenter(bool show) {
   if (showMessageCenter_ == show) return;
