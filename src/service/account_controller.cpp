@@ -4,7 +4,6 @@
 #include "core/user_defaults.h"
 #include "service/account_client.h"
 
-
 namespace vorlane {
 
 AccountController::AccountController(PerformLogout performLogout, const EnvironmentSnapshot& environment,
