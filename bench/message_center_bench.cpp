@@ -71,7 +71,7 @@ void BM_ScrollAThousandNotifications(benchmark::State& state) {
   UserNotificationController notifications(std::move(n));
 
   AnnouncementController::Dependencies a;
-  a.fetch = [] { return AnnouncementFeed{}; };
+  a.fetch = [](const std::shared_ptr<CancellationToken>&) { return AnnouncementFeed{}; };
   a.openURL = [](const QUrl&) {};
   a.isLocalE2ETestEnvironment = [] { return false; };
   a.defaults = &defaults;

@@ -4,6 +4,7 @@
 #include "app/entry/qt_translations.h"
 #include "app/entry/single_instance.h"
 #include "app/entry/termination_signals.h"
+#include "service/http_client_session.h"
 
 #include <QApplication>
 #include <QQuickStyle>
@@ -37,5 +38,9 @@ int main(int argc, char* argv[]) {
     QTextStream(stderr) << "vorlane: the workspace window could not be built\n";
     return 1;
   }
-  return application.exec();
+  const int status = application.exec();
+  // The loop has ended: a request still waiting for a slow or unreachable
+  // service ends here rather than holding up the teardown until it times out.
+  vorlane::HTTPClientSession::shared().close();
+  return status;
 }

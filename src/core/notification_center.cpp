@@ -15,13 +15,12 @@ NotificationCenter& NotificationCenter::shared() {
 }
 
 void NotificationCenter::post(const QString& name, const QVariant& object) {
-  if (QThread::currentThread() == thread() || QCoreApplication::instance() == nullptr ||
-      QCoreApplication::closingDown()) {
+  if (QThread::currentThread() == thread() || QCoreApplication::instance() == nullptr) {
     Q_EMIT posted(name, object);
     return;
   }
-  QMetaObject::invokeMethod(
-      this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::BlockingQueuedConnection);
+  // Dropped unheard once the application is going: its observers are too.
+  QMetaObject::invokeMethod(this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::QueuedConnection);
 }
 
 }  // namespace vorlane

@@ -20,9 +20,12 @@ class NotificationCenter : public QObject {
   // The process-wide centre, living on the application's main thread.
   static NotificationCenter& shared();
 
-  // Emits posted on the centre's thread. From another thread it waits until
-  // the observers have run, so a caller's later error never overtakes the
-  // announcement. Without a running application object it delivers at once.
+  // Emits posted on the centre's thread: at once from that thread; from
+  // another it queues the delivery and returns without waiting, since the
+  // main thread may itself be waiting for the poster (a controller going at
+  // the quit). What the poster then hands to the main thread through its
+  // queue (a future's continuation, a watcher's signal) still comes after
+  // the announcement. Without an application object it delivers at once.
   void post(const QString& name, const QVariant& object = {});
 
  Q_SIGNALS:

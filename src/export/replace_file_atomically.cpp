@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorlane {
@@ -64,6 +65,43 @@ class FileDescriptor {
   throw FileWriteError(caseName, what + u'“' + nativePath(path) + QStringLiteral("”：") + systemReason(error));
 }
 
+// The process's umask, read without changing it (other threads may be
+// creating files); set and restored only where the kernel does not say.
+mode_t currentUmask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+      if (ok) return static_cast<mode_t>(mask & 0777);
+    }
+  }
+  static std::mutex lock;
+  std::lock_guard held(lock);
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
+  return mask;
+}
+
+// Exported files are for other programs and people as well: the finished
+// file gets the permissions (and, where allowed, the group) of the file it
+// replaces, or what the umask gives a new file, as any editor's save does.
+// The temporary file stays owner-only while it is written.
+void giveDestinationMode(const QString& temporary, const QString& destination) {
+  const FileDescriptor fd(openFile(QFile::encodeName(temporary), O_RDONLY | O_NOFOLLOW));
+  if (fd.get() < 0) fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
+  struct stat existing {};
+  mode_t mode = 0666 & ~currentUmask();
+  if (::stat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    // Never a set-id bit: those belong to programs, not to exports.
+    mode = existing.st_mode & 0777;
+    // A group the user does not belong to cannot be given; the mode still is.
+    [[maybe_unused]] const bool groupKept = ::fchown(fd.get(), static_cast<uid_t>(-1), existing.st_gid) == 0;
+  }
+  if (::fchmod(fd.get(), mode) != 0) fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
+}
+
 }  // namespace
 
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
@@ -84,6 +122,7 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
   try {
     write(temporary);
     CancellationToken::throwIfCancelled(cancel);
+    giveDestinationMode(temporary, destination);
     if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0)
       fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
   } catch (...) {

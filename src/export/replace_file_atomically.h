@@ -21,9 +21,11 @@ class FileWriteError : public Error {
 // Writes the destination through a hidden temporary sibling
 // ".vorl-export-<UUID>.<extension>", created exclusively (mode 0600) in the
 // destination's folder, and renames it over the destination only when the
-// write step returned. A failing write step, a cancel (before or after the
-// write) or a failed rename removes the temporary file and leaves any earlier
-// file at the destination as it was; the write step's error is passed on.
+// write step returned. The file put in place has the permissions and group
+// of the file it replaces, or, when new, 0666 less the umask. A failing
+// write step, a cancel (before or after the write) or a failed rename removes
+// the temporary file and leaves any earlier file at the destination as it
+// was; the write step's error is passed on.
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
                            const std::shared_ptr<CancellationToken>& cancel = nullptr);
 

@@ -147,10 +147,12 @@ void AccountClient::resetPassword(const QString& email, const QString& code, con
                {{"email", str(email)}, {"code", str(code)}, {"newPassword", str(newPassword)}});
 }
 
-void AccountClient::logout(const std::optional<AccountSession::Stored>& session) {
+void AccountClient::logout(const std::optional<AccountSession::Stored>& session,
+                           const std::shared_ptr<CancellationToken>& cancellation) {
   if (!session) return;
   try {
-    postJSON(QStringLiteral("/v1/auth/logout"), json::object(), session->accessToken);
+    postJSON(QStringLiteral("/v1/auth/logout"), json::object(), session->accessToken, std::nullopt,
+             HTTPClientSession::shared(), cancellation);
   } catch (...) {
     // Signing out locally must not depend on the service.
   }

@@ -130,9 +130,11 @@ class AccountClient {
   static nlohmann::json loginBody(const QString& email, const QString& password);
   static std::optional<QString> requestPasswordResetCode(const QString& email, const QString& captchaTicket);
   static void resetPassword(const QString& email, const QString& code, const QString& newPassword);
-  // Tells the service the session ends, ignores how that goes, then clears
-  // the stored session if it still is this one. Never throws.
-  static void logout(const std::optional<AccountSession::Stored>& session);
+  // Tells the service the session ends, ignores how that goes (a cancel
+  // included), then clears the stored session if it still is this one.
+  // Never throws.
+  static void logout(const std::optional<AccountSession::Stored>& session,
+                     const std::shared_ptr<CancellationToken>& cancellation = nullptr);
   // The glossary exchange, signed, reply returned unchanged.
   static nlohmann::json syncGlossary(const nlohmann::json& request);
   // The same with a given session's token, so an exchange begun for one

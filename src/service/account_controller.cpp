@@ -4,10 +4,6 @@
 #include "core/user_defaults.h"
 #include "service/account_client.h"
 
-#include <QFuture>
-#include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
-
 namespace vorlane {
 
 AccountController::AccountController(PerformLogout performLogout, const EnvironmentSnapshot& environment,
@@ -29,10 +25,8 @@ AccountController::AccountController(PerformLogout performLogout, const Environm
                                    });
 }
 
-AccountController::~AccountController() {
-  disconnect(accountChangeObserver_);
-  for (QFuture<void>& logout : logouts_) logout.waitForFinished();
-}
+// logouts_ then cancels what still sends and waits for it only briefly.
+AccountController::~AccountController() { disconnect(accountChangeObserver_); }
 
 UserDefaults& AccountController::defaults() const { return defaults_ ? *defaults_ : UserDefaults::standard(); }
 
@@ -101,12 +95,10 @@ void AccountController::logout() {
   const std::optional<AccountSession::Stored> session = AccountSession::current();
   setBusy(true);
   PerformLogout transport = performLogout_;
-  std::erase_if(logouts_, [](const QFuture<void>& running) { return running.isFinished(); });
-  QFuture<void> sending = QtConcurrent::run([transport, session] {
-    if (transport) transport(session);
+  const QFuture<void> sending = logouts_.run([transport, session](const std::shared_ptr<CancellationToken>& token) {
+    if (transport) transport(session, token);
   });
-  logouts_.push_back(sending);
-  sending.then(this, [this, generation] {
+  whenFinished(this, sending, [this, generation](const QFuture<void>&) {
     // A newer account state (a notification, a login, another logout) wins.
     if (accountGeneration_ != generation) return;
     setLoggedIn(false);

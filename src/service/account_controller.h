@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/cancellation_token.h"
 #include "core/e2e_environment.h"
 #include "service/account_session.h"
+#include "service/worker_tasks.h"
 
-#include <QFuture>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -32,8 +33,10 @@ class AccountController : public QObject {
   Q_PROPERTY(QString userId READ userId NOTIFY userIdChanged)
 
  public:
-  // The logout transport; runs on a worker thread.
-  using PerformLogout = std::function<void(const std::optional<AccountSession::Stored>&)>;
+  // The logout transport; runs on a worker thread and stops sending when the
+  // token is cancelled (the controller is going).
+  using PerformLogout =
+      std::function<void(const std::optional<AccountSession::Stored>&, const std::shared_ptr<CancellationToken>&)>;
 
   static constexpr const char* autoLoginKey = "vorlane.v2.auto-login";
   static constexpr const char* rememberAccountKey = "vorlane.v2.remember-account";
@@ -46,6 +49,8 @@ class AccountController : public QObject {
   // auto-login on.
   explicit AccountController(PerformLogout performLogout, const EnvironmentSnapshot& environment = e2eEnvironment(),
                              UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+  // Cancels a logout still sending and waits for it only briefly: the
+  // sign-out holds on this machine, whatever the service does.
   ~AccountController() override;
 
   bool loggedIn() const { return loggedIn_; }
@@ -84,8 +89,8 @@ class AccountController : public QObject {
   QString message_;
   QString userId_;
   QMetaObject::Connection accountChangeObserver_;
-  // Logouts still sending on their workers; the destructor waits for them.
-  std::vector<QFuture<void>> logouts_;
+  // Logouts still sending on their workers.
+  WorkerTasks logouts_;
   QUuid accountGeneration_ = QUuid::createUuid();
   PerformLogout performLogout_;
   UserDefaults* defaults_;

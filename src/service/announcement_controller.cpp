@@ -6,9 +6,8 @@
 #include "service/reply_reading.h"
 
 #include <QDesktopServices>
-#include <QPointer>
+#include <QPromise>
 #include <QSet>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -88,15 +87,18 @@ AnnouncementFeed AnnouncementFeed::fromJSON(const json& object) {
   return feed;
 }
 
-AnnouncementFeed AnnouncementClient::fetch(HTTPClientSession& urlSession) {
+AnnouncementFeed AnnouncementClient::fetch(HTTPClientSession& urlSession,
+                                           const std::shared_ptr<CancellationToken>& cancellation) {
   const json body = {{"platform", "macos"}, {"build", Updater::currentBuild()}};
-  return AnnouncementFeed::fromJSON(
-      AccountClient::postJSON(QStringLiteral("/v1/app/announcements"), body, std::nullopt, std::nullopt, urlSession));
+  return AnnouncementFeed::fromJSON(AccountClient::postJSON(QStringLiteral("/v1/app/announcements"), body, std::nullopt,
+                                                            std::nullopt, urlSession, cancellation));
 }
 
 AnnouncementController::Dependencies AnnouncementController::Dependencies::standard() {
   Dependencies d;
-  d.fetch = [] { return AnnouncementClient::fetch(); };
+  d.fetch = [](const std::shared_ptr<CancellationToken>& cancellation) {
+    return AnnouncementClient::fetch(HTTPClientSession::shared(), cancellation);
+  };
   d.openURL = [](const QUrl& url) { QDesktopServices::openUrl(url); };
   d.isLocalE2ETestEnvironment = [] { return vorlane::isLocalE2ETestEnvironment(); };
   d.defaults = &UserDefaults::standard();
@@ -108,7 +110,8 @@ AnnouncementController::AnnouncementController(Dependencies dependencies, QObjec
   if (dependencies_.defaults == nullptr) dependencies_.defaults = &UserDefaults::standard();
 }
 
-AnnouncementController::~AnnouncementController() { fetching_.waitForFinished(); }
+// fetches_ cancels a fetch still running and waits for it only briefly.
+AnnouncementController::~AnnouncementController() = default;
 
 void AnnouncementController::setShowMessageCenter(bool show) {
   if (showMessageCenter_ == show) return;
@@ -205,21 +208,25 @@ QFuture<void> AnnouncementController::refresh() {
     isRefreshing_ = false;
     return QtFuture::makeReadyFuture();
   }
-  const std::function<AnnouncementFeed()> fetch = dependencies_.fetch;
-  QPointer<AnnouncementController> self(this);
-  fetching_ = QtConcurrent::run([fetch]() -> std::optional<AnnouncementFeed> {
-    try {
-      return fetch();
-    } catch (...) {
-      // Swallowed: the last good state stays until the next poll.
-      return std::nullopt;
-    }
-  });
-  return fetching_.then(this, [self](const std::optional<AnnouncementFeed>& feed) {
-        if (!self) return;
-        if (feed) self->apply(*feed);
-        self->isRefreshing_ = false;
+  const auto fetch = dependencies_.fetch;
+  const QFuture<std::optional<AnnouncementFeed>> fetching =
+      fetches_.run([fetch](const std::shared_ptr<CancellationToken>& token) -> std::optional<AnnouncementFeed> {
+        try {
+          return fetch(token);
+        } catch (...) {
+          // Swallowed: the last good state stays until the next poll.
+          return std::nullopt;
+        }
       });
+  // Ends when the feed is published, or (cancelled) when the controller goes first.
+  auto published = std::make_shared<QPromise<void>>();
+  published->start();
+  whenFinished(this, fetching, [this, published](const QFuture<std::optional<AnnouncementFeed>>& done) {
+    if (const std::optional<AnnouncementFeed>& feed = done.result()) apply(*feed);
+    isRefreshing_ = false;
+    published->finish();
+  });
+  return published->future();
 }
 
 }  // namespace vorlane

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/cancellation_token.h"
 #include "core/user_defaults.h"
 #include "service/http_client_session.h"
+#include "service/worker_tasks.h"
 
 #include <QFuture>
 #include <QObject>
@@ -57,7 +59,8 @@ struct AnnouncementFeed {
 class AnnouncementClient {
  public:
   // Blocking; no sign-in needed. Throws what the sender throws, or badResponse.
-  static AnnouncementFeed fetch(HTTPClientSession& urlSession = HTTPClientSession::shared());
+  static AnnouncementFeed fetch(HTTPClientSession& urlSession = HTTPClientSession::shared(),
+                                const std::shared_ptr<CancellationToken>& cancellation = nullptr);
 };
 
 // The application's announcements: the list and banner of the last good
@@ -74,8 +77,9 @@ class AnnouncementController : public QObject {
  public:
   // Everything the controller reaches outside itself.
   struct Dependencies {
-    // Runs on a worker thread.
-    std::function<AnnouncementFeed()> fetch;
+    // Runs on a worker thread; stops when the token is cancelled (the
+    // controller is going).
+    std::function<AnnouncementFeed(const std::shared_ptr<CancellationToken>&)> fetch;
     // Opens an action link with the desktop's default handler.
     std::function<void(const QUrl&)> openURL;
     // The end-to-end scenario mode, in which nothing is fetched.
@@ -93,8 +97,8 @@ class AnnouncementController : public QObject {
   static constexpr quint64 foregroundPollInterval = 300'000'000'000ULL;  // nanoseconds
 
   explicit AnnouncementController(Dependencies dependencies = Dependencies::standard(), QObject* parent = nullptr);
-  // Waits for a fetch still running on its worker: nothing outlives the
-  // controller's dependencies.
+  // Cancels a fetch still running on its worker and waits for it only
+  // briefly.
   ~AnnouncementController() override;
 
   const std::optional<AppAnnouncement>& banner() const { return banner_; }
@@ -141,7 +145,7 @@ class AnnouncementController : public QObject {
   bool showMessageCenter_ = false;
   MessageCenterSection selectedSection_ = MessageCenterSection::account;
   bool isRefreshing_ = false;
-  QFuture<std::optional<AnnouncementFeed>> fetching_;
+  WorkerTasks fetches_;
 };
 
 }  // namespace vorlane

@@ -7,8 +7,10 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -17,6 +19,7 @@ struct Pending {
   std::mutex lock;
   std::condition_variable_any done;
   bool finished = false;
+  bool closed = false;  // ended by close(), not by its reply
   HTTPClientSession::Response response;
   std::optional<TransportError> error;
   QPointer<QNetworkReply> reply;  // touched on the session's thread only
@@ -61,21 +64,50 @@ class HTTPClientSession::Worker {
       if (observer_) observer_(request);
     }
     auto pending = std::make_shared<Pending>();
+    {
+      std::lock_guard held(pendingLock_);
+      if (closed_) throw CancellationError();
+      pending_.push_back(pending);
+    }
+    const struct Unlisted {
+      Worker& worker;
+      const std::shared_ptr<Pending>& pending;
+      ~Unlisted() {
+        std::lock_guard held(worker.pendingLock_);
+        std::erase(worker.pending_, pending);
+      }
+    } unlisted{*this, pending};
     QMetaObject::invokeMethod(&context_, [this, request, pending] { start(request, pending); }, Qt::QueuedConnection);
 
     std::unique_lock lock(pending->lock);
     pending->done.wait(lock, CancellationToken::stopToken(cancellation), [&] { return pending->finished; });
-    if (!pending->finished) {
+    if (!pending->finished || pending->closed) {
       lock.unlock();
-      QMetaObject::invokeMethod(
-          &context_, [pending] { if (pending->reply) pending->reply->abort(); }, Qt::QueuedConnection);
+      abort(pending);
       throw CancellationError();
     }
     if (pending->error) throw *pending->error;
     return pending->response;
   }
 
+  void close() {
+    std::lock_guard held(pendingLock_);
+    closed_ = true;
+    for (const std::shared_ptr<Pending>& pending : pending_) {
+      std::lock_guard ending(pending->lock);
+      if (pending->finished) continue;
+      pending->finished = true;
+      pending->closed = true;
+      pending->done.notify_all();
+    }
+  }
+
  private:
+  void abort(const std::shared_ptr<Pending>& pending) {
+    QMetaObject::invokeMethod(
+        &context_, [pending] { if (pending->reply) pending->reply->abort(); }, Qt::QueuedConnection);
+  }
+
   QNetworkAccessManager& manager() {
     if (manager_ == nullptr) {
       manager_ = new QNetworkAccessManager();
@@ -124,6 +156,10 @@ class HTTPClientSession::Worker {
   QNetworkAccessManager* manager_ = nullptr;  // made and destroyed on thread_
   std::mutex observerLock_;
   std::function<void(const Request&)> observer_;
+  // Requests being waited for, so close() can end them.
+  std::mutex pendingLock_;
+  std::vector<std::shared_ptr<Pending>> pending_;
+  bool closed_ = false;
 };
 
 HTTPClientSession& HTTPClientSession::shared() {
@@ -133,6 +169,8 @@ HTTPClientSession& HTTPClientSession::shared() {
 }
 
 HTTPClientSession::HTTPClientSession(Options options) : worker_(std::make_unique<Worker>(std::move(options))) {}
+
+void HTTPClientSession::close() { worker_->close(); }
 
 HTTPClientSession::~HTTPClientSession() = default;
 

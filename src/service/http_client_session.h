@@ -72,6 +72,11 @@ class HTTPClientSession {
   // aborted). Never call it on a thread whose event loop must keep running.
   Response send(const Request& request, const std::shared_ptr<CancellationToken>& cancellation = nullptr);
 
+  // Ends every request being waited for and refuses later ones, each with
+  // CancellationError: the application is going, and no worker should keep
+  // its quit waiting for a service that is slow or gone.
+  void close();
+
   // Sees every request as it leaves, with the time-out it asked for (before
   // the session's cap); for tests.
   void setRequestObserver(std::function<void(const Request&)> observer);

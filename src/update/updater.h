@@ -128,8 +128,8 @@ void discardDownloadedArchive(const QString& zipPath, const QString& temporaryFo
 
 // Unpacks a verified archive into an existing empty folder: only files, folders
 // and symlinks, none of them outside the folder (no "..", no absolute path, no
-// write through a symlink), mode bits kept. Throws installFailed("解压失败(" +
-// reason + ")").
+// write through a symlink, no link leading out), mode bits kept except set-uid
+// and set-gid. Throws installFailed("解压失败(" + reason + ")").
 void unpackArchive(const QString& zipPath, const QString& intoFolder);
 
 // What the installer acts on; each part is replaceable for tests.

@@ -9,6 +9,7 @@
 #include "export/subtitle_file_importer.h"
 #include "fcpxml_check.h"
 #include "subtitle_probe.h"
+#include "support/file_modes.h"
 #include "support/gui_application.h"
 
 #include <ass/ass.h>
@@ -168,6 +169,34 @@ TEST_F(PipelineExport, ExistingFilesAreReplaced) {
   ASSERT_TRUE(old.open(QIODevice::ReadOnly));
   EXPECT_TRUE(old.readAll().startsWith("1\n00:00:01,000 --> 00:00:02,500\n第一句字幕\n"));
   EXPECT_EQ(filesInFolder(), QStringList{u"片名_中文.srt"_s});
+}
+
+// Exported files are for other programs and people too: a new one gets what
+// the umask allows, a replaced one keeps the mode and group it had.
+TEST_F(PipelineExport, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode) {
+  const std::optional<gid_t> group = test::otherOwnGroup();
+  for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(002)}) {
+    SCOPED_TRACE(mask);
+    test::ScopedUmask umask(mask);
+    QTemporaryDir folder;
+    const Pipeline::Inputs in(QString(), QString(), folder.path(), u"片名"_s);
+    const QString srt = QDir(folder.path()).filePath(u"片名_中文.srt"_s);
+    const QString fcpxml = QDir(folder.path()).filePath(u"片名_纯中文.fcpxml"_s);
+    Pipeline::export_(items(), {}, in, settings(std::nullopt), Format::both);
+    for (const QString& written : {srt, fcpxml}) {
+      ASSERT_TRUE(test::fileMode(written));
+      EXPECT_EQ(test::fileMode(written)->permissions, 0666 & ~mask) << written.toStdString();
+    }
+
+    ASSERT_EQ(::chmod(QFile::encodeName(srt).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(fcpxml).constData(), 0604), 0);
+    if (group) ASSERT_EQ(::chown(QFile::encodeName(fcpxml).constData(), uid_t(-1), *group), 0);
+    Pipeline::export_(items(), {}, in, settings(std::nullopt), Format::both);
+    EXPECT_EQ(test::fileMode(srt)->permissions, 0644u);
+    EXPECT_EQ(test::fileMode(fcpxml)->permissions, 0604u);
+    if (group) EXPECT_EQ(test::fileMode(fcpxml)->group, *group);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+  }
 }
 
 TEST_F(PipelineExport, FailedVerificationKeepsTheEarlierFile) {

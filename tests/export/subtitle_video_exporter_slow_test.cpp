@@ -1,5 +1,6 @@
 #include "export/subtitle_video_exporter.h"
 
+#include "support/file_modes.h"
 #include "support/gui_application.h"
 #include "support/media_fixtures.h"
 
@@ -113,6 +114,25 @@ TEST_F(SubtitleVideoExporterTest, BurnsTheLineInsideItsTimeOnlyInEveryFormat) {
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_TRUE(leftovers().isEmpty());
   }
+}
+
+// A burned-in copy is for a player, a media server or a shared folder: it
+// gets the mode the umask allows, and a replaced one keeps its own.
+TEST_F(SubtitleVideoExporterTest, TheCopyFollowsTheUmaskOrKeepsTheModeItReplaces) {
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  test::ScopedUmask umask(027);
+  const QString output = path("shared.mp4");
+  Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+  ASSERT_TRUE(test::fileMode(output));
+  EXPECT_EQ(test::fileMode(output)->permissions, 0640u);
+
+  ASSERT_EQ(::chmod(QFile::encodeName(output).constData(), 0644), 0);
+  const std::optional<gid_t> group = test::otherOwnGroup();
+  if (group) ASSERT_EQ(::chown(QFile::encodeName(output).constData(), uid_t(-1), *group), 0);
+  Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+  EXPECT_EQ(test::fileMode(output)->permissions, 0644u);
+  if (group) EXPECT_EQ(test::fileMode(output)->group, *group);
+  EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(SubtitleVideoExporterTest, TurnedSourceIsExportedUpright) {

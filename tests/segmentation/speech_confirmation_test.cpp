@@ -53,6 +53,28 @@ TEST_F(SpeechConfirmationTest, LastLetteredWord) {
   EXPECT_EQ(ReviewedSubtitleResegmenter::lastLetteredWordIndex({}, 5), std::nullopt);
 }
 
+// Recognisers hand words over in start order, so a long word can end after
+// shorter ones that follow it: every word is looked at, whatever the order.
+TEST_F(SpeechConfirmationTest, WordsNeedNotEndInOrder) {
+  const TimedWord long_{q("我们"), 0, 5}, filler{q("嗯"), 1, 2}, next{q("好的"), 5.9, 6.5};
+  for (const std::vector<TimedWord>& words :
+       {std::vector<TimedWord>{long_, filler, next}, std::vector<TimedWord>{filler, long_, next}}) {
+    SCOPED_TRACE(words[0].text.toStdString());
+    EXPECT_TRUE(holds("我们", "好的", words, 5, 6)) << "the long word ends the left line, 0.9 s before the next";
+  }
+  struct Case {
+    std::vector<TimedWord> words;
+    std::optional<std::size_t> last;
+  };
+  const Case cases[] = {
+      {{{q("嗯"), 0, 2}, {q("我们"), 1, 9}, {q("好"), 3, 4}}, 2},
+      {{{q("嗯"), 0, 2}, {q("好"), 3, 4}, {q("我们"), 1, 9}}, 1},
+      {{{q("我们"), 1, 9}, {q("嗯"), 0, 2}, {q("。"), 3, 4}}, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReviewedSubtitleResegmenter::lastLetteredWordIndex(c.words, 5), c.last) << c.words[1].text.toStdString();
+}
+
 TEST_F(SpeechConfirmationTest, VerbSeparatedFromBareObject) {
   struct Case {
     const char* left;

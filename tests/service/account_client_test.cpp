@@ -7,6 +7,7 @@
 #include "service_test_support.h"
 #include "support/fake_service.h"
 
+#include <QFutureWatcher>
 #include <QThread>
 
 #include <thread>
@@ -172,17 +173,37 @@ TEST_F(AccountClientTest, UnauthorizedEndsOnlyTheSessionWhoseTokenWasSent) {
   }
 }
 
+// A sender on a worker never waits for the main thread, which may be waiting
+// for it (a controller going at the quit); what it announces still reaches
+// the main thread before the error does.
 TEST_F(AccountClientTest, NotificationsFromAWorkerThreadArriveOnTheMainThreadBeforeTheError) {
-  service_.script("/v1/x", Reply::json(401, {}));
-  AccountSession::save(session("token-1"));
-  QFuture<json> future = AccountClient::postJSONAsync("/v1/x", json::object(), QStringLiteral("token-1"),
-                                                      std::nullopt, client_);
-  test::waitProcessingEvents(future);
-  ASSERT_TRUE(future.isFinished());
-  EXPECT_THROW(future.result(), AccountClient::ClientError);
-  ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_TRUE(posted_[0].onMainThread);
-  EXPECT_FALSE(AccountSession::current());
+  for (const int status : {401, 426}) {
+    SCOPED_TRACE(status);
+    posted_.clear();
+    service_.script("/v1/x", Reply::json(status, {}));
+    AccountSession::save(session("token-1"));
+    QFuture<json> future = AccountClient::postJSONAsync("/v1/x", json::object(), QStringLiteral("token-1"),
+                                                        std::nullopt, client_);
+    std::optional<size_t> announcedBeforeTheError;
+    QFutureWatcher<json> watcher;
+    QObject::connect(&watcher, &QFutureWatcherBase::finished, [&] { announcedBeforeTheError = posted_.size(); });
+    watcher.setFuture(future);
+    // The main thread is busy here: the worker must end without it.
+    EXPECT_LT(test::timed([&] {
+                try {
+                  future.waitForFinished();
+                } catch (...) {
+                  // The error is looked at below.
+                }
+              }),
+              5s);
+    EXPECT_THROW(future.result(), AccountClient::ClientError);
+    ASSERT_TRUE(test::waitProcessingEventsUntil([&] { return announcedBeforeTheError.has_value(); }));
+    EXPECT_EQ(announcedBeforeTheError, 1u);
+    ASSERT_EQ(posted_.size(), 1u);
+    EXPECT_TRUE(posted_[0].onMainThread);
+    EXPECT_EQ(AccountSession::current().has_value(), status != 401);
+  }
 }
 
 TEST_F(AccountClientTest, TransportFailuresPassThroughWithoutRetry) {
@@ -232,6 +253,28 @@ TEST_F(AccountClientTest, CancellingAbortsTheRequestInFlight) {
   canceller.join();
   service_.releaseHeld();
   EXPECT_EQ(service_.requests().size(), 1u);
+}
+
+// What the application does as its loop ends: nothing waits for the service
+// any more, however long that would take.
+TEST_F(AccountClientTest, ClosingTheSessionEndsRequestsInFlightAndRefusesLaterOnes) {
+  service_.script("/v1/x", Reply::json(200, {{"v", 1}}).held());
+  HTTPClientSession closing(HTTPClientSession::Options{60s, {}});
+  std::optional<std::chrono::steady_clock::time_point> ended;
+  std::thread sender([&] {
+    EXPECT_THROW(AccountClient::postJSON("/v1/x", json::object(), std::nullopt, std::nullopt, closing),
+                 CancellationError);
+    ended = std::chrono::steady_clock::now();
+  });
+  ASSERT_TRUE(service_.waitForRequests(1));
+  const auto closed = std::chrono::steady_clock::now();
+  closing.close();
+  sender.join();
+  ASSERT_TRUE(ended);
+  EXPECT_LT(*ended - closed, 1s);
+  EXPECT_THROW(AccountClient::postJSON("/v1/x", json::object(), std::nullopt, std::nullopt, closing), CancellationError);
+  service_.releaseHeld();
+  EXPECT_EQ(service_.requests().size(), 1u) << "nothing sent once closed";
 }
 
 TEST_F(AccountClientTest, HttpsNeedsATrustedCertificate) {

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 namespace vorlane {
 namespace {
@@ -161,7 +162,8 @@ TEST_F(AccountControllerTest, ALoginDuringLogoutDropsTheLateResult) {
   std::optional<AccountSession::Stored> given;
   defaults_->set(AccountController::autoLoginKey, true);
   AccountSession::save(session("token-old"));
-  const auto controller = make([&, released](const std::optional<AccountSession::Stored>& s) {
+  const auto controller = make([&, released](const std::optional<AccountSession::Stored>& s,
+                                             const std::shared_ptr<CancellationToken>&) {
     given = s;
     started = true;
     released.wait();
@@ -184,6 +186,38 @@ TEST_F(AccountControllerTest, ALoginDuringLogoutDropsTheLateResult) {
   EXPECT_TRUE(controller->message().isNull());
   EXPECT_EQ(AccountSession::current(), session("token-new"));
   EXPECT_EQ(notifications_, 1);
+}
+
+// The application quits while a sign-out is still on its way: whatever the
+// service does with it, the controller goes at once, and the sign-out holds
+// on this machine.
+TEST_F(AccountControllerTest, GoesAtOnceWithALogoutStillSending) {
+  const struct {
+    const char* name;
+    Reply reply;
+  } rows[] = {
+      {"a late success", Reply::json(200, json::object()).delayed(3s)},
+      {"an expired token", Reply::json(401, {{"error", "登录已过期"}})},
+      {"upgrade required", Reply::json(426, {{"error", "请升级"}})},
+      {"no answer", Reply::json(200, json::object()).held()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    service_.script("/v1/auth/logout", row.reply);
+    defaults_->set(AccountController::autoLoginKey, true);
+    AccountSession::save(session("token-1"));
+    auto controller = make();
+    const size_t sent = service_.requests("/v1/auth/logout").size();
+    controller->logout();
+    ASSERT_TRUE(test::waitProcessingEventsUntil([&] { return service_.requests("/v1/auth/logout").size() > sent; }));
+    // An answer given at once has reached the sender by now.
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LT(test::timed([&] { controller.reset(); }), 1s);
+    service_.releaseHeld();
+    QThreadPool::globalInstance()->waitForDone();
+    settle();
+    EXPECT_FALSE(AccountSession::current());
+  }
 }
 
 TEST_F(AccountControllerTest, ApplyLoginRecordsTheChoices) {

@@ -8,6 +8,9 @@
 #include "support/fake_service.h"
 #include "support/test_paths.h"
 
+#include <QThreadPool>
+
+#include <thread>
 
 namespace vorlane {
 namespace {
@@ -101,7 +104,9 @@ class AnnouncementControllerTest : public test::FakeServiceTest {
     if (!controller_) {
       AnnouncementController::Dependencies d;
       HTTPClientSession* client = &client_;
-      d.fetch = [client] { return AnnouncementClient::fetch(*client); };
+      d.fetch = [client](const std::shared_ptr<CancellationToken>& token) {
+        return AnnouncementClient::fetch(*client, token);
+      };
       d.openURL = [this](const QUrl& url) { opened_.push_back(url); };
       d.isLocalE2ETestEnvironment = [this] { return e2e_; };
       d.defaults = &*defaults_;
@@ -229,6 +234,33 @@ TEST_F(AnnouncementControllerTest, OverlappingRefreshesCollapse) {
   test::waitProcessingEvents(first);
   EXPECT_EQ(controller().announcements().size(), 1u);
   EXPECT_EQ(service_.requests(kPath).size(), 1u);
+}
+
+// The application quits while the feed is still on its way: the controller
+// goes at once, whatever the service answers, or if it never does.
+TEST_F(AnnouncementControllerTest, GoesAtOnceWithAFetchStillRunning) {
+  const struct {
+    const char* name;
+    Reply reply;
+  } rows[] = {
+      {"a late feed", Reply::json(200, feed({entry("a")})).delayed(std::chrono::seconds(3))},
+      {"unauthorised", Reply::json(401, {{"error", "x"}})},
+      {"upgrade required", Reply::json(426, {{"error", "请升级"}, {"minBuild", 9}})},
+      {"no answer", Reply::json(200, feed({entry("a")})).held()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    service_.script(kPath, row.reply);
+    const size_t sent = service_.requests(kPath).size();
+    controller().refresh();
+    ASSERT_TRUE(test::waitProcessingEventsUntil([&] { return service_.requests(kPath).size() > sent; }));
+    // An answer given at once has reached the sender by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(test::timed([&] { controller_.reset(); }), std::chrono::seconds(1));
+    service_.releaseHeld();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+  }
 }
 
 TEST_F(AnnouncementControllerTest, TheEndToEndModeSendsNothing) {

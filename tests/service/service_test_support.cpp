@@ -7,7 +7,12 @@
 
 #include <QFile>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace vorlane::test {
 namespace {
@@ -63,6 +68,47 @@ void FakeServiceTest::TearDown() {
 
 AccountSession::Stored ServiceTest::session(const char* token, double expiresAt) {
   return AccountSession::Stored{QStringLiteral("user@example.com"), QString::fromLatin1(token), expiresAt, std::nullopt};
+}
+
+std::chrono::milliseconds timed(const std::function<void()>& what, std::chrono::seconds hang) {
+  std::mutex lock;
+  std::condition_variable done;
+  bool finished = false;
+  std::thread watch([&] {
+    std::unique_lock held(lock);
+    if (!done.wait_for(held, hang, [&] { return finished; })) {
+      std::fprintf(stderr, "still running after %lld s: the call is taken to hang\n",
+                   static_cast<long long>(hang.count()));
+      std::fflush(stderr);
+      std::_Exit(3);
+    }
+  });
+  struct Release {
+    std::mutex& lock;
+    std::condition_variable& done;
+    bool& finished;
+    std::thread& watch;
+    ~Release() {
+      {
+        std::lock_guard held(lock);
+        finished = true;
+      }
+      done.notify_all();
+      watch.join();
+    }
+  } release{lock, done, finished, watch};
+  const auto start = std::chrono::steady_clock::now();
+  what();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+bool waitProcessingEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
 }
 
 }  // namespace vorlane::test

@@ -10,6 +10,7 @@
 #include <QFuture>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vorlane::test {
@@ -52,5 +53,14 @@ void waitProcessingEvents(const QFuture<T>& future, std::chrono::milliseconds li
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
 }
+
+// Runs `what` on this thread and says how long it took. When it is still
+// running after `hang`, the test program ends with a message: a deadlock
+// would otherwise hold the whole run until CTest gives up on it.
+std::chrono::milliseconds timed(const std::function<void()>& what, std::chrono::seconds hang = std::chrono::seconds(20));
+
+// Runs the main thread's events until the condition holds or the limit passes.
+bool waitProcessingEventsUntil(const std::function<bool()>& condition,
+                               std::chrono::milliseconds limit = std::chrono::seconds(10));
 
 }  // namespace vorlane::test

@@ -6,6 +6,8 @@
 
 #include <archive.h>
 
+#include <unistd.h>
+
 namespace vorlane::test {
 
 void writeZip(const QString& at, const std::vector<ArchiveEntry>& entries) {
@@ -17,6 +19,10 @@ void writeZip(const QString& at, const std::vector<ArchiveEntry>& entries) {
     archive_entry_set_pathname(entry, e.path.constData());
     archive_entry_set_filetype(entry, e.type);
     archive_entry_set_perm(entry, e.mode);
+    // Owned by whoever unpacks it, as an archive aimed at that user would be:
+    // nothing but the unpacker then stands between a set-uid bit and the disk.
+    archive_entry_set_uid(entry, ::getuid());
+    archive_entry_set_gid(entry, ::getgid());
     if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.content.constData());
     if (e.type == AE_IFREG) archive_entry_set_size(entry, e.content.size());
     ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);

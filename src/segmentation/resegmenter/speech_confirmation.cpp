@@ -29,11 +29,10 @@ bool hasLetterOrDigit(const QString& text) {
 }  // namespace
 
 std::optional<std::size_t> lastLetteredWordIndex(const std::vector<TimedWord>& words, double time) {
-  // With ends in time order, the words ending by `time` are a prefix.
-  auto it = std::partition_point(words.begin(), words.end(), [&](const TimedWord& w) { return !(w.end > time); });
-  while (it != words.begin()) {
-    --it;
-    if (it->end <= time && hasLetterOrDigit(it->text)) return static_cast<std::size_t>(it - words.begin());
+  // Every word is looked at: in start order a long word ends after shorter
+  // ones that follow it.
+  for (std::size_t i = words.size(); i-- > 0;) {
+    if (words[i].end <= time && hasLetterOrDigit(words[i].text)) return i;
   }
   return std::nullopt;
 }
@@ -54,28 +53,23 @@ bool separatesVerbFromBareObject(const QString& left, const QString& right) {
 
 bool boundaryHoldsInSpeech(const QString& left, const QString& right, const std::vector<TimedWord>& words,
                            double leftEnd, double rightStart) {
-  // Left word: the last one ending inside [leftEnd - 1.2, leftEnd + 0.18]; with ends in
-  // time order, the last one ending by the window's end, if it ends inside the window.
+  // Left word: the last one (in index order) ending inside
+  // [leftEnd - 1.2, leftEnd + 0.18]; right word: the first one with content
+  // starting inside [rightStart - 0.18, rightStart + 1.2]. Neither list is
+  // sorted by the time looked at, so both scans go all the way.
   const double leftTo = leftEnd + 0.18;
   const double leftFrom = leftEnd - 1.2;
   const TimedWord* leftWord = nullptr;
-  {
-    auto it = std::partition_point(words.begin(), words.end(), [&](const TimedWord& w) { return !(w.end > leftTo); });
-    while (it != words.begin() && !leftWord) {
-      --it;
-      if (it->end >= leftFrom && it->end <= leftTo) leftWord = &*it;
-      else if (it->end < leftFrom) break;
-    }
+  for (auto it = words.rbegin(); it != words.rend() && !leftWord; ++it) {
+    if (it->end >= leftFrom && it->end <= leftTo) leftWord = &*it;
   }
   if (!leftWord) return false;
 
-  // Right word: the first one with content starting inside [rightStart - 0.18, rightStart + 1.2].
   const double rightFrom = rightStart - 0.18;
   const double rightTo = rightStart + 1.2;
   const TimedWord* rightWord = nullptr;
-  for (auto it = std::partition_point(words.begin(), words.end(), [&](const TimedWord& w) { return w.start < rightFrom; });
-       it != words.end() && !(it->start > rightTo) && !rightWord; ++it) {
-    if (it->start >= rightFrom && TextUtil::containsSubtitleContent(it->text)) rightWord = &*it;
+  for (auto it = words.begin(); it != words.end() && !rightWord; ++it) {
+    if (it->start >= rightFrom && it->start <= rightTo && TextUtil::containsSubtitleContent(it->text)) rightWord = &*it;
   }
 
   const bool heardSentenceEnd = std::any_of(leftWord->text.begin(), leftWord->text.end(), [](QChar c) {

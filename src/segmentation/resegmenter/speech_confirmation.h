@@ -13,7 +13,8 @@
 namespace vorlane::ReviewedSubtitleResegmenter {
 
 // The last word (in index order) that ends at or before `time` and holds a
-// letter or number; none when no word qualifies. Words in time order.
+// letter or number; none when no word qualifies. The words may come in any
+// order.
 std::optional<std::size_t> lastLetteredWordIndex(const std::vector<TimedWord>& words, double time);
 
 // The left text ends on a verb and the right one begins with its bare object:
@@ -26,7 +27,7 @@ bool separatesVerbFromBareObject(const QString& left, const QString& right);
 // near leftEnd is followed by a pause of more than 0.8 s before the first
 // word with content near rightStart, or it carries a sentence mark after the
 // same letter the left text ends on, or after another letter where no phrase
-// is torn apart. No words: false. Words in time order.
+// is torn apart. No words: false. The words may come in any order.
 bool boundaryHoldsInSpeech(const QString& left, const QString& right, const std::vector<TimedWord>& words,
                            double leftEnd, double rightStart);
 

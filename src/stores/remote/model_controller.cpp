@@ -1,5 +1,6 @@
 #include "stores/remote/model_controller.h"
 
+#include "service/worker_tasks.h"
 #include "stores/remote/error_text.h"
 
 #include <QCoreApplication>
@@ -88,13 +89,16 @@ void ModelController::fail(const QString& description) {
 void ModelController::startSync() {
   if (syncing_) return;
   syncing_ = true;
-  QtConcurrent::run([]() -> Outcome<std::vector<RemoteModel>> {
+  const auto fetching = QtConcurrent::run([]() -> Outcome<std::vector<RemoteModel>> {
     try {
       return ModelStoreClient::fetchManifest();
     } catch (const std::exception& e) {
       return userFacingText(e);
     }
-  }).then(this, [this](const Outcome<std::vector<RemoteModel>>& outcome) {
+  });
+  // The controller may go first (at the quit): then nothing is applied.
+  whenFinished(this, fetching, [this](const QFuture<Outcome<std::vector<RemoteModel>>>& done) {
+    const Outcome<std::vector<RemoteModel>> outcome = done.result();
     if (const auto* failure = std::get_if<QString>(&outcome)) return fail(*failure);
     const auto& manifest = std::get<std::vector<RemoteModel>>(outcome);
     refreshRequiredReady();
@@ -131,7 +135,7 @@ void ModelController::downloadNext(std::shared_ptr<std::vector<RemoteModel>> lis
   QPointer<ModelController> self(this);
   const ModelStoreClient::DownloadOptions options = options_;
   const std::shared_ptr<CancellationToken> stop = stop_;
-  QtConcurrent::run([model, options, stop, self, index, count]() -> Outcome<bool> {
+  const auto downloading = QtConcurrent::run([model, options, stop, self, index, count]() -> Outcome<bool> {
     try {
       ModelStoreClient::download(
           model,
@@ -148,7 +152,9 @@ void ModelController::downloadNext(std::shared_ptr<std::vector<RemoteModel>> lis
     } catch (const std::exception& e) {
       return userFacingText(e);
     }
-  }).then(this, [this, list, position](const Outcome<bool>& outcome) {
+  });
+  whenFinished(this, downloading, [this, list, position](const QFuture<Outcome<bool>>& done) {
+    const Outcome<bool> outcome = done.result();
     if (const auto* failure = std::get_if<QString>(&outcome)) return fail(*failure);
     refreshRequiredReady();
     downloadNext(list, position + 1);

@@ -30,7 +30,9 @@ void forEachInParallel(size_t count, F work) {
       }
     }
   };
-  const size_t helpers = std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
+  // No work (a workspace without tasks) needs no helper either.
+  const size_t helpers =
+      count == 0 ? 0 : std::min<size_t>(count, std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
   threads.reserve(helpers);
   for (size_t t = 0; t < helpers; ++t) threads.emplace_back(drain);

@@ -114,7 +114,7 @@ TEST(MenuCommands, CheckingDuringADownloadOnlyShowsTheSheetAndTheMessageCentreOp
   };
   UpdateController updates(d);
   AnnouncementController::Dependencies quiet;
-  quiet.fetch = [] { return AnnouncementFeed{}; };
+  quiet.fetch = [](const std::shared_ptr<CancellationToken>&) { return AnnouncementFeed{}; };
   quiet.openURL = [](const QUrl&) {};
   quiet.isLocalE2ETestEnvironment = [] { return false; };
   quiet.defaults = &defaults;

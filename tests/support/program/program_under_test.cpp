@@ -230,13 +230,20 @@ bool ProgramUnderTest::running() const { return program_ && program_->state() !=
 int ProgramUnderTest::stop() {
   if (!running()) return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
   ::kill(static_cast<pid_t>(program_->processId()), SIGTERM);
-  if (!program_->waitForFinished(30000)) {
+  const int code = waitForEnd(30s);
+  if (running()) {
     program_->kill();
     program_->waitForFinished(5000);
-    return -1;
   }
-  return program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
+  return code;
 }
+
+int ProgramUnderTest::waitForEnd(std::chrono::milliseconds limit) {
+  if (running() && !program_->waitForFinished(static_cast<int>(limit.count()))) return -1;
+  return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;
+}
+
+bool ProgramUnderTest::closeWindow() { return input_->closeWindow(QStringLiteral("Vorlane")); }
 
 QByteArray ProgramUnderTest::errors() {
   QFile file(home(QStringLiteral("program.err")));

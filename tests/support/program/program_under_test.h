@@ -49,6 +49,11 @@ class ProgramUnderTest {
   ::testing::AssertionResult start();
   // Asks it to end as a terminate signal does; its exit code, or -1.
   int stop();
+  // Waits for it to end by itself; its exit code, or -1 when it still runs
+  // after the limit (it is left running).
+  int waitForEnd(std::chrono::milliseconds limit);
+  // Closes the workspace window as its title bar's close button does.
+  bool closeWindow();
   bool running() const;
 
   FakeService& service() { return *service_; }

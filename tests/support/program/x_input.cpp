@@ -132,9 +132,9 @@ void XInput::character(QChar c) {
   if (shifted) keyName(QStringLiteral("Shift_L"), false);
 }
 
-bool XInput::resizeWindow(const QString& title, QSize size, std::optional<QPoint> at) {
+unsigned long XInput::topLevelWindow(const QString& title) {
   ::Display* display = display_->handle;
-  if (display == nullptr) return false;
+  if (display == nullptr) return 0;
   const Window root = DefaultRootWindow(display);
   const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
   const Atom wmName = XInternAtom(display, "_NET_WM_NAME", False);
@@ -145,7 +145,7 @@ bool XInput::resizeWindow(const QString& title, QSize size, std::optional<QPoint
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, root, clients, 0, 1024, False, XA_WINDOW, &type, &format, &count, &remaining,
                          &data) != Success || data == nullptr)
-    return false;
+    return 0;
   const auto* windows = reinterpret_cast<const Window*>(data);
   Window found = 0;
   for (unsigned long i = 0; i < count && found == 0; ++i) {
@@ -158,23 +158,37 @@ bool XInput::resizeWindow(const QString& title, QSize size, std::optional<QPoint
     }
   }
   XFree(data);
-  if (found == 0) return false;
+  return found;
+}
+
+void XInput::askWindowManager(unsigned long window, const char* message, const long (&data)[5]) {
+  ::Display* display = display_->handle;
   XEvent event{};
   event.xclient.type = ClientMessage;
-  event.xclient.window = found;
-  event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, message, False);
   event.xclient.format = 32;
+  for (int i = 0; i < 5; ++i) event.xclient.data.l[i] = data[i];
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  sync();
+}
+
+bool XInput::resizeWindow(const QString& title, QSize size, std::optional<QPoint> at) {
+  const unsigned long window = topLevelWindow(title);
+  if (window == 0) return false;
   // Gravity from the window, width and height (and the place) given, asked
   // for by the user.
-  event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12) | (at ? (1L << 8) | (1L << 9) : 0L);
-  if (at) {
-    event.xclient.data.l[1] = at->x();
-    event.xclient.data.l[2] = at->y();
-  }
-  event.xclient.data.l[3] = size.width();
-  event.xclient.data.l[4] = size.height();
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  sync();
+  const long flags = (1L << 10) | (1L << 11) | (2L << 12) | (at ? (1L << 8) | (1L << 9) : 0L);
+  askWindowManager(window, "_NET_MOVERESIZE_WINDOW",
+                   {flags, at ? at->x() : 0, at ? at->y() : 0, size.width(), size.height()});
+  return true;
+}
+
+bool XInput::closeWindow(const QString& title) {
+  const unsigned long window = topLevelWindow(title);
+  if (window == 0) return false;
+  // Now, asked for by the user (a click on the title bar's close button).
+  askWindowManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0});
   return true;
 }
 

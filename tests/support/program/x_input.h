@@ -42,6 +42,9 @@ class XInput {
   // corner does (and moves it, when given a place), through the window
   // manager; false when there is no such window.
   bool resizeWindow(const QString& title, QSize size, std::optional<QPoint> at = std::nullopt);
+  // Closes the top-level window of this title as its title bar's close
+  // button does, through the window manager; false when there is no such window.
+  bool closeWindow(const QString& title);
   // Waits until the server has handled everything sent.
   void sync();
 
@@ -49,6 +52,10 @@ class XInput {
   void button(int number, bool down);
   void keyName(const QString& name, bool down);
   void character(QChar c);
+  // The managed top-level window of this title; 0 when there is none.
+  unsigned long topLevelWindow(const QString& title);
+  // Sends a request of the window-manager protocol about the window.
+  void askWindowManager(unsigned long window, const char* message, const long (&data)[5]);
 
   struct Display;
   std::unique_ptr<Display> display_;

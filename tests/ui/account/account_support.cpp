@@ -51,7 +51,9 @@ QQuickItem* findNamed(QQuickItem* root, const QString& name, bool visibleOnly) {
 
 void AccountScreenTest::makeMessageControllers() {
   AnnouncementController::Dependencies a;
-  a.fetch = [] { return AnnouncementClient::fetch(); };
+  a.fetch = [](const std::shared_ptr<CancellationToken>& token) {
+    return AnnouncementClient::fetch(HTTPClientSession::shared(), token);
+  };
   a.openURL = [this](const QUrl& url) { opened_.append(url); };
   a.isLocalE2ETestEnvironment = [] { return false; };
   a.defaults = defaults_.get();

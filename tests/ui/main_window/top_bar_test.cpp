@@ -48,7 +48,7 @@ class TopBarTest : public test::WorkspaceViewTest {
     WorkspaceViewTest::SetUp();
     AnnouncementController::Dependencies a;
     // The controller fetches on a worker, maybe while a test changes the feed.
-    a.fetch = [this] {
+    a.fetch = [this](const std::shared_ptr<CancellationToken>&) {
       std::lock_guard lock(feedMutex_);
       return feed_;
     };

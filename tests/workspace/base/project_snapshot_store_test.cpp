@@ -115,6 +115,27 @@ TEST_F(ProjectSnapshotStoreTest, ASaveReadsBackAndTheFolderIsTheOwnersOnly) {
   EXPECT_EQ(folderEntries(path), QStringList{QStringLiteral("workspace.json")}) << "no temporary left";
 }
 
+// A workspace without tasks is ordinary: it is written, read back and
+// written again without being taken for a broken file.
+TEST_F(ProjectSnapshotStoreTest, AWorkspaceWithoutTasksSavesAndLoadsLikeAnyOther) {
+  ProjectSnapshotStore store(base());
+  const QString key = QStringLiteral("local");
+  ProjectWorkspaceSnapshot empty;
+  empty.version = 3;
+  empty.openSessionIDs = std::vector<QUuid>{};
+  test::LogCapture log;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    store.saveSynchronously(empty, key);
+    const std::optional<ProjectWorkspaceSnapshot> loaded = store.load(key);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->sessions.empty());
+    EXPECT_EQ(loaded->version, 3);
+    EXPECT_EQ(folderEntries(store.workspaceURL(key)), QStringList{QStringLiteral("workspace.json")});
+  }
+  EXPECT_TRUE(log.text().isEmpty()) << log.text().toStdString();
+}
+
 TEST_F(ProjectSnapshotStoreTest, WritesFinishInRequestOrder) {
   ProjectSnapshotStore store(base());
   const QString key = QStringLiteral("local");

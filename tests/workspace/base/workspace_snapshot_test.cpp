@@ -42,6 +42,18 @@ TEST(WorkspaceSnapshotFile, TheGoldenWorkspaceEncodesToItsBytesAndReadsBackEqual
   EXPECT_EQ(a.projectName, QStringLiteral("访谈 01/终稿"));
 }
 
+TEST(WorkspaceSnapshotFile, AWorkspaceWithoutTasksEncodesAndReadsBack) {
+  ProjectWorkspaceSnapshot empty;
+  empty.version = 3;
+  const QByteArray bytes = ProjectSnapshotStore::encode(empty);
+  EXPECT_NE(text(bytes).find(R"("sessions":[])"), std::string::npos) << text(bytes);
+  const ProjectWorkspaceSnapshot read = ProjectSnapshotStore::decode(bytes);
+  EXPECT_TRUE(read.sessions.empty());
+  EXPECT_EQ(read.version, 3);
+  EXPECT_TRUE(ProjectSnapshotStore::decode(R"({"selectedID":"6F1D3C1A-2B4E-4C8D-9A0F-1E2D3C4B5A69","sessions":[],"version":3})")
+                  .sessions.empty());
+}
+
 TEST(WorkspaceSnapshotFile, WritingRules) {
   const std::string golden = text(test::goldenWorkspaceBytes());
   EXPECT_EQ(golden.find('\n'), std::string::npos) << "no line breaks";
