@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -160,6 +161,29 @@ TEST_F(WindowExport, BurnsTheSubtitlesIntoAVideo) {
   ASSERT_TRUE(probe.waitForFinished(30000));
   EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
   EXPECT_TRUE(QString::fromUtf8(probe.readAllStandardOutput()).contains("video,640,360"));
+}
+
+// A recording long enough that its video export can be stopped by hand.
+class WindowLongExport : public WindowExport {
+ protected:
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(90.0)); }
+};
+
+TEST_F(WindowLongExport, CancellingAVideoExportLeavesNoFileAndTheButtonReturns) {
+  ASSERT_TRUE(chooseFormat("带字幕视频（MP4 / MOV / M4V）"));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  ASSERT_TRUE(program_.clickButton("MP4（推荐）"));
+  AccessibleTree::Query dialog;
+  dialog.role = AccessibleRole::dialog;
+  dialog.nameContains = "导出带字幕视频";
+  ASSERT_TRUE(program_.waitFor(dialog)) << program_.notFound("the video save dialog").message();
+  program_.input().key("Return");
+  // While it runs, the footer offers the cancel button and shows the progress.
+  ASSERT_TRUE(program_.clickButton("取消导出", 60s)) << program_.notFound("the running export").message();
+  ASSERT_TRUE(program_.waitFor(button("导出"), 30s)) << program_.notFound("the export button again").message();
+  QThread::sleep(1);
+  EXPECT_TRUE(writtenFiles(program_).isEmpty()) << writtenFiles(program_).join(", ").toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 
 TEST_F(WindowExport, ClosingTheWindowWhileTheFormatSheetIsOpenCancelsItAndQuits) {

@@ -171,7 +171,7 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
 }
 
-TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt) {
+TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAndTheButtonsUndoAndRedo) {
   const QString media = program_.makeCodedMedia("talk", 5.0, true);
   ASSERT_TRUE(program_.recognise(media));
   const auto lanes = program_.waitFor(named("时间轴"));
@@ -192,6 +192,12 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt)
   program_.input().drag(first, QPoint(first.x(), overlay.y()), 20);
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
+  // The transport's undo and redo buttons take the move back and again.
+  ASSERT_TRUE(program_.clickButton("撤回上次操作  Ctrl+Z"));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕").size() == 2; })) << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(program_.clickButton("重做上次操作  Shift+Ctrl+Z"));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   QStringList overlays;
   for (const auto& item : program_.savedTask()["overlayItems"].toArray()) overlays << item.toObject()["text"].toString();
@@ -199,7 +205,7 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAndPlainDragMovesIt)
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
 }
 
-TEST_F(WindowReview, RangesAndTheMarqueeSelectAndTheOverlapBadgeFindsTheOverlap) {
+TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
   const QString media = program_.makeCodedMedia("talk", 5.0, true);
   ASSERT_TRUE(program_.recognise(media));
   const auto lanes = program_.waitFor(named("时间轴"));
@@ -224,6 +230,20 @@ TEST_F(WindowReview, RangesAndTheMarqueeSelectAndTheOverlapBadgeFindsTheOverlap)
   // A user's drag is never quite level; a rectangle without height meets nothing.
   program_.input().drag(at(4.8) + QPoint(0, -8), at(0.2) + QPoint(0, 8), 20);
   EXPECT_TRUE(selected(2)) << "the marquee";
+
+  // The transport's fine-tune view opens for the current line and closes.
+  program_.input().click(at(1.5));
+  ASSERT_TRUE(program_.clickButton("精调入出点"));
+  ASSERT_TRUE(program_.clickButton("关闭精调")) << program_.notFound("the fine-tune view").message();
+  ASSERT_TRUE(program_.waitFor(button("精调入出点"), 5s));
+
+  // The row menu's delete removes the line; undo brings it back.
+  program_.input().click(tree().extents(rows(button("拆分、合并或删除")).value(1)).center());
+  ASSERT_TRUE(program_.click(named("删除字幕（Delete）", AccessibleRole::menuItem)));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  program_.input().key("ctrl+z");
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕").size() == 2; })) << texts("中文字幕").join('|').toStdString();
 }
 
 TEST_F(WindowReview, TheOverlapBadgeOfAnImportedFileGoesToTheFirstOverlap) {
@@ -251,6 +271,14 @@ TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
   program_.input().key("shift+Left");
   program_.input().key("shift+Left");
   ASSERT_TRUE(program_.clickButton("颜色 暖黄")) << program_.notFound("the characters' style panel").message();
+  // The row notes the styled characters; "清除" takes their styles away.
+  ASSERT_TRUE(program_.clickButton("清除")) << program_.notFound("the row's clear button").message();
+  ASSERT_TRUE(program_.gone(button("清除")));
+  program_.input().click(tree().extents(rows(named("中文字幕")).first()).center());
+  program_.input().key("End");
+  program_.input().key("shift+Left");
+  program_.input().key("shift+Left");
+  ASSERT_TRUE(program_.clickButton("颜色 暖黄"));
   ASSERT_TRUE(program_.clickButton("增大字号"));
   // The panel's font menu names the font the characters draw with.
   AccessibleTree::Query panel;
@@ -297,6 +325,11 @@ TEST_F(WindowReview, ConfirmsTheChineseAndTranslatesIt) {
       << texts("译文").join('|').toStdString() << program_.errors().toStdString();
   EXPECT_TRUE(program_.waitFor(button("重新生成")));
   EXPECT_FALSE(program_.service().requests("/v1/translate").empty());
+  // A translation is edited by typing into it.
+  program_.input().click(tree().extents(rows(named("译文")).first()).center());
+  program_.input().key("End");
+  program_.input().type(" OK");
+  EXPECT_TRUE(becomes([&] { return texts("译文").value(0) == "大家好今天開會 OK"; })) << texts("译文").join('|').toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 
