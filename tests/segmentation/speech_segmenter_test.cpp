@@ -283,7 +283,7 @@ TEST_F(SpeechSegmenterTest, UnpunctuatedEnglishStaysInWholeWords) {
   ASSERT_GT(items.size(), 2u);
   QStringList joined;
   for (const auto& item : items) {
-    EXPECT_LE(TextUtil::subtitleDisplayLength(item.text), Options().mergeMax) << item.text.toStdString();
+    EXPECT_LE(TextUtil::subtitleDisplayLength(item.text), Options().mergeLimit()) << item.text.toStdString();
     for (const QString& w : item.text.split(u' ')) EXPECT_TRUE(vocabulary.contains(w)) << w.toStdString();
     joined << item.text;
   }
@@ -295,7 +295,7 @@ TEST_F(SpeechSegmenterTest, StrayTitleMarkDoesNotSwallowTheRecording) {
   const auto items = SpeechSegmenter::segment(test::timedWords(text));
   EXPECT_GT(items.size(), 10u);
   for (std::size_t k = 1; k < items.size(); ++k) {
-    EXPECT_LE(TextUtil::subtitleDisplayLength(items[k].text), 2 * Options().mergeMax) << items[k].text.toStdString();
+    EXPECT_LE(TextUtil::subtitleDisplayLength(items[k].text), 2 * Options().mergeLimit()) << items[k].text.toStdString();
   }
 }
 

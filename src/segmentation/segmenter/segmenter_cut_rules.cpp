@@ -40,6 +40,8 @@ bool isAsciiLetter(const QString& ch) {
   return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
 }
 
+bool isOpeningMark(const QString& ch) { return QStringView(u"《「『“‘（【").contains(ch); }
+
 // Some bracket pair has more opening than closing marks in the text.
 bool hasOpenBracket(const QString& text) {
   const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
@@ -74,9 +76,26 @@ class CutRules {
     if (p < 0 || p >= static_cast<int>(run_.probability.size())) return std::nullopt;
     return run_.probability[static_cast<std::size_t>(p)];
   }
-  void cut(int i) { run_.emit(i); }
+  // Ends the line after character i; where that would split a number from
+  // its symbol or leave a quotation mark on the wrong side, an opening mark
+  // moves to the next line and otherwise the cut waits for the next
+  // position that allows it.
+  void cut(int i) {
+    if (!run_.keepsTogether(i + 1)) {
+      pendingCut_ = false;
+      run_.emit(i);
+      return;
+    }
+    if (i - 1 >= run_.lineStart && isOpeningMark(run_.c[i].ch) && !run_.keepsTogether(i)) {
+      pendingCut_ = false;
+      run_.emit(i - 1);
+      return;
+    }
+    pendingCut_ = true;
+  }
 
   void step(int i) {
+    if (pendingCut_) return cut(i);
     const int start = run_.lineStart;
     const int len = run_.lineLength;
     const QString left = run_.plainRange(start, i + 1);
@@ -95,7 +114,7 @@ class CutRules {
 
     // 2. Connective hold.
     const auto connective = std::upper_bound(run_.connectiveCuts.begin(), run_.connectiveCuts.end(), start);
-    if (connective != run_.connectiveCuts.end() && *connective - start <= run_.options.mergeMax && *connective > i &&
+    if (connective != run_.connectiveCuts.end() && *connective - start <= run_.options.mergeLimit() && *connective > i &&
         !isClauseEnd) {
       if (*connective == i + 1) {
         run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
@@ -174,13 +193,13 @@ class CutRules {
     if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1)) return;
 
     // 12. Open bracket.
-    if (hasOpenBracket(left) && len <= run_.options.mergeMax) return;
+    if (hasOpenBracket(left) && len <= run_.options.mergeLimit()) return;
 
     // 13. Hold for a better boundary.
-    if (len < run_.options.mergeMax) {
+    if (len < run_.options.mergeLimit()) {
       if (leftIncomplete()) return;
       const auto later = run_.semanticBoundaries.upper_bound(i + 1);
-      if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeMax) return;
+      if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeLimit()) return;
       if (gap(i) < 0.24) return;
     }
 
@@ -215,7 +234,7 @@ class CutRules {
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
     for (int pos = lo; pos <= hi; ++pos) {
-      if (!isWordBoundary(pos)) continue;
+      if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
       if (!clauseCandidates.empty() &&
           !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
         continue;
@@ -223,13 +242,19 @@ class CutRules {
       const QString l = run_.plainRange(start, pos);
       const QString rest = run_.plainRange(pos, pos + kRightContext);
       if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
+      if (WordBreaker::splitsTightUnit(l, rest)) continue;
       const double score = scoreAt(pos, l, rest);
       if (score > bestScore) {
         bestScore = score;
         bestPos = pos;
       }
     }
-    return bestPos < 0 ? i : bestPos - 1;
+    if (bestPos >= 0) return bestPos - 1;
+    // Nothing scored: the last word boundary that keeps its neighbours together.
+    for (int pos = hi; pos > start; --pos) {
+      if (isWordBoundary(pos) && !run_.keepsTogether(pos)) return pos - 1;
+    }
+    return i;
   }
 
   double scoreAt(int pos, const QString& l, const QString& rest) {
@@ -267,6 +292,7 @@ class CutRules {
   const int semanticLength_;
   const int softMaximum_;
   const double thresholdLogit_;
+  bool pendingCut_ = false;  // a cut wanted before this character waits for a position that allows it
 };
 
 }  // namespace

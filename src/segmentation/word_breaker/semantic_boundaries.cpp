@@ -400,8 +400,9 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   // Final filter: no cut between a verb or noun and the noun after it.
   for (auto it = result.begin(); it != result.end();) {
     const int b = *it;
-    bool drop = false;
-    if (subjects.count(b) == 0) {
+    // No rule may cut a tight unit (a word, a compound, a verb and its complement).
+    bool drop = splitsTightUnit(tokens, b);
+    if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
       for (const auto& t : tokens) {

@@ -196,5 +196,77 @@ bool isIntroductoryTimePhrase(const QString& text) {
   return false;
 }
 
+namespace {
+
+constexpr int kTightContext = 8;  // characters either side that the tight-unit test reads
+constexpr QStringView kPrefixCharacters = u"老小第初阿副总非超准反半全新大高低长短旧";
+
+const QStringList& complements() {
+  static const QStringList list = wordList(
+      u"一下 一遍 一次 一会儿 下来 下去 出来 出去 起来 过来 上来 上去 进来 进去 回来 回去 完 好");
+  return list;
+}
+
+const QStringList& tightOpeners() {
+  static const QStringList list = wordList(
+      u"今天 明天 昨天 早上 上午 中午 下午 晚上 最后 后来 然后 结果 其实 现在 当时 那时 这时 同时 首先 其次");
+  return list;
+}
+
+bool isContentClass(LexicalClass c) {
+  return c == LexicalClass::noun || c == LexicalClass::verb || c == LexicalClass::adjective ||
+         c == LexicalClass::otherWord;
+}
+
+bool isSingleIdeograph(const LexicalTagger::LexicalToken& t) {
+  return t.token.length == 1 && isCJKIdeographCharacter(t.token.text);
+}
+
+}  // namespace
+
+bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b) {
+  const LexicalTagger::LexicalToken* prev = nullptr;
+  const LexicalTagger::LexicalToken* beforePrev = nullptr;
+  const LexicalTagger::LexicalToken* next = nullptr;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const auto& t = tokens[k];
+    if (t.token.start < b && t.token.end() > b) return true;  // inside a word
+    if (t.token.end() == b) {
+      prev = &t;
+      beforePrev = k > 0 && tokens[k - 1].token.end() == t.token.start ? &tokens[k - 1] : nullptr;
+    }
+    if (t.token.start == b && next == nullptr) next = &t;
+  }
+  // Only words that touch: punctuation or a space between them is a seam of its own.
+  if (prev == nullptr || next == nullptr) return false;
+  if (prev->tag == LexicalClass::verb && startsWithAny(next->token.text, complements())) return true;
+  if (startsWithAny(next->token.text, tightOpeners())) return false;
+  if (next->tag == LexicalClass::noun) {
+    if (prev->tag == LexicalClass::noun) return true;
+    if (prev->token.length == 1 &&
+        (prev->tag == LexicalClass::adjective || isOneOf(prev->token.text, kPrefixCharacters))) {
+      return true;
+    }
+    if ((prev->token.text == u"着" || prev->token.text == u"了") && beforePrev != nullptr &&
+        beforePrev->tag == LexicalClass::verb) {
+      return true;
+    }
+  }
+  // Single characters in a row that no dictionary word covers: one unknown word.
+  if (isSingleIdeograph(*prev) && isSingleIdeograph(*next) && isContentClass(prev->tag) &&
+      isContentClass(next->tag) && !isOneOf(prev->token.text, u"是在有要会能说") &&
+      !isOneOf(next->token.text, u"是在有要会能说")) {
+    return true;
+  }
+  return false;
+}
+
+bool splitsTightUnit(const QString& left, const QString& right) {
+  const QString l = lastCharacters(left, kTightContext);
+  const QString r = firstCharacters(right, kTightContext);
+  if (l.isEmpty() || r.isEmpty()) return false;
+  return splitsTightUnit(lexicalTokens(l + r), characterCount(l));
+}
+
 }  // namespace WordBreaker
 }  // namespace vorlane
