@@ -202,7 +202,6 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
   std::vector<std::set<int>> alone;
   for (const Sentence& s : list) {
     const QStringList lines = cut({s});
-    if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("%s\n", qPrintable(lines.join(u" / ")));
     f.lines += static_cast<int>(lines.size());
     for (const QString& line : lines) {
       const int width = TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
@@ -215,14 +214,15 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
     f.breaks += static_cast<int>(offsets[0].size());
     for (int b : offsets[0]) {
       for (const auto& [from, to] : s.spans) {
-        if (from < b && b < to) ++f.breaksInSpans;
+        if (from < b && b < to) {
+          ++f.breaksInSpans;
+          if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  %s\n", qPrintable(lines.join(u" / ")));
+        }
       }
     }
   }
   int lostTogether = 0;
-  const QStringList all = cut(list);
-  if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("TOGETHER %s\n", qPrintable(all.mid(0, 30).join(u" / ")));
-  const auto together = breakOffsets(list, all, &lostTogether);
+  const auto together = breakOffsets(list, cut(list), &lostTogether);
   for (std::size_t k = 0; k < list.size(); ++k) {
     // Breaks after the sentence's last letter, digit or ideograph are between sentences.
     int contentEnd = static_cast<int>(list[k].chars.size());

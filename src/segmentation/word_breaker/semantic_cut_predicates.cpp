@@ -239,7 +239,10 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   }
   // Only words that touch: punctuation or a space between them is a seam of its own.
   if (prev == nullptr || next == nullptr) return false;
-  if (prev->tag == LexicalClass::verb && startsWithAny(next->token.text, complements())) return true;
+  // A verb, or a verb with its aspect particle (摔了一下, 听着音乐).
+  const bool aspect = isOneOf(prev->token.text, u"了着过") && beforePrev != nullptr &&
+                      beforePrev->tag == LexicalClass::verb;
+  if ((prev->tag == LexicalClass::verb || aspect) && startsWithAny(next->token.text, complements())) return true;
   if (startsWithAny(next->token.text, tightOpeners())) return false;
   if (next->tag == LexicalClass::noun) {
     if (prev->tag == LexicalClass::noun) return true;
@@ -247,10 +250,7 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
         (prev->tag == LexicalClass::adjective || isOneOf(prev->token.text, kPrefixCharacters))) {
       return true;
     }
-    if ((prev->token.text == u"着" || prev->token.text == u"了") && beforePrev != nullptr &&
-        beforePrev->tag == LexicalClass::verb) {
-      return true;
-    }
+    if (aspect && prev->token.text != u"过") return true;
   }
   // Single characters in a row that no dictionary word covers: one unknown word.
   if (isSingleIdeograph(*prev) && isSingleIdeograph(*next) && isContentClass(prev->tag) &&
