@@ -31,8 +31,6 @@ constexpr QStringView kClosingMarks = u"》」』”’）】";  // in the order
 constexpr QStringView kFunctionCharacters = u"的了着和与及把被让";
 constexpr QStringView kLocatives = u"中里内上下间";
 constexpr int kShortBracket = 31;        // characters after which a quote no longer swallows sentence ends
-constexpr int kSemanticLimit = 2400;     // characters the semantic rules read at once
-constexpr int kSemanticWindow = 1600;    // stream characters per semantic window
 constexpr int kWindowContext = 40;       // characters of context either side of a cut stretch
 
 const QStringList& discourseStarters() {
@@ -334,15 +332,14 @@ void Run::collectCandidates(bool windowed) {
     if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
   }
 
-  if (!windowed || characterCount(annotated) <= kSemanticLimit) {
-    translate(WordBreaker::semanticBoundaries(annotated, 6, 6), 0, 0, n + 1, semanticBoundaries);
-  } else {
-    for (const Window& w : windows(n, stretchCuts, wordBoundaries, kSemanticWindow, kWindowContext)) {
-      const int from = annotatedAt[w.from];
-      const QString piece = textRange(w.from, w.to) + (w.to > w.from ? trailing[w.to - 1] : QString());
-      translate(WordBreaker::semanticBoundaries(piece, 6, 6), from, w.keepFrom, w.keepTo, semanticBoundaries);
-    }
+  // Semantic boundaries sentence by sentence (the next one as context), so
+  // that a sentence is cut the same wherever it stands in the recording.
+  std::vector<int> sentenceEnds;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (sentenceEnd[k]) sentenceEnds.push_back(annotatedAt[k + 1]);
   }
+  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), 0, 0, n + 1,
+            semanticBoundaries);
 
   for (int p : semanticBoundaries) {
     if (p >= n) continue;

@@ -423,5 +423,41 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   return result;
 }
 
+BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<int>& stretchEnds, int minLeading,
+                                        int minTrailing, const SemanticRules& rules) {
+  constexpr int kWindow = 1600;
+  const CharacterText chars(text);
+  const int n = chars.count();
+  std::vector<int> ends;
+  for (int e : stretchEnds) {
+    if (e > 0 && e < n) ends.push_back(e);
+  }
+  ends.push_back(n);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  // Stretches longer than a window are cut near a word boundary.
+  std::vector<int> cuts;
+  std::optional<BoundarySet> words;
+  for (int s = 0, k = 0; k < static_cast<int>(ends.size()); ++k) {
+    while (ends[k] - s > kWindow) {
+      if (!words) words = boundaries(text);
+      s = nearest(*words, s + kWindow, kWindow / 4, s, s + kWindow + 1, s + kWindow);
+      cuts.push_back(s);
+    }
+    cuts.push_back(ends[k]);
+    s = ends[k];
+  }
+  BoundarySet out;
+  for (std::size_t k = 0, s = 0; k < cuts.size(); s = static_cast<std::size_t>(cuts[k]), ++k) {
+    const int from = static_cast<int>(s);
+    const int to = cuts[k];
+    const int context = k + 1 < cuts.size() ? std::min(cuts[k + 1], from + kLongestRuledText) : to;
+    for (int b : rules(chars.mid(from, context), minLeading, minTrailing)) {
+      if (from + b < to) out.insert(from + b);
+    }
+  }
+  return out;
+}
+
 }  // namespace WordBreaker
 }  // namespace vorlane
