@@ -96,10 +96,10 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
     }
   }
   for (int i = 0; i < n; ++i) {
-    if (isOneOf(s.at(i), kBreakMarks)) allowed.insert(i + 1);
+    if (isOneOf(s.at(i), kBreakMarks) && !isNumberMark(s.characters(), i)) allowed.insert(i + 1);
   }
   for (int k = 3; k < n - 4; ++k) {
-    if (!isOneOf(s.at(k), u"，,")) continue;
+    if (!isOneOf(s.at(k), u"，,") || isNumberMark(s.characters(), k)) continue;
     const QString l = trimmedSpacesAndTabs(s.left(k));
     const QString r = trimmedSpacesAndTabs(s.right(k + 1));
     if (!WordBreaker::hasIncompleteEnding(l) && !WordBreaker::hasDependentBeginning(r) &&

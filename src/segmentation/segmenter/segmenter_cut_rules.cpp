@@ -59,7 +59,15 @@ class CutRules {
         instrumentLength_(std::max(run.options.target - 2, 12)),
         semanticLength_(std::max(run.options.target - 2, 8)),
         softMaximum_(run.options.hardMax + 4),
-        thresholdLogit_(logit(run.threshold)) {}
+        thresholdLogit_(logit(run.threshold)),
+        sentenceStop_(static_cast<std::size_t>(n_) + 1, n_) {
+    // The phrase tests read no further than the end of the sentence, so that
+    // a sentence is cut the same whatever follows it.
+    for (int k = n_ - 1; k >= 0; --k) {
+      sentenceStop_[static_cast<std::size_t>(k)] =
+          run.sentenceEnd[static_cast<std::size_t>(k)] ? k + 1 : sentenceStop_[static_cast<std::size_t>(k + 1)];
+    }
+  }
 
   void run() {
     for (int i = 0; i < n_; ++i) {
@@ -99,7 +107,7 @@ class CutRules {
     const int start = run_.lineStart;
     const int len = run_.lineLength;
     const QString left = run_.plainRange(start, i + 1);
-    const QString right8 = run_.plainRange(i + 1, i + 9);
+    const QString right8 = run_.plainRange(i + 1, contextEnd(i + 1, 8));
     const bool isClauseEnd = run_.clauseEnd[i];
     const QString& marks = run_.trailing[i];
     // The open-ending test of the line so far, asked at most once per character.
@@ -125,7 +133,7 @@ class CutRules {
 
     // 3. Instrument cut.
     if (len >= instrumentLength_ && isWordBoundary(i + 1)) {
-      const QString right40 = run_.plainRange(i + 1, i + 1 + kRightContext);
+      const QString right40 = run_.plainRange(i + 1, contextEnd(i + 1, kRightContext));
       if (width(right40) >= 12 && !leftIncomplete() &&
           WordBreaker::separatesInstrumentFromFollowingPredicate(left, right40)) {
         return cut(i);
@@ -136,7 +144,7 @@ class CutRules {
     if (isSemanticBoundary(i + 1) && len >= semanticLength_ && !leftIncomplete() &&
         left.count(u'《') == left.count(u'》') && left.count(u'「') == left.count(u'」')) {
       const QString l = run_.textRange(start, i + 1);
-      const QString r = run_.textRange(i + 1, std::min(i + 1 + kRightContext, n_));
+      const QString r = run_.textRange(i + 1, contextEnd(i + 1, kRightContext));
       if (!WordBreaker::breaksSemanticUnitUnconditionally(l, r)) {
         const auto p = probabilityAt(i + 1);
         const bool vetoed = p && run_.threshold > *p && WordBreaker::breaksSemanticUnit(l, r);
@@ -181,7 +189,7 @@ class CutRules {
     // 9. Enumeration.
     if (run_.enumerationComma[i] && len >= run_.options.target &&
         (!leftIncomplete() || enumerationPattern().match(left).hasMatch()) &&
-        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, i + 1 + kRightContext)) >= 2.0) {
+        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, contextEnd(i + 1, kRightContext))) >= 2.0) {
       run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
       return cut(i);
     }
@@ -227,7 +235,7 @@ class CutRules {
       const int w = width(l);
       if (w <= 5 || w > run_.options.hardMax) continue;
       if (WordBreaker::hasIncompleteEnding(l) || WordBreaker::clauseCompleteness(l) < 2.0) continue;
-      if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, pos + 8))) continue;
+      if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, contextEnd(pos, 8)))) continue;
       clauseCandidates.push_back(pos);
     }
 
@@ -240,7 +248,7 @@ class CutRules {
         continue;
       }
       const QString l = run_.plainRange(start, pos);
-      const QString rest = run_.plainRange(pos, pos + kRightContext);
+      const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
       if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
       if (WordBreaker::splitsTightUnit(l, rest)) continue;
       const double score = scoreAt(pos, l, rest);
@@ -262,7 +270,7 @@ class CutRules {
     double score = -0.42 * std::abs((pos - start) - run_.options.target);
     if (WordBreaker::hasIncompleteEnding(l)) score -= 400;
     const QString tl = run_.textRange(start, pos);
-    const QString tr = run_.textRange(pos, std::min(pos + kRightContext, n_));
+    const QString tr = run_.textRange(pos, contextEnd(pos, kRightContext));
     if (WordBreaker::breaksSemanticUnitUnconditionally(tl, tr)) {
       score -= 800;
     } else if (WordBreaker::breaksSemanticUnit(tl, tr) && run_.confirmsNonBoundary(pos)) {
@@ -276,7 +284,7 @@ class CutRules {
       const double m = p ? logit(*p) - thresholdLogit_ : run_.cutScore(pos, start);
       score += 10 * std::clamp(m, -6.0, 6.0);
     }
-    // The right side is the next 40 characters, so a verdict never depends on the end of the recording.
+    // The right side is at most the next 40 characters of the sentence, so a verdict never depends on what follows it.
     if (WordBreaker::separatesPredicateFromObject(l, rest)) score -= 24;
     if (WordBreaker::separatesOpenPredicateFromVerbComplement(l, rest)) score -= 30;
     if (WordBreaker::separatesModifierFromHead(l, rest)) score -= 28;
@@ -292,7 +300,14 @@ class CutRules {
   const int semanticLength_;
   const int softMaximum_;
   const double thresholdLogit_;
-  bool pendingCut_ = false;  // a cut wanted before this character waits for a position that allows it
+  bool pendingCut_ = false;
+  std::vector<int> sentenceStop_;  // n + 1 entries: where the sentence holding position p ends
+
+  // The end of a right context of `length` characters from p, within p's sentence.
+  int contextEnd(int p, int length) const {
+    const int at = std::clamp(p, 0, n_);
+    return std::min(at + length, sentenceStop_[static_cast<std::size_t>(at)]);
+  }  // a cut wanted before this character waits for a position that allows it
 };
 
 }  // namespace
