@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vorlane {
@@ -268,7 +269,9 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   }
 
   // 5. Names.
+  std::set<int> personalNames;
   for (const auto& t : nameTokens(text)) {
+    if (t.tag == NameType::personalName) personalNames.insert(t.token.start);
     if (t.tag != NameType::personalName && t.tag != NameType::organizationName) continue;
     const int p = t.token.start;
     if (p == 0) continue;
@@ -401,7 +404,7 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   for (auto it = result.begin(); it != result.end();) {
     const int b = *it;
     // No rule may cut a tight unit (a word, a compound, a verb and its complement).
-    bool drop = splitsTightUnit(tokens, b);
+    bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; });
     if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
@@ -453,7 +456,7 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
     const int to = cuts[k];
     const int context = k + 1 < cuts.size() ? std::min(cuts[k + 1], from + kLongestRuledText) : to;
     for (int b : rules(chars.mid(from, context), minLeading, minTrailing)) {
-      if (from + b < to) out.insert(from + b);
+      if (from + b <= to) out.insert(from + b);
     }
   }
   return out;

@@ -199,6 +199,7 @@ bool isIntroductoryTimePhrase(const QString& text) {
 namespace {
 
 constexpr int kTightContext = 8;  // characters either side that the tight-unit test reads
+constexpr std::size_t kLongestUnknownWord = 4;  // single characters in a row that may still be one word
 constexpr QStringView kPrefixCharacters = u"老小第初阿副总非超准反半全新大高低长短旧";
 
 const QStringList& complements() {
@@ -224,48 +225,62 @@ bool isSingleIdeograph(const LexicalTagger::LexicalToken& t) {
 
 }  // namespace
 
-bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b) {
-  const LexicalTagger::LexicalToken* prev = nullptr;
-  const LexicalTagger::LexicalToken* beforePrev = nullptr;
-  const LexicalTagger::LexicalToken* next = nullptr;
+bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b,
+                     const std::function<bool(int)>& startsName) {
+  std::size_t prevIndex = tokens.size();
+  std::size_t nextIndex = tokens.size();
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const auto& t = tokens[k];
     if (t.token.start < b && t.token.end() > b) return true;  // inside a word
-    if (t.token.end() == b) {
-      prev = &t;
-      beforePrev = k > 0 && tokens[k - 1].token.end() == t.token.start ? &tokens[k - 1] : nullptr;
-    }
-    if (t.token.start == b && next == nullptr) next = &t;
+    if (t.token.end() == b) prevIndex = k;
+    if (t.token.start == b && nextIndex == tokens.size()) nextIndex = k;
   }
   // Only words that touch: punctuation or a space between them is a seam of its own.
-  if (prev == nullptr || next == nullptr) return false;
+  if (prevIndex == tokens.size() || nextIndex == tokens.size()) return false;
+  const auto& prev = tokens[prevIndex];
+  const auto& next = tokens[nextIndex];
+  const auto touching = [&](std::size_t a) { return tokens[a].token.end() == tokens[a + 1].token.start; };
+  const LexicalTagger::LexicalToken* beforePrev =
+      prevIndex > 0 && touching(prevIndex - 1) ? &tokens[prevIndex - 1] : nullptr;
+
   // A verb, or a verb with its aspect particle (摔了一下, 听着音乐).
-  const bool aspect = isOneOf(prev->token.text, u"了着过") && beforePrev != nullptr &&
+  const bool aspect = isOneOf(prev.token.text, u"了着过") && beforePrev != nullptr &&
                       beforePrev->tag == LexicalClass::verb;
-  if ((prev->tag == LexicalClass::verb || aspect) && startsWithAny(next->token.text, complements())) return true;
-  if (startsWithAny(next->token.text, tightOpeners())) return false;
-  if (next->tag == LexicalClass::noun) {
-    if (prev->tag == LexicalClass::noun) return true;
-    if (prev->token.length == 1 &&
-        (prev->tag == LexicalClass::adjective || isOneOf(prev->token.text, kPrefixCharacters))) {
+  if ((prev.tag == LexicalClass::verb || aspect) && startsWithAny(next.token.text, complements())) return true;
+  if (startsWithAny(next.token.text, tightOpeners())) return false;
+  if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
+    if (prev.tag == LexicalClass::noun) return true;
+    if (prev.token.length == 1 &&
+        (prev.tag == LexicalClass::adjective || isOneOf(prev.token.text, kPrefixCharacters))) {
       return true;
     }
-    if (aspect && prev->token.text != u"过") return true;
+    if (aspect && prev.token.text != u"过") return true;
   }
-  // Single characters in a row that no dictionary word covers: one unknown word.
-  if (isSingleIdeograph(*prev) && isSingleIdeograph(*next) && isContentClass(prev->tag) &&
-      isContentClass(next->tag) && !isOneOf(prev->token.text, u"是在有要会能说") &&
-      !isOneOf(next->token.text, u"是在有要会能说")) {
-    return true;
-  }
-  return false;
+  // A short run of single characters that no dictionary word covers stands
+  // for one word the dictionary lacks (风控); a long run is no word at all.
+  const auto single = [&](std::size_t k) {
+    const auto& t = tokens[k];
+    return isSingleIdeograph(t) && isContentClass(t.tag) && !isOneOf(t.token.text, u"是在有要会能说");
+  };
+  if (!single(prevIndex) || !single(nextIndex)) return false;
+  std::size_t from = prevIndex;
+  while (from > 0 && touching(from - 1) && single(from - 1)) --from;
+  std::size_t to = nextIndex;
+  while (to + 1 < tokens.size() && touching(to) && single(to + 1)) ++to;
+  return to - from + 1 <= kLongestUnknownWord;
 }
 
 bool splitsTightUnit(const QString& left, const QString& right) {
   const QString l = lastCharacters(left, kTightContext);
   const QString r = firstCharacters(right, kTightContext);
   if (l.isEmpty() || r.isEmpty()) return false;
-  return splitsTightUnit(lexicalTokens(l + r), characterCount(l));
+  const int b = characterCount(l);
+  return splitsTightUnit(lexicalTokens(l + r), b, [&](int at) {
+    for (const auto& t : nameTokens(l + r)) {
+      if (t.token.start == at && t.tag == NameType::personalName) return true;
+    }
+    return false;
+  });
 }
 
 }  // namespace WordBreaker

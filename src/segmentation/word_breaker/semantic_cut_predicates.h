@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,8 +40,11 @@ std::optional<LexicalClass> edgeLexicalClass(const QString& text, bool last);
 // complement (展示一下, 跑出来, 做完), or a verb with 着 or 了 and its object
 // (听着音乐). A noun that opens a clause (今天, 最后) may still begin a line.
 bool splitsTightUnit(const QString& left, const QString& right);
-// The same test at offset b of a text whose tokens are given, in order.
-bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b);
+// The same test at offset b of a text whose tokens are given, in order;
+// startsName says whether a personal name begins at an offset (a name is no
+// part of the noun before it).
+bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b,
+                     const std::function<bool(int)>& startsName = {});
 
 // The line ends with a person noun after which a name may follow (朋友, 导演).
 bool endsWithNameIntroducer(const QString& text);
