@@ -28,7 +28,7 @@ inline const std::vector<LineQualityCase>& lineQualityCases() {
   static const std::vector<LineQualityCase> cases = {
       {"number", "我今天量了一下体温，是{37.8度}，所以下午就请假回家好好休息了。"},
       {"number", "这个月的房贷利率下调到了{3.95%}，很多人都开始打算提前还款了。"},
-      {"number", "他说这双鞋在国外只要{59.99美元}，比国内便宜了将近一半的价钱。"},
+      {"number", "朋友说这双鞋在国外只要{59.99美元}，比国内便宜了将近一半的价钱。"},
       {"number", "明天早上的气温会降到{-3℃}左右，大家出门的时候记得多穿一点。"},
       {"number", "我们公司去年的营收达到了{1,200万元}，比前年多了差不多三成。"},
       {"number", "比赛改到今天晚上{7:30}开始，请大家提前半个小时到场馆门口集合。"},
@@ -39,7 +39,7 @@ inline const std::vector<LineQualityCase>& lineQualityCases() {
       {"quote", "老板看着大家问：{“这个月的目标完成了吗？”}会议室里一下子就安静了。"},
       {"quote", "“这个办法确实不错，”老张点点头说，“但是我们的预算恐怕不够用。”"},
       {"time", "这部{《二十年后》}我在大学的时候就看过了，到现在还记得里面的很多情节。"},
-      {"time", "我爸在这家工厂里面已经干了{三十年多}了，厂里的每台机器他都很熟悉。"},
+      {"time", "我爸在这家工厂里面已经干了{三十年多}了，厂里的每台机器我爸都很熟悉。"},
       {"time", "新的地铁线路预计{2028年年底}全线通车，到时候大家上班就方便多了。"},
       {"time", "这个项目我们必须{在三年内}全部完成，所以每个阶段都不能拖延。"},
       {"phrase", "接下来我给大家{演示一下}怎么用手机快速地把照片传到电脑上面去。"},
@@ -152,6 +152,21 @@ inline QString quotationMarks(const QString& text) {
   for (QChar c : text) {
     if (QStringView(u"“”‘’《》「」『』（）").contains(c)) out += c;
   }
+  return out;
+}
+
+// The sentence as a recogniser without punctuation gives it: its Chinese
+// marks removed, its spans moved along.
+inline MarkedSentence withoutPunctuation(const MarkedSentence& s) {
+  MarkedSentence out;
+  std::vector<int> at;
+  for (const QString& ch : s.chars) {
+    at.push_back(static_cast<int>(out.chars.size()));
+    if (!QStringLiteral("，。！？；：、“”‘’《》（）").contains(ch)) out.chars.append(ch);
+  }
+  at.push_back(static_cast<int>(out.chars.size()));
+  for (const auto& [from, to] : s.spans) out.spans.emplace_back(at[static_cast<std::size_t>(from)], at[static_cast<std::size_t>(to)]);
+  out.text = out.chars.join(QString());
   return out;
 }
 

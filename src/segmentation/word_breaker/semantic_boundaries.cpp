@@ -3,6 +3,7 @@
 #include "core/word_breaker_quantity.h"
 #include "platform/language/lexical_tagger.h"
 #include "platform/transform/characters.h"
+#include "segmentation/word_breaker/legal_boundary.h"
 #include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
@@ -403,8 +404,10 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   // Final filter: no cut between a verb or noun and the noun after it.
   for (auto it = result.begin(); it != result.end();) {
     const int b = *it;
-    // No rule may cut a tight unit (a word, a compound, a verb and its complement).
-    bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; });
+    // No rule may cut a tight unit (a word, a compound, a verb and its
+    // complement), nor where no line may break (2025 | 年).
+    bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; }) ||
+                !isLegalBoundary(text, b);
     if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
