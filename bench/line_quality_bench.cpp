@@ -17,6 +17,7 @@
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
+#include "segmentation/line_quality_cases.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,11 +33,7 @@ namespace {
 
 using namespace vorlane;
 
-struct Sentence {
-  QStringList chars;                        // grapheme clusters, braces removed
-  std::vector<std::pair<int, int>> spans;  // [from, to) in chars
-  QString text() const { return chars.join(QString()); }
-};
+using Sentence = test::MarkedSentence;
 
 const std::vector<Sentence>& sentences() {
   static const std::vector<Sentence> list = [] {
@@ -48,87 +45,23 @@ const std::vector<Sentence>& sentences() {
     }
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
       if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-      Sentence s;
-      int open = -1;
-      for (const QString& ch : graphemeClusters(line.trimmed())) {
-        if (ch == u"{") {
-          open = static_cast<int>(s.chars.size());
-        } else if (ch == u"}") {
-          s.spans.emplace_back(open, static_cast<int>(s.chars.size()));
-        } else {
-          s.chars.append(ch);
-        }
-      }
-      out.push_back(std::move(s));
+      out.push_back(test::unmark(line.trimmed().toUtf8().constData()));
     }
     return out;
   }();
   return list;
 }
 
-bool isChinesePunctuation(const QString& ch) {
-  return QStringLiteral("，。！？；：、“”‘’《》（）…").contains(ch);
-}
-
-// The sentence with its Chinese punctuation removed, spans mapped along.
-Sentence unpunctuated(const Sentence& s) {
-  Sentence out;
-  std::vector<int> at;
-  for (int k = 0; k < s.chars.size(); ++k) {
-    at.push_back(static_cast<int>(out.chars.size()));
-    if (!isChinesePunctuation(s.chars[k])) out.chars.append(s.chars[k]);
-  }
-  at.push_back(static_cast<int>(out.chars.size()));
-  for (const auto& [from, to] : s.spans) out.spans.emplace_back(at[from], at[to]);
-  return out;
-}
-
 bool isContent(const QString& ch) { return TextUtil::containsSubtitleContent(ch); }
 
-// Recogniser-like words: runs of one to three ideographs, ASCII runs whole
-// with the space before them, punctuation attached to the word before.
+// The sentences as one recording of recogniser-like words, a pause after each.
 std::vector<TimedWord> words(const std::vector<Sentence>& list) {
   std::vector<TimedWord> out;
   double t = 0;
-  int cycle = 0;
   for (const Sentence& s : list) {
-    QString text;
-    const auto flush = [&] {
-      if (text.isEmpty()) return;
-      const int n = characterCount(text.trimmed());
-      out.emplace_back(text, t, t + 0.22 * n - 0.02, 0.9);
-      t += 0.22 * n;
-      text.clear();
-    };
-    for (int k = 0; k < s.chars.size(); ++k) {
-      const QString& ch = s.chars[k];
-      const bool ascii = ch.size() == 1 && ch[0].unicode() < 0x80 && ch[0].isLetterOrNumber();
-      const bool prevAscii = !text.isEmpty() && text.back().unicode() < 0x80 && text.back().isLetterOrNumber();
-      if (ch == u" ") {
-        flush();
-        text = QStringLiteral(" ");
-        continue;
-      }
-      if (!isContent(ch)) {
-        text += ch;
-        if (QStringLiteral("，。！？；：").contains(ch)) {
-          flush();
-          t += QStringLiteral("。！？").contains(ch) ? 0.7 : 0.3;
-        }
-        continue;
-      }
-      if (ascii && prevAscii) {
-        text += ch;
-        continue;
-      }
-      if (!text.trimmed().isEmpty() && (ascii || prevAscii || characterCount(text.trimmed()) >= 1 + cycle % 3)) {
-        flush();
-        ++cycle;
-      }
-      text += ch;
-    }
-    flush();
-    t += 0.7;
+    const std::vector<TimedWord> more = test::recognisedWords(s.text, t);
+    out.insert(out.end(), more.begin(), more.end());
+    if (!more.empty()) t = more.back().end + 0.72;
   }
   return out;
 }
@@ -260,7 +193,7 @@ QStringList texts(const std::vector<SubtitleItem>& items) {
 
 QStringList script(const std::vector<Sentence>& list) {
   QString text;
-  for (const Sentence& s : list) text += s.text();
+  for (const Sentence& s : list) text += s.text;
   const auto budget = Pipeline::defaultLineBudget;
   return SentenceSplitter::split(text, budget.target, budget.hardMax);
 }
@@ -292,7 +225,7 @@ BENCHMARK(BM_LineQualityNoScript)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state) {
   std::vector<Sentence> bare;
-  for (const Sentence& s : sentences()) bare.push_back(unpunctuated(s));
+  for (const Sentence& s : sentences()) bare.push_back(test::withoutPunctuation(s));
   for (auto _ : state) report(state, "no script, no punctuation", measure(bare, noScript));
 }
 BENCHMARK(BM_LineQualityNoScriptUnpunctuated)->Unit(benchmark::kMillisecond)->Iterations(1);

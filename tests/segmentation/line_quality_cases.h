@@ -81,13 +81,13 @@ inline std::vector<TimedWord> recognisedWords(const QString& text, double t = 0)
   QString word;
   int cycle = 0;
   const auto flush = [&] {
-    if (TextUtil::strip(word).isEmpty() && word.isEmpty()) return;
+    if (word.isEmpty()) return;
     const int n = std::max(1, characterCount(TextUtil::strip(word)));
     out.emplace_back(word, t, t + 0.22 * n - 0.02, 0.9);
     t += 0.22 * n;
     word.clear();
   };
-  const auto ascii = [](const QString& c) { return TextUtil::isAsciiAlphanumericCharacter(c); };
+  const auto ascii = [](const QString& c) { return c.size() == 1 && c[0].unicode() < 0x80 && c[0].isLetterOrNumber(); };
   QString previous;
   for (const QString& ch : graphemeClusters(text)) {
     if (ch == u" ") {

@@ -281,7 +281,9 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     }
   }
 
-  // 6. After a plural demonstrative before a long modifier.
+  // 6. After a plural demonstrative before a long modifier (a cut the
+  // legal-break test would refuse after 这些, and the one place it may fall).
+  BoundarySet afterDemonstrative;
   for (const QString& word : pluralDemonstratives()) {
     const int length = characterCount(word);
     for (int start : parts.occurrences(word)) {
@@ -291,10 +293,14 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
       if (!rest.contains(u'的')) continue;
       if (rest.contains(u'、')) {
         result.insert(p);
+        afterDemonstrative.insert(p);
         continue;
       }
       const auto restTags = tagList(rest);
-      if (std::count(restTags.begin(), restTags.end(), LexicalClass::adjective) >= 2) result.insert(p);
+      if (std::count(restTags.begin(), restTags.end(), LexicalClass::adjective) >= 2) {
+        result.insert(p);
+        afterDemonstrative.insert(p);
+      }
     }
   }
 
@@ -407,7 +413,7 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     // No rule may cut a tight unit (a word, a compound, a verb and its
     // complement), nor where no line may break (2025 | 年).
     bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; }) ||
-                !isLegalBoundary(text, b);
+                (afterDemonstrative.count(b) == 0 && !isLegalBoundary(text, b));
     if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
