@@ -241,23 +241,27 @@ class CutRules {
 
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
-    for (int pos = lo; pos <= hi; ++pos) {
-      if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
-      if (!clauseCandidates.empty() &&
-          !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
-        continue;
+    // Legal cuts first; only a line with none of them is cut where the legal test refuses.
+    for (const bool legalOnly : {true, false}) {
+      for (int pos = lo; pos <= hi; ++pos) {
+        if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
+        if (!clauseCandidates.empty() &&
+            !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
+          continue;
+        }
+        if (legalOnly && !run_.isLegalBoundary(pos)) continue;
+        const QString l = run_.plainRange(start, pos);
+        const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
+        if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
+        if (WordBreaker::splitsTightUnit(l, rest)) continue;
+        const double score = scoreAt(pos, l, rest);
+        if (score > bestScore) {
+          bestScore = score;
+          bestPos = pos;
+        }
       }
-      const QString l = run_.plainRange(start, pos);
-      const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
-      if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-      if (WordBreaker::splitsTightUnit(l, rest)) continue;
-      const double score = scoreAt(pos, l, rest);
-      if (score > bestScore) {
-        bestScore = score;
-        bestPos = pos;
-      }
+      if (bestPos >= 0) return bestPos - 1;
     }
-    if (bestPos >= 0) return bestPos - 1;
     // Nothing scored: the last word boundary that keeps its neighbours together.
     for (int pos = hi; pos > start; --pos) {
       if (isWordBoundary(pos) && !run_.keepsTogether(pos)) return pos - 1;
