@@ -10,7 +10,8 @@
 // lines (fewer than 4 letters, digits or ideographs), characters lost or
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
-// asserts none.
+// asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
+// with a break inside a span and the lines wider than 22.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
@@ -139,7 +140,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
     for (const QString& line : lines) {
       const int width = TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
       if (width > 16) ++f.over16;
-      if (width > 22) ++f.over22;
+      if (width > 22) {
+        ++f.over22;
+        if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  wide: %s\n", qPrintable(line));
+      }
       if (TextUtil::alignmentLen(line) < 4) ++f.orphans;
     }
     const auto offsets = breakOffsets({s}, lines, &f.lost);
