@@ -114,14 +114,14 @@ Exploded explode(const std::vector<TimedWord>& words) {
 }
 
 // Offsets where a stretch of the exploded characters ends: after a stop mark
-// the recogniser gave or at a pause long enough for a full stop.
+// the recogniser gave or at a pause long enough for a mark.
 std::vector<int> stretchEnds(const Exploded& e) {
   std::vector<int> ends;
   const int n = static_cast<int>(e.characters.size());
   for (int k = 0; k + 1 < n; ++k) {
     const TimedWord& ch = e.characters[static_cast<std::size_t>(k)];
     const bool stop = std::any_of(ch.text.begin(), ch.text.end(), [](QChar c) { return kStopMarks.contains(c); });
-    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForStop) ends.push_back(k + 1);
+    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) ends.push_back(k + 1);
   }
   return ends;
 }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 
 namespace vorlane {
 namespace SpeechSegmenter {
@@ -239,6 +241,20 @@ class CutRules {
       clauseCandidates.push_back(pos);
     }
 
+    // The words around the candidates, tagged once for the tight-unit test.
+    const QString around = run_.plainRange(start, contextEnd(hi, 8));
+    const auto tokens = WordBreaker::detail::lexicalTokens(around);
+    std::optional<std::set<int>> names;
+    const auto startsName = [&](int at) {
+      if (!names) {
+        names.emplace();
+        for (const auto& t : WordBreaker::detail::nameTokens(around)) {
+          if (t.tag == NameType::personalName) names->insert(t.token.start);
+        }
+      }
+      return names->count(at) != 0;
+    };
+
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
     // Legal cuts first; only a line with none of them is cut where the legal test refuses.
@@ -253,7 +269,7 @@ class CutRules {
         const QString l = run_.plainRange(start, pos);
         const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
         if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-        if (WordBreaker::splitsTightUnit(l, rest)) continue;
+        if (WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) continue;
         const double score = scoreAt(pos, l, rest);
         if (score > bestScore) {
           bestScore = score;

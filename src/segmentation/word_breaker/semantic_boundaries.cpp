@@ -407,13 +407,22 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     }
   }
 
+  // The legal-break test on the characters near b: what it reads of a cut
+  // lies within a few characters of it, and the whole text would cost a
+  // tagging of both sides at every boundary.
+  const auto legalNear = [&](int b) {
+    constexpr int kNear = 10;
+    const int from = std::max(0, b - kNear);
+    return isLegalBoundary(parts.chars().mid(from, std::min(n, b + kNear)), b - from);
+  };
+
   // Final filter: no cut between a verb or noun and the noun after it.
   for (auto it = result.begin(); it != result.end();) {
     const int b = *it;
     // No rule may cut a tight unit (a word, a compound, a verb and its
     // complement), nor where no line may break (2025 | 年).
     bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; }) ||
-                (afterDemonstrative.count(b) == 0 && !isLegalBoundary(text, b));
+                (afterDemonstrative.count(b) == 0 && !legalNear(b));
     if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
@@ -437,7 +446,8 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
 
 BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<int>& stretchEnds, int minLeading,
                                         int minTrailing, const SemanticRules& rules) {
-  constexpr int kWindow = 1600;
+  constexpr int kWindow = 1600;       // characters of a long stretch asked at once
+  constexpr int kWindowContext = 40;  // characters either side of a window cut inside a stretch
   const CharacterText chars(text);
   const int n = chars.count();
   std::vector<int> ends;
@@ -447,25 +457,35 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
   ends.push_back(n);
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
-  // Stretches longer than a window are cut near a word boundary.
-  std::vector<int> cuts;
+  // Stretches longer than a window are cut near a word boundary; such a cut
+  // is no sentence end, so its windows overlap by a little context only.
+  struct Cut {
+    int at;
+    bool sentenceEnd;
+  };
+  std::vector<Cut> cuts;
   std::optional<BoundarySet> words;
   for (int s = 0, k = 0; k < static_cast<int>(ends.size()); ++k) {
     while (ends[k] - s > kWindow) {
       if (!words) words = boundaries(text);
       s = nearest(*words, s + kWindow, kWindow / 4, s, s + kWindow + 1, s + kWindow);
-      cuts.push_back(s);
+      cuts.push_back({s, false});
     }
-    cuts.push_back(ends[k]);
+    cuts.push_back({ends[k], true});
     s = ends[k];
   }
   BoundarySet out;
-  for (std::size_t k = 0, s = 0; k < cuts.size(); s = static_cast<std::size_t>(cuts[k]), ++k) {
-    const int from = static_cast<int>(s);
-    const int to = cuts[k];
-    const int context = k + 1 < cuts.size() ? std::min(cuts[k + 1], from + kLongestRuledText) : to;
-    for (int b : rules(chars.mid(from, context), minLeading, minTrailing)) {
-      if (from + b <= to) out.insert(from + b);
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    const int from = k == 0 ? 0 : cuts[k - 1].at;
+    const int to = cuts[k].at;
+    const int left = k > 0 && !cuts[k - 1].sentenceEnd ? std::max(0, from - kWindowContext) : from;
+    int right = to;
+    if (k + 1 < cuts.size()) {
+      right = cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, left + kLongestRuledText)
+                                  : std::min(cuts[k + 1].at, to + kWindowContext);
+    }
+    for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
+      if (left + b >= from && left + b <= to) out.insert(left + b);
     }
   }
   return out;

@@ -229,11 +229,14 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
                      const std::function<bool(int)>& startsName) {
   std::size_t prevIndex = tokens.size();
   std::size_t nextIndex = tokens.size();
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const auto& t = tokens[k];
-    if (t.token.start < b && t.token.end() > b) return true;  // inside a word
-    if (t.token.end() == b) prevIndex = k;
-    if (t.token.start == b && nextIndex == tokens.size()) nextIndex = k;
+  // Tokens are in text order and do not overlap: only the ones around b matter.
+  const auto first = std::partition_point(tokens.begin(), tokens.end(),
+                                          [&](const LexicalTagger::LexicalToken& t) { return t.token.end() < b; });
+  for (auto it = first; it != tokens.end() && it->token.start <= b; ++it) {
+    const auto k = static_cast<std::size_t>(it - tokens.begin());
+    if (it->token.start < b && it->token.end() > b) return true;  // inside a word
+    if (it->token.end() == b) prevIndex = k;
+    if (it->token.start == b && nextIndex == tokens.size()) nextIndex = k;
   }
   // Only words that touch: punctuation or a space between them is a seam of its own.
   if (prevIndex == tokens.size() || nextIndex == tokens.size()) return false;
