@@ -446,7 +446,7 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
 
 BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<int>& stretchEnds, int minLeading,
                                         int minTrailing, const SemanticRules& rules) {
-  constexpr int kWindow = 1600;       // characters of a long stretch asked at once
+  constexpr int kWindow = 400;        // characters of a long stretch asked at once
   constexpr int kWindowContext = 40;  // characters either side of a window cut inside a stretch
   const CharacterText chars(text);
   const int n = chars.count();
