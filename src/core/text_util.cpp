@@ -91,6 +91,32 @@ bool isAlphanumericScalar(char32_t s) {
 
 bool isDecimalDigitScalar(char32_t s) { return u_charType(static_cast<UChar32>(s)) == U_DECIMAL_DIGIT_NUMBER; }
 
+bool isAsciiAlphanumericCharacter(QStringView c) {
+  return c.size() == 1 && c.front().unicode() < 0x80 && c.front().isLetterOrNumber();
+}
+
+NumberSymbol numberSymbolRole(QStringView before, QStringView c, QStringView after) {
+  if (c.size() != 1) return NumberSymbol::none;
+  const auto digit = [](QStringView x) {
+    return x.size() == 1 && x.front().isDigit();  // ASCII and full-width digits
+  };
+  const QChar u = c.front();
+  const bool digitBefore = digit(before);
+  const bool digitAfter = digit(after);
+  if (QStringView(u".,:\uFF0E\uFF1A~\uFF5E").contains(u) && digitBefore && digitAfter) return NumberSymbol::infix;
+  if (QStringView(u"-\u2010\u2013\uFF0D").contains(u) && isAsciiAlphanumericCharacter(before) &&
+      isAsciiAlphanumericCharacter(after)) {
+    return NumberSymbol::infix;
+  }
+  if (QStringView(u"%\uFF05\u2030\u2103\u2109\u00B0").contains(u) && digitBefore) return NumberSymbol::suffix;
+  const bool currency = QStringView(u"$\u00A5\uFFE5\u20AC\u00A3\u20A9").contains(u);
+  if (currency && digitAfter) return NumberSymbol::prefix;
+  if (currency && digitBefore) return NumberSymbol::suffix;
+  if (QStringView(u"+-\u2212\uFF0B\uFF0D").contains(u) && digitAfter && !isAsciiAlphanumericCharacter(before))
+    return NumberSymbol::prefix;
+  return NumberSymbol::none;
+}
+
 bool isPunctuationScalar(char32_t s) { return (U_GET_GC_MASK(static_cast<UChar32>(s)) & U_GC_P_MASK) != 0; }
 
 bool isWhitespaceScalar(char32_t s) {

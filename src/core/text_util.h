@@ -37,6 +37,18 @@ bool isCJKCharacter(const QString& character);
 bool isNumericCharacter(const QString& character);
 // A character whose first scalar is whitespace.
 bool isWhitespaceCharacter(const QString& character);
+// A one-unit ASCII letter or digit (A-Z, a-z, 0-9).
+bool isAsciiAlphanumericCharacter(QStringView character);
+
+// How a symbol belongs to the number or word beside it, given the characters
+// directly before and after it (empty at an edge or across a space): a
+// decimal, thousands or time mark, a tilde or a hyphen between two digits or
+// ASCII letters (infix); a per-cent, degree or currency sign after a digit
+// (suffix); a currency or plus/minus sign before a digit (prefix). Such a
+// symbol is an ordinary character of a line: never dropped and never cut from
+// its neighbour.
+enum class NumberSymbol { none, infix, suffix, prefix };
+NumberSymbol numberSymbolRole(QStringView before, QStringView character, QStringView after);
 
 // --- word lists, in their order of use ---
 

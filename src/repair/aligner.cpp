@@ -33,10 +33,20 @@ SubtitleItem slotItem(const QString& text, int k) {
 
 // Clause marks typed in ASCII become their full-width forms; the full stop
 // stays, because it also serves decimals and abbreviations.
+// ASCII clause marks written full width; a mark inside a number (1,200, 7:30) stays.
 QString fullWidthClauseMarks(QString text) {
   static constexpr std::pair<char16_t, char16_t> kMarks[] = {
       {u',', u'，'}, {u';', u'；'}, {u':', u'：'}, {u'!', u'！'}, {u'?', u'？'}};
-  for (const auto& [ascii, wide] : kMarks) text.replace(QChar(ascii), QChar(wide));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    for (const auto& [ascii, wide] : kMarks) {
+      if (text[i] != QChar(ascii)) continue;
+      const QStringView before = i > 0 ? QStringView(text).mid(i - 1, 1) : QStringView();
+      const QStringView after = i + 1 < text.size() ? QStringView(text).mid(i + 1, 1) : QStringView();
+      if (TextUtil::numberSymbolRole(before, QStringView(text).mid(i, 1), after) == TextUtil::NumberSymbol::none) {
+        text[i] = QChar(wide);
+      }
+    }
+  }
   return text;
 }
 

@@ -276,9 +276,10 @@ TEST_F(BoundaryModelSwitchTest, TheSegmenterAsksTheProcessModels) {
 }
 
 TEST_F(BoundaryModelSwitchTest, TheNoScriptCutFollowsTheInstalledModel) {
-  // 41 characters no word list knows, with 们 after the 18th: by the rules alone the
-  // first line ends at the target (16); the model sees a break only after 们.
-  const QString text = QString(18, QChar(0x9F98)) + QStringLiteral("们") + QString(22, QChar(0x9F98));
+  // 37 characters no word list knows, with 们 after the 18th: by the rules alone the
+  // first line ends at the target (16); the model sees a break only after 们. The
+  // rest fits the hard maximum (22) either way.
+  const QString text = QString(18, QChar(0x9F98)) + QStringLiteral("们") + QString(18, QChar(0x9F98));
   const QByteArray question =
       QJsonDocument(QJsonArray{QJsonObject{
                         {QStringLiteral("op"), QStringLiteral("segment")},

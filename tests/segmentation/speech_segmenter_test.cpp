@@ -124,11 +124,19 @@ TEST_F(SpeechSegmenterTest, StreamAndEmission) {
 }
 
 TEST_F(SpeechSegmenterTest, FullStopInsideQuotes) {
-  // 10 characters after the quote opened: the full stop is dropped.
+  // 10 characters after the quote opened: the full stop stays in the text
+  // but ends no sentence.
   const QString shortQuote = q("“我们喜欢你做的菜他们。都喜欢”");
   const auto a = SpeechSegmenter::segment(characters(shortQuote));
   ASSERT_EQ(a.size(), 1u);
-  EXPECT_EQ(a[0].text, q("“我们喜欢你做的菜他们都喜欢”"));
+  EXPECT_EQ(a[0].text, shortQuote);
+  // A stop right before the closing mark ends the sentence after the mark.
+  StreamRun closing(characters(q("他回头喊道：“快走！”大家都站了起来。")), Options(),
+                    SegmenterBoundaryModel::standard());
+  EXPECT_FALSE(closing.sentenceEnd[7]);
+  EXPECT_TRUE(closing.sentenceEnd[8]) << "after ”";
+  EXPECT_EQ(texts(SpeechSegmenter::segment(characters(q("他回头喊道：“快走！”大家都站了起来。")))),
+            (std::vector<std::string>{"他回头喊道：“快走！”", "大家都站了起来。"}));
   // 31 characters after it: the full stop ends the sentence.
   const QString longQuote = q("“") + QString(31, QChar(0x7532)) + q("。我们喜欢你做的菜”");
   StreamRun run(characters(longQuote), Options(), SegmenterBoundaryModel::standard());
@@ -244,9 +252,14 @@ TEST_F(SpeechSegmenterTest, LineMerging) {
   };
   const Options options;
   using SpeechSegmenter::detail::mergeLines;
-  // Widths 14 and 10: joined after 0.3 s, apart from the join pause (0.65 s) on.
-  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳", 0, 3), part("午未申酉戌亥金木水火", 3.3, 5)}, options).size(), 1u);
-  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳", 0, 3), part("午未申酉戌亥金木水火", 3.7, 5)}, options).size(),
+  // Widths 14 and 10 with a merge limit of 26: joined after 0.3 s, apart from
+  // the join pause (0.65 s) on. By default the limit is the hard maximum
+  // (22), which keeps them apart.
+  Options wide;
+  wide.mergeMax = 26;
+  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳", 0, 3), part("午未申酉戌亥金木水火", 3.3, 5)}, wide).size(), 1u);
+  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳", 0, 3), part("午未申酉戌亥金木水火", 3.7, 5)}, wide).size(), 2u);
+  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳", 0, 3), part("午未申酉戌亥金木水火", 3.3, 5)}, options).size(),
             2u);
   // A short tail within 0.28 s joins even a protected start; 好了 and 当然 do not.
   EXPECT_EQ(texts(mergeLines({part("我们今天去公园玩", 0, 2), part("好吗", 2.1, 2.5, true)}, options)),
@@ -283,7 +296,7 @@ TEST_F(SpeechSegmenterTest, UnpunctuatedEnglishStaysInWholeWords) {
   ASSERT_GT(items.size(), 2u);
   QStringList joined;
   for (const auto& item : items) {
-    EXPECT_LE(TextUtil::subtitleDisplayLength(item.text), Options().mergeMax) << item.text.toStdString();
+    EXPECT_LE(TextUtil::subtitleDisplayLength(item.text), Options().mergeLimit()) << item.text.toStdString();
     for (const QString& w : item.text.split(u' ')) EXPECT_TRUE(vocabulary.contains(w)) << w.toStdString();
     joined << item.text;
   }
@@ -295,7 +308,7 @@ TEST_F(SpeechSegmenterTest, StrayTitleMarkDoesNotSwallowTheRecording) {
   const auto items = SpeechSegmenter::segment(test::timedWords(text));
   EXPECT_GT(items.size(), 10u);
   for (std::size_t k = 1; k < items.size(); ++k) {
-    EXPECT_LE(TextUtil::subtitleDisplayLength(items[k].text), 2 * Options().mergeMax) << items[k].text.toStdString();
+    EXPECT_LE(TextUtil::subtitleDisplayLength(items[k].text), 2 * Options().mergeLimit()) << items[k].text.toStdString();
   }
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr QStringView kCountedMarks = u"，。！？；：,.!?;:";
 constexpr QStringView kKeptMarks = u"，,、：:；;。！？!?…";
+constexpr QStringView kStopMarks = u"。！？!?…";
 constexpr double kMinimumChineseShare = 0.72;
 constexpr int kLongText = 110;           // from here the mark threshold grows with the length
 constexpr int kIdeographsPerMark = 55;
@@ -21,10 +22,8 @@ constexpr int kMinimumCharacters = 8;
 constexpr int kBoundaryMargin = 4;       // characters kept before and after a semantic boundary
 constexpr double kPauseForMark = 0.42;
 constexpr double kPauseForStop = 0.9;
-
-bool isAsciiLetter(const QString& character) {
-  return character.size() == 1 && character.at(0).unicode() < 0x80 && character.at(0).isLetter();
-}
+// A semantic boundary is only a comma where the speaker at least drew breath.
+constexpr double kPauseForBoundaryComma = 0.15;
 
 bool hasAlphanumericScalar(const QString& character) {
   bool any = false;
@@ -56,36 +55,55 @@ struct Exploded {
 
 Exploded explode(const std::vector<TimedWord>& words) {
   Exploded out;
-  // A space that stood between two ASCII letters ("New York") stays in front
-  // of the next letter, so English phrases keep their words apart.
-  bool lastWasAsciiLetter = false;
+  // A space that stood between two ASCII letters or digits ("New York",
+  // "Windows 11") stays in front of the next one, so such words keep apart.
+  bool lastWasAsciiAlphanumeric = false;
   bool spaceSinceLast = false;
+  // Every character of the run, so that a symbol sees its neighbours across word edges.
+  QStringList flat;
+  for (const TimedWord& word : words) flat += graphemeClusters(word.text);
+  qsizetype g = 0;
+  QString prefix;  // a sign or currency symbol waiting for its number
   for (const TimedWord& word : words) {
     QStringList characters;
     std::vector<bool> spaceBefore;
+    std::vector<TextUtil::NumberSymbol> roles;
     int c = 0;
     for (const QString& ch : graphemeClusters(word.text)) {
+      const QString before = g > 0 ? flat[g - 1] : QString();
+      const QString after = g + 1 < flat.size() ? flat[g + 1] : QString();
+      ++g;
       if (TextUtil::isWhitespaceCharacter(ch)) {
         spaceSinceLast = true;
         continue;
       }
-      const bool asciiLetter = isAsciiLetter(ch);
-      spaceBefore.push_back(asciiLetter && lastWasAsciiLetter && spaceSinceLast);
-      lastWasAsciiLetter = asciiLetter;
+      const bool ascii = TextUtil::isAsciiAlphanumericCharacter(ch);
+      spaceBefore.push_back(ascii && lastWasAsciiAlphanumeric && spaceSinceLast);
+      roles.push_back(TextUtil::numberSymbolRole(before, ch, after));
+      lastWasAsciiAlphanumeric = ascii;
       spaceSinceLast = false;
       characters.append(ch);
       if (hasAlphanumericScalar(ch)) ++c;
     }
-    if (c == 0) continue;
-    const double step = std::max(word.end - word.start, 0.0) / c;
+    if (c == 0 && std::all_of(roles.begin(), roles.end(), [](auto r) { return r == TextUtil::NumberSymbol::none; }))
+      continue;
+    const double step = std::max(word.end - word.start, 0.0) / std::max(c, 1);
     int k = 0;
     for (qsizetype i = 0; i < characters.size(); ++i) {
       const QString& ch = characters.at(i);
+      const TextUtil::NumberSymbol role = roles[static_cast<std::size_t>(i)];
       if (hasAlphanumericScalar(ch)) {
-        const QString text = spaceBefore[static_cast<std::size_t>(i)] ? QStringLiteral(" ") + ch : ch;
+        QString text = spaceBefore[static_cast<std::size_t>(i)] ? QStringLiteral(" ") + ch : ch;
+        text.prepend(prefix);
+        prefix.clear();
         out.characters.emplace_back(text, word.start + k * step, word.start + (k + 1) * step, word.confidence);
         out.marked.push_back(false);
         ++k;
+      } else if (role == TextUtil::NumberSymbol::prefix) {
+        prefix += ch;
+      } else if (role != TextUtil::NumberSymbol::none && !out.characters.empty()) {
+        // Part of the number before it (38.6, 12.5%): it stays with that digit.
+        out.characters.back().text += ch;
       } else if (ch.size() == 1 && kKeptMarks.contains(ch.at(0)) && !out.characters.empty()) {
         out.characters.back().text += ch;
         out.marked.back() = true;
@@ -93,6 +111,19 @@ Exploded explode(const std::vector<TimedWord>& words) {
     }
   }
   return out;
+}
+
+// Offsets where a stretch of the exploded characters ends: after a stop mark
+// the recogniser gave or at a pause long enough for a mark.
+std::vector<int> stretchEnds(const Exploded& e) {
+  std::vector<int> ends;
+  const int n = static_cast<int>(e.characters.size());
+  for (int k = 0; k + 1 < n; ++k) {
+    const TimedWord& ch = e.characters[static_cast<std::size_t>(k)];
+    const bool stop = std::any_of(ch.text.begin(), ch.text.end(), [](QChar c) { return kStopMarks.contains(c); });
+    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) ends.push_back(k + 1);
+  }
+  return ends;
 }
 
 }  // namespace
@@ -121,8 +152,12 @@ std::vector<TimedWord> LocalPunctuationRestorer::restore(const std::vector<Timed
 
   QString joined;
   for (const TimedWord& ch : out) joined += TextUtil::alignmentText(ch.text);
-  for (int k : services.semanticBoundaries(joined, kBoundaryMargin, kBoundaryMargin)) {
+  const WordBreaker::BoundarySet boundaries = WordBreaker::semanticBoundariesByStretch(
+      joined, stretchEnds(exploded), kBoundaryMargin, kBoundaryMargin, services.semanticBoundaries);
+  for (int k : boundaries) {
     if (k < 1 || k >= n || marked[static_cast<std::size_t>(k - 1)]) continue;
+    const double pause = out[static_cast<std::size_t>(k)].start - out[static_cast<std::size_t>(k - 1)].end;
+    if (pause < kPauseForBoundaryComma) continue;
     out[static_cast<std::size_t>(k - 1)].text += QStringLiteral("，");
     marked[static_cast<std::size_t>(k - 1)] = true;
   }

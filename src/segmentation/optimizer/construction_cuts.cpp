@@ -56,7 +56,7 @@ std::optional<int> commaBeforeTurnCut(Sentence& s) {
   static const QStringList turns = wordList(u"就已 因此 所以 但是 然而 不过 很多人");
   static const QStringList timeEnds = wordList(u"年前 之后 以来");
   for (int i = 0; i < s.n(); ++i) {
-    if (!isOneOf(s.at(i), kCommaMarks)) continue;
+    if (!isOneOf(s.at(i), kCommaMarks) || isNumberMark(s.characters(), i)) continue;
     const QString l = s.left(i);
     const QString r = s.right(i + 1);
     const bool qualifies = startsWithAny(r, turns) || endsWithAny(l, timeEnds) ||

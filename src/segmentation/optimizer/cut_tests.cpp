@@ -130,6 +130,9 @@ const QStringList& concessiveCues() {
 constexpr QStringView kCommaMarks = u"，,";
 
 bool isCommaMark(const QString& character) { return isOneOf(character, kCommaMarks); }
+bool isCommaMarkAt(const QStringList& characters, int i) {
+  return isCommaMark(characters[i]) && !detail::isNumberMark(characters, i);
+}
 
 QString joined(const QStringList& characters, int from, int to) {
   from = std::clamp(from, 0, static_cast<int>(characters.size()));
@@ -145,7 +148,7 @@ std::optional<std::pair<QString, QString>> preferredCommaSides(int offset, doubl
                                                                const QStringList& characters) {
   const int n = static_cast<int>(characters.size());
   if (!(weight > 2.0) || offset < 4 || n - offset < 4) return std::nullopt;
-  if (!isCommaMark(characters[offset - 1])) return std::nullopt;
+  if (!isCommaMarkAt(characters, offset - 1)) return std::nullopt;
   return std::make_pair(trimmed(joined(characters, 0, offset - 1)), trimmed(joined(characters, offset, n)));
 }
 
@@ -260,7 +263,7 @@ bool isStrongPreferredBreak(int offset, double weight, const QStringList& charac
 std::optional<int> commaBreak(int a, const QStringList& characters, const QString& text) {
   using namespace WordBreaker;
   const int n = static_cast<int>(characters.size());
-  if (a < 3 || a >= n || !isCommaMark(characters[a]) || n - a - 1 < 2) return std::nullopt;
+  if (a < 3 || a >= n || !isCommaMarkAt(characters, a) || n - a - 1 < 2) return std::nullopt;
   const QString l = trimmedSpacesAndTabs(joined(characters, 0, a));
   const QString r = trimmedSpacesAndTabs(joined(characters, a + 1, n));
 
@@ -365,6 +368,13 @@ bool Sentence::legal(int k) {
   auto& v = legal_[static_cast<std::size_t>(k)];
   if (v < 0) v = WordBreaker::isLegalBoundary(text(), k) ? 1 : 0;
   return v == 1;
+}
+
+bool isNumberMark(const QStringList& characters, int i) {
+  const int n = static_cast<int>(characters.size());
+  if (i < 0 || i >= n) return false;
+  return TextUtil::numberSymbolRole(i > 0 ? characters[i - 1] : QString(), characters[i],
+                                    i + 1 < n ? characters[i + 1] : QString()) != TextUtil::NumberSymbol::none;
 }
 
 bool Sentence::admissible(int k) {

@@ -6,7 +6,9 @@
 #include "segmentation/boundary_model/learned_boundary_model.h"
 #include "segmentation/boundary_model/transformer_boundary_model.h"
 #include "segmentation/optimizer/optimizer_sentence.h"
+#include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,10 +96,10 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
     }
   }
   for (int i = 0; i < n; ++i) {
-    if (isOneOf(s.at(i), kBreakMarks)) allowed.insert(i + 1);
+    if (isOneOf(s.at(i), kBreakMarks) && !isNumberMark(s.characters(), i)) allowed.insert(i + 1);
   }
   for (int k = 3; k < n - 4; ++k) {
-    if (!isOneOf(s.at(k), u"，,")) continue;
+    if (!isOneOf(s.at(k), u"，,") || isNumberMark(s.characters(), k)) continue;
     const QString l = trimmedSpacesAndTabs(s.left(k));
     const QString r = trimmedSpacesAndTabs(s.right(k + 1));
     if (!WordBreaker::hasIncompleteEnding(l) && !WordBreaker::hasDependentBeginning(r) &&
@@ -109,9 +111,12 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
   allowed.insert(n);
 
   std::vector<int> positions;
+  const std::vector<LexicalTagger::LexicalToken> tokens = WordBreaker::detail::lexicalTokens(text);
   for (const int p : allowed) {
     bool keep = p == 0 || p == n;
     if (!keep) keep = sets.strongCandidates.count(p) != 0 ? s.legal(p) : s.admissible(p);
+    // Never inside a word, a compound or a verb with its complement.
+    if (keep && p != 0 && p != n && WordBreaker::splitsTightUnit(tokens, p)) keep = false;
     if (keep && isOutsideQuantityRange(p, s.characters())) positions.push_back(p);
   }
 

@@ -26,6 +26,9 @@ struct Occurrence {
   int end = 0;
 };
 
+// Character i of the list is a mark inside a number (1,200 or 10:30), not a comma or colon.
+bool isNumberMark(const QStringList& characters, int i);
+
 class Sentence {
  public:
   explicit Sentence(const QString& text);

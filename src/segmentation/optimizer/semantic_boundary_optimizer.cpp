@@ -86,7 +86,14 @@ class Call {
 
   bool isClauseHead(int a) {
     static const QStringList frameEnds = wordList(u"中 里 内 上 下 间");
+    // What continues a time phrase: 十年多了, 两年内, 2030年年初, 五年之后, 三年左右.
+    static const QStringList continuations = wordList(u"多 内 底 初 前 后 来 间 半 年 月 日 以 之 左右 上下 里 中 当中 期间");
     if (a < 1 || a >= s_.n()) return false;
+    // A line that already fits needs no head line; nor is one cut where no line may break.
+    const int n = s_.n();
+    const QString g = isOneOf(s_.at(n - 1), kFinalMarks) ? s_.left(n - 1) : s_.text();
+    if (TextUtil::subtitleDisplayWidth(g) <= hardMax_ || !s_.legal(a)) return false;
+    if (startsWithAny(s_.right(a), continuations)) return false;
     const QString head = s_.left(a);
     if (TextUtil::subtitleDisplayWidth(head) < 2.0 || s_.incompleteLeft(a)) return false;
     if (WordBreaker::hasDependentBeginning(s_.right(a))) return false;

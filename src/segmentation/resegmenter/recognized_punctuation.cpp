@@ -1,5 +1,6 @@
 #include "segmentation/resegmenter/recognized_punctuation.h"
 
+#include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/resegmenter/resegmenter_text.h"
 #include "segmentation/word_breaker/word_breaker.h"
@@ -17,6 +18,13 @@ using WordBreaker::detail::isOneOf;
 
 constexpr QStringView kClosingMarks = u"》〉」』”’）)】]";
 constexpr QStringView kCommaBlockingMarks = u"，。！？；,!?;";
+
+// Character i belongs to the number beside it (1,200, 7:30, 3.95%).
+bool isNumberMark(const QStringList& characters, qsizetype i) {
+  return TextUtil::numberSymbolRole(i > 0 ? characters[i - 1] : QString(), characters[i],
+                                    i + 1 < characters.size() ? characters[i + 1] : QString()) !=
+         TextUtil::NumberSymbol::none;
+}
 
 // The full-width form of a transferable mark; none for any other character.
 std::optional<QString> transferableMark(QStringView character) {
@@ -54,15 +62,17 @@ QString transferredText(const QString& T, double s, double e, const std::vector<
 
   QStringList A;
   std::vector<RecordedMark> recorded;
+  QStringList spoken;  // the window words' characters, so that a mark sees its neighbours
   for (std::size_t w = range.first; w < range.last; ++w) {
     const TimedWord& word = words[w];
-    if (!(word.end >= from && word.start <= to)) continue;
-    for (const QString& character : graphemeClusters(word.text)) {
-      if (isLetterOrDigit(character)) {
-        A.append(character);
-      } else if (!A.isEmpty()) {
-        if (auto mark = transferableMark(character)) recorded.push_back({static_cast<int>(A.size()) - 1, *mark});
-      }
+    if (word.end >= from && word.start <= to) spoken += graphemeClusters(word.text);
+  }
+  for (qsizetype i = 0; i < spoken.size(); ++i) {
+    const QString& character = spoken[i];
+    if (isLetterOrDigit(character)) {
+      A.append(character);
+    } else if (!A.isEmpty() && !isNumberMark(spoken, i)) {
+      if (auto mark = transferableMark(character)) recorded.push_back({static_cast<int>(A.size()) - 1, *mark});
     }
   }
   if (recorded.empty() || A.isEmpty()) return T;
@@ -92,13 +102,15 @@ QString transferredText(const QString& T, double s, double e, const std::vector<
   int k = 0;
   for (qsizetype i = 0; i < C.size(); ++i) {
     const QString& character = C[i];
-    if (!pending.isEmpty() && !isOneOf(character, kClosingMarks)) writeMarks(out, pending);
+    // Marks wait past closing quotes and the symbols of a number (3.95%).
+    const bool staysBefore = isOneOf(character, kClosingMarks) || isNumberMark(C, i);
+    if (!pending.isEmpty() && !staysBefore) writeMarks(out, pending);
     out += character;
     if (!isLetterOrDigit(character)) continue;
     const QStringList& marks = marksAt[static_cast<std::size_t>(k++)];
     if (marks.isEmpty()) continue;
     qsizetype j = i + 1;
-    while (j < C.size() && isOneOf(C[j], kClosingMarks)) ++j;
+    while (j < C.size() && (isOneOf(C[j], kClosingMarks) || isNumberMark(C, j))) ++j;
     if (j < C.size() && transferableMark(C[j])) continue;  // the text has punctuation there already
     pending = marks;
   }

@@ -30,7 +30,9 @@ constexpr double kTimingSlack = 0.12;
 constexpr double kUncoveredGap = 0.8;
 constexpr double kClosableGap = 0.12;
 
-bool isAsciiLetter(QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool isAsciiLetterOrDigit(QChar c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+}
 
 // Trailing sentence marks and copied-mark separators go before a line is
 // appended to a span.
@@ -52,8 +54,9 @@ std::vector<SemanticSpan> buildSpans(const std::vector<SubtitleItem>& reviewed, 
     SemanticSpan& last = spans.back();
     if (!preserveSourceBoundaries && !protectedSet.contains(index - 1) && shouldJoin(last, line, words)) {
       QString head = trimmedForJoin(last.text);
-      // Two Latin words meeting at the seam keep their space ("iPhone Pro").
-      if (!head.isEmpty() && !line.text.isEmpty() && isAsciiLetter(head.back()) && isAsciiLetter(line.text.front()))
+      // Two Latin words or numbers meeting at the seam keep their space ("iPhone Pro", "Windows 11").
+      if (!head.isEmpty() && !line.text.isEmpty() && isAsciiLetterOrDigit(head.back()) &&
+          isAsciiLetterOrDigit(line.text.front()))
         head += u' ';
       last.text = head + line.text;
       last.end = std::max(last.end, line.end);

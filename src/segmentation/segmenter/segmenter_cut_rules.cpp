@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
 
 namespace vorlane {
 namespace SpeechSegmenter {
@@ -40,6 +42,8 @@ bool isAsciiLetter(const QString& ch) {
   return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
 }
 
+bool isOpeningMark(const QString& ch) { return QStringView(u"《「『“‘（【").contains(ch); }
+
 // Some bracket pair has more opening than closing marks in the text.
 bool hasOpenBracket(const QString& text) {
   const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
@@ -57,7 +61,15 @@ class CutRules {
         instrumentLength_(std::max(run.options.target - 2, 12)),
         semanticLength_(std::max(run.options.target - 2, 8)),
         softMaximum_(run.options.hardMax + 4),
-        thresholdLogit_(logit(run.threshold)) {}
+        thresholdLogit_(logit(run.threshold)),
+        sentenceStop_(static_cast<std::size_t>(n_) + 1, n_) {
+    // The phrase tests read no further than the end of the sentence, so that
+    // a sentence is cut the same whatever follows it.
+    for (int k = n_ - 1; k >= 0; --k) {
+      sentenceStop_[static_cast<std::size_t>(k)] =
+          run.sentenceEnd[static_cast<std::size_t>(k)] ? k + 1 : sentenceStop_[static_cast<std::size_t>(k + 1)];
+    }
+  }
 
   void run() {
     for (int i = 0; i < n_; ++i) {
@@ -74,13 +86,30 @@ class CutRules {
     if (p < 0 || p >= static_cast<int>(run_.probability.size())) return std::nullopt;
     return run_.probability[static_cast<std::size_t>(p)];
   }
-  void cut(int i) { run_.emit(i); }
+  // Ends the line after character i; where that would split a number from
+  // its symbol or leave a quotation mark on the wrong side, an opening mark
+  // moves to the next line and otherwise the cut waits for the next
+  // position that allows it.
+  void cut(int i) {
+    if (!run_.keepsTogether(i + 1)) {
+      pendingCut_ = false;
+      run_.emit(i);
+      return;
+    }
+    if (i - 1 >= run_.lineStart && isOpeningMark(run_.c[i].ch) && !run_.keepsTogether(i)) {
+      pendingCut_ = false;
+      run_.emit(i - 1);
+      return;
+    }
+    pendingCut_ = true;
+  }
 
   void step(int i) {
+    if (pendingCut_) return cut(i);
     const int start = run_.lineStart;
     const int len = run_.lineLength;
     const QString left = run_.plainRange(start, i + 1);
-    const QString right8 = run_.plainRange(i + 1, i + 9);
+    const QString right8 = run_.plainRange(i + 1, contextEnd(i + 1, 8));
     const bool isClauseEnd = run_.clauseEnd[i];
     const QString& marks = run_.trailing[i];
     // The open-ending test of the line so far, asked at most once per character.
@@ -95,7 +124,7 @@ class CutRules {
 
     // 2. Connective hold.
     const auto connective = std::upper_bound(run_.connectiveCuts.begin(), run_.connectiveCuts.end(), start);
-    if (connective != run_.connectiveCuts.end() && *connective - start <= run_.options.mergeMax && *connective > i &&
+    if (connective != run_.connectiveCuts.end() && *connective - start <= run_.options.mergeLimit() && *connective > i &&
         !isClauseEnd) {
       if (*connective == i + 1) {
         run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
@@ -106,7 +135,7 @@ class CutRules {
 
     // 3. Instrument cut.
     if (len >= instrumentLength_ && isWordBoundary(i + 1)) {
-      const QString right40 = run_.plainRange(i + 1, i + 1 + kRightContext);
+      const QString right40 = run_.plainRange(i + 1, contextEnd(i + 1, kRightContext));
       if (width(right40) >= 12 && !leftIncomplete() &&
           WordBreaker::separatesInstrumentFromFollowingPredicate(left, right40)) {
         return cut(i);
@@ -117,7 +146,7 @@ class CutRules {
     if (isSemanticBoundary(i + 1) && len >= semanticLength_ && !leftIncomplete() &&
         left.count(u'《') == left.count(u'》') && left.count(u'「') == left.count(u'」')) {
       const QString l = run_.textRange(start, i + 1);
-      const QString r = run_.textRange(i + 1, std::min(i + 1 + kRightContext, n_));
+      const QString r = run_.textRange(i + 1, contextEnd(i + 1, kRightContext));
       if (!WordBreaker::breaksSemanticUnitUnconditionally(l, r)) {
         const auto p = probabilityAt(i + 1);
         const bool vetoed = p && run_.threshold > *p && WordBreaker::breaksSemanticUnit(l, r);
@@ -162,7 +191,7 @@ class CutRules {
     // 9. Enumeration.
     if (run_.enumerationComma[i] && len >= run_.options.target &&
         (!leftIncomplete() || enumerationPattern().match(left).hasMatch()) &&
-        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, i + 1 + kRightContext)) >= 2.0) {
+        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, contextEnd(i + 1, kRightContext))) >= 2.0) {
       run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
       return cut(i);
     }
@@ -174,13 +203,13 @@ class CutRules {
     if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1)) return;
 
     // 12. Open bracket.
-    if (hasOpenBracket(left) && len <= run_.options.mergeMax) return;
+    if (hasOpenBracket(left) && len <= run_.options.mergeLimit()) return;
 
     // 13. Hold for a better boundary.
-    if (len < run_.options.mergeMax) {
+    if (len < run_.options.mergeLimit()) {
       if (leftIncomplete()) return;
       const auto later = run_.semanticBoundaries.upper_bound(i + 1);
-      if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeMax) return;
+      if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeLimit()) return;
       if (gap(i) < 0.24) return;
     }
 
@@ -208,28 +237,52 @@ class CutRules {
       const int w = width(l);
       if (w <= 5 || w > run_.options.hardMax) continue;
       if (WordBreaker::hasIncompleteEnding(l) || WordBreaker::clauseCompleteness(l) < 2.0) continue;
-      if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, pos + 8))) continue;
+      if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, contextEnd(pos, 8)))) continue;
       clauseCandidates.push_back(pos);
     }
 
+    // The words around the candidates, tagged once for the tight-unit test.
+    const QString around = run_.plainRange(start, contextEnd(hi, 8));
+    const auto tokens = WordBreaker::detail::lexicalTokens(around);
+    std::optional<std::set<int>> names;
+    const auto startsName = [&](int at) {
+      if (!names) {
+        names.emplace();
+        for (const auto& t : WordBreaker::detail::nameTokens(around)) {
+          if (t.tag == NameType::personalName) names->insert(t.token.start);
+        }
+      }
+      return names->count(at) != 0;
+    };
+
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
-    for (int pos = lo; pos <= hi; ++pos) {
-      if (!isWordBoundary(pos)) continue;
-      if (!clauseCandidates.empty() &&
-          !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
-        continue;
+    // Legal cuts first; only a line with none of them is cut where the legal test refuses.
+    for (const bool legalOnly : {true, false}) {
+      for (int pos = lo; pos <= hi; ++pos) {
+        if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
+        if (!clauseCandidates.empty() &&
+            !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
+          continue;
+        }
+        if (legalOnly && !run_.isLegalBoundary(pos)) continue;
+        const QString l = run_.plainRange(start, pos);
+        const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
+        if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
+        if (WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) continue;
+        const double score = scoreAt(pos, l, rest);
+        if (score > bestScore) {
+          bestScore = score;
+          bestPos = pos;
+        }
       }
-      const QString l = run_.plainRange(start, pos);
-      const QString rest = run_.plainRange(pos, pos + kRightContext);
-      if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-      const double score = scoreAt(pos, l, rest);
-      if (score > bestScore) {
-        bestScore = score;
-        bestPos = pos;
-      }
+      if (bestPos >= 0) return bestPos - 1;
     }
-    return bestPos < 0 ? i : bestPos - 1;
+    // Nothing scored: the last word boundary that keeps its neighbours together.
+    for (int pos = hi; pos > start; --pos) {
+      if (isWordBoundary(pos) && !run_.keepsTogether(pos)) return pos - 1;
+    }
+    return i;
   }
 
   double scoreAt(int pos, const QString& l, const QString& rest) {
@@ -237,7 +290,7 @@ class CutRules {
     double score = -0.42 * std::abs((pos - start) - run_.options.target);
     if (WordBreaker::hasIncompleteEnding(l)) score -= 400;
     const QString tl = run_.textRange(start, pos);
-    const QString tr = run_.textRange(pos, std::min(pos + kRightContext, n_));
+    const QString tr = run_.textRange(pos, contextEnd(pos, kRightContext));
     if (WordBreaker::breaksSemanticUnitUnconditionally(tl, tr)) {
       score -= 800;
     } else if (WordBreaker::breaksSemanticUnit(tl, tr) && run_.confirmsNonBoundary(pos)) {
@@ -251,7 +304,7 @@ class CutRules {
       const double m = p ? logit(*p) - thresholdLogit_ : run_.cutScore(pos, start);
       score += 10 * std::clamp(m, -6.0, 6.0);
     }
-    // The right side is the next 40 characters, so a verdict never depends on the end of the recording.
+    // The right side is at most the next 40 characters of the sentence, so a verdict never depends on what follows it.
     if (WordBreaker::separatesPredicateFromObject(l, rest)) score -= 24;
     if (WordBreaker::separatesOpenPredicateFromVerbComplement(l, rest)) score -= 30;
     if (WordBreaker::separatesModifierFromHead(l, rest)) score -= 28;
@@ -267,6 +320,14 @@ class CutRules {
   const int semanticLength_;
   const int softMaximum_;
   const double thresholdLogit_;
+  bool pendingCut_ = false;
+  std::vector<int> sentenceStop_;  // n + 1 entries: where the sentence holding position p ends
+
+  // The end of a right context of `length` characters from p, within p's sentence.
+  int contextEnd(int p, int length) const {
+    const int at = std::clamp(p, 0, n_);
+    return std::min(at + length, sentenceStop_[static_cast<std::size_t>(at)]);
+  }  // a cut wanted before this character waits for a position that allows it
 };
 
 }  // namespace

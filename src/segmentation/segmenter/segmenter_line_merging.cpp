@@ -64,7 +64,7 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
     const bool lastEndsWithClauseMark = endsWithClauseMark(lt);
 
     if (WordBreaker::splitsProtectedModifier(lt, qt) && !lastEndsWithClauseMark && !leavesLiOpen(lt, qt) &&
-        wc <= options.mergeMax) {
+        wc <= options.mergeLimit()) {
       mergeInto(last, line);
       continue;
     }
@@ -85,12 +85,12 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
       const int wq = width(qt);
       const int wr = width(r.item.text);
       const int wl = width(lt);
-      belongsWithNext = !r.hardProtectedStart && !r.clauseProtectedStart && wq + wr <= options.mergeMax &&
+      belongsWithNext = !r.hardProtectedStart && !r.clauseProtectedStart && wq + wr <= options.mergeLimit() &&
                         r.item.start - q.item.end < joinPause && wr <= options.target &&
                         std::abs(wl - (wq + wr)) + 2 < std::abs(wl + wq - wr);
     }
     if (q.hardProtectedStart || q.clauseProtectedStart || belongsWithNext || lastEndsWithClauseMark ||
-        wc > options.mergeMax || q.item.start - last.item.end >= joinPause) {
+        wc > options.mergeLimit() || q.item.start - last.item.end >= joinPause) {
       out.push_back(line);
     } else {
       mergeInto(last, line);
@@ -103,7 +103,7 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
     if (!titled.empty()) {
       Line& last = titled.back();
       if (last.item.text.count(u'》') < last.item.text.count(u'《') &&
-          width(last.item.text + line.item.text) <= options.mergeMax) {
+          width(last.item.text + line.item.text) <= options.mergeLimit()) {
         mergeInto(last, line);
         continue;
       }

@@ -31,8 +31,6 @@ constexpr QStringView kClosingMarks = u"》」』”’）】";  // in the order
 constexpr QStringView kFunctionCharacters = u"的了着和与及把被让";
 constexpr QStringView kLocatives = u"中里内上下间";
 constexpr int kShortBracket = 31;        // characters after which a quote no longer swallows sentence ends
-constexpr int kSemanticLimit = 2400;     // characters the semantic rules read at once
-constexpr int kSemanticWindow = 1600;    // stream characters per semantic window
 constexpr int kWindowContext = 40;       // characters of context either side of a cut stretch
 
 const QStringList& discourseStarters() {
@@ -57,6 +55,10 @@ QString fullWidth(const QString& mark) {
 
 bool isAsciiLetter(const QString& ch) {
   return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
+}
+
+bool hasSentenceEndMark(const QString& marks) {
+  return std::any_of(marks.begin(), marks.end(), [](QChar m) { return kSentenceEndMarks.contains(m); });
 }
 
 bool isPunctuationOrSymbol(const QString& ch) {
@@ -127,18 +129,36 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
     clauseEnd.push_back(false);
     enumerationComma.push_back(false);
     wordEnd.push_back(false);
+    glued.push_back(false);
   };
+  bool swallowedEnd = false;  // a sentence-end mark inside the open short bracket
 
+  // Every character of the run in order, so that a symbol sees its neighbours across word edges.
+  std::vector<QStringList> wordChars;
+  QStringList flat;
   for (const TimedWord& word : words) {
-    const QStringList chars = graphemeClusters(word.text);
+    wordChars.push_back(graphemeClusters(word.text));
+    flat += wordChars.back();
+  }
+  qsizetype g = 0;  // index into flat
+  glued.assign(1, false);
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    const TimedWord& word = words[w];
+    const QStringList& chars = wordChars[w];
     int kept = 0;
     for (const QString& ch : chars) kept += TextUtil::isWhitespaceCharacter(ch) ? 0 : 1;
-    if (kept == 0) continue;
+    if (kept == 0) {
+      g += chars.size();
+      continue;
+    }
     const double duration = (word.end - word.start) / kept;
     const double confidence = word.confidence.value_or(0.0);
     bool spaceSeen = false;
     int k = 0;
     for (const QString& ch : chars) {
+      const QString before = g > 0 ? flat[g - 1] : QString();
+      const QString after = g + 1 < flat.size() ? flat[g + 1] : QString();
+      ++g;
       if (TextUtil::isWhitespaceCharacter(ch)) {
         spaceSeen = true;
         continue;
@@ -146,12 +166,28 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
       const double st = word.start + k * duration;
       const double et = word.start + (k + 1) * duration;
       ++k;
+      const TextUtil::NumberSymbol symbol = TextUtil::numberSymbolRole(before, ch, after);
       const bool shortBracketOpen =
           depth > 0 && !noBracketOpen && static_cast<int>(c.size()) - bracketStart < kShortBracket;
-      if (WordBreaker::detail::isOneOf(ch, kSentenceEndMarks) && !shortBracketOpen) {
+      if (symbol != TextUtil::NumberSymbol::none && (symbol == TextUtil::NumberSymbol::prefix || !c.empty())) {
+        // Part of the number beside it: an ordinary character that no cut separates from its number.
+        if (afterSentence && symbol == TextUtil::NumberSymbol::prefix) {
+          sentenceStarts.push_back(static_cast<int>(c.size()));
+          afterSentence = false;
+        }
+        if (symbol != TextUtil::NumberSymbol::prefix) glued.back() = true;
+        append(ch, st, et, confidence, false);
+        if (symbol != TextUtil::NumberSymbol::suffix) glued.back() = true;
+        spaceSeen = false;
+      } else if (WordBreaker::detail::isOneOf(ch, kSentenceEndMarks)) {
         spaceSeen = false;
         if (c.empty()) continue;
         trailing.back() += fullWidth(ch);
+        if (shortBracketOpen) {
+          // Kept in the text; the quote's closing mark ends the sentence instead.
+          swallowedEnd = true;
+          continue;
+        }
         sentenceEnd.back() = true;
         afterSentence = true;
       } else if (WordBreaker::detail::isOneOf(ch, kClauseMarks)) {
@@ -162,13 +198,20 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
         if (ch == u"、") enumerationComma.back() = true;
       } else if (WordBreaker::detail::isOneOf(ch, kBracketMarks)) {
         const qsizetype opening = kOpeningMarks.indexOf(ch.front());
+        bool closesAfterEnd = false;
         if (opening >= 0) {
           if (depth == 0) {
             bracketStart = static_cast<int>(c.size());
             noBracketOpen = false;
+            swallowedEnd = false;
           }
           ++openCounts[opening];
           ++depth;
+          // An opening mark after a sentence end begins the next sentence.
+          if (afterSentence) {
+            sentenceStarts.push_back(static_cast<int>(c.size()));
+            afterSentence = false;
+          }
         } else {
           const qsizetype closing = kClosingMarks.indexOf(ch.front());
           if (closing >= 0 && openCounts[closing] > 0) {
@@ -177,10 +220,21 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
             if (depth == 0) {
               bracketStart = 0;
               noBracketOpen = true;
+              closesAfterEnd = swallowedEnd && !c.empty() && hasSentenceEndMark(trailing.back());
+              swallowedEnd = false;
             }
+          }
+          // A closing mark right after a sentence end closes that sentence.
+          if (!c.empty() && sentenceEnd.back() && afterSentence) {
+            sentenceEnd.back() = false;
+            closesAfterEnd = true;
           }
         }
         append(ch, st, et, confidence, false);
+        if (closesAfterEnd) {
+          sentenceEnd.back() = true;
+          afterSentence = true;
+        }
         spaceSeen = false;
       } else if (isPunctuationOrSymbol(ch)) {
         // dropped; the space seen before it still counts
@@ -189,7 +243,8 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
           sentenceStarts.push_back(static_cast<int>(c.size()));
           afterSentence = false;
         }
-        const bool latinSpace = spaceSeen && !c.empty() && isAsciiLetter(c.back().ch) && isAsciiLetter(ch);
+        const bool latinSpace = spaceSeen && !c.empty() && TextUtil::isAsciiAlphanumericCharacter(c.back().ch) &&
+                                TextUtil::isAsciiAlphanumericCharacter(ch);
         append(ch, st, et, confidence, latinSpace);
         spaceSeen = false;
       }
@@ -277,15 +332,14 @@ void Run::collectCandidates(bool windowed) {
     if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
   }
 
-  if (!windowed || characterCount(annotated) <= kSemanticLimit) {
-    translate(WordBreaker::semanticBoundaries(annotated, 6, 6), 0, 0, n + 1, semanticBoundaries);
-  } else {
-    for (const Window& w : windows(n, stretchCuts, wordBoundaries, kSemanticWindow, kWindowContext)) {
-      const int from = annotatedAt[w.from];
-      const QString piece = textRange(w.from, w.to) + (w.to > w.from ? trailing[w.to - 1] : QString());
-      translate(WordBreaker::semanticBoundaries(piece, 6, 6), from, w.keepFrom, w.keepTo, semanticBoundaries);
-    }
+  // Semantic boundaries sentence by sentence (the next one as context), so
+  // that a sentence is cut the same wherever it stands in the recording.
+  std::vector<int> sentenceEnds;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (sentenceEnd[k]) sentenceEnds.push_back(annotatedAt[k + 1]);
   }
+  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), 0, 0, n + 1,
+            semanticBoundaries);
 
   for (int p : semanticBoundaries) {
     if (p >= n) continue;
@@ -427,6 +481,12 @@ bool Run::isLegalBoundary(int k) {
   s.leftClosing = leftClosing_[k];
   s.rightHasClosing = rightHasClosing_[k];
   return WordBreaker::detail::isLegalBoundary(s);
+}
+
+bool Run::keepsTogether(int k) const {
+  if (k <= 0 || k >= size()) return false;
+  return glued[static_cast<std::size_t>(k)] || kClosingMarks.contains(c[k].ch.front()) ||
+         kOpeningMarks.contains(c[k - 1].ch.front());
 }
 
 bool Run::confirmsNonBoundary(int pos) const {

@@ -8,6 +8,7 @@
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
 
+#include <optional>
 #include <vector>
 
 namespace vorlane {
@@ -20,7 +21,11 @@ struct Options {
   int target = 16;         // preferred line length in stream characters
   int hardMax = 22;        // line length from which the cut rules force a cut
   double pauseBreak = 0.6; // seconds: a longer silence between two characters ends a sentence
-  int mergeMax = 26;       // largest merged display width; largest line held open for a better cut
+  // Largest merged display width, and the largest line held open for a better
+  // cut; absent, the hard maximum, so that no line grows past it.
+  std::optional<int> mergeMax;
+
+  int mergeLimit() const { return mergeMax.value_or(hardMax); }
 };
 
 std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Options& options = Options());

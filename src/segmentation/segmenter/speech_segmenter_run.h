@@ -22,7 +22,7 @@ struct StreamCharacter {
   double st = 0;
   double et = 0;
   double confidence = 0;
-  bool latinSpaceBefore = false;  // a space stood before it, between two ASCII letters
+  bool latinSpaceBefore = false;  // a space stood before it, between two ASCII letters or digits
 };
 
 struct Part {
@@ -62,6 +62,8 @@ class Run {
   std::vector<bool> clauseEnd;
   std::vector<bool> enumerationComma;
   std::vector<bool> wordEnd;
+  // n + 1 entries: a symbol before character k belongs to its number (38.6, 12.5%, -5).
+  std::vector<bool> glued;
 
   QString plain;  // the stream characters, nothing else
   std::vector<int> plainAt;  // UTF-16 position of stream character k in plain; n + 1 entries
@@ -93,6 +95,9 @@ class Run {
   // WordBreaker::isLegalBoundary of the plain text at offset k, from pieces
   // of the text and running counts.
   bool isLegalBoundary(int k);
+  // No line may end before character k: it would cut a number from its
+  // symbol, begin a line with a closing mark or end one with an opening mark.
+  bool keepsTogether(int k) const;
   // confirmsNonBoundary of the model on the window that holds pos.
   bool confirmsNonBoundary(int pos) const;
   double cutScore(int pos, int start) const;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr QStringView kSentenceTerminators = u"。!?！？；）)\n";
 constexpr QStringView kClosingMarks = u"”’」』）)】]》";
+constexpr QStringView kOpeningMarks = u"“‘「『（(【[《";
 constexpr QStringView kPackingMarks = u"，,：:";
 constexpr QStringView kRecutMarks = u"，,、：:）)";
 constexpr QStringView kRecutEmitMarks = u"，,：:）)";
@@ -43,7 +44,9 @@ QStringList splitAfter(const QString& text, QStringView delimiters) {
   QStringList pieces;
   QString current;
   bool ending = false;
-  for (const QString& c : graphemeClusters(text)) {
+  const QStringList chars = graphemeClusters(text);
+  for (qsizetype i = 0; i < chars.size(); ++i) {
+    const QString& c = chars[i];
     if (ending) {
       if (isOneOf(c, kClosingMarks)) {
         current += c;
@@ -54,7 +57,12 @@ QStringList splitAfter(const QString& text, QStringView delimiters) {
       ending = false;
     }
     current += c;
-    if (isOneOf(c, delimiters)) ending = true;
+    // A mark inside a number (1,000 or 10:30) delimits nothing.
+    if (isOneOf(c, delimiters) &&
+        TextUtil::numberSymbolRole(i > 0 ? chars[i - 1] : QString(), c,
+                                   i + 1 < chars.size() ? chars[i + 1] : QString()) == TextUtil::NumberSymbol::none) {
+      ending = true;
+    }
   }
   if (!current.isEmpty()) pieces.append(current);
   return pieces;
@@ -86,11 +94,46 @@ class Splitter {
     pieces = enforceHardMax(pieces);
     pieces = joinShortTails(pieces);
     pieces = joinShortHeads(pieces);
+    return withMarksAtTheirWords(pieces);
+  }
+
+  // No line begins with a closing mark or ends with an opening one: such a
+  // mark goes to the line of the words it encloses. A line that holds no
+  // letter or digit is dropped, but its quotation marks join a neighbour.
+  static QStringList withMarksAtTheirWords(const std::vector<Piece>& pieces) {
     QStringList lines;
-    for (const Piece& p : pieces) {
-      if (TextUtil::containsSubtitleContent(p.text)) lines.append(p.text);
+    for (const Piece& p : pieces) lines.append(p.text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      while (i > 0 && !lines[i].isEmpty() && kClosingMarks.contains(lines[i].front())) {
+        lines[i - 1] += lines[i].front();
+        lines[i] = trimmed(lines[i].mid(1));
+      }
+      while (i + 1 < lines.size() && !lines[i].isEmpty() && kOpeningMarks.contains(lines[i].back())) {
+        lines[i + 1].prepend(lines[i].back());
+        lines[i] = trimmed(lines[i].chopped(1));
+      }
     }
-    return lines;
+    QStringList out;
+    QString pending;  // marks of dropped lines before the next kept line
+    for (const QString& line : lines) {
+      if (TextUtil::containsSubtitleContent(line)) {
+        out.append(pending + line);
+        pending.clear();
+        continue;
+      }
+      QString marks;
+      for (QChar c : line) {
+        if (kClosingMarks.contains(c) || kOpeningMarks.contains(c)) marks += c;
+      }
+      if (marks.isEmpty()) continue;
+      if (!out.isEmpty() && !kOpeningMarks.contains(marks.front())) {
+        out.back() += marks;
+      } else {
+        pending += marks;
+      }
+    }
+    if (!pending.isEmpty() && !out.isEmpty()) out.back() += pending;
+    return out;
   }
 
  private:
@@ -106,8 +149,10 @@ class Splitter {
     }
     for (const char16_t* marker : {u"但", u"但是", u"然而", u"不过"}) {
       const QString m = QString::fromUtf16(marker);
-      const qsizetype at = s.indexOf(m);
+      qsizetype at = s.indexOf(m);
       if (at < 0) continue;
+      // An opening quotation mark before the marker opens the second part with it.
+      while (at > 0 && kOpeningMarks.contains(s.at(at - 1))) --at;
       // The first marker the sentence contains decides; a failed test falls through to packing.
       if (measured(s.left(at)) >= 6 && measured(s.mid(at + m.size())) >= 4) {
         QStringList out = split(s.left(at), target_, hardMax_);
@@ -294,6 +339,7 @@ class Splitter {
     const QString left = chars.mid(s, c);
     const QString right = chars.right(c);
     return !WordBreaker::hasIncompleteEnding(left) && !WordBreaker::hasDependentBeginning(right) &&
+           !WordBreaker::splitsTightUnit(left, right) &&
            !WordBreaker::startsWithDependentNominalHead(right) &&
            !WordBreaker::separatesVerbFromDemonstrativeObject(left, right) &&
            !WordBreaker::separatesPredicateFromObject(left, right);

@@ -214,6 +214,15 @@ bool isLegalBoundary(const CutSurroundings& s) {
     return false;
   if (after == u"-" && r.count() >= 2 && isAsciiLetterOrDigit(before) && isAsciiLetterOrDigit(r.at(1))) return false;
   if (isAsciiLetterOrDigit(before) && isOneOf(after, kPositionCharacters)) return false;
+  // A symbol of a number stays with it (1,200, 38.6, 12.5%, -3℃).
+  {
+    const QStringView beforeBefore = l.count() >= 2 ? l.at(l.count() - 2) : QStringView();
+    const QStringView afterAfter = r.count() >= 2 ? r.at(1) : QStringView();
+    const auto roleBefore = TextUtil::numberSymbolRole(beforeBefore, before, after);
+    const auto roleAfter = TextUtil::numberSymbolRole(before, after, afterAfter);
+    if (roleBefore == TextUtil::NumberSymbol::infix || roleBefore == TextUtil::NumberSymbol::prefix) return false;
+    if (roleAfter == TextUtil::NumberSymbol::infix || roleAfter == TextUtil::NumberSymbol::suffix) return false;
+  }
   if (hasCharacterPrefix(right, QStringLiteral("把")) && before == u"么") return false;
   if (hasCharacterPrefix(right, QStringLiteral("一下")) && isOneOf(before, kTrialVerbs)) return false;
   if (isOneOf(before, kClosingBrackets) && startsWithAny(right, headsAfterClosingBracket())) return false;

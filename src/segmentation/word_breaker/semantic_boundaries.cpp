@@ -3,6 +3,7 @@
 #include "core/word_breaker_quantity.h"
 #include "platform/language/lexical_tagger.h"
 #include "platform/transform/characters.h"
+#include "segmentation/word_breaker/legal_boundary.h"
 #include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace vorlane {
@@ -268,7 +270,9 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   }
 
   // 5. Names.
+  std::set<int> personalNames;
   for (const auto& t : nameTokens(text)) {
+    if (t.tag == NameType::personalName) personalNames.insert(t.token.start);
     if (t.tag != NameType::personalName && t.tag != NameType::organizationName) continue;
     const int p = t.token.start;
     if (p == 0) continue;
@@ -277,7 +281,9 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     }
   }
 
-  // 6. After a plural demonstrative before a long modifier.
+  // 6. After a plural demonstrative before a long modifier (a cut the
+  // legal-break test would refuse after 这些, and the one place it may fall).
+  BoundarySet afterDemonstrative;
   for (const QString& word : pluralDemonstratives()) {
     const int length = characterCount(word);
     for (int start : parts.occurrences(word)) {
@@ -287,10 +293,14 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
       if (!rest.contains(u'的')) continue;
       if (rest.contains(u'、')) {
         result.insert(p);
+        afterDemonstrative.insert(p);
         continue;
       }
       const auto restTags = tagList(rest);
-      if (std::count(restTags.begin(), restTags.end(), LexicalClass::adjective) >= 2) result.insert(p);
+      if (std::count(restTags.begin(), restTags.end(), LexicalClass::adjective) >= 2) {
+        result.insert(p);
+        afterDemonstrative.insert(p);
+      }
     }
   }
 
@@ -397,11 +407,23 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     }
   }
 
+  // The legal-break test on the characters near b: what it reads of a cut
+  // lies within a few characters of it, and the whole text would cost a
+  // tagging of both sides at every boundary.
+  const auto legalNear = [&](int b) {
+    constexpr int kNear = 10;
+    const int from = std::max(0, b - kNear);
+    return isLegalBoundary(parts.chars().mid(from, std::min(n, b + kNear)), b - from);
+  };
+
   // Final filter: no cut between a verb or noun and the noun after it.
   for (auto it = result.begin(); it != result.end();) {
     const int b = *it;
-    bool drop = false;
-    if (subjects.count(b) == 0) {
+    // No rule may cut a tight unit (a word, a compound, a verb and its
+    // complement), nor where no line may break (2025 | 年).
+    bool drop = splitsTightUnit(tokens, b, [&](int at) { return personalNames.count(at) != 0; }) ||
+                (afterDemonstrative.count(b) == 0 && !legalNear(b));
+    if (!drop && subjects.count(b) == 0) {
       const LexicalTagger::LexicalToken* prev = nullptr;
       const LexicalTagger::LexicalToken* next = nullptr;
       for (const auto& t : tokens) {
@@ -420,6 +442,53 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     it = drop ? result.erase(it) : std::next(it);
   }
   return result;
+}
+
+BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<int>& stretchEnds, int minLeading,
+                                        int minTrailing, const SemanticRules& rules) {
+  constexpr int kWindow = 400;        // characters of a long stretch asked at once
+  constexpr int kWindowContext = 40;  // characters either side of a window cut inside a stretch
+  const CharacterText chars(text);
+  const int n = chars.count();
+  std::vector<int> ends;
+  for (int e : stretchEnds) {
+    if (e > 0 && e < n) ends.push_back(e);
+  }
+  ends.push_back(n);
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+  // Stretches longer than a window are cut near a word boundary; such a cut
+  // is no sentence end, so its windows overlap by a little context only.
+  struct Cut {
+    int at;
+    bool sentenceEnd;
+  };
+  std::vector<Cut> cuts;
+  std::optional<BoundarySet> words;
+  for (int s = 0, k = 0; k < static_cast<int>(ends.size()); ++k) {
+    while (ends[k] - s > kWindow) {
+      if (!words) words = boundaries(text);
+      s = nearest(*words, s + kWindow, kWindow / 4, s, s + kWindow + 1, s + kWindow);
+      cuts.push_back({s, false});
+    }
+    cuts.push_back({ends[k], true});
+    s = ends[k];
+  }
+  BoundarySet out;
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    const int from = k == 0 ? 0 : cuts[k - 1].at;
+    const int to = cuts[k].at;
+    const int left = k > 0 && !cuts[k - 1].sentenceEnd ? std::max(0, from - kWindowContext) : from;
+    int right = to;
+    if (k + 1 < cuts.size()) {
+      right = cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, left + kLongestRuledText)
+                                  : std::min(cuts[k + 1].at, to + kWindowContext);
+    }
+    for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
+      if (left + b >= from && left + b <= to) out.insert(left + b);
+    }
+  }
+  return out;
 }
 
 }  // namespace WordBreaker

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 namespace vorlane {
 namespace WordBreaker {
 
@@ -17,6 +20,17 @@ namespace WordBreaker {
 // nothing; a text of more than 2,400 characters gives its word boundaries
 // within those limits, without the semantic rules.
 BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrailing);
+
+// The semantic boundaries of a text made of stretches (sentences) that end at
+// the given character offsets: each stretch is asked on its own with the next
+// stretch as right context, so that a sentence gets the same boundaries
+// wherever it stands. A stretch of more than 400 characters is asked in
+// windows of about that size, cut at word boundaries and overlapping by 40
+// characters: the rules cost grows with the square of the text they read.
+// `rules` stands in for semanticBoundaries (tests).
+using SemanticRules = std::function<BoundarySet(const QString& text, int minLeading, int minTrailing)>;
+BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<int>& stretchEnds, int minLeading,
+                                        int minTrailing, const SemanticRules& rules = semanticBoundaries);
 
 }  // namespace WordBreaker
 }  // namespace vorlane

@@ -196,5 +196,95 @@ bool isIntroductoryTimePhrase(const QString& text) {
   return false;
 }
 
+namespace {
+
+constexpr int kTightContext = 8;  // characters either side that the tight-unit test reads
+constexpr std::size_t kLongestUnknownWord = 4;  // single characters in a row that may still be one word
+constexpr QStringView kPrefixCharacters = u"老小第初阿副总非超准反半全新大高低长短旧";
+
+const QStringList& complements() {
+  static const QStringList list = wordList(
+      u"一下 一遍 一次 一会儿 下来 下去 出来 出去 起来 过来 上来 上去 进来 进去 回来 回去 完 好");
+  return list;
+}
+
+const QStringList& tightOpeners() {
+  static const QStringList list = wordList(
+      u"今天 明天 昨天 早上 上午 中午 下午 晚上 最后 后来 然后 结果 其实 现在 当时 那时 这时 同时 首先 其次");
+  return list;
+}
+
+bool isContentClass(LexicalClass c) {
+  return c == LexicalClass::noun || c == LexicalClass::verb || c == LexicalClass::adjective ||
+         c == LexicalClass::otherWord;
+}
+
+bool isSingleIdeograph(const LexicalTagger::LexicalToken& t) {
+  return t.token.length == 1 && isCJKIdeographCharacter(t.token.text);
+}
+
+}  // namespace
+
+bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b,
+                     const std::function<bool(int)>& startsName) {
+  std::size_t prevIndex = tokens.size();
+  std::size_t nextIndex = tokens.size();
+  // Tokens are in text order and do not overlap: only the ones around b matter.
+  const auto first = std::partition_point(tokens.begin(), tokens.end(),
+                                          [&](const LexicalTagger::LexicalToken& t) { return t.token.end() < b; });
+  for (auto it = first; it != tokens.end() && it->token.start <= b; ++it) {
+    const auto k = static_cast<std::size_t>(it - tokens.begin());
+    if (it->token.start < b && it->token.end() > b) return true;  // inside a word
+    if (it->token.end() == b) prevIndex = k;
+    if (it->token.start == b && nextIndex == tokens.size()) nextIndex = k;
+  }
+  // Only words that touch: punctuation or a space between them is a seam of its own.
+  if (prevIndex == tokens.size() || nextIndex == tokens.size()) return false;
+  const auto& prev = tokens[prevIndex];
+  const auto& next = tokens[nextIndex];
+  const auto touching = [&](std::size_t a) { return tokens[a].token.end() == tokens[a + 1].token.start; };
+  const LexicalTagger::LexicalToken* beforePrev =
+      prevIndex > 0 && touching(prevIndex - 1) ? &tokens[prevIndex - 1] : nullptr;
+
+  // A verb, or a verb with its aspect particle (摔了一下, 听着音乐).
+  const bool aspect = isOneOf(prev.token.text, u"了着过") && beforePrev != nullptr &&
+                      beforePrev->tag == LexicalClass::verb;
+  if ((prev.tag == LexicalClass::verb || aspect) && startsWithAny(next.token.text, complements())) return true;
+  if (startsWithAny(next.token.text, tightOpeners())) return false;
+  if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
+    if (prev.tag == LexicalClass::noun) return true;
+    if (prev.token.length == 1 &&
+        (prev.tag == LexicalClass::adjective || isOneOf(prev.token.text, kPrefixCharacters))) {
+      return true;
+    }
+    if (aspect && prev.token.text != u"过") return true;
+  }
+  // A short run of single characters that no dictionary word covers stands
+  // for one word the dictionary lacks (风控); a long run is no word at all.
+  const auto single = [&](std::size_t k) {
+    const auto& t = tokens[k];
+    return isSingleIdeograph(t) && isContentClass(t.tag) && !isOneOf(t.token.text, u"是在有要会能说");
+  };
+  if (!single(prevIndex) || !single(nextIndex)) return false;
+  std::size_t from = prevIndex;
+  while (from > 0 && touching(from - 1) && single(from - 1)) --from;
+  std::size_t to = nextIndex;
+  while (to + 1 < tokens.size() && touching(to) && single(to + 1)) ++to;
+  return to - from + 1 <= kLongestUnknownWord;
+}
+
+bool splitsTightUnit(const QString& left, const QString& right) {
+  const QString l = lastCharacters(left, kTightContext);
+  const QString r = firstCharacters(right, kTightContext);
+  if (l.isEmpty() || r.isEmpty()) return false;
+  const int b = characterCount(l);
+  return splitsTightUnit(lexicalTokens(l + r), b, [&](int at) {
+    for (const auto& t : nameTokens(l + r)) {
+      if (t.token.start == at && t.tag == NameType::personalName) return true;
+    }
+    return false;
+  });
+}
+
 }  // namespace WordBreaker
 }  // namespace vorlane

@@ -5,10 +5,13 @@
 // `left` and `right` is a bad one.
 
 #include "platform/language/lexical_class.h"
+#include "platform/language/lexical_tagger.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 namespace WordBreaker {
@@ -29,6 +32,19 @@ bool isCoordinationBreak(const QString& left, const QString& right);
 // The lexical class of the first (or, with last, the last) word once edge
 // punctuation is removed; none when there is no word.
 std::optional<LexicalClass> edgeLexicalClass(const QString& text, bool last);
+
+// A cut that splits a tight unit: a word of the tokenizer, a run of
+// single-character content words that stands for one word the dictionary
+// lacks (风控), a one-character adjective or prefix and its noun (新电脑), two
+// nouns of one compound (金融领域), a verb and its directional or quantity
+// complement (展示一下, 跑出来, 做完), or a verb with 着 or 了 and its object
+// (听着音乐). A noun that opens a clause (今天, 最后) may still begin a line.
+bool splitsTightUnit(const QString& left, const QString& right);
+// The same test at offset b of a text whose tokens are given, in order;
+// startsName says whether a personal name begins at an offset (a name is no
+// part of the noun before it).
+bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b,
+                     const std::function<bool(int)>& startsName = {});
 
 // The line ends with a person noun after which a name may follow (朋友, 导演).
 bool endsWithNameIntroducer(const QString& text);

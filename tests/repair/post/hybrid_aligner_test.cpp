@@ -56,7 +56,8 @@ TEST_F(HybridAlignerTest, RecordsAndDefaults) {
   EXPECT_EQ(o.segmenter.target, 16);
   EXPECT_EQ(o.segmenter.hardMax, 22);
   EXPECT_EQ(o.segmenter.pauseBreak, 0.6);
-  EXPECT_EQ(o.segmenter.mergeMax, 26);
+  EXPECT_FALSE(o.segmenter.mergeMax);
+  EXPECT_EQ(o.segmenter.mergeLimit(), 22);
 
   EXPECT_EQ(nlohmann::json(Source::inserted), "inserted");
   EXPECT_EQ(nlohmann::json("script").get<Source>(), Source::script);

@@ -141,15 +141,67 @@ TEST_F(LocalPunctuationRestorerTest, PausesAndBoundaries) {
   EXPECT_EQ(joinedTexts(out), ideographs(10)) << "a dependent ending takes no mark";
   EXPECT_EQ(asked, QStringList{ideographs(5)});
 
-  // A semantic boundary and a long pause at one place give one comma.
+  // A semantic boundary and a long pause at one place give one comma. The
+  // boundaries are asked sentence by sentence (a pause for a full stop ends
+  // one), each with the next as context.
+  QStringList texts;
   Services boundaryAtFive = noBoundaries();
-  boundaryAtFive.semanticBoundaries = [](const QString& text, int lead, int trail) {
-    EXPECT_EQ(text, ideographs(10));
+  boundaryAtFive.semanticBoundaries = [&](const QString& text, int lead, int trail) {
+    texts.append(text);
     EXPECT_EQ(lead, 4);
     EXPECT_EQ(trail, 4);
     return std::set<int>{0, 5, 10};
   };
   EXPECT_EQ(joinedTexts(restore(withPause(1.0), boundaryAtFive)), ideographs(5) + q("，") + ideographs(5, 5));
+  EXPECT_EQ(texts, (QStringList{ideographs(10), ideographs(5, 5)}));
+}
+
+TEST_F(LocalPunctuationRestorerTest, BoundaryCommasNeedAPause) {
+  // Where the speaker ran on, a semantic boundary is no comma.
+  Services boundaryAtFive = noBoundaries();
+  boundaryAtFive.semanticBoundaries = [](const QString&, int, int) { return std::set<int>{5}; };
+  struct Case {
+    double gap;
+    const char* mark;
+  };
+  for (const Case& c : {Case{0.0, ""}, Case{0.1, ""}, Case{0.16, "，"}, Case{0.3, "，"}}) {
+    std::vector<TimedWord> words = perCharacter(ideographs(10));
+    for (std::size_t i = 5; i < words.size(); ++i) {
+      words[i].start += c.gap;
+      words[i].end += c.gap;
+    }
+    EXPECT_EQ(joinedTexts(restore(words, boundaryAtFive)), ideographs(5) + q(c.mark) + ideographs(5, 5)) << c.gap;
+  }
+}
+
+TEST_F(LocalPunctuationRestorerTest, NumberSymbolsAndSpacesBetweenWordsSurvive) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* kept;
+  };
+  const std::vector<Case> cases = {
+      {{"我昨天晚上发烧到了", "38", ".", "6", "度今天早上去医院看了病"}, "38.6度"},
+      {{"这个季度我们的销售额增长了", "12.5%", "大家的努力没有白费呀"}, "12.5%"},
+      {{"明天早上的最低气温会降到", "-", "3", "℃大家出门记得多穿衣服"}, "-3℃"},
+      {{"我的电脑刚刚升级到了", " Windows", " 11", "感觉开机速度比以前快了不少真的很开心"}, "Windows 11"},
+      {{"她一直都想换一台新手机", "Galaxy", " S24", " Ultra", "可是价格实在是太贵了我们两个人商量了很久最后还是决定不买了"}, "Galaxy S24 Ultra"},
+  };
+  for (const Case& c : cases) {
+    std::vector<TimedWord> words;
+    double t = 0;
+    for (const char* w : c.words) {
+      const QString text = q(w);
+      const double length = 0.2 * characterCount(TextUtil::strip(text));
+      words.emplace_back(text, t, t + length, 0.9);
+      t += length;
+    }
+    const auto out = restore(words);
+    ASSERT_GT(out.size(), words.size()) << c.kept;
+    QString text = joinedTexts(out);
+    text.remove(u'，');
+    text.remove(u'。');
+    EXPECT_TRUE(text.contains(q(c.kept))) << text.toStdString();
+  }
 }
 
 TEST_F(LocalPunctuationRestorerTest, SpacesBetweenLatinWordsSurvive) {

@@ -1,0 +1,237 @@
+// Line quality of the two ways to subtitle lines on the installed dictionary,
+// over the 113 spoken sentences of line_quality_sentences.txt (20-80
+// characters each) with the spans that a subtitler keeps whole:
+// - script: SentenceSplitter::split with the default line budget (18, 18);
+// - segmenter: SpeechSegmenter::segment with its default options on
+//   recogniser-like words (0.22 s a character, punctuation attached);
+// - no script: Pipeline::realign without a script on the same words, and on
+//   the words with their Chinese punctuation removed.
+// Each run prints breaks inside spans, lines wider than 16 and 22, orphan
+// lines (fewer than 4 letters, digits or ideographs), characters lost or
+// changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
+// one recording instead of sentence by sentence. It prints figures and
+// asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
+// with a break inside a span and the lines wider than 22.
+
+#include "core/pipeline.h"
+#include "core/text_util.h"
+#include "platform/transform/characters.h"
+#include "segmentation/segmenter/speech_segmenter.h"
+#include "segmentation/sentence_splitter/sentence_splitter.h"
+#include "segmentation/line_quality_cases.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QStringList>
+
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace {
+
+using namespace vorlane;
+
+using Sentence = test::MarkedSentence;
+
+const std::vector<Sentence>& sentences() {
+  static const std::vector<Sentence> list = [] {
+    std::vector<Sentence> out;
+    QFile file(QStringLiteral(VORLANE_BENCH_SOURCE_DIR "/line_quality_sentences.txt"));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+      return out;
+    }
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+      if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+      out.push_back(test::unmark(line.trimmed().toUtf8().constData()));
+    }
+    return out;
+  }();
+  return list;
+}
+
+bool isContent(const QString& ch) { return TextUtil::containsSubtitleContent(ch); }
+
+// The sentences as one recording of recogniser-like words, a pause after each.
+std::vector<TimedWord> words(const std::vector<Sentence>& list) {
+  std::vector<TimedWord> out;
+  double t = 0;
+  for (const Sentence& s : list) {
+    const std::vector<TimedWord> more = test::recognisedWords(s.text, t);
+    out.insert(out.end(), more.begin(), more.end());
+    if (!more.empty()) t = more.back().end + 0.72;
+  }
+  return out;
+}
+
+struct Figures {
+  int lines = 0;
+  int breaks = 0;
+  int breaksInSpans = 0;
+  int over16 = 0;
+  int over22 = 0;
+  int orphans = 0;
+  int lost = 0;            // input characters (spaces between words included) missing from the lines
+  int dependent = 0;       // sentences cut differently inside the whole set
+};
+
+// The no-script chain places and drops clause and sentence marks itself
+// (and removes them at line ends); they are not counted as lost.
+bool isClauseOrSentenceMark(const QString& ch) { return QStringLiteral("，。！？；：、…").contains(ch); }
+
+// The finishing clean-up writes one third-person pronoun.
+bool same(const QString& a, const QString& b) {
+  static const QString pronouns = QStringLiteral("他她它");
+  return a == b || (pronouns.contains(a) && pronouns.contains(b));
+}
+
+// Break offsets of each sentence (into its chars), found by walking the lines
+// over the sentences' characters in order; characters the lines do not hold
+// count as lost (a space at a line edge is no loss).
+std::vector<std::set<int>> breakOffsets(const std::vector<Sentence>& list, const QStringList& lines, int* lost) {
+  QStringList all;
+  std::vector<std::pair<int, int>> where;  // sentence and offset of each character of all
+  for (std::size_t s = 0; s < list.size(); ++s) {
+    for (int k = 0; k < list[s].chars.size(); ++k) {
+      all.append(list[s].chars[k]);
+      where.emplace_back(static_cast<int>(s), k);
+    }
+  }
+  std::vector<std::set<int>> out(list.size());
+  int at = 0;
+  for (int li = 0; li < lines.size(); ++li) {
+    const QStringList chars = graphemeClusters(lines[li]);
+    for (int c = 0; c < chars.size(); ++c) {
+      int found = -1;
+      for (int j = at; j < all.size() && j < at + 6; ++j) {
+        if (same(all[j], chars[c])) {
+          found = j;
+          break;
+        }
+      }
+      if (found < 0) continue;  // a mark the chain added
+      for (int j = at; j < found; ++j) {
+        if (!(all[j] == u" " && c == 0) && !isClauseOrSentenceMark(all[j])) ++*lost;
+      }
+      at = found + 1;
+    }
+    if (li + 1 < lines.size() && at > 0 && at < all.size()) {
+      const auto [s, k] = where[static_cast<std::size_t>(at - 1)];
+      out[static_cast<std::size_t>(s)].insert(k + 1);
+    }
+  }
+  for (int j = at; j < all.size(); ++j) {
+    if (!isClauseOrSentenceMark(all[j])) ++*lost;
+  }
+  return out;
+}
+
+using Cutter = std::function<QStringList(const std::vector<Sentence>&)>;
+
+Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
+  Figures f;
+  std::vector<std::set<int>> alone;
+  for (const Sentence& s : list) {
+    const QStringList lines = cut({s});
+    f.lines += static_cast<int>(lines.size());
+    for (const QString& line : lines) {
+      const int width = TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
+      if (width > 16) ++f.over16;
+      if (width > 22) {
+        ++f.over22;
+        if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  wide: %s\n", qPrintable(line));
+      }
+      if (TextUtil::alignmentLen(line) < 4) ++f.orphans;
+    }
+    const auto offsets = breakOffsets({s}, lines, &f.lost);
+    alone.push_back(offsets[0]);
+    f.breaks += static_cast<int>(offsets[0].size());
+    for (int b : offsets[0]) {
+      for (const auto& [from, to] : s.spans) {
+        if (from < b && b < to) {
+          ++f.breaksInSpans;
+          if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  %s\n", qPrintable(lines.join(u" / ")));
+        }
+      }
+    }
+  }
+  int lostTogether = 0;
+  const auto together = breakOffsets(list, cut(list), &lostTogether);
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    // Breaks after the sentence's last letter, digit or ideograph are between sentences.
+    int contentEnd = static_cast<int>(list[k].chars.size());
+    while (contentEnd > 0 && !isContent(list[k].chars[contentEnd - 1])) --contentEnd;
+    std::set<int> inner;
+    for (int b : together[k]) {
+      if (b < contentEnd) inner.insert(b);
+    }
+    std::set<int> own;
+    for (int b : alone[k]) {
+      if (b < contentEnd) own.insert(b);
+    }
+    if (inner != own) ++f.dependent;
+  }
+  return f;
+}
+
+void report(benchmark::State& state, const char* name, const Figures& f) {
+  std::printf("%-26s lines %4d  breaks %4d  in spans %3d  over 16 %3d  over 22 %3d  orphans %3d  lost %3d  "
+              "differ in recording %3d\n",
+              name, f.lines, f.breaks, f.breaksInSpans, f.over16, f.over22, f.orphans, f.lost, f.dependent);
+  state.counters["breaks_in_spans"] = f.breaksInSpans;
+  state.counters["over_16"] = f.over16;
+  state.counters["over_22"] = f.over22;
+  state.counters["orphans"] = f.orphans;
+  state.counters["lost"] = f.lost;
+  state.counters["differ"] = f.dependent;
+}
+
+QStringList texts(const std::vector<SubtitleItem>& items) {
+  QStringList out;
+  for (const SubtitleItem& item : items) out.append(item.text);
+  return out;
+}
+
+QStringList script(const std::vector<Sentence>& list) {
+  QString text;
+  for (const Sentence& s : list) text += s.text;
+  const auto budget = Pipeline::defaultLineBudget;
+  return SentenceSplitter::split(text, budget.target, budget.hardMax);
+}
+
+QStringList segmenter(const std::vector<Sentence>& list) {
+  return texts(SpeechSegmenter::segment(words(list)));
+}
+
+QStringList noScript(const std::vector<Sentence>& list) {
+  return texts(Pipeline::realign(QString(), words(list), Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
+                                 std::nullopt, Pipeline::Ablation::full, 0, false)
+                   .items);
+}
+
+void BM_LineQualityScript(benchmark::State& state) {
+  for (auto _ : state) report(state, "script (splitter)", measure(sentences(), script));
+}
+BENCHMARK(BM_LineQualityScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LineQualitySegmenter(benchmark::State& state) {
+  for (auto _ : state) report(state, "segmenter (defaults)", measure(sentences(), segmenter));
+}
+BENCHMARK(BM_LineQualitySegmenter)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LineQualityNoScript(benchmark::State& state) {
+  for (auto _ : state) report(state, "no script (realign)", measure(sentences(), noScript));
+}
+BENCHMARK(BM_LineQualityNoScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state) {
+  std::vector<Sentence> bare;
+  for (const Sentence& s : sentences()) bare.push_back(test::withoutPunctuation(s));
+  for (auto _ : state) report(state, "no script, no punctuation", measure(bare, noScript));
+}
+BENCHMARK(BM_LineQualityNoScriptUnpunctuated)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

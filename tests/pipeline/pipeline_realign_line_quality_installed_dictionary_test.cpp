@@ -1,0 +1,72 @@
+// The no-script chain of Pipeline::realign (punctuation restoration, the
+// segmenter and the re-cut of its lines) over the dictionary the application
+// uses, on recogniser-like words with and without punctuation: letters,
+// digits, number symbols, spaces between words and quotation marks come
+// through, no line opens with a closing mark or ends with an opening one, and
+// no break falls inside the spans of the shared line-quality cases.
+
+#include "core/pipeline.h"
+
+#include "core/text_util.h"
+#include "platform/language/word_dictionary.h"
+#include "segmentation/line_quality_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace vorlane {
+namespace {
+
+class RealignLineQuality : public ::testing::TestWithParam<test::LineQualityCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QFileInfo::exists(QString::fromLatin1(WordDictionary::kDefaultPath)))
+        << "python3-jieba is not installed (scripts/install-deps.sh)";
+  }
+};
+
+QStringList noScriptLines(const QString& text) {
+  return test::lineTexts(Pipeline::realign(QString(), test::recognisedWords(text), Pipeline::AlignMode::hybrid,
+                                           Pipeline::ZhVariant::auto_, std::nullopt, Pipeline::Ablation::full, 0,
+                                           false)
+                             .items);
+}
+
+// The number symbols and the spaces between two ASCII letters or digits of a text.
+QString numberSymbolsAndSpaces(const QString& text) {
+  const QStringList chars = graphemeClusters(text);
+  QString out;
+  for (qsizetype i = 0; i < chars.size(); ++i) {
+    const QString before = i > 0 ? chars[i - 1] : QString();
+    const QString after = i + 1 < chars.size() ? chars[i + 1] : QString();
+    if (chars[i] == u" " ? TextUtil::isAsciiAlphanumericCharacter(before) && TextUtil::isAsciiAlphanumericCharacter(after)
+                         : TextUtil::numberSymbolRole(before, chars[i], after) != TextUtil::NumberSymbol::none) {
+      out += chars[i];
+    }
+  }
+  return out;
+}
+
+TEST_P(RealignLineQuality, NoScriptLinesKeepTextAndSpans) {
+  const auto s = test::unmark(GetParam().marked);
+  // As recognised with punctuation, and as a recogniser without any gives it
+  // (where a quotation has no marks left to keep whole).
+  const bool quote = std::string(GetParam().kind) == "quote";
+  for (const auto& [sentence, punctuated] : {std::pair{s, true}, std::pair{test::withoutPunctuation(s), false}}) {
+    const QStringList lines = noScriptLines(sentence.text);
+    SCOPED_TRACE(lines.join(QStringLiteral(" / ")).toStdString());
+    const QString joined = lines.join(QString());
+    EXPECT_EQ(TextUtil::alignmentText(joined), TextUtil::alignmentText(s.text));
+    EXPECT_EQ(numberSymbolsAndSpaces(lines.join(u'\n')), numberSymbolsAndSpaces(s.text));
+    if (punctuated) EXPECT_EQ(test::quotationMarks(joined), test::quotationMarks(s.text));
+    if (punctuated || !quote) EXPECT_EQ(test::brokenSpans(sentence, lines), std::vector<std::string>{});
+    for (const QString& line : lines) EXPECT_FALSE(test::hasStrandedMark(line)) << line.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, RealignLineQuality, ::testing::ValuesIn(test::lineQualityCases()),
+                         [](const auto& info) { return std::string(info.param.kind) + std::to_string(info.index); });
+
+}  // namespace
+}  // namespace vorlane
