@@ -232,7 +232,10 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
   EXPECT_TRUE(selected(2)) << "the marquee";
 
   // The transport's fine-tune view opens for the current line and closes.
+  program_.input().drag(at(4.6), at(4.9), 10);
+  ASSERT_TRUE(program_.waitFor(button("选择"), 5s));
   program_.input().click(at(1.5));
+  ASSERT_TRUE(selected(1));
   ASSERT_TRUE(program_.clickButton("精调入出点"));
   ASSERT_TRUE(program_.clickButton("关闭精调")) << program_.notFound("the fine-tune view").message();
   ASSERT_TRUE(program_.waitFor(button("精调入出点"), 5s));
@@ -271,7 +274,10 @@ TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
   program_.input().key("shift+Left");
   program_.input().key("shift+Left");
   ASSERT_TRUE(program_.clickButton("颜色 暖黄")) << program_.notFound("the characters' style panel").message();
-  // The row notes the styled characters; "清除" takes their styles away.
+  // With no characters selected the row notes the styled ones; "清除" takes
+  // their styles away.
+  program_.input().click(tree().extents(rows(named("中文字幕")).first()).center());
+  program_.input().key("End");
   ASSERT_TRUE(program_.clickButton("清除")) << program_.notFound("the row's clear button").message();
   ASSERT_TRUE(program_.gone(button("清除")));
   program_.input().click(tree().extents(rows(named("中文字幕")).first()).center());

@@ -53,6 +53,7 @@ Item {
                     workbench: body.workbench
                     timeline: body.workbench.timeline
                     transport: body.workbench.transport
+                    fineTune: body.workbench.fineTune
                 }
             }
             footerBar: Component {

@@ -5,6 +5,7 @@
 #include "session/project_session.h"
 #include "ui/timeline/qt_media_backend.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/workbench/workbench_fine_tune_panel.h"
 #include "ui/workbench/workbench_timeline.h"
 #include "ui/workbench/workbench_transport.h"
 
@@ -69,7 +70,9 @@ ChineseSubtitleReviewView::ChineseSubtitleReviewView(ProjectSession& session, Pr
 }
 
 ChineseSubtitleReviewView::~ChineseSubtitleReviewView() {
-  // They watch this workbench: gone before its members are.
+  // They watch this workbench: gone before its members are (the panel
+  // watches the transport too, so it goes first).
+  delete fineTune_;
   delete transport_;
   delete timeline_;
   cancelPendingCharStyleStage();

@@ -30,6 +30,7 @@
 namespace vorlane {
 
 class ProjectSession;
+class WorkbenchFineTunePanel;
 class WorkbenchTimeline;
 class WorkbenchTransport;
 
@@ -76,8 +77,11 @@ class ChineseSubtitleReviewView : public QObject {
   Q_PROPERTY(QObject* session READ sessionObject CONSTANT)
   Q_PROPERTY(vorlane::WorkbenchTimeline* timeline READ timeline CONSTANT)
   Q_PROPERTY(vorlane::WorkbenchTransport* transport READ transport CONSTANT)
+  // The timeline's fine-tune panel, driven by the transport's switch.
+  Q_PROPERTY(vorlane::WorkbenchFineTunePanel* fineTune READ fineTune CONSTANT)
   Q_MOC_INCLUDE("ui/workbench/workbench_timeline.h")
   Q_MOC_INCLUDE("ui/workbench/workbench_transport.h")
+  Q_MOC_INCLUDE("ui/workbench/workbench_fine_tune_panel.h")
 
  public:
   enum class Presentation { sheet, embeddedWorkbench };
@@ -390,6 +394,7 @@ class ChineseSubtitleReviewView : public QObject {
   QObject* sessionObject() const;
   WorkbenchTimeline* timeline();
   WorkbenchTransport* transport();
+  WorkbenchFineTunePanel* fineTune();
 
  Q_SIGNALS:
   void isPresentedChanged();
@@ -496,6 +501,7 @@ class ChineseSubtitleReviewView : public QObject {
   PreviewCanvasView* previewCanvas_ = nullptr;
   WorkbenchTimeline* timeline_ = nullptr;
   WorkbenchTransport* transport_ = nullptr;
+  WorkbenchFineTunePanel* fineTune_ = nullptr;
   PreviewCanvasView* styleCanvas_ = nullptr;
   WorkbenchPanel workbenchPanel_ = WorkbenchPanel::recognition;
   bool inspectorIsWide_ = false;

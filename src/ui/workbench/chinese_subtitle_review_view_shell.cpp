@@ -3,6 +3,7 @@
 
 #include "session/project_session.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
+#include "ui/workbench/workbench_fine_tune_panel.h"
 #include "ui/workbench/workbench_timeline.h"
 #include "ui/workbench/workbench_transport.h"
 
@@ -115,6 +116,11 @@ WorkbenchTimeline* ChineseSubtitleReviewView::timeline() {
 WorkbenchTransport* ChineseSubtitleReviewView::transport() {
   if (!transport_) transport_ = new WorkbenchTransport(*this, this);
   return transport_;
+}
+
+WorkbenchFineTunePanel* ChineseSubtitleReviewView::fineTune() {
+  if (!fineTune_) fineTune_ = new WorkbenchFineTunePanel(*this, *transport(), this);
+  return fineTune_;
 }
 
 }  // namespace vorlane
