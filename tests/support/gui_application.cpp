@@ -1,7 +1,6 @@
 #include "support/gui_application.h"
 
 #include "platform/text/interface_fonts.h"
-#include "support/hang_watchdog.h"
 #include "support/project_fonts.h"
 
 #include <QGuiApplication>
@@ -11,7 +10,6 @@ namespace vorlane::test {
 
 void ensureGuiApplication() {
   if (QGuiApplication::instance()) return;
-  startHangWatchdog();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QTemporaryDir fonts;
   useProjectFontsOnly(fonts.path());

@@ -1,7 +1,7 @@
 #include "support/view/view_test.h"
 
 #include "platform/text/interface_fonts.h"
-#include "support/hang_watchdog.h"
+#include "support/view/hang_watchdog.h"
 #include "support/project_fonts.h"
 #include "support/view/stepped_animation_driver.h"
 

@@ -1,4 +1,4 @@
-#include "support/hang_watchdog.h"
+#include "support/view/hang_watchdog.h"
 
 #include <QtGlobal>
 
