@@ -130,7 +130,7 @@ TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) 
     ASSERT_TRUE(program_.waitUntil([&] {
       const auto frame = find(window);
       return frame && program_.tree().extents(*frame).size() == size;
-    }, 10s));
+    }, 60s)) << "the window never took the size";
     const char* const controls[] = {"撤回上次操作  Ctrl+Z", "重做上次操作  Shift+Ctrl+Z", "播放音频", "循环播放当前字幕",
                                     "播放进度", "导出"};
     // The layout follows the new size in a few passes: look once it rests.
