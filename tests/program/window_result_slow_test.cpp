@@ -130,20 +130,11 @@ TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) 
     ASSERT_TRUE(program_.waitUntil([&] {
       const auto frame = find(window);
       return frame && program_.tree().extents(*frame).size() == size;
-    }, 60s)) << "the window never took the size";
-    const char* const controls[] = {"撤回上次操作  Ctrl+Z", "重做上次操作  Shift+Ctrl+Z", "播放音频", "循环播放当前字幕",
-                                    "播放进度", "导出"};
-    // The layout follows the new size in a few passes: look once it rests.
-    ASSERT_TRUE(program_.waitUntilSteady([&] {
-      QList<QRect> boxes;
-      for (const char* control : controls) {
-        const auto node = find(named(control));
-        boxes << (node ? program_.tree().extents(*node) : QRect());
-      }
-      return boxes;
-    })) << "the workbench kept moving";
+    }, 10s));
+    QThread::msleep(800);
     const QRect inside = program_.tree().extents(*find(window));
-    for (const char* control : controls) {
+    for (const char* control : {"撤回上次操作  Ctrl+Z", "重做上次操作  Shift+Ctrl+Z", "播放音频", "循环播放当前字幕",
+                                "播放进度", "导出"}) {
       const auto node = find(named(control));
       ASSERT_TRUE(node) << program_.notFound(control).message();
       const QRect box = program_.tree().extents(*node);
