@@ -69,21 +69,6 @@ class ProgramUnderTest {
   std::optional<Node> waitFor(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20),
                               std::optional<Node> within = std::nullopt);
   bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
-  // Waits until `look()` gives the same answer `looks` times in a row: the
-  // window has come to rest (a picture shown, a layout settled).
-  template <typename Look>
-  bool waitUntilSteady(Look look, int looks = 4, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    auto last = look();
-    int same = 0;
-    return waitUntil(
-        [&] {
-          auto now = look();
-          same = now == last ? same + 1 : 0;
-          last = std::move(now);
-          return same >= looks;
-        },
-        limit);
-  }
   // Waits for the node and clicks its centre.
   ::testing::AssertionResult click(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Scrolls the view holding the node (the innermost scrollable panel around
