@@ -97,12 +97,14 @@ function(vorlane_tests label)
       else()
         set(timeout 600)
       endif()
-      set_tests_properties(${listed_tests} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout})
+      # The limit is also told to the test, whose watchdog reports a hang before it.
+      set_tests_properties(${listed_tests} PROPERTIES LABELS "${labels}" TIMEOUT ${timeout}
+                           ENVIRONMENT VORLANE_TEST_TIMEOUT=${timeout})
     else()
       gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${label} TIMEOUT 600)
+        PROPERTIES LABELS ${label} TIMEOUT 600 ENVIRONMENT VORLANE_TEST_TIMEOUT=600)
     endif()
   endforeach()
 endfunction()

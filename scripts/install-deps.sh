@@ -6,8 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config git
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks; stress-ng loads the CPU beside the suite (scripts/test-under-load.sh)
+  libgtest-dev libgmock-dev libbenchmark-dev stress-ng
   # application framework, JSON, Unicode
   qt6-base-dev qt6-httpserver-dev nlohmann-json3-dev libicu-dev
   # media and numerics
@@ -25,8 +25,11 @@ packages=(
   unzip antiword catdoc
   # test media
   ffmpeg espeak-ng sox
-  # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests)
-  fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
+  # fonts and text layout (subtitle measurement; libass reads the written ASS files in tests).
+  # Each family the program names comes from a package listed here (DejaVu Sans and
+  # DejaVu Sans Mono for the interface's text and digits); tests that draw see the
+  # fonts of the fonts-* packages on these lines alone (tests/CMakeLists.txt).
+  fonts-dejavu-core fonts-noto-cjk fonts-lxgw-wenkai fonts-inter fonts-liberation2
   libfontconfig-dev libfreetype-dev libass-dev
   # XML well-formedness of written FCPXML documents in tests
   libxml2-utils

@@ -4,6 +4,7 @@
 #include "app/entry/qt_translations.h"
 #include "app/entry/single_instance.h"
 #include "app/entry/termination_signals.h"
+#include "platform/text/interface_fonts.h"
 #include "service/http_client_session.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
   QApplication application(argc, argv);
   vorlane::installQtChineseTranslations(application);
+  vorlane::InterfaceFonts::apply();
   if (QQuickStyle::name().isEmpty()) QQuickStyle::setStyle(QStringLiteral("Basic"));
 
   vorlane::SingleInstance instance;

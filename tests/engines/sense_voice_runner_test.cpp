@@ -172,7 +172,8 @@ TEST_F(SenseVoiceRunnerTest, CancelEndsAndReapsTheChildEvenWhenItIgnoresTerminat
     CancelOnExit guard{runner};
     const auto runs = test::waitForFakeRuns(runtime_.path(ignoreSigterm ? "b" : "a"), 1);
     ASSERT_EQ(runs.size(), 1);
-    QThread::msleep(100);  // let the fake reach its hang
+    // A terminate sent before the fake ignores it would not test the kill.
+    if (ignoreSigterm) ASSERT_TRUE(test::waitUntilIgnoresTerminate(runs[0].pid));
     runner.cancel();
     try {
       result.get();
@@ -228,11 +229,10 @@ TEST_F(SenseVoiceRunnerTest, PauseCoversChildrenLaunchedLaterAndCancelWorksWhile
   const auto runs = runtime_.waitForRuns(2);
   ASSERT_EQ(runs.size(), 2);
   second.pause();
-  QThread::msleep(50);
-  EXPECT_EQ(test::processState(runs[1].pid), 'T');
+  EXPECT_EQ(test::waitForProcessState(runs[1].pid, 'T'), 'T');
   second.resume();
-  QThread::msleep(50);
-  EXPECT_NE(test::processState(runs[1].pid), 'T');
+  // Hanging in pause(): asleep once it runs again.
+  EXPECT_EQ(test::waitForProcessState(runs[1].pid, 'S'), 'S');
   second.pause();
   second.cancel();
   EXPECT_THROW(hanging.get(), SenseVoiceRunner::RunError);

@@ -184,11 +184,7 @@ TEST_F(WhisperRescueTest, PauseReachesTheRescueDecodeAndCancelLeavesNoFolder) {
   EXPECT_EQ(QDir(tmp_).entryList({"pcr-gap-rescue-*"}, QDir::Dirs).size(), 1);
 
   runner->pause();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (test::processState(runs[1].pid) != 'T' && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_EQ(test::processState(runs[1].pid), 'T') << "the rescue decode was not suspended with its parent";
+  EXPECT_EQ(test::waitForProcessState(runs[1].pid, 'T'), 'T') << "the rescue decode was not suspended with its parent";
 
   runner->cancel();
   const RunOutcome o = run.get();

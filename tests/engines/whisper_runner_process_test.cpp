@@ -101,16 +101,6 @@ class WhisperRunnerProcessTest : public ::testing::Test {
     return runs.size() > n ? runs[n].pid : 0;
   }
 
-  static char waitForState(qint64 pid, char wanted) {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
-    char state = test::processState(pid);
-    while (state != wanted && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(5));
-      state = test::processState(pid);
-    }
-    return state;
-  }
-
   QTemporaryDir dir_;
   QString tmp_;
   std::unique_ptr<ScopedEnv> tmpEnv_;
@@ -306,7 +296,7 @@ TEST_F(WhisperRunnerProcessTest, PausedTimeDoesNotCountTowardTheTimeOut) {
   const qint64 pid = pidOfRun(0);
   ASSERT_GT(pid, 0);
   runner_->pause();
-  EXPECT_EQ(waitForState(pid, 'T'), 'T');
+  EXPECT_EQ(test::waitForProcessState(pid, 'T'), 'T');
   std::this_thread::sleep_for(milliseconds(1000));
   EXPECT_EQ(test::processState(pid), 'T') << "the child ran while the runner was paused";
   runner_->resume();
@@ -334,7 +324,7 @@ TEST_F(WhisperRunnerProcessTest, CancellingASuspendedChildEndsPromptlyAndLeavesN
   const qint64 pid = pidOfRun(0);
   ASSERT_GT(pid, 0);
   runner_->pause();
-  ASSERT_EQ(waitForState(pid, 'T'), 'T');
+  ASSERT_EQ(test::waitForProcessState(pid, 'T'), 'T');
   ASSERT_EQ(leftoverOutputFiles().size(), 1);
   const auto before = steady_clock::now();
   runner_->cancel();

@@ -9,6 +9,7 @@
 #include "semantic_review/window_item_evaluation.h"
 #include "support/test_paths.h"
 #include "support/engines/whisper_tools_fixture.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,17 +32,6 @@ using Range = WhisperRunner::ReviewRange;
 using namespace std::chrono_literals;
 
 QString u(const char* text) { return QString::fromUtf8(text); }
-
-// Polls until the condition holds or 10 s pass.
-template <typename F>
-bool eventually(F condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 QJsonObject heardLine() {
   // Clip time: the window's range starts 1 s before the line, so 1...3 s is the line.
@@ -361,14 +351,14 @@ TEST_F(FullReviewTest, CancelDuringADecodeIsNotRetriedAndRemovesPreparedWindows)
   const QList<test::FakeRun> runs = test::waitForFakeRuns(reviewModel_, 1);
   ASSERT_EQ(runs.size(), 1);
   // The next window is prepared meanwhile.
-  ASSERT_TRUE(eventually([&] { return vadRuns().size() >= 2; }));
+  ASSERT_TRUE(test::waitUntil([&] { return vadRuns().size() >= 2; }));
   runner->cancel();
   const test::RunOutcome outcome = run.get();
   EXPECT_EQ(outcome.error, "cancelled");
   EXPECT_EQ(outcome.message, u("语音识别已取消"));
   EXPECT_EQ(whisperRuns(reviewModel_).size(), 1);
   EXPECT_TRUE(sleeps_.empty());
-  EXPECT_TRUE(eventually([&] { return test::processState(runs[0].pid) == 0; }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::processState(runs[0].pid) == 0; }));
   EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
 }
 
@@ -387,8 +377,8 @@ TEST_F(FullReviewTest, PauseStopsDecodeAndPreparationAndResumeFinishes) {
   ASSERT_EQ(decode.size(), 1);
   ASSERT_EQ(vad.size(), 2);
   runner->pause();
-  EXPECT_TRUE(eventually([&] { return test::processState(decode[0].pid) == 'T'; }));
-  EXPECT_TRUE(eventually([&] { return test::processState(vad[1].pid) == 'T'; }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::processState(decode[0].pid) == 'T'; }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::processState(vad[1].pid) == 'T'; }));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(test::processState(decode[0].pid), 'T');
   EXPECT_EQ(run.wait_for(0s), std::future_status::timeout);

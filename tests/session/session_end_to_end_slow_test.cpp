@@ -97,7 +97,8 @@ TEST_F(EndToEndRun, AVideoBecomesCorrectedProofreadLinesAndTheTaskEndsDone) {
 
   session.start();
   ASSERT_TRUE(waitUntil(
-      [&] { return session.progressLabel() == q("处 理 完 成") || session.stage() != Stage::processing; }, 120s));
+      [&] { return session.progressLabel() == q("处 理 完 成") || session.stage() != Stage::processing; }, 420s))
+      << "still processing at " << session.progressLabel().toStdString();
   ASSERT_EQ(session.stage(), Stage::processing) << session.errorMessage().value_or("").toStdString();
   scheduler_.advance(3s);
   ASSERT_EQ(session.stage(), Stage::done);

@@ -1,5 +1,7 @@
 #include "support/fake_recognizer.h"
 
+#include "support/wait_until.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <csignal>
 
 namespace vorlane::test {
 
@@ -75,6 +78,26 @@ char processState(qint64 pid) {
   const qsizetype close = text.lastIndexOf(')');
   if (close < 0 || close + 2 >= text.size()) return 0;
   return text.at(close + 2);
+}
+
+char waitForProcessState(qint64 pid, char wanted) {
+  char state = processState(pid);
+  waitUntil([&] { return (state = processState(pid)) == wanted; });
+  return state;
+}
+
+bool waitUntilIgnoresTerminate(qint64 pid) {
+  return waitUntil([pid] {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("SigIgn:")) continue;
+      bool ok = false;
+      const qulonglong ignored = line.mid(7).trimmed().toULongLong(&ok, 16);
+      return ok && (ignored & (1ULL << (SIGTERM - 1))) != 0;
+    }
+    return false;
+  });
 }
 
 }  // namespace vorlane::test

@@ -37,5 +37,10 @@ QList<FakeRun> waitForFakeRuns(const QString& modelPath, int count, int timeoutM
 // The state letter of /proc/PID/stat ('R', 'S', 'T', 'Z', ...), or 0 when there is no
 // such process.
 char processState(qint64 pid);
+// Waits (ten seconds at most) until the process is in that state; returns the last one seen.
+char waitForProcessState(qint64 pid, char wanted);
+// Waits (ten seconds at most) until the process ignores SIGTERM, as the fake does
+// with "ignoreSigterm" before it hangs; false when it never does.
+bool waitUntilIgnoresTerminate(qint64 pid);
 
 }  // namespace vorlane::test

@@ -1,5 +1,6 @@
 #include "support/private_test_home.h"
 
+#include "support/project_fonts.h"
 #include "support/test_paths.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,9 @@ void prepareProgramHome(const PrivateTemporaryFolder& home, QProcessEnvironment&
     QDir().mkpath(path);
     environment.insert(QString::fromLatin1(variable), path);
   }
+  // The project's fonts alone, so what the program draws is the same on every machine.
+  const QString fonts = home.filePath(QStringLiteral("fonts.conf"));
+  if (writeProjectFontConfig(fonts)) environment.insert(QStringLiteral("FONTCONFIG_FILE"), fonts);
   // The runtime folder must be the user's alone, or Qt refuses it.
   QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

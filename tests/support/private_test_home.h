@@ -18,7 +18,8 @@ std::unique_ptr<PrivateTemporaryFolder> makePrivateTestHome(const char* prefix);
 
 // A home for the built program run as a child process: "config", "data",
 // "cache" and an owner-only "runtime" folder made inside `home`, and in
-// `environment` HOME (the folder itself) and the XDG folders pointed there.
+// `environment` HOME (the folder itself) and the XDG folders pointed there,
+// and FONTCONFIG_FILE at a configuration of the project's fonts alone.
 void prepareProgramHome(const PrivateTemporaryFolder& home, QProcessEnvironment& environment);
 
 // The same home for a whole test program; register one with

@@ -4,6 +4,7 @@
 
 #include "core/user_defaults.h"
 #include "platform/process/child_process.h"
+#include "support/wait_until.h"
 #include "update_archive_support.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ TEST_F(UpdateInstallTest, SwapsKeepsTheBackupAndRelaunchesTheNewBuild) {
     recognizer.waitForExit(-1);
     recognizerStatus = recognizer.exitStatus();
   });
-  while (recognizer.pid() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(test::waitUntil([&] { return recognizer.pid() != 0; })) << "the recogniser never started";
 
   Updater::installAndRelaunch(zip_, [] {}, e);
 
@@ -108,11 +109,7 @@ TEST_F(UpdateInstallTest, SwapsKeepsTheBackupAndRelaunchesTheNewBuild) {
   EXPECT_FALSE(QFileInfo::exists(download_));
 
   waited.waitForFinished();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!QFileInfo::exists(apps_ + "/started") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_TRUE(QFileInfo::exists(apps_ + "/started"));
+  EXPECT_TRUE(test::waitUntil([&] { return QFileInfo::exists(apps_ + "/started"); }));
 }
 
 TEST_F(UpdateInstallTest, RefusalsLeaveTheApplicationUntouched) {

@@ -2,6 +2,7 @@
 
 #include "app/appearance/app_font.h"
 #include "app/appearance/skin_controller.h"
+#include "platform/text/interface_fonts.h"
 
 namespace vorlane {
 
@@ -26,5 +27,7 @@ QColor QmlSkin::glassFill(const QString& skin, double businessOpacity, double mi
 QFont QmlSkin::font(double pointSize, int weight) const { return appFont(pointSize, QFont::Weight(weight)).font(); }
 
 QString QmlSkin::fontName(int weight) const { return appFont(0, QFont::Weight(weight)).postScriptName; }
+
+QString QmlSkin::monospaceFamily() const { return InterfaceFonts::monospaceFamily(); }
 
 }  // namespace vorlane

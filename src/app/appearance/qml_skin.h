@@ -26,6 +26,8 @@ class QmlSkin : public QObject {
   Q_PROPERTY(QString skin READ skin WRITE setSkin NOTIFY changed)
   Q_PROPERTY(bool dark READ dark NOTIFY changed)
   Q_PROPERTY(bool business READ business NOTIFY changed)
+  // The family of digits, times and counters (never the generic "monospace").
+  Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
   Q_PROPERTY(QColor titleInk READ titleInk NOTIFY changed)
   Q_PROPERTY(QColor headingInk READ headingInk NOTIFY changed)
   Q_PROPERTY(QColor bodyInk READ bodyInk NOTIFY changed)
@@ -124,6 +126,7 @@ class QmlSkin : public QObject {
   Q_INVOKABLE QFont font(double pointSize, int weight) const;
   // Its stored PostScript name.
   Q_INVOKABLE QString fontName(int weight) const;
+  QString monospaceFamily() const;
 
  Q_SIGNALS:
   void changed();

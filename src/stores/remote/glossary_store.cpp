@@ -260,6 +260,11 @@ bool GlossaryStore::hasPendingChanges() const {
   return !snapshot_.pending.empty();
 }
 
+size_t GlossaryStore::waitingSyncCount() const {
+  std::lock_guard held(lock_);
+  return syncWaiters_.size();
+}
+
 GlossaryStore::Snapshot GlossaryStore::snapshot() const {
   std::lock_guard held(lock_);
   return snapshot_;

@@ -102,6 +102,8 @@ class GlossaryStore {
   // exchange is applied.
   void sync(const Transport& transport, const std::shared_ptr<CancellationToken>& cancellation = nullptr,
             const StillCurrent& stillCurrent = {});
+  // How many runs wait for the one in flight (tests order runs by it).
+  size_t waitingSyncCount() const;
 
  private:
   void acquireSync();

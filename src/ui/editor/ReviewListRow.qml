@@ -106,7 +106,7 @@ Item {
                     objectName: "rowNumber"
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.list?.rowNumber(row.index) ?? ""
-                    font.family: "monospace"
+                    font.family: Skin.monospaceFamily
                     font.pixelSize: 12
                     font.bold: true
                     color: row.isCurrent ? (row.forest ? Skin.accentAlt : Qt.rgba(0, 0, 0, 0.76))

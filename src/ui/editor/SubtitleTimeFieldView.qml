@@ -49,7 +49,7 @@ Row {
         padding: 4
         text: timeModel.text
         placeholderText: "00:00.0"
-        font.family: "monospace"
+        font.family: Skin.monospaceFamily
         font.pixelSize: 12
         font.weight: Font.DemiBold
         horizontalAlignment: TextInput.AlignHCenter

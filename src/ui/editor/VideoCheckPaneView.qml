@@ -93,7 +93,7 @@ Rectangle {
             objectName: "timeBadge"
             anchors.centerIn: parent
             text: pane.timeBadgeText(clockReader.time)
-            font.family: "monospace"
+            font.family: Skin.monospaceFamily
             font.pixelSize: 11
             font.bold: true
             color: "white"
@@ -240,7 +240,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignRight
                 text: pane.timeText(clockReader.time)
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.94)
@@ -261,7 +261,7 @@ Rectangle {
                 width: 52
                 anchors.verticalCenter: parent.verticalCenter
                 text: pane.durationText
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: Qt.rgba(1, 1, 1, 0.94)

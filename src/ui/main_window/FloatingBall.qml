@@ -70,7 +70,7 @@ Item {
         visible: !(ball.model?.done ?? false)
         anchors.centerIn: parent
         text: ball.model?.percentText ?? ""
-        font.family: "monospace"
+        font.family: Skin.monospaceFamily
         font.pixelSize: 14
         font.bold: true
         color: Skin.titleInk

@@ -98,7 +98,7 @@ Item {
                 text: controls.canvas.elapsedText
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: Qt.rgba(1, 1, 1, 0.96)
             }
 
@@ -119,7 +119,7 @@ Item {
                 text: controls.canvas.durationText
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: Qt.rgba(1, 1, 1, 0.96)
             }
         }

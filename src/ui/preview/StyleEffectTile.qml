@@ -97,7 +97,7 @@ Rectangle {
                 text: tile.valueLabel
                 font.pointSize: 7.875  // 10.5 px at 96 dpi
                 font.weight: Font.DemiBold
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: tile.dimmedInk
             }
         }

@@ -2,8 +2,8 @@
 
 #include "app/appearance/continuous_corners.h"
 #include "app/appearance/skin_palette.h"
+#include "platform/text/interface_fonts.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -157,7 +157,7 @@ void TimelineLanesPainter::paintRuler(QPainter& painter, const TimelineLanesMode
   const QColor ink = skinBodyInk(model.skin);
   const QColor labelColour = forest ? white(0.86) : at(ink, 0.96);
   const QColor tickColour = forest ? white(0.28) : at(ink, 0.96 * 0.28);
-  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  QFont font(InterfaceFonts::monospaceFamily());
   font.setPixelSize(12);
   font.setWeight(QFont::Medium);
   painter.setFont(font);

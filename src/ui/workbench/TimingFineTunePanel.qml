@@ -78,7 +78,7 @@ Item {
                     text: "入 " + (panel.waveform?.startLabel ?? "")
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    font.family: "monospace"
+                    font.family: Skin.monospaceFamily
                     color: panel.headerInk
                 }
                 Text {
@@ -86,7 +86,7 @@ Item {
                     text: "出 " + (panel.waveform?.endLabel ?? "")
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
-                    font.family: "monospace"
+                    font.family: Skin.monospaceFamily
                     color: panel.headerInk
                 }
             }
@@ -109,7 +109,7 @@ Item {
                 text: panel.waveform?.lowerLabel ?? ""
                 font.pixelSize: 10
                 font.weight: Font.Medium
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: panel.hintInk
             }
             Text {
@@ -125,7 +125,7 @@ Item {
                 text: panel.waveform?.upperLabel ?? ""
                 font.pixelSize: 10
                 font.weight: Font.Medium
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: panel.hintInk
             }
         }

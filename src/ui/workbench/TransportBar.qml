@@ -182,7 +182,7 @@ Item {
                 text: bar.transport?.clockText(reader.time) ?? "00:00"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 color: bar.forest ? Qt.rgba(1, 1, 1, 0.92) : Skin.titleInk
             }
         }
@@ -200,7 +200,7 @@ Item {
             text: bar.transport?.durationText ?? "00:00"
             font.pixelSize: 12
             font.weight: Font.DemiBold
-            font.family: "monospace"
+            font.family: Skin.monospaceFamily
             color: bar.forest ? Qt.rgba(1, 1, 1, 0.82) : Qt.alpha(Skin.bodyInk, 0.96)
         }
     }

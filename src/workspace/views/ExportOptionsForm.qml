@@ -114,7 +114,7 @@ Item {
                 Layout.preferredWidth: 300
                 Layout.preferredHeight: 24
                 placeholderText: prompt.placeholder
-                font.family: "monospace"
+                font.family: Skin.monospaceFamily
                 text: prompt.text
                 onAccepted: prompt.answer(0, text)
             }

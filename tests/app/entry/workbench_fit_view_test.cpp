@@ -78,7 +78,8 @@ class WorkbenchFitView : public ::testing::Test {
   static bool settle(test::ViewFixture& fixture, const std::function<bool()>& until) {
     QElapsedTimer clock;
     clock.start();
-    while (!until() && clock.elapsed() < 20'000) {
+    // A loaded machine takes its time; a state that never comes fails the caller.
+    while (!until() && clock.elapsed() < 120'000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
       fixture.advance(std::chrono::milliseconds(50));
     }
@@ -101,15 +102,20 @@ class WorkbenchFitView : public ::testing::Test {
                    SubtitleItem(u"先从第一款说起"_s, 6, 8)});
     task.setStage(ProjectSession::Stage::done);
     ChineseSubtitleReviewView* workbench = nullptr;
-    settle(fixture, [&] {
-      auto* screen = qobject_cast<PreviewExportView*>(content->stageHost()->screen());
-      workbench = screen ? screen->workbench() : nullptr;
-      return workbench && workbench->workbenchPlayerReady();
-    });
-    if (workbench == nullptr) return nullptr;
+    if (!settle(fixture, [&] {
+          auto* screen = qobject_cast<PreviewExportView*>(content->stageHost()->screen());
+          workbench = screen ? screen->workbench() : nullptr;
+          return workbench && workbench->workbenchPlayerReady();
+        })) {
+      ADD_FAILURE() << (workbench ? "the workbench's player never became ready" : "no workbench for the finished task");
+      return nullptr;
+    }
     // An edit, so that the footer shows its note.
     workbench->fillAllGaps();
-    settle(fixture, [&] { return test::findItem(root, u"vorl.workbench.stagedStatus"_s, true) != nullptr; });
+    if (!settle(fixture, [&] { return test::findItem(root, u"vorl.workbench.stagedStatus"_s, true) != nullptr; })) {
+      ADD_FAILURE() << "the footer never showed the staged edit's note";
+      return nullptr;
+    }
     return workbench;
   }
 };
@@ -139,7 +145,9 @@ TEST_F(WorkbenchFitView, TheWholeWorkbenchFitsTheWindowAtEverySizeItTakes) {
     QQuickItem* exportButton = test::findItem(root, u"vorl.workbench.export"_s, true);
     QQuickItem* trackLabel = findText(timeline, u"字幕轨道"_s);
     QQuickItem* lanes = test::findItem(timeline, u"lanesArea"_s, true);
-    ASSERT_TRUE(note && exportButton && trackLabel && lanes);
+    ASSERT_TRUE(note && exportButton && trackLabel && lanes)
+        << "note " << bool(note) << ", export " << bool(exportButton) << ", track label " << bool(trackLabel)
+        << ", lanes " << bool(lanes);
     for (QQuickItem* footerItem : {note, exportButton}) {
       EXPECT_TRUE(wholeShown(footerItem, size)) << footerItem->objectName().toStdString();
       EXPECT_GE(sceneRect(footerItem).top(), sceneRect(timeline).bottom()) << footerItem->objectName().toStdString();

@@ -2,6 +2,7 @@
 
 #include "support/coded_wav.h"
 #include "support/fake_recognizer.h"
+#include "support/wait_until.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,16 +57,6 @@ class ChildProcessTest : public ::testing::Test {
     return o;
   }
 
-  // Waits until the process shows the given /proc state (or the time runs out).
-  static char waitForState(qint64 pid, char wanted) {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(5);
-    char state = processState(pid);
-    while (state != wanted && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(5));
-      state = processState(pid);
-    }
-    return state;
-  }
 
   QTemporaryDir dir_;
   QString tool_;
@@ -228,10 +219,10 @@ TEST_F(ChildProcessTest, SuspendedChildShowsStoppedStateAndResumes) {
   const qint64 pid = child.pid();
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(child.suspend());
-  EXPECT_EQ(waitForState(pid, 'T'), 'T');
+  EXPECT_EQ(test::waitForProcessState(pid, 'T'), 'T');
   EXPECT_FALSE(child.waitForExit(100));
   ASSERT_TRUE(child.resume());
-  EXPECT_EQ(waitForState(pid, 'S'), 'S');
+  EXPECT_EQ(test::waitForProcessState(pid, 'S'), 'S');
   child.stop();
   EXPECT_EQ(child.exitStatus(), 15);
   EXPECT_EQ(processState(pid), 0) << "the child was not reaped";
@@ -242,7 +233,7 @@ TEST_F(ChildProcessTest, StoppingASuspendedChildIsPromptAndReapsIt) {
   child.start();
   const qint64 pid = child.pid();
   child.suspend();
-  ASSERT_EQ(waitForState(pid, 'T'), 'T');
+  ASSERT_EQ(test::waitForProcessState(pid, 'T'), 'T');
   const auto before = steady_clock::now();
   child.stop(5000);
   EXPECT_LT(steady_clock::now() - before, milliseconds(2500)) << "the termination waited for the grace period";
@@ -298,9 +289,9 @@ TEST_F(ChildProcessTest, DrivenFromAPlainThreadWhileAnotherThreadPausesAndTermin
     status = child.exitStatus();
     ended = true;
   });
-  while (pid == 0) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_TRUE(test::waitUntil([&] { return pid != 0; })) << "the child never started";
   EXPECT_TRUE(child.suspend());
-  EXPECT_EQ(waitForState(pid, 'T'), 'T');
+  EXPECT_EQ(test::waitForProcessState(pid, 'T'), 'T');
   EXPECT_FALSE(ended);
   EXPECT_TRUE(child.resume());
   EXPECT_TRUE(child.terminate());
@@ -344,11 +335,11 @@ TEST_F(ChildProcessTest, StopAllRunningEndsEveryRunningChildOfEveryThread) {
       statuses[at] = child->exitStatus();
     });
   }
-  while (started < 3) std::this_thread::sleep_for(milliseconds(1));
-  while (!QFileInfo::exists(ready)) std::this_thread::sleep_for(milliseconds(1));  // past its trap
-  waitForState(paused.pid(), 'S');  // settled in its wait, past exec
+  ASSERT_TRUE(test::waitUntil([&] { return started == 3; })) << started << " of 3 started";
+  ASSERT_TRUE(test::waitUntil([&] { return QFileInfo::exists(ready); })) << "the deaf child never set its trap";
+  test::waitForProcessState(paused.pid(), 'S');  // settled in its wait, past exec
   paused.suspend();
-  EXPECT_EQ(waitForState(paused.pid(), 'T'), 'T');  // the threads are joined whatever happens
+  EXPECT_EQ(test::waitForProcessState(paused.pid(), 'T'), 'T');  // the threads are joined whatever happens
 
   const auto before = steady_clock::now();
   EXPECT_EQ(ChildProcess::stopAllRunning(300), 3);
@@ -424,9 +415,9 @@ TEST_F(ChildProcessTest, SuspendReachesTheChildsOwnChildren) {
   }
   ASSERT_GT(grandchild, 0);
   child.suspend();
-  EXPECT_EQ(waitForState(grandchild, 'T'), 'T');
+  EXPECT_EQ(test::waitForProcessState(grandchild, 'T'), 'T');
   child.stop(1000);
-  EXPECT_NE(waitForState(grandchild, 0), 'T');
+  EXPECT_NE(test::waitForProcessState(grandchild, 0), 'T');
 }
 
 }  // namespace

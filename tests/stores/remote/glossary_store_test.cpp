@@ -2,6 +2,7 @@
 
 #include "glossary_test_support.h"
 #include "service/account_client.h"
+#include "support/wait_until.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -376,9 +377,9 @@ TEST_F(GlossarySyncTest, RunsTakeTheSlotOneAfterAnotherInArrivalOrder) {
     cancelled->cancel();  // queued while cancelled: keeps its turn, then fails its first check
     EXPECT_THROW(store.sync(transport("second", false), cancelled), CancellationError);
   });
-  QThread::msleep(50);
+  EXPECT_TRUE(test::waitUntil([&] { return store.waitingSyncCount() == 1; }));
   std::thread third([&] { store.sync(transport("third", false)); });
-  QThread::msleep(50);
+  EXPECT_TRUE(test::waitUntil([&] { return store.waitingSyncCount() == 2; }));
   releaseFirst.set_value();
   first.join();
   second.join();

@@ -147,7 +147,8 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
     windowManager_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     windowManager_->start();
     windowManager_->waitForStarted(5000);
-    QThread::msleep(300);
+    if (!waitUntil([&] { return input_->hasWindowManager(); }, 10s))
+      return ::testing::AssertionFailure() << "the window manager did not take the screen";
   }
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -45,6 +45,11 @@ bool XInput::connected() const {
   return display_->handle != nullptr && XTestQueryExtension(display_->handle, &event, &error, &major, &minor);
 }
 
+bool XInput::hasWindowManager() const {
+  if (display_->handle == nullptr) return false;
+  return XGetSelectionOwner(display_->handle, XInternAtom(display_->handle, "WM_S0", False)) != None;
+}
+
 void XInput::sync() {
   if (display_->handle != nullptr) XSync(display_->handle, False);
 }

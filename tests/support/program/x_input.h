@@ -47,6 +47,8 @@ class XInput {
   bool closeWindow(const QString& title);
   // Waits until the server has handled everything sent.
   void sync();
+  // A window manager manages the screen (it owns the WM_S0 selection).
+  bool hasWindowManager() const;
 
  private:
   void button(int number, bool down);

@@ -1,5 +1,8 @@
 #include "support/view/view_test.h"
 
+#include "platform/text/interface_fonts.h"
+#include "support/view/hang_watchdog.h"
+#include "support/project_fonts.h"
 #include "support/view/stepped_animation_driver.h"
 
 #include <QApplication>
@@ -63,6 +66,7 @@ void ensureViewApplication() { ensureViewApplication(QSize(1920, 1080)); }
 
 void ensureViewApplication(QSize screenSize) {
   if (QCoreApplication::instance()) return;
+  startHangWatchdog();
   if (qEnvironmentVariableIsEmpty("DISPLAY")) startOwnXServer(screenSize);
   qputenv("QT_QPA_PLATFORM", "xcb");
   qputenv("QSG_RHI_BACKEND", "opengl");
@@ -80,11 +84,13 @@ void ensureViewApplication(QSize screenSize) {
     QDir().mkpath(path);
     qputenv(name, QFile::encodeName(path));
   }
+  useProjectFontsOnly(home.path());
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   static int argc = 1;
   static char name[] = "vorlane_view_test";
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);
+  InterfaceFonts::apply();
   SteppedAnimationDriver::instance();
 }
 

@@ -2,7 +2,9 @@
 
 // Running Qt Quick views in tests: a QApplication on X11 with Mesa's software
 // OpenGL (one rasteriser thread), the Basic controls style, the basic render
-// loop and a stepped animation clock, so a grab is the same on every run.
+// loop, a stepped animation clock and the project's fonts alone (the
+// program's interface families, support/project_fonts.h), so a grab is the
+// same on every run and every machine.
 // Without a DISPLAY (as scripts/test.sh runs the tests) the first view test
 // of a process starts its own Xvfb, so parallel tests never share focus or
 // the pointer.

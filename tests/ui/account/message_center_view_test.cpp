@@ -113,8 +113,18 @@ TEST_F(MessageCenterViewTest, BothSectionsAndTheBannerInEachSkin) {
     EXPECT_TRUE(title->property("truncated").toBool());  // one line, cut
     EXPECT_TRUE(test::matchesReference(half().copy(0, 0, 380, 21), u"ui/account/references/banner_"_s + name + u".png"_s));
 
+    // Opening reads the section afresh and refreshes the announcements: the
+    // picture waits for both replies to have arrived, not for a stale list.
+    ASSERT_TRUE(settle([&] { return !announcements_->isRefreshing() && !centre_->isLoading(); }));
+    const size_t listed = service_->requests(u"/v1/notifications"_s).size();
+    const size_t fetched = service_->requests(u"/v1/app/announcements"_s).size();
     announcements_->openMessageCenter(MessageCenterSection::account);
-    ASSERT_TRUE(settle([&] { return centre_->notifications().size() == 3 && !centre_->isLoading(); }));
+    ASSERT_TRUE(settle([&] {
+      return service_->requests(u"/v1/notifications"_s).size() > listed &&
+             service_->requests(u"/v1/app/announcements"_s).size() > fetched && !centre_->isLoading() &&
+             !announcements_->isRefreshing() && centre_->notifications().size() == 3;
+    })) << "notifications " << centre_->notifications().size() << ", loading " << centre_->isLoading()
+        << ", refreshing " << announcements_->isRefreshing();
     step();
     EXPECT_NE(named(u"vorl.messages.unreadLine"_s), nullptr);
     EXPECT_TRUE(test::matchesReference(half(), u"ui/account/references/messages_account_"_s + name + u".png"_s));

@@ -3,6 +3,7 @@
 #include "ui/main_window/processing_animation_items.h"
 #include "ui/main_window/processing_animations.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,8 +138,9 @@ TEST(ProcessingAnimations, ImageSequenceStepsAndStopsWithItsItem) {
   container->setFrames({a, b}, {0.01, 0.01});
   EXPECT_EQ(container->frameIndex(), 0);
   EXPECT_TRUE(container->timerActive());
-  QTest::qWait(50);
-  EXPECT_GE(container->frameIndex(), 0);
+  // The timer steps to the second frame (however late a loaded machine runs it).
+  QSignalSpy stepped(container, &AnimatedImageContainer::frameIndexChanged);
+  EXPECT_TRUE(stepped.wait(10000)) << "frame " << container->frameIndex();
   delete container;  // its timer goes with it
 }
 

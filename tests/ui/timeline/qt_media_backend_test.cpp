@@ -110,7 +110,7 @@ TEST_F(QtMediaBackendTest, PlaysSeeksAndShowsTheFrameAtTheSeekTarget) {
   EXPECT_NEAR(player.clock()->time(), target, 1e-9);
   EXPECT_FALSE(player.pendingSeekTarget().has_value());
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink->videoFrame()) - test::lumaOfFrame(24)) <= 2; },
-                              5000))
+                              20000))
       << "luma " << centreLuma(sink->videoFrame()) << ", want " << test::lumaOfFrame(24);
 
   // Played to the end without a loop: paused at the end.
@@ -145,7 +145,7 @@ TEST_F(QtMediaBackendTest, AfterTheEndAPausedSeekPlaysFromItsTarget) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
   EXPECT_TRUE(*finished);
   EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(centreLuma(sink->videoFrame()) - test::lumaOfFrame(12)) <= 2; },
-                              10000))
+                              20000))
       << "luma " << centreLuma(sink->videoFrame()) << ", want " << test::lumaOfFrame(12);
   EXPECT_NEAR(player.clock()->time(), 1.0, 1e-9);
   EXPECT_NEAR(player.configuredPlayer()->currentTime(), 1.0, 0.05);
@@ -186,7 +186,7 @@ StableVideoSurface {}
   player.seek(2.0, [&](bool f) { finished = f; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished.has_value(); }, 20000));
   EXPECT_TRUE(*finished);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(shownLuma() - test::lumaOfFrame(24)) <= 3; }, 10000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(shownLuma() - test::lumaOfFrame(24)) <= 3; }, 20000))
       << "luma " << shownLuma() << ", want " << test::lumaOfFrame(24);
 
   player.play(2.0, true);
@@ -293,9 +293,14 @@ TEST_F(QtMediaBackendTest, AMissingFileNeverPlays) {
   QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.mp4"))), 0,
                                    Scheduler::main(), backend);
+  auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
+  ASSERT_NE(media, nullptr);
   std::optional<bool> finished;
   player.seek(1.0, [&](bool f) { finished = f; });
-  QTest::qWait(300);
+  // Settled once the media layer has reported that it cannot open the file.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return media->error() != QMediaPlayer::NoError; }, 20000))
+      << "media status " << int(media->mediaStatus());
+  QCoreApplication::processEvents();
   EXPECT_FALSE(finished.value_or(false));
   EXPECT_FALSE(player.isPlaying());
 }

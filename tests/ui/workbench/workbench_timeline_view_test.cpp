@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace vorlane;
 using namespace Qt::StringLiterals;
 using test::line;
@@ -206,17 +208,31 @@ TEST_F(TimelineSectionView, ZoomKeysAndThePlayhead) {
   settle(fixture);
   EXPECT_DOUBLE_EQ(timeline_->layout().width, 12 * 120 * 0.75);
 
-  // Frames are drawn only when grabbed: the zoom's repaint lands before the
-  // count, and a frame after the move shows whether the lanes repainted.
+  // Frames are drawn only when grabbed. The lanes are idle once a grab paints
+  // nothing: the zoom's repaint, and any the X server's late exposures and
+  // resizes cause on a loaded machine, land before the count. A frame after
+  // the move then shows whether the lanes repainted.
   auto* lanes = find<TimelineLanesItem>(fixture);
-  fixture.grab();
+  ASSERT_NE(lanes, nullptr);
+  const auto idle = [&] {
+    const int before = lanes->paintCount();
+    fixture.grab();
+    return lanes->paintCount() == before;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(idle, 10000)) << "the lanes kept repainting: " << lanes->paintCount() << " paints";
   const int paints = lanes->paintCount();
   player().publishClockTime(20);
   settle(fixture);
-  fixture.grab();
   auto* playhead = find<TimelinePlayheadItem>(fixture);
   ASSERT_NE(playhead, nullptr);
-  EXPECT_NEAR(playhead->x() + TimelinePlayheadItem::lineOffset + 0.75, 20 * timeline_->layout().scale, 0.01);
+  const double headAt = 20 * timeline_->layout().scale;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        fixture.grab();
+        return std::abs(playhead->x() + TimelinePlayheadItem::lineOffset + 0.75 - headAt) <= 0.01;
+      },
+      10000))
+      << "playhead at " << playhead->x() + TimelinePlayheadItem::lineOffset + 0.75 << ", want " << headAt;
   // Playback moves the playhead, not the lanes.
   EXPECT_EQ(lanes->paintCount(), paints);
 }
