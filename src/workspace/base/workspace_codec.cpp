@@ -8,6 +8,7 @@
 #include <exception>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 namespace vorlane::workspace_codec {
 
@@ -62,9 +63,55 @@ void appendEscapingSlashes(QByteArray& out, std::string_view text) {
               QStringLiteral("文件不是有效的 JSON：%1").arg(QString::fromUtf8(e.what())));
 }
 
+// A key given twice in one object would silently keep its last value (a
+// task list followed by "sessions":[] reads as no tasks), so the root and
+// each task refuse one. Keys are tracked for those objects only: the
+// workspace root, the elements of its "sessions" array, and, parsed on its
+// own, a task's root.
+class DuplicateKeyCheck {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        objects_.push_back(Frame{depth == 0 || (depth == 2 && inSessions_), {}});
+        break;
+      case json::parse_event_t::object_end:
+        objects_.pop_back();
+        break;
+      case json::parse_event_t::array_start:
+        if (depth == 1) inSessions_ = rootKey_ == "sessions";
+        break;
+      case json::parse_event_t::array_end:
+        if (depth == 1) inSessions_ = false;
+        break;
+      case json::parse_event_t::key:
+        if (depth == 1) rootKey_ = parsed.get_ref<const std::string&>();
+        if (!objects_.empty() && objects_.back().checked &&
+            !objects_.back().keys.insert(parsed.get_ref<const std::string&>()).second) {
+          throw Error("ProjectSnapshotStore", "duplicateKey",
+                      QStringLiteral("文件中的键“%1”出现了不止一次")
+                          .arg(QString::fromStdString(parsed.get_ref<const std::string&>())));
+        }
+        break;
+      case json::parse_event_t::value:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool checked;
+    std::unordered_set<std::string> keys;
+  };
+  std::vector<Frame> objects_;
+  std::string rootKey_;
+  bool inSessions_ = false;
+};
+
 json parse(std::string_view text) {
   try {
-    return json::parse(text.begin(), text.end());
+    return json::parse(text.begin(), text.end(), DuplicateKeyCheck());
   } catch (const json::exception& e) {
     invalidJSON(e);
   }
