@@ -210,6 +210,8 @@ TEST_F(ProjectSnapshotStoreTest, AKeyGivenTwiceMakesTheFileUnreadableAndItIsKept
       {"an empty list, then the tasks", QByteArray(golden).insert(1, "\"sessions\":[],")},
       {"the version twice", QByteArray(golden).insert(1, "\"version\":3,")},
       {"a task's name twice", QByteArray(golden).insert(firstTaskName, "\"projectName\":\"别的\",")},
+      {"a task's name twice, once spelt with an escape",
+       QByteArray(golden).insert(firstTaskName, "\"projectNam\\u0065\":\"别的\",")},
   };
   const QString key = QStringLiteral("local");
   for (const auto& row : table) {
