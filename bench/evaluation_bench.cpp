@@ -115,7 +115,7 @@ void BM_BootstrapCER(benchmark::State& state) {
   // 2,000 resamples of 500 samples.
   std::mt19937 random(9);
   std::vector<BootstrapCase> cases;
-  for (int k = 0; k < 500; ++k) cases.push_back({random() % 50, 200 + random() % 800});
+  for (int k = 0; k < 500; ++k) cases.push_back({std::int64_t(random() % 50), std::int64_t(200 + random() % 800)});
   for (auto _ : state) benchmark::DoNotOptimize(bootstrapCER(cases, 2000, 20260803));
 }
 BENCHMARK(BM_BootstrapCER)->Unit(benchmark::kMillisecond);

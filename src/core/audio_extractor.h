@@ -53,9 +53,11 @@ struct AudioExtractor {
   // - progress: after every buffer, its time over the whole file's duration
   //   (also with a time range), in 0…1; not called when the duration is unknown.
   // - cancel: checked around every buffer, also while paused.
+  // A file whose header states a longer duration than its audio has (an
+  // estimate, a broken encoder's header) gives the audio that is there.
   // Throws ExtractError (noAudioTrack; readerFailed for a damaged, truncated or
-  // undecodable stream, for a file whose audio stops clearly before the end
-  // its track states, and for a whole track without samples), MediaError
+  // undecodable stream, for a file whose own index lists audio beyond its
+  // end, and for a whole track without samples), MediaError
   // when the file cannot be opened,
   // CancellationError, WavFileWriter::WriteError.
   static void extract16kWav(const QString& from, const QString& to,

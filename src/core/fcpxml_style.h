@@ -16,62 +16,69 @@ namespace vorlane {
 struct CharStyleSpan;  // core/char_style_span.h, included at the end
 struct SubtitleItem;   // core/subtitle_item.h
 
+// A colour of four components, nominally 0...1 and stored unchanged.
+struct FCPXMLFontColor {
+  double red = 0;
+  double green = 0;
+  double blue = 0;
+  double alpha = 0;
+
+  constexpr FCPXMLFontColor() = default;
+  constexpr FCPXMLFontColor(double red, double green, double blue, double alpha)
+      : red(red), green(green), blue(blue), alpha(alpha) {}
+
+  static const FCPXMLFontColor white;  // (1, 1, 1, 1)
+  static const FCPXMLFontColor black;  // (0, 0, 0, 1)
+  static const FCPXMLFontColor clear;  // (0, 0, 0, 0)
+
+  // The text FCPXML colour attributes take, e.g. "0.12 0.86 0.96 0.92".
+  QString fcpxmlString() const;
+
+  bool operator==(const FCPXMLFontColor&) const = default;
+};
+
+// The subtitle style; the member initialisers are the application's defaults.
+// It and the colour live outside FCPXMLGenerator: inside it, where its cues
+// hold an optional style, a nested type with member initialisers is not yet
+// default-constructible to clang, and JSON reading needs that.
+struct FCPXMLStyle {
+  QString zhFont = QStringLiteral("PingFangSC-Medium");
+  QString enFont = QStringLiteral("InaiMathi");
+  FCPXMLFontColor zhColor{1, 1, 1, 1};
+  FCPXMLFontColor enColor{1, 1, 1, 1};
+  bool zhFillEnabled = true;
+  bool enFillEnabled = true;
+  bool zhStrokeEnabled = false;
+  bool enStrokeEnabled = false;
+  FCPXMLFontColor zhStrokeColor{0, 0, 0, 1};
+  FCPXMLFontColor enStrokeColor{0, 0, 0, 1};
+  int strokeWidth = 3;
+  bool backgroundEnabled = false;
+  FCPXMLFontColor backgroundColor{0, 0, 0, 0.56};
+  bool glowEnabled = false;
+  FCPXMLFontColor glowColor{0.12, 0.86, 0.96, 0.92};
+  int glowRadius = 8;
+  int zhSize = 55;
+  int enSize = 40;
+  int fontSpacing = 0;
+  bool secondLanguageOnTop = false;
+  std::optional<int> posX;
+  std::optional<int> posY;
+  std::optional<int> maxW;
+
+  bool operator==(const FCPXMLStyle&) const = default;
+};
+
 // The FCPXML writer's generator and the value types every subtitle writer
 // shares. The operations below the value types are implemented in the export
 // library (src/export).
 struct FCPXMLGenerator {
-  // A colour of four components, nominally 0...1 and stored unchanged.
-  struct FontColor {
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    double alpha = 0;
-
-    constexpr FontColor() = default;
-    constexpr FontColor(double red, double green, double blue, double alpha)
-        : red(red), green(green), blue(blue), alpha(alpha) {}
-
-    static const FontColor white;  // (1, 1, 1, 1)
-    static const FontColor black;  // (0, 0, 0, 1)
-    static const FontColor clear;  // (0, 0, 0, 0)
-
-    // The text FCPXML colour attributes take, e.g. "0.12 0.86 0.96 0.92".
-    QString fcpxmlString() const;
-
-    bool operator==(const FontColor&) const = default;
-  };
-
   // Document mode of an export.
   enum class Mode { bilingual, zh };
 
-  // The subtitle style; the member initialisers are the application's defaults.
-  struct Style {
-    QString zhFont = QStringLiteral("PingFangSC-Medium");
-    QString enFont = QStringLiteral("InaiMathi");
-    FontColor zhColor{1, 1, 1, 1};
-    FontColor enColor{1, 1, 1, 1};
-    bool zhFillEnabled = true;
-    bool enFillEnabled = true;
-    bool zhStrokeEnabled = false;
-    bool enStrokeEnabled = false;
-    FontColor zhStrokeColor{0, 0, 0, 1};
-    FontColor enStrokeColor{0, 0, 0, 1};
-    int strokeWidth = 3;
-    bool backgroundEnabled = false;
-    FontColor backgroundColor{0, 0, 0, 0.56};
-    bool glowEnabled = false;
-    FontColor glowColor{0.12, 0.86, 0.96, 0.92};
-    int glowRadius = 8;
-    int zhSize = 55;
-    int enSize = 40;
-    int fontSpacing = 0;
-    bool secondLanguageOnTop = false;
-    std::optional<int> posX;
-    std::optional<int> posY;
-    std::optional<int> maxW;
-
-    bool operator==(const Style&) const = default;
-  };
+  // The shared value types, defined above (see FCPXMLStyle).
+  using FontColor = FCPXMLFontColor;
+  using Style = FCPXMLStyle;
 
   // A timeline frame rate: one frame lasts numerator / denominator seconds.
   struct FrameRate {

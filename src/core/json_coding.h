@@ -75,13 +75,24 @@ double finite(double value, const char* key);
 
 inline json toJSON(const QString& s) { return s.toStdString(); }
 
+// A record through its from_json. Not json::get<T>(), which asks whether T
+// is default-constructible: for a type nested in a class with member
+// initialisers, clang may have settled that as false while the enclosing
+// class was still being defined.
+template <class T>
+T read(const json& value) {
+  T out;
+  value.get_to(out);
+  return out;
+}
+
 // A nested record; a failure inside it is reported with key in its path.
 template <class T>
 std::optional<T> optionalRecord(const json& object, const char* key) {
   const json* value = field(object, key);
   if (value == nullptr) return std::nullopt;
   try {
-    return value->get<T>();
+    return read<T>(*value);
   } catch (const JSONCodingError& e) {
     throw e.inside(key);
   }
@@ -104,7 +115,7 @@ std::vector<T> optionalRecordArray(const json& object, const char* key) {
   out.reserve(value->size());
   for (size_t i = 0; i < value->size(); ++i) {
     try {
-      out.push_back((*value)[i].get<T>());
+      out.push_back(read<T>((*value)[i]));
     } catch (const JSONCodingError& e) {
       throw e.inside(std::string(key) + "[" + std::to_string(i) + "]");
     }

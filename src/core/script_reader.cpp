@@ -206,12 +206,21 @@ void requireRegularFile(const QString& path) {
 }
 
 QString readUtf8File(const QString& path) {
+  using FileError = ScriptReader::FileError;
+  constexpr qint64 limit = ScriptReader::maxTextFileBytes;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, file.errorString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw ScriptReader::FileError(ScriptReader::FileError::Case::unreadable, path, file.errorString());
+  if (!file.open(QIODevice::ReadOnly)) throw FileError(FileError::Case::unreadable, path, file.errorString());
+  if (file.size() > limit) throw FileError(FileError::Case::tooLarge, path);
+  // Read in blocks against the limit too: the file may grow while it is read.
+  QByteArray bytes;
+  bytes.reserve(file.size());
+  for (;;) {
+    const QByteArray block = file.read(1 << 20);
+    if (block.isEmpty()) break;
+    bytes += block;
+    if (bytes.size() > limit) throw FileError(FileError::Case::tooLarge, path);
+  }
+  if (file.error() != QFileDevice::NoError) throw FileError(FileError::Case::unreadable, path, file.errorString());
   std::optional<QString> text = decodeUtf8(bytes);
   if (!text) throw ScriptReader::FileError(ScriptReader::FileError::Case::notUTF8, path);
   return *text;
@@ -238,6 +247,7 @@ QString toString(ScriptReader::ReaderError::Case errorCase) {
 QString toString(ScriptReader::FileError::Case errorCase) {
   switch (errorCase) {
     case ScriptReader::FileError::Case::unreadable: return QStringLiteral("unreadable");
+    case ScriptReader::FileError::Case::tooLarge: return QStringLiteral("tooLarge");
     case ScriptReader::FileError::Case::notUTF8: return QStringLiteral("notUTF8");
     case ScriptReader::FileError::Case::launchFailed: return QStringLiteral("launchFailed");
   }
@@ -254,6 +264,11 @@ QString fileErrorMessage(ScriptReader::FileError::Case errorCase, const QString&
   switch (errorCase) {
     case ScriptReader::FileError::Case::unreadable:
       message = QStringLiteral("无法读取文件“%1”。").arg(path);
+      break;
+    case ScriptReader::FileError::Case::tooLarge:
+      message = QStringLiteral("文件“%1”太大，超过 %2 MB，不像字幕或文稿文件。")
+                    .arg(path)
+                    .arg(ScriptReader::maxTextFileBytes / (1024 * 1024));
       break;
     case ScriptReader::FileError::Case::notUTF8:
       message = QStringLiteral("文件“%1”不是 UTF-8 编码的文本。").arg(path);

@@ -18,6 +18,11 @@ struct ScriptReader {
   // The extensions offered for scripts, in menu order.
   static const QStringList supportedExtensions;
 
+  // A plain text file larger than this is refused before it is read: the
+  // longest real subtitle file or transcript is a few MB, and reading a huge
+  // file whole would take the machine's memory.
+  static constexpr std::int64_t maxTextFileBytes = 64LL * 1024 * 1024;
+
   // A word-processor document that could not be turned into text. No message
   // of its own: the caller words the failure.
   class ReaderError : public Error {
@@ -35,11 +40,12 @@ struct ScriptReader {
     QString path_;
   };
 
-  // The file could not be read, was not UTF-8 text, or a converter program
-  // could not be started.
+  // The file could not be read, was larger than any script or subtitle file
+  // (maxTextFileBytes), was not UTF-8 text, or a converter program could not
+  // be started.
   class FileError : public Error {
    public:
-    enum class Case { unreadable, notUTF8, launchFailed };
+    enum class Case { unreadable, tooLarge, notUTF8, launchFailed };
 
     FileError(Case errorCase, QString path, const QString& detail = {});
 
@@ -78,7 +84,7 @@ struct ScriptReader {
 
   // A plain text file (a subtitle file, say) as strict UTF-8, a leading
   // byte-order mark dropped; never with replacement characters. Throws
-  // FileError (unreadable, notUTF8).
+  // FileError (unreadable, tooLarge, notUTF8).
   static QString readUTF8Text(const QString& path);
 
   // Drops 【notes】, blank lines and surrounding whitespace of each line, and

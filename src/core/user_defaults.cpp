@@ -1,5 +1,7 @@
 #include "core/user_defaults.h"
 
+#include "core/set_aside_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -22,6 +26,23 @@ using nlohmann::json;
 
 // Data is the one kind JSON has no form for; it is written as {"data": base64}.
 constexpr const char* kDataKey = "data";
+
+// A value of a kind this version does not read (an object, an array of
+// non-strings, null, an integer beyond 64 bits), as the file held it: kept so
+// that writing another key does not drop a newer version's settings. Reads
+// see nothing under its key.
+struct KeptJSON {
+  std::string text;
+  bool operator==(const KeptJSON&) const = default;
+};
+
+}  // namespace
+}  // namespace vorlane
+
+Q_DECLARE_METATYPE(vorlane::KeptJSON)
+
+namespace vorlane {
+namespace {
 
 bool isStorable(const QVariant& value) {
   switch (value.typeId()) {
@@ -60,13 +81,20 @@ std::optional<json> toJSON(const QVariant& value) {
     case QMetaType::QByteArray:
       return json{{kDataKey, value.toByteArray().toBase64().toStdString()}};
     default:
+      if (value.canConvert<KeptJSON>()) return json::parse(value.value<KeptJSON>().text, nullptr, false);
       return std::nullopt;
   }
 }
 
-std::optional<QVariant> fromJSON(const json& value) {
+// The value as this version reads it; none for a kind it does not know.
+std::optional<QVariant> readable(const json& value) {
   if (value.is_boolean()) return QVariant(value.get<bool>());
-  if (value.is_number_integer()) return QVariant(static_cast<double>(value.get<qint64>()));
+  // Whole numbers stay whole, so they are written back exactly.
+  if (value.is_number_unsigned()) {
+    if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
+    return QVariant(static_cast<qint64>(value.get<std::uint64_t>()));
+  }
+  if (value.is_number_integer()) return QVariant(value.get<qint64>());
   if (value.is_number()) return QVariant(value.get<double>());
   if (value.is_string()) return QVariant(QString::fromStdString(value.get<std::string>()));
   if (value.is_array()) {
@@ -86,17 +114,26 @@ std::optional<QVariant> fromJSON(const json& value) {
   return std::nullopt;
 }
 
-bool readJSON(QIODevice& device, QSettings::SettingsMap& map) {
-  const QByteArray bytes = device.readAll();
-  if (bytes.trimmed().isEmpty()) return true;
+QVariant fromJSON(const json& value) {
+  if (std::optional<QVariant> v = readable(value)) return *v;
+  return QVariant::fromValue(KeptJSON{value.dump()});
+}
+
+// The file's settings; none when it is not a JSON object (an empty file is
+// no settings yet).
+std::optional<QSettings::SettingsMap> decodeFile(const QByteArray& bytes) {
+  QSettings::SettingsMap map;
+  if (bytes.trimmed().isEmpty()) return map;
   const json document = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  if (document.is_discarded() || !document.is_object()) {
-    qCWarning(lcDefaults) << "unreadable defaults file ignored";
-    return false;
-  }
-  for (const auto& [key, value] : document.items()) {
-    if (std::optional<QVariant> v = fromJSON(value)) map.insert(QString::fromStdString(key), *v);
-  }
+  if (document.is_discarded() || !document.is_object()) return std::nullopt;
+  for (const auto& [key, value] : document.items()) map.insert(QString::fromStdString(key), fromJSON(value));
+  return map;
+}
+
+bool readJSON(QIODevice& device, QSettings::SettingsMap& map) {
+  std::optional<QSettings::SettingsMap> decoded = decodeFile(device.readAll());
+  if (!decoded) return false;
+  map = std::move(*decoded);
   return true;
 }
 
@@ -146,6 +183,7 @@ void UserDefaults::registerDefaults(const QVariantMap& values) {
 QVariant UserDefaults::object(const QString& key) const {
   std::lock_guard lock(lock_);
   QVariant value = settings()->value(key);
+  if (value.userType() == qMetaTypeId<KeptJSON>()) value = QVariant();
   if (!value.isValid()) value = registered_.value(key);
   if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) value = QVariant(value.toDouble());
   return value;
@@ -187,6 +225,7 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
     return;
   }
   std::lock_guard lock(lock_);
+  setAsideIfUnreadableLocked();
   std::unique_ptr<QSettings> file = settings();
   file->setValue(key, value);
   syncLocked(*file);
@@ -194,9 +233,26 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
 
 void UserDefaults::remove(const QString& key) {
   std::lock_guard lock(lock_);
+  setAsideIfUnreadableLocked();
   std::unique_ptr<QSettings> file = settings();
   file->remove(key);
   syncLocked(*file);
+}
+
+void UserDefaults::setAsideIfUnreadableLocked() {
+  // Read here rather than trusting QSettings: it writes over a file it could
+  // not read, with only the new keys, and its cache may not read it again.
+  QFile file(filePath_);
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
+  const bool readable = decodeFile(file.readAll()).has_value();
+  file.close();
+  if (readable) return;
+  if (const std::optional<QString> aside = setAsideUnreadableFile(filePath_)) {
+    qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，已另存为: %1").arg(*aside);
+  } else {
+    qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
+  }
+  makeOwnerOnly(filePath_);
 }
 
 std::unique_ptr<QSettings> UserDefaults::settings() const {

@@ -17,8 +17,10 @@ namespace vorlane {
 // Small preferences kept across launches: QSettings (organisation and
 // application "Vorlane") in a JSON file that keeps booleans, numbers, strings,
 // string arrays and data apart, so a value stored as one kind never reads as
-// another. The file may hold a development login session, so it is
-// owner-only (0600). Safe from any thread.
+// another. Values of other kinds (written by a newer version) read as absent
+// but stay in the file as they were; a file that cannot be read is set aside
+// under a dated name before it is replaced. The file may hold a development
+// login session, so it is owner-only (0600). Safe from any thread.
 class UserDefaults {
  public:
   // The application's defaults, created on first use in the user's
@@ -55,6 +57,9 @@ class UserDefaults {
   // outside the lock.
   std::unique_ptr<QSettings> settings() const;
   void syncLocked(QSettings& file);
+  // A file that is not a JSON object is renamed to a dated name (and said so
+  // on standard error) before anything is written over it.
+  void setAsideIfUnreadableLocked();
 
   QString filePath_;
   mutable std::mutex lock_;

@@ -25,9 +25,6 @@ SessionNames& sessionNamesForTesting() {
   return names;
 }
 
-// Pictures are drawn this long before their line starts and freed after it ends.
-constexpr double kPictureLead = 1.0;
-
 int roundedAtLeastOne(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
 
 // Draws the visible layers of each frame; keeps only the pictures of lines near the frame's time.

@@ -77,9 +77,18 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
   PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(wavName);
   const QString wav = folder.filePath(wavName);
 
-  const MediaProbe::Info mediaInfo = MediaProbe::probe(inputs.mediaURL);
+  MediaProbe::Info mediaInfo = MediaProbe::probe(inputs.mediaURL);
   AudioExtractor::extract16kWav(
       inputs.mediaURL, wav, pauseGate, std::nullopt, [&](double p) { report(Phase::extracting(p)); }, cancel);
+  // A header may state more than the audio holds (an estimate, a broken
+  // encoder); from here on the audio's own length counts. A video keeps its
+  // length: its picture may rightly run on after the sound.
+  const double decodedDuration = double(std::max<qint64>(0, QFileInfo(wav).size() - 44)) / (2 * 16000);
+  double recognitionDuration = mediaInfo.duration;
+  if (mediaInfo.duration - decodedDuration > std::max(0.5, 0.02 * mediaInfo.duration)) {
+    recognitionDuration = decodedDuration;
+    if (!mediaInfo.width) mediaInfo.duration = decodedDuration;
+  }
 
   waitAtGate();
   report(Phase::transcribing(0));
@@ -107,7 +116,7 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
     return *script;
   };
   const bool hybridLocal = qgetenv("VORL_HYBRID_LOCAL_ASR") == "1";
-  const double duration = mediaInfo.duration;
+  const double duration = recognitionDuration;
 
   const auto senseVoiceCandidate = [&] {
     return senseVoice->transcribeCandidate(

@@ -190,7 +190,7 @@ QString AccountClient::submitFeedback(const QString& category, const QString& de
 }
 
 void AccountClient::storeSession(const json& authResponse, const QString& email) {
-  const QString accessToken = reply_reading::requiredString(authResponse, "accessToken");
+  const QString accessToken = reply_reading::requiredHeaderToken(authResponse, "accessToken");
   const json* expiresAt = member(authResponse, "expiresAt");
   if (expiresAt == nullptr || !expiresAt->is_number()) throw ClientError::badResponse();
   const double expiry = expiresAt->get<double>();

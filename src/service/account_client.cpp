@@ -5,10 +5,10 @@
 #include "core/notification_center.h"
 #include "core/updater_version.h"
 #include "service/account_session.h"
+#include "service/reply_reading.h"
 #include "service/service_logging.h"
 
 #include <QHostAddress>
-#include <QStringDecoder>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,15 +60,33 @@ QByteArray serialise(const json& body) {
   }
 }
 
-QString messageOf(const std::optional<json>& reply, const QByteArray& body) {
+// A little of a reply body for the log: never a whole page, and nothing
+// that could forge or garble log lines.
+QString excerptForLog(const QByteArray& body) {
+  constexpr qsizetype kBytes = 160;
+  QString text = QString::fromUtf8(body.left(kBytes));
+  for (QChar& c : text) {
+    if (!c.isPrint()) c = u' ';
+  }
+  text = text.simplified();
+  if (body.size() > kBytes) text += QStringLiteral("…");
+  return text;
+}
+
+// The service words its refusals in a JSON object's "error" text. Anything
+// else (a proxy's or a crashed server's page, plain text, no body) is not
+// for the user to read: it gets the generic message with the status.
+QString messageOf(const std::optional<json>& reply, const QByteArray& body, int status) {
   if (reply) {
     const auto it = reply->find("error");
     if (it != reply->end() && it->is_string()) return QString::fromStdString(it->get<std::string>());
   }
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(body);
-  if (decoder.hasError()) return QStringLiteral("请求失败");
-  return text;
+  qCWarning(lcService).noquote() << QStringLiteral("service replied %1 without a message (%2 bytes): %3")
+                                        .arg(status)
+                                        .arg(body.size())
+                                        .arg(excerptForLog(body));
+  if (status <= 0) return QStringLiteral("请求失败");
+  return QStringLiteral("请求失败（HTTP %1）").arg(status);
 }
 
 }  // namespace
@@ -145,6 +163,15 @@ json AccountClient::postJSON(const QString& path, const json& body, const std::o
   const std::optional<QUrl> url = requestURL(path);
   if (!url) throw ClientError::badResponse();
 
+  const QByteArray version = Updater::currentVersion().toUtf8();
+  const QByteArray token = accessToken ? accessToken->toUtf8() : QByteArray();
+  const QByteArray requestTag = requestID ? requestID->toUtf8() : QByteArray();
+  if (!reply_reading::isVisibleASCII(version) || !reply_reading::isVisibleASCII(token) ||
+      !reply_reading::isVisibleASCII(requestTag)) {
+    qCWarning(lcService) << "refused to send a header value that is not visible ASCII";
+    throw ClientError::badResponse();
+  }
+
   HTTPClientSession::Request request;
   request.url = *url;
   request.headers = {
@@ -152,17 +179,27 @@ json AccountClient::postJSON(const QString& path, const json& body, const std::o
       {"Accept", "application/json"},
       {"Cache-Control", "no-store"},
       {"X-App-Build", QByteArray::number(Updater::currentBuild())},
-      {"X-App-Version", Updater::currentVersion().toUtf8()},
+      {"X-App-Version", version},
       {"X-App-Channel", "stable"},
       // The value the service knows desktop clients by.
       {"X-App-Platform", "macos"},
   };
-  if (accessToken) request.headers.emplace_back("Authorization", "Bearer " + accessToken->toUtf8());
-  if (requestID) request.headers.emplace_back("X-Request-ID", requestID->toUtf8());
+  if (accessToken) request.headers.emplace_back("Authorization", "Bearer " + token);
+  if (requestID) request.headers.emplace_back("X-Request-ID", requestTag);
   request.body = serialise(body);
   request.timeout = timeoutFor(path);
+  request.maxBodyBytes = maxReplyBytes;
 
-  const HTTPClientSession::Response response = session.send(request, cancellation);
+  HTTPClientSession::Response response;
+  try {
+    response = session.send(request, cancellation);
+  } catch (const ReplyTooLargeError&) {
+    // A broken proxy or a captive portal, not the service.
+    qCWarning(lcService).noquote() << QStringLiteral("reply to %1 exceeded %2 bytes; request stopped")
+                                          .arg(path)
+                                          .arg(maxReplyBytes);
+    throw ClientError::badResponse();
+  }
 
   std::optional<json> reply;
   {
@@ -175,16 +212,16 @@ json AccountClient::postJSON(const QString& path, const json& body, const std::o
     case 426: {
       NotificationCenter::shared().post(vorlUpgradeRequired,
                                         reply ? QVariant::fromValue(*reply) : QVariant());
-      throw ClientError::http(426, messageOf(reply, response.body), reply);
+      throw ClientError::http(426, messageOf(reply, response.body, 426), reply);
     }
     case 401:
       if (AccountSession::clear(accessToken)) NotificationCenter::shared().post(accountChanged);
-      throw ClientError::http(401, messageOf(reply, response.body), reply);
+      throw ClientError::http(401, messageOf(reply, response.body, 401), reply);
     case 200:
       if (!reply) throw ClientError::badResponse();
       return *std::move(reply);
     default:
-      throw ClientError::http(response.status, messageOf(reply, response.body), reply);
+      throw ClientError::http(response.status, messageOf(reply, response.body, response.status), reply);
   }
 }
 

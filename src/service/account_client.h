@@ -78,6 +78,12 @@ class AccountClient {
   // 127.0.0.1.
   static bool isLocalPreviewEnvironment();
 
+  // The largest reply body a call accepts, far above any real reply (the
+  // largest, a long recording's proofreading or a whole glossary, are a few
+  // MB). Beyond it the call stops, closes the connection and fails with
+  // badResponse. Downloads do not come through here and keep their own caps.
+  static constexpr qint64 maxReplyBytes = 16LL * 1024 * 1024;
+
   // Time-outs: the two proofreading paths get three minutes, everything else five.
   static std::chrono::milliseconds timeoutFor(const QString& path);
 
@@ -85,7 +91,11 @@ class AccountClient {
   // Throws ClientError, TransportError, CancellationError, or JSONCodingError
   // when the body cannot be written (nothing is sent then). A base URL that is
   // not https is used only for a loopback host; otherwise badResponse, nothing
-  // sent, so tokens and passwords never travel in clear.
+  // sent, so tokens and passwords never travel in clear. A token, request
+  // identifier or version that is not visible ASCII is never put in a header:
+  // badResponse, nothing sent. A reply body beyond maxReplyBytes:
+  // badResponse. An error status whose body is not the service's JSON with
+  // an "error" text gets "请求失败（HTTP <status>）".
   static nlohmann::json postJSON(const QString& path, const nlohmann::json& body,
                                  const std::optional<QString>& accessToken = std::nullopt,
                                  const std::optional<QString>& requestID = std::nullopt,

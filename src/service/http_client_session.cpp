@@ -15,6 +15,8 @@
 namespace vorlane {
 namespace {
 
+constexpr qint64 kReadBlockBytes = 1 << 20;
+
 struct Pending {
   std::mutex lock;
   std::condition_variable_any done;
@@ -22,7 +24,10 @@ struct Pending {
   bool closed = false;  // ended by close(), not by its reply
   HTTPClientSession::Response response;
   std::optional<TransportError> error;
-  QPointer<QNetworkReply> reply;  // touched on the session's thread only
+  std::optional<qint64> overLimit;  // the limit the body went beyond
+  // Touched on the session's thread only.
+  QPointer<QNetworkReply> reply;
+  QByteArray body;
 };
 
 // Errors with which Qt still hands over a complete HTTP reply (4xx and 5xx;
@@ -86,6 +91,7 @@ class HTTPClientSession::Worker {
       abort(pending);
       throw CancellationError();
     }
+    if (pending->overLimit) throw ReplyTooLargeError(*pending->overLimit);
     if (pending->error) throw *pending->error;
     return pending->response;
   }
@@ -130,14 +136,43 @@ class HTTPClientSession::Worker {
     }
     QNetworkReply* reply = manager().sendCustomRequest(networkRequest, request.method, request.body);
     pending->reply = reply;
+    if (const std::optional<qint64> limit = request.maxBodyBytes) {
+      // The body is taken out of the reply as it arrives and measured, so a
+      // reply beyond the limit is stopped there, announced or not (an endless
+      // chunked body included). Aborting closes the connection.
+      const auto stopIfOver = [reply, pending, limit = *limit](qint64 size) {
+        if (size <= limit || pending->overLimit) return;
+        pending->overLimit = limit;
+        pending->body.clear();
+        reply->abort();
+      };
+      // A small read buffer holds the network thread back until the body has
+      // been taken, so little arrives beyond the limit. Qt's network thread
+      // drops the setting until its side of the request exists, which the
+      // reply's own queued start makes; this call is queued behind it.
+      QMetaObject::invokeMethod(
+          reply, [reply] { reply->setReadBufferSize(kReadBlockBytes); }, Qt::QueuedConnection);
+      QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [reply, stopIfOver] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid()) stopIfOver(announced.toLongLong());
+      });
+      QObject::connect(reply, &QIODevice::readyRead, &context_, [reply, pending, stopIfOver] {
+        if (pending->overLimit) return;
+        pending->body += reply->readAll();
+        stopIfOver(pending->body.size());
+      });
+    }
     QObject::connect(reply, &QNetworkReply::finished, &context_, [reply, pending] {
       Response response;
       std::optional<TransportError> error;
       const QNetworkReply::NetworkError code = reply->error();
       const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-      if (code == QNetworkReply::NoError || (isHTTPStatusError(code) && status.isValid())) {
+      if (pending->overLimit) {
+        // Reported as such by send; what arrived is dropped.
+      } else if (code == QNetworkReply::NoError || (isHTTPStatusError(code) && status.isValid())) {
         response.status = status.isValid() ? status.toInt() : 0;
-        response.body = reply->readAll();
+        response.body = std::move(pending->body);
+        response.body += reply->readAll();
       } else {
         error.emplace(static_cast<int>(code), reply->errorString());
       }

@@ -31,6 +31,15 @@ class TransportError : public Error {
   int code_;
 };
 
+// The reply's body grew beyond the request's limit; the request was aborted
+// and its connection closed (case "tooLarge").
+class ReplyTooLargeError : public Error {
+ public:
+  explicit ReplyTooLargeError(qint64 limit)
+      : Error("HTTPClientSession.ReplyTooLargeError", "tooLarge",
+              QStringLiteral("reply body larger than %1 bytes").arg(limit)) {}
+};
+
 // An HTTP client with its own network access manager on its own thread, so a
 // request can be sent from any thread. A request is sent as given: no
 // redirect is followed (a 3xx comes back as the reply) and certificate errors
@@ -45,6 +54,9 @@ class HTTPClientSession {
     std::vector<Header> headers;  // sent in this order
     QByteArray body;
     std::chrono::milliseconds timeout{300'000};  // longest silence before the request fails
+    // A body announced or grown beyond this many bytes aborts the request
+    // (ReplyTooLargeError); none: no limit.
+    std::optional<qint64> maxBodyBytes;
   };
 
   struct Response {
@@ -67,9 +79,9 @@ class HTTPClientSession {
   HTTPClientSession(const HTTPClientSession&) = delete;
   HTTPClientSession& operator=(const HTTPClientSession&) = delete;
 
-  // Sends and waits for the whole reply. Throws TransportError, or
-  // CancellationError when the token is cancelled first (the request is
-  // aborted). Never call it on a thread whose event loop must keep running.
+  // Sends and waits for the whole reply. Throws TransportError,
+  // ReplyTooLargeError, or CancellationError when the token is cancelled
+  // first (the request is aborted). Never call it on a thread whose event loop must keep running.
   Response send(const Request& request, const std::shared_ptr<CancellationToken>& cancellation = nullptr);
 
   // Ends every request being waited for and refuses later ones, each with

@@ -370,7 +370,7 @@ struct UserNotificationController::Pass {
   bool flushFailed = false;
   bool readStateUnsynced = false;
   bool historyApplied = true;
-  QSet<QString> requestedCursors;
+  QSet<QString> requestedCursors{};
 };
 
 bool UserNotificationController::passCurrent(const Pass& pass) const {

@@ -24,12 +24,14 @@ QString text(const nlohmann::json& value) { return QString::fromStdString(value.
 std::optional<qint64> integerValue(const nlohmann::json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || !it->is_number()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<qint64>();
+  // Unsigned first: an unsigned value is also an "integer", and reading one
+  // above the signed range as signed would wrap it (2^64 - 1 becoming -1).
   if (it->is_number_unsigned()) {
     const auto value = it->get<std::uint64_t>();
     if (value > std::uint64_t(std::numeric_limits<qint64>::max())) return std::nullopt;
     return qint64(value);
   }
+  if (it->is_number_integer()) return it->get<qint64>();
   const double value = std::trunc(it->get<double>());
   if (!std::isfinite(value) || value < -9.2233720368547758e18 || value >= 9.2233720368547758e18) return std::nullopt;
   return qint64(value);

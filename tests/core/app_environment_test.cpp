@@ -6,10 +6,17 @@
 #include "core/updater_version.h"
 #include "core/user_defaults.h"
 #include "platform/process/private_temporary_folder.h"
+#include "support/log_capture.h"
 #include "support/test_paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPointF>
+#include <QRegularExpression>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
 
 #include <limits>
 
@@ -96,6 +103,78 @@ TEST(UserDefaults, AnUnreadableFileReadsAsEmpty) {
   file.close();
   UserDefaults defaults(path);
   EXPECT_FALSE(defaults.object("anything").isValid());
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The settings file holds personal styles, the remembered account and the
+// update backup path: one that cannot be read is kept, not written over.
+TEST(UserDefaults, ADamagedFileIsSetAsideOnceBeforeTheFirstWrite) {
+  const QByteArray damaged[] = {"{\"vorl.personalSubtitleStyles.v2\": {\"data\": \"W10=\"}, \"vorlane.v2.rem",
+                                "[\"an array, not settings\"]", "\"text\"", "\xff\xfe{}"};
+  for (const QByteArray& bytes : damaged) {
+    SCOPED_TRACE(bytes.toStdString());
+    PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(test::uniqueName("vorlane-defaults"));
+    const QString path = folder.filePath(QStringLiteral("Vorlane.json"));
+    ASSERT_TRUE(writeAll(path, bytes));
+    UserDefaults defaults(path);
+    EXPECT_FALSE(defaults.object("vorlane.v2.remembered-email").isValid());
+    EXPECT_EQ(readAll(path), bytes) << "reading changes nothing";
+
+    test::LogCapture log;
+    defaults.set("vorlane.v2.remember-account", true);
+    defaults.set("vorlane.v2.remembered-email", QStringLiteral("a@example.com"));
+    defaults.remove("uiSkin");
+    const QStringList entries = QDir(folder.path()).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 2) << entries.join(u',').toStdString();
+    const QString aside = entries[0] == u"Vorlane.json" ? entries[1] : entries[0];
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Vorlane\\.json\\.unreadable-\\d{8}T\\d{6}Z$")).match(aside).hasMatch())
+        << aside.toStdString();
+    EXPECT_EQ(readAll(folder.filePath(aside)), bytes);
+    EXPECT_EQ(log.lines().filter(aside).size(), 1) << log.text().toStdString();
+    EXPECT_EQ(defaults.string("vorlane.v2.remembered-email"), QStringLiteral("a@example.com"));
+    EXPECT_EQ(UserDefaults(path).boolValue("vorlane.v2.remember-account"), true);
+  }
+}
+
+// A newer version may store kinds this one does not read; writing another
+// key keeps them exactly.
+TEST(UserDefaults, ValuesOfUnknownKindsAreKeptAsTheyWere) {
+  PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(test::uniqueName("vorlane-defaults"));
+  const QString path = folder.filePath(QStringLiteral("Vorlane.json"));
+  const nlohmann::json newer = {
+      {"future.object", {{"a", 1}, {"b", {true, nullptr}}}},
+      {"future.numbers", {1, 2.5, -3}},
+      {"future.mixed", {"text", 7}},
+      {"future.null", nullptr},
+      {"future.huge", std::numeric_limits<std::uint64_t>::max()},
+      {"future.exact", 9007199254740993LL},
+      {"future.badData", {{"data", "not base64!"}}},
+      {"vorl.pendingUpdateBackupPath", "/home/u/backup"},
+  };
+  ASSERT_TRUE(writeAll(path, QByteArray::fromStdString(newer.dump())));
+  UserDefaults defaults(path);
+  for (const char* key : {"future.object", "future.numbers", "future.mixed", "future.null", "future.huge",
+                          "future.badData"})
+    EXPECT_FALSE(defaults.object(QString::fromLatin1(key)).isValid()) << key;
+  defaults.registerDefaults({{"future.object", false}});
+  EXPECT_EQ(defaults.boolValue("future.object"), false) << "reads as absent";
+
+  defaults.set("uiSkin", QStringLiteral("forest"));
+  defaults.remove("vorl.pendingUpdateBackupPath");
+  nlohmann::json expected = newer;
+  expected.erase("vorl.pendingUpdateBackupPath");
+  expected["uiSkin"] = "forest";
+  EXPECT_EQ(nlohmann::json::parse(readAll(path).toStdString()), expected);
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1) << "nothing set aside";
 }
 
 TEST(NotificationCenter, DeliversToObserversWithItsObject) {

@@ -1,4 +1,5 @@
 #include "core/audio_extractor.h"
+#include "core/media_probe.h"
 
 #include "core/media_error.h"
 #include "core/wav_file_writer.h"
@@ -327,6 +328,41 @@ TEST_F(AudioExtractorTest, AFileCutAtAPacketBoundaryFailsAsEndingEarly) {
   EXPECT_THROW(AudioExtractor::extract16kWav(path("cut.m4a"), path("out.wav"), nullptr,
                                              AudioExtractor::TimeRange{1.0, 3.5}),
                AudioExtractor::ExtractError);
+}
+
+// The frame count in an MP3's Xing/Info header (the duration players show)
+// multiplied, as a broken encoder or a concatenating tool leaves it; the
+// audio itself is whole. Empty when the file has no such count.
+QByteArray overstatingXingFrames(QByteArray mp3, quint32 factor) {
+  qsizetype tag = mp3.indexOf("Xing");
+  if (tag < 0) tag = mp3.indexOf("Info");
+  if (tag < 0 || tag + 12 > mp3.size()) return {};
+  const auto byteAt = [&](qsizetype i) { return quint32(quint8(mp3[i])); };
+  const quint32 flags = byteAt(tag + 4) << 24 | byteAt(tag + 5) << 16 | byteAt(tag + 6) << 8 | byteAt(tag + 7);
+  if (!(flags & 1)) return {};
+  const qsizetype at = tag + 8;
+  const quint32 frames = (byteAt(at) << 24 | byteAt(at + 1) << 16 | byteAt(at + 2) << 8 | byteAt(at + 3)) * factor;
+  for (int i = 0; i < 4; ++i) mp3[at + i] = char(frames >> (24 - 8 * i));
+  return mp3;
+}
+
+TEST_F(AudioExtractorTest, AnIntactFileWhoseHeaderOverstatesItsLengthGivesTheAudioThatIsThere) {
+  test::runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-c:a", "libmp3lame",
+                   path("tone.mp3")});
+  const QByteArray overstated = overstatingXingFrames(readAll(path("tone.mp3")), 3);
+  ASSERT_FALSE(overstated.isEmpty()) << "no frame count in the header";
+  {
+    QFile f(path("long-header.mp3"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(overstated);
+  }
+  ASSERT_NEAR(MediaProbe::probe(path("long-header.mp3")).duration, 9.0, 0.2) << "the header states 9 s";
+
+  AudioExtractor::extract16kWav(path("long-header.mp3"), path("out.wav"));
+  EXPECT_NEAR(test::wavSamples(readAll(path("out.wav"))).size() / 16000.0, 3.0, 0.1);
+  // A range past the audio's end reads what there is.
+  AudioExtractor::extract16kWav(path("long-header.mp3"), path("out.wav"), nullptr, AudioExtractor::TimeRange{2.0, 8.0});
+  EXPECT_NEAR(test::wavSamples(readAll(path("out.wav"))).size() / 16000.0, 1.0, 0.1);
 }
 
 TEST_F(AudioExtractorTest, CommonContainersMadeByFfmpegExtractWhole) {

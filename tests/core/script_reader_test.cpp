@@ -1,6 +1,7 @@
 #include "core/script_reader.h"
 
 #include "support/document_fixtures.h"
+#include "support/resource_use.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,41 @@ TEST_F(ScriptReaderTest, OnlyCompoundDocumentsAndRtfAreConverted) {
   };
   for (const auto& c : cases) expectRead(put(QString::fromUtf8(c.name), c.bytes), options, fails(ReaderCase::convertFailed), c.name);
   expectRead(file(QStringLiteral("missing.doc")), options, fails(ReaderCase::convertFailed), "missing.doc");
+}
+
+TEST_F(ScriptReaderTest, TextFilesBeyondTheSizeLimitAreRefusedBeforeReading) {
+  constexpr qint64 limit = ScriptReader::maxTextFileBytes;
+  constexpr qint64 twoGB = 2LL * 1024 * 1024 * 1024;
+  const std::int64_t peakBefore = test::peakResidentBytes();
+  struct Case {
+    const char* name;
+    qint64 bytes;
+    bool asSubtitle;  // through readUTF8Text, as a subtitle import reads
+  } cases[] = {
+      {"huge.srt", twoGB, true},     {"huge.txt", twoGB, false}, {"huge.md", twoGB, false},
+      {"just-over.srt", limit + 1, true}, {"just-over.txt", limit + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = file(QString::fromUtf8(c.name));
+    ASSERT_TRUE(test::makeSparseFile(path, c.bytes));
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      c.asSubtitle ? ScriptReader::readUTF8Text(path) : ScriptReader::readRaw(path);
+      ADD_FAILURE() << "read";
+    } catch (const ScriptReader::FileError& e) {
+      EXPECT_EQ(e.errorCase(), FileCase::tooLarge) << e.what();
+      EXPECT_TRUE(e.message().contains(path)) << e.what();
+      EXPECT_TRUE(e.message().contains(QStringLiteral("太大"))) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  }
+  EXPECT_LT(test::peakResidentBytes() - peakBefore, 32LL * 1024 * 1024) << "the files were read";
+
+  // The limit itself is still read.
+  const QString atLimit = file(QStringLiteral("at-limit.txt"));
+  ASSERT_TRUE(test::makeSparseFile(atLimit, limit));
+  EXPECT_EQ(ScriptReader::readRaw(atLimit).size(), limit);
 }
 
 TEST_F(ScriptReaderTest, OnlyRegularFilesAreRead) {

@@ -307,6 +307,45 @@ TEST_F(PipelineProcessTest, ScriptedRunsProbeTheCandidateAgainstTheScript) {
   expectNothingLeft();
 }
 
+// The same audio, losslessly in FLAC, under a header (the stream info's
+// sample count) that claims three times as much, as a broken encoder leaves it.
+QByteArray withOverstatedSampleCount(QByteArray flac) {
+  // "fLaC", a block header, then the stream info: 36 bits of samples end at its 18th byte.
+  if (!flac.startsWith("fLaC") || flac.size() < 42 || (flac[4] & 0x7f) != 0) return {};
+  quint64 samples = quint64(flac[21] & 0x0f) << 32;
+  for (int i = 22; i < 26; ++i) samples |= quint64(quint8(flac[i])) << (8 * (25 - i));
+  samples *= 3;
+  flac[21] = char((flac[21] & 0xf0) | int((samples >> 32) & 0x0f));
+  for (int i = 22; i < 26; ++i) flac[i] = char(samples >> (8 * (25 - i)));
+  return flac;
+}
+
+TEST_F(PipelineProcessTest, AHeaderOverstatingTheAudioGivesWayToTheDecodedLength) {
+  const QString flac = path(QStringLiteral("media.flac"));
+  test::runFfmpeg({"-i", media_, "-c:a", "flac", flac});
+  QFile file(flac);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray overstated = withOverstatedSampleCount(file.readAll());
+  file.close();
+  ASSERT_FALSE(overstated.isEmpty());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(overstated);
+  file.close();
+  ASSERT_NEAR(MediaProbe::probe(flac).duration, 3 * kDuration, 0.1) << "the header states 30 s";
+
+  for (const bool withSenseVoice : {true, false}) {
+    SCOPED_TRACE(withSenseVoice ? "SenseVoice" : "whisper");
+    Pipeline::Inputs in = inputs();
+    in.mediaURL = flac;
+    const Run run = process(pipeline(withSenseVoice), in);
+    ASSERT_TRUE(run.outcome.ok) << run.outcome.error << run.outcome.message.toStdString();
+    EXPECT_EQ(joined(run.result.items), withSenseVoice ? kSenseVoiceLines : kWhisperLines);
+    EXPECT_NEAR(run.result.mediaInfo.duration, kDuration, 0.01);
+    for (const TimedWord& word : run.result.words) EXPECT_LE(word.end, kDuration + 0.01);
+  }
+  expectNothingLeft();
+}
+
 TEST_F(PipelineProcessTest, WithoutSenseVoiceWhisperReportsTheWholeRange) {
   for (const QString& script : {QString(), q("他说明天会下雨。我们出去玩。")}) {
     PhaseLog log;

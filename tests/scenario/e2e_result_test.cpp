@@ -138,7 +138,7 @@ TEST_F(ResultFile, ReplacesWhatAnEarlierRunLeftWhole) {
   }
   std::unique_ptr<ProjectSession> session = makeSession();
   write(true, q("完成"), session.get(), environment(result));
-  EXPECT_NO_THROW(json::parse(readAll(result).toStdString()));
+  EXPECT_NO_THROW((void)json::parse(readAll(result).toStdString()));
   EXPECT_NO_THROW(decodeE2ESessionSnapshot(readAll(folder_.filePath("session.json"))));
 }
 

@@ -116,7 +116,7 @@ TEST_F(ProofreadChineseTest, AccountModeSendsOneRequestWithTheKeyAndToken) {
   EXPECT_EQ(result.candidateSentences, std::vector<QStringList>(4));
 
   ASSERT_EQ(service_.requests().size(), 1u);
-  const FakeService::Recorded& r = service_.requests()[0];
+  const FakeService::Recorded r = service_.requests()[0];
   EXPECT_EQ(r.path, "/v1/proofread");
   EXPECT_EQ(r.header("Authorization"), "Bearer token-1");
   EXPECT_EQ(r.header("X-Request-ID"), Translator::proofreadRequestKey(kFour, QStringLiteral("run-1"), "mandarin").toUtf8());

@@ -181,6 +181,12 @@ TEST_F(AccountCallsTest, LoginStoresTheSessionUnderTheLowerCasedAddress) {
       {"id of another kind", authReply(json::array()), std::optional<QString>()},
       {"expiresAt quoted", authReply(42, "1800003600"), std::nullopt},
       {"token not text", json{{"accessToken", 7}, {"expiresAt", 1'800'003'600}}, std::nullopt},
+      // A token ends up in a header: a line break in it would add headers of the service's choosing.
+      {"token with CR LF", json{{"accessToken", "tok\r\nX-Injected: 1"}, {"expiresAt", 1'800'003'600}}, std::nullopt},
+      {"token with a space", json{{"accessToken", "tok new"}, {"expiresAt", 1'800'003'600}}, std::nullopt},
+      {"token with a control character", json{{"accessToken", "tok\u0001"}, {"expiresAt", 1'800'003'600}},
+       std::nullopt},
+      {"token not ASCII", json{{"accessToken", "令牌"}, {"expiresAt", 1'800'003'600}}, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

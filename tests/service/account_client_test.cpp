@@ -4,8 +4,11 @@
 #include "core/json_coding.h"
 #include "core/notification_center.h"
 #include "service/account_client.h"
+#include "service/announcement_controller.h"
 #include "service_test_support.h"
 #include "support/fake_service.h"
+#include "support/log_capture.h"
+#include "support/resource_use.h"
 
 #include <QFutureWatcher>
 #include <QThread>
@@ -99,7 +102,38 @@ TEST_F(AccountClientTest, SendsTheFixedHeadersInOrderWithTokenAndRequestIDOnlyWh
   }
 }
 
+TEST_F(AccountClientTest, HeaderValuesOutsideVisibleASCIIAreNeverSent) {
+  service_.script("/v1/x", Reply::json(200, {{"ok", true}}));
+  const QString bad[] = {
+      QStringLiteral("tok\r\nX-Injected: 1"), QStringLiteral("tok\nen"), QStringLiteral("tok en"),
+      QStringLiteral("tok\ten"), QStringLiteral("tok\x7f"), QStringLiteral("令牌"), QString(QChar(0)) + QStringLiteral("tok")};
+  for (const QString& value : bad) {
+    SCOPED_TRACE(value.toStdString());
+    for (const bool asToken : {true, false}) {
+      try {
+        post("/v1/x", json::object(), asToken ? std::optional<QString>(value) : std::nullopt,
+             asToken ? std::nullopt : std::optional<QString>(value));
+        ADD_FAILURE() << "sent";
+      } catch (const AccountClient::ClientError& e) {
+        EXPECT_EQ(e.errorCase(), Case::badResponse);
+      }
+    }
+  }
+  // A stored session whose token came in some other way is not sent either.
+  AccountSession::save(session("tok\r\nX-Injected: 1"));
+  EXPECT_THROW(AccountClient::postAuthorized("/v1/x", json::object()), AccountClient::ClientError);
+  EXPECT_TRUE(service_.requests().empty());
+
+  EXPECT_EQ(post("/v1/x", json::object(), QStringLiteral("tok-1.A_b~+/="), QStringLiteral("req-1")),
+            json({{"ok", true}}));
+  EXPECT_EQ(service_.requests().size(), 1u);
+}
+
 TEST_F(AccountClientTest, MapsRepliesToResultsAndErrors) {
+  // A proxy's error page of about 4 MB.
+  QByteArray htmlPage = "<!DOCTYPE html><html><body><h1>502 Bad Gateway</h1>\r\n";
+  while (htmlPage.size() < 4 * 1024 * 1024) htmlPage += "<p>upstream \x1b[31mtimed out\x1b[0m</p>\r\n";
+  htmlPage += "</body></html>";
   struct Row {
     const char* path;
     Reply reply;
@@ -112,16 +146,20 @@ TEST_F(AccountClientTest, MapsRepliesToResultsAndErrors) {
       {"/array", Reply::json(200, json::array({1, 2})), Case::badResponse, 0, "服务响应格式异常"},
       {"/text", Reply::raw(200, "hello"), Case::badResponse, 0, "服务响应格式异常"},
       {"/empty", Reply::raw(200, ""), Case::badResponse, 0, "服务响应格式异常"},
-      {"/created", Reply::json(201, {{"v", 1}}), Case::http, 201, "{\"v\":1}"},
-      {"/moved", Reply::raw(302, ""), Case::http, 302, ""},
+      {"/created", Reply::json(201, {{"v", 1}}), Case::http, 201, "请求失败（HTTP 201）"},
+      {"/moved", Reply::raw(302, ""), Case::http, 302, "请求失败（HTTP 302）"},
       {"/error", Reply::json(500, {{"error", "服务繁忙"}}), Case::http, 500, "服务繁忙"},
       {"/empty-error", Reply::json(500, {{"error", ""}}), Case::http, 500, ""},
-      {"/number-error", Reply::json(500, {{"error", 7}}), Case::http, 500, "{\"error\":7}"},
-      {"/empty-500", Reply::raw(500, ""), Case::http, 500, ""},
-      {"/bad-utf8", Reply::raw(500, "\xff\xfe oops"), Case::http, 500, "请求失败"},
-      {"/upgrade-text", Reply::raw(426, "please upgrade"), Case::http, 426, "please upgrade"},
+      // Only the service's own "error" text reaches the user; any other body
+      // gives the generic message with the status.
+      {"/number-error", Reply::json(500, {{"error", 7}}), Case::http, 500, "请求失败（HTTP 500）"},
+      {"/empty-500", Reply::raw(500, ""), Case::http, 500, "请求失败（HTTP 500）"},
+      {"/bad-utf8", Reply::raw(500, "\xff\xfe oops"), Case::http, 500, "请求失败（HTTP 500）"},
+      {"/upgrade-text", Reply::raw(426, "please upgrade"), Case::http, 426, "请求失败（HTTP 426）"},
+      {"/proxy-page", Reply::raw(502, htmlPage, "text/html"), Case::http, 502, "请求失败（HTTP 502）"},
   };
   for (const Row& row : rows) service_.script(row.path, row.reply);
+  const test::LogCapture log;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
     if (!row.error) {
@@ -133,11 +171,64 @@ TEST_F(AccountClientTest, MapsRepliesToResultsAndErrors) {
     EXPECT_EQ(error.status(), row.status);
     EXPECT_EQ(error.errorDescription(), row.message);
   }
+  // The log has a short, clean excerpt of the page.
+  EXPECT_TRUE(log.contains(QStringLiteral("502 Bad Gateway"))) << log.text().toStdString();
+  for (const QString& line : log.lines()) {
+    EXPECT_LT(line.size(), 400) << line.toStdString();
+    EXPECT_FALSE(line.contains(QChar(0x1b)) || line.contains(u'\r')) << line.toStdString();
+  }
   // The redirect was not followed.
   EXPECT_EQ(service_.requests().size(), rows.size());
   ASSERT_EQ(posted_.size(), 1u);
   EXPECT_EQ(posted_[0].name, AccountClient::vorlUpgradeRequired);
   EXPECT_FALSE(posted_[0].object.isValid());
+}
+
+TEST_F(AccountClientTest, RepliesBeyondTheSizeLimitAreStoppedThere) {
+  constexpr qint64 limit = AccountClient::maxReplyBytes;
+  constexpr qint64 oneGB = 1LL << 30;
+  struct Row {
+    const char* path;
+    Reply reply;
+  };
+  const std::vector<Row> rows = {
+      {"/endless", Reply::streamed(200, "[0,", -1, "application/json")},
+      {"/gigabyte", Reply::streamed(200, "0", oneGB, "application/json")},
+      {"/gigabyte-unannounced", Reply::streamed(200, "0", oneGB, "application/json").withoutLength()},
+      {"/error-page", Reply::streamed(500, "<p>Service Unavailable</p>", 50LL << 20)},
+      {"/just-over", Reply::streamed(200, " ", limit + 1, "application/json")},
+  };
+  const std::int64_t peakBefore = test::peakResidentBytes();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.path);
+    service_.script(row.path, row.reply);
+    const qint64 streamedBefore = service_.streamedBodyBytes();
+    const auto started = std::chrono::steady_clock::now();
+    const AccountClient::ClientError error = clientError(row.path);
+    EXPECT_EQ(error.errorCase(), Case::badResponse);
+    EXPECT_EQ(error.errorDescription(), "服务响应格式异常");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    // The connection was closed, not drained.
+    EXPECT_LT(service_.streamedBodyBytes() - streamedBefore, limit + (16 << 20));
+  }
+  EXPECT_LT(test::peakResidentBytes() - peakBefore, 200LL << 20);
+
+  // The automatic announcement pass is held to the same limit.
+  service_.script("/v1/app/announcements", Reply::streamed(200, "{\"a\":", -1, "application/json"));
+  try {
+    AnnouncementClient::fetch(client_);
+    ADD_FAILURE() << "no error";
+  } catch (const AccountClient::ClientError& e) {
+    EXPECT_EQ(e.errorCase(), Case::badResponse);
+  }
+
+  // A reply of exactly the limit is read.
+  std::string padded = R"({"v":1,"pad":")";
+  padded += std::string(size_t(limit) - padded.size() - 2, 'x');
+  padded += "\"}";
+  ASSERT_EQ(qint64(padded.size()), limit);
+  service_.script("/exactly", Reply::raw(200, QByteArray::fromStdString(padded), "application/json"));
+  EXPECT_EQ(post("/exactly").value("v", 0), 1);
 }
 
 TEST_F(AccountClientTest, UpgradeRequiredCarriesTheReplyObject) {

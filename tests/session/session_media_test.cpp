@@ -4,6 +4,7 @@
 #include "platform/language/word_dictionary.h"
 #include "support/document_fixtures.h"
 #include "support/media_fixtures.h"
+#include "support/resource_use.h"
 #include "support/test_paths.h"
 #include "workspace/base/busy_state.h"
 
@@ -320,6 +321,34 @@ TEST_F(ScriptReplacementTest, WithoutWordsOrTextNothingIsRealigned) {
   EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("读取文稿失败：")));
   EXPECT_EQ(session->scriptURL(), folder_.filePath(QStringLiteral("old.txt")));
   EXPECT_EQ(session->reviewRevision(), revision);
+}
+
+TEST_F(ScriptReplacementTest, HugeSubtitleFilesAndScriptsAreRefusedByName) {
+  constexpr qint64 twoGB = 2LL * 1024 * 1024 * 1024;
+  const QString srt = folder_.filePath(QStringLiteral("巨大.srt"));
+  const QString txt = folder_.filePath(QStringLiteral("巨大.txt"));
+  ASSERT_TRUE(makeSparseFile(srt, twoGB));
+  ASSERT_TRUE(makeSparseFile(txt, twoGB));
+  const std::int64_t peakBefore = peakResidentBytes();
+
+  auto session = recognised();
+  const std::vector<SubtitleItem> lines = session->items();
+  const int revision = session->reviewRevision();
+  EXPECT_FALSE(session->importSubtitleFile(srt));
+  ASSERT_TRUE(session->errorMessage());
+  EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("读取字幕失败：")));
+  EXPECT_TRUE(session->errorMessage()->contains(srt));
+  EXPECT_TRUE(session->errorMessage()->contains(QStringLiteral("太大")));
+  EXPECT_EQ(session->items(), lines);
+
+  session->setErrorMessage(std::nullopt);
+  session->replaceReferenceScript(txt);
+  ASSERT_TRUE(session->errorMessage());
+  EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("读取文稿失败：")));
+  EXPECT_TRUE(session->errorMessage()->contains(txt));
+  EXPECT_EQ(session->items(), lines);
+  EXPECT_EQ(session->reviewRevision(), revision);
+  EXPECT_LT(peakResidentBytes() - peakBefore, 32LL * 1024 * 1024) << "the files were read";
 }
 
 TEST_F(ScriptReplacementTest, TheNewLinesReplaceTheReviewAndInvalidateExports) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/user_defaults.h"
 #include "service/account_session.h"
 #include "session/session_prompter.h"
 #include "session/project_session.h"

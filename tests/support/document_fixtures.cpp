@@ -57,6 +57,8 @@ QByteArray storedZip(const std::vector<std::pair<QString, QByteArray>>& entries)
     const QByteArray fileName = name.toUtf8();
     const std::uint32_t crc = crc32(data);
     const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
+    // A named size: clang before 16 cannot capture a structured binding.
+    const auto size = static_cast<std::uint32_t>(data.size());
     auto common = [&](QByteArray& rec) {
       put16(rec, 20);       // version needed
       put16(rec, 0x0800);   // UTF-8 names
@@ -64,8 +66,8 @@ QByteArray storedZip(const std::vector<std::pair<QString, QByteArray>>& entries)
       put16(rec, 0);        // time
       put16(rec, 0x21);     // date 1980-01-01
       put32(rec, crc);
-      put32(rec, static_cast<std::uint32_t>(data.size()));
-      put32(rec, static_cast<std::uint32_t>(data.size()));
+      put32(rec, size);
+      put32(rec, size);
       put16(rec, static_cast<std::uint32_t>(fileName.size()));
       put16(rec, 0);  // extra length
     };

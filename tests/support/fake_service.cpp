@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -67,11 +68,50 @@ void trickle(QTcpSocket* socket, const FakeService::Reply& reply) {
   timer->start(reply.pieceInterval);
 }
 
-void answer(QTcpSocket* socket, const FakeService::Reply& reply) {
+// The head, then the repeated body whenever the connection has taken most
+// of what was written, so the server holds a block or two at a time.
+constexpr qint64 kStreamBlock = 256 * 1024;
+
+void stream(QTcpSocket* socket, const FakeService::Reply& reply, const std::shared_ptr<std::atomic<qint64>>& counter) {
+  const bool endless = reply.streamedBytes < 0;
+  FakeService::Reply head = reply;
+  if (endless) {
+    head.announceLength = false;
+    head.headers.emplace_back("Transfer-Encoding", "chunked");
+  }
+  socket->write(headBytes(head, endless ? 0 : reply.streamedBytes));
+  QByteArray block;
+  while (block.size() < kStreamBlock) block += reply.body.isEmpty() ? QByteArray("x") : reply.body;
+  block.truncate(kStreamBlock);
+  const qint64 total = endless ? FakeService::Reply::endlessCeiling : reply.streamedBytes;
+  auto sent = std::make_shared<qint64>(0);
+  auto more = [socket, sent, block, total, endless, counter] {
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * kStreamBlock) {
+      if (*sent >= total) {
+        if (endless) socket->abort();  // the ceiling: never a proper end
+        else socket->disconnectFromHost();
+        return;
+      }
+      const QByteArray piece = block.left(std::min<qint64>(kStreamBlock, total - *sent));
+      if (endless) socket->write(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+      else socket->write(piece);
+      *sent += piece.size();
+      *counter += piece.size();
+    }
+  };
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+  more();
+}
+
+void answer(QTcpSocket* socket, const FakeService::Reply& reply, const std::shared_ptr<std::atomic<qint64>>& counter) {
   using Kind = FakeService::Reply::Kind;
   switch (reply.kind) {
     case Kind::respond:
     case Kind::hold:
+      if (reply.streamedBytes != 0) {
+        stream(socket, reply, counter);
+        return;
+      }
       if (reply.pieceBytes > 0) {
         trickle(socket, reply);
         return;
@@ -123,11 +163,11 @@ class FakeService::Impl {
       if (reply.kind == Reply::Kind::hold) {
         owner_.hold(target, reply);
       } else if (reply.delay.count() > 0) {
-        QTimer::singleShot(reply.delay, this, [target, reply] {
-          if (target) answer(target, reply);
+        QTimer::singleShot(reply.delay, this, [target, reply, counter = owner_.streamed_] {
+          if (target) answer(target, reply, counter);
         });
       } else {
-        answer(socket, reply);
+        answer(socket, reply, owner_.streamed_);
       }
       return true;
     }
@@ -219,7 +259,7 @@ class FakeService::Impl {
             held.swap(held_);
           }
           for (const auto& [socket, reply] : held) {
-            if (socket) answer(socket, reply);
+            if (socket) answer(socket, reply, streamed_);
           }
         },
         Qt::BlockingQueuedConnection);
@@ -236,6 +276,7 @@ class FakeService::Impl {
   std::map<QString, Script> scripts_;
   std::vector<Recorded> requests_;
   std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held_;
+  std::shared_ptr<std::atomic<qint64>> streamed_ = std::make_shared<std::atomic<qint64>>(0);
 };
 
 FakeService::Reply FakeService::Reply::json(int status, const nlohmann::json& body) {
@@ -250,6 +291,13 @@ FakeService::Reply FakeService::Reply::raw(int status, QByteArray body, QByteArr
   reply.status = status;
   reply.body = std::move(body);
   reply.contentType = std::move(contentType);
+  return reply;
+}
+
+FakeService::Reply FakeService::Reply::streamed(int status, QByteArray piece, qint64 totalBytes,
+                                               QByteArray contentType) {
+  Reply reply = raw(status, std::move(piece), std::move(contentType));
+  reply.streamedBytes = totalBytes;
   return reply;
 }
 
@@ -312,6 +360,8 @@ QString FakeService::baseURL() const {
 }
 
 QSslCertificate FakeService::certificate() const { return impl_->certificate_; }
+
+qint64 FakeService::streamedBodyBytes() const { return impl_->streamed_->load(); }
 
 void FakeService::script(const QString& path, Reply reply) { scriptSequence(path, {std::move(reply)}); }
 

@@ -47,10 +47,18 @@ class FakeService {
     // When above 0, the body goes out in pieces of this size, one per interval.
     qsizetype pieceBytes = 0;
     std::chrono::milliseconds pieceInterval{0};
+    // When not 0, the body is `body` repeated, made as the client takes it
+    // (never held whole): this many bytes under a Content-Length, or, below
+    // 0, an endless chunked body that goes on until the client closes the
+    // connection (or, so that no test streams forever, endlessCeiling bytes
+    // have gone; the connection is then dropped).
+    qint64 streamedBytes = 0;
+    static constexpr qint64 endlessCeiling = 64LL * 1024 * 1024;
 
     static Reply json(int status, const nlohmann::json& body);
     static Reply raw(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static Reply of(Kind kind);
+    static Reply streamed(int status, QByteArray piece, qint64 totalBytes, QByteArray contentType = "text/html");
     Reply delayed(std::chrono::milliseconds by) const;
     Reply held() const;
     Reply withoutLength() const;
@@ -93,6 +101,8 @@ class FakeService {
   bool waitForRequests(size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Sends every held reply.
   void releaseHeld();
+  // Body bytes that streamed replies have handed to their connections.
+  qint64 streamedBodyBytes() const;
 
  private:
   class Impl;

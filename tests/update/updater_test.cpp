@@ -10,6 +10,9 @@
 
 #include <gnu/libc-version.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace vorlane {
 namespace {
 
@@ -76,6 +79,13 @@ TEST_F(UpdaterCheckTest, Replies) {
   stringBuild["build"] = "12";
   json fraction = offer();
   fraction["build"] = 140.9;
+  // Unsigned values beyond the signed range, which would wrap to negatives.
+  json hugeBuild = offer();
+  hugeBuild["build"] = std::numeric_limits<std::uint64_t>::max();
+  json hugeSize = offer();
+  hugeSize["sizeBytes"] = std::numeric_limits<std::uint64_t>::max();
+  json justBeyondSize = offer();
+  justBeyondSize["sizeBytes"] = std::uint64_t(1) << 63;
   const std::vector<Row> rows{
       {"false alone", {{"updateAvailable", false}}, ""},
       {"false with an offer", unavailableWithOffer, ""},
@@ -86,6 +96,9 @@ TEST_F(UpdaterCheckTest, Replies) {
       {"build as text", stringBuild, "updater.badResponse"},
       {"offer", noNotes, ""},
       {"fractional build", fraction, ""},
+      {"build 2^64 - 1", hugeBuild, "updater.badResponse"},
+      {"size 2^64 - 1", hugeSize, "updater.badResponse"},
+      {"size 2^63", justBeyondSize, "updater.badResponse"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -126,7 +126,9 @@ void DreamBubbleFigureLayer::paint(QPainter& painter, QSizeF size, double ratio)
       movedPainter.scale(ratio, ratio);
       movedPainter.drawImage(QRectF(QPointF(copy.offset.x() * size.width(), copy.offset.y() * size.height()), size), layer);
     }
-    applyVerticalMask(moved, [&stops](double t) { return gradientMask(stops, t); });
+    // Through a reference: clang before 16 cannot capture a structured binding.
+    const std::vector<std::pair<double, double>>& mask = stops;
+    applyVerticalMask(moved, [&mask](double t) { return gradientMask(mask, t); });
     composite(groupPainter, size, moved, copy.opacity,
               copy.screen ? QPainter::CompositionMode_Screen : QPainter::CompositionMode_SourceOver);
   }

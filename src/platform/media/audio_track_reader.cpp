@@ -8,8 +8,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace vorlane::media {
 
@@ -224,30 +226,45 @@ struct AudioTrackReader::State {
   }
 
   // A file cut at a packet boundary reads to a clean end of file with part
-  // of its audio missing, while its header still states the whole length.
-  // Reading that stops clearly short of the track's stated end (by more than
-  // encoder priming, padding or rounding could explain) is a damaged file,
-  // not a shorter recording.
+  // of its audio missing. Its own index tells: samples it lists lie beyond
+  // the end of the file. A stated duration alone does not: broken encoders,
+  // stream metadata and bitrate estimates overstate it for intact files, so
+  // a file without such an index is read for the audio it holds. Only
+  // missing samples that the requested range needs count.
   void checkCompleteness() const {
     if (!endOfFile) return;
+    AVFormatContext* context = asset.context();
+    const int64_t fileSize = context->pb ? avio_size(context->pb) : -1;
+    if (fileSize <= 0) return;
+    const int entries = avformat_index_get_entries_count(stream);
+    std::optional<double> firstMissing;
+    double lastIndexed = 0;
+    for (int i = 0; i < entries; ++i) {
+      const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+      if (!entry || entry->timestamp == AV_NOPTS_VALUE) continue;
+      const double time = detail::ticksToSeconds(entry->timestamp - origin, stream->time_base);
+      lastIndexed = std::max(lastIndexed, time);
+      if (entry->pos + entry->size <= fileSize || (rangeEnd && time >= *rangeEnd)) continue;
+      if (!firstMissing || time < *firstMissing) firstMissing = time;
+    }
+    if (!firstMissing) return;
+    double statedEnd = lastIndexed;
     const auto& stated = asset.input.statedDurations;
     const size_t index = size_t(stream->index);
-    if (index >= stated.size() || stated[index] == AV_NOPTS_VALUE || stated[index] <= 0) return;
-    const double duration = detail::ticksToSeconds(stated[index], stream->time_base);
-    double trackStart = 0;
-    if (stream->start_time != AV_NOPTS_VALUE)
-      trackStart = std::max(0.0, detail::ticksToSeconds(stream->start_time - origin, stream->time_base));
-    double expectedEnd = trackStart + duration;
-    if (rangeEnd) expectedEnd = std::min(expectedEnd, *rangeEnd);
-    const double reached = std::max(decodedEnd, hasStart ? rangeStart : 0.0);
-    const double tolerance = std::max(0.5, 0.02 * duration);
-    if (!(expectedEnd - reached > tolerance)) return;
-    char text[160];
+    if (index < stated.size() && stated[index] != AV_NOPTS_VALUE && stated[index] > 0) {
+      double trackStart = 0;
+      if (stream->start_time != AV_NOPTS_VALUE)
+        trackStart = std::max(0.0, detail::ticksToSeconds(stream->start_time - origin, stream->time_base));
+      statedEnd = trackStart + detail::ticksToSeconds(stated[index], stream->time_base);
+    }
+    char text[200];
     if (decodedEnd < 0)
-      std::snprintf(text, sizeof text, ": the file ends early: no audio before its end, of %.3f s", expectedEnd);
+      std::snprintf(text, sizeof text, ": the file ends early: no audio before its end, of %.3f s", statedEnd);
     else
-      std::snprintf(text, sizeof text, ": the file ends early: the audio stops at %.3f s of %.3f s", decodedEnd,
-                    trackStart + duration);
+      std::snprintf(text, sizeof text,
+                    ": the file ends early: the audio stops at %.3f s of %.3f s; its index lists audio from %.3f s "
+                    "beyond the end of the file",
+                    decodedEnd, statedEnd, *firstMissing);
     throw MediaFailure(MediaFailure::Kind::readFailed, name + text);
   }
 

@@ -18,7 +18,6 @@ using namespace WordBreaker::detail;
 namespace {
 
 constexpr QStringView kCommaMarks = u"，,";
-constexpr QStringView kMeasureWordBlockers = u"，,。！？!?；;、";
 constexpr QStringView kEnders = u"。！？!?；;";
 
 int letterOrDigitCount(const QString& text) {

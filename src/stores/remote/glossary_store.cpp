@@ -1,11 +1,11 @@
 #include "stores/remote/glossary_store.h"
 
 #include "core/json_coding.h"
+#include "core/set_aside_file.h"
 #include "platform/transform/characters.h"
 #include "service/account_client.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -216,9 +216,7 @@ void GlossaryStore::save() {
   if (fileUnreadable_) {
     // What could not be read may still be the user's work: keep it aside
     // rather than overwrite it.
-    const QString aside =
-        path + QStringLiteral(".unreadable-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    if (QFile::exists(path) && !QFile::rename(path, aside)) {
+    if (QFile::exists(path) && !setAsideUnreadableFile(path)) {
       return fail(QStringLiteral("无法保留无法读取的词库文件 %1").arg(path));
     }
     fileUnreadable_ = false;

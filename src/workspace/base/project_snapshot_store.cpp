@@ -1,5 +1,7 @@
 #include "workspace/base/project_snapshot_store.h"
 
+#include "core/set_aside_file.h"
+
 #include "workspace/base/snapshot_coding.h"
 #include "workspace/base/unwritable_values.h"
 #include "workspace/base/workspace_codec.h"
@@ -174,16 +176,14 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
     return true;
   } catch (const std::exception&) {
   }
-  const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-  QString aside = path + QStringLiteral(".unreadable-") + stamp;
-  for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
-  if (!QFile::rename(path, aside)) {
+  const std::optional<QString> aside = setAsideUnreadableFile(path);
+  if (!aside) {
     qCWarning(lcProjectSnapshots).noquote()
         << QStringLiteral("Vorlane 项目现场保存失败: 无法移开不能读取的快照 %1").arg(path);
     return false;
   }
   qCWarning(lcProjectSnapshots).noquote()
-      << QStringLiteral("Vorlane 不能读取的项目快照已另存为: %1").arg(aside);
+      << QStringLiteral("Vorlane 不能读取的项目快照已另存为: %1").arg(*aside);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 
 namespace vorlane::workspace_codec {
 
@@ -64,6 +65,54 @@ void appendEscapingSlashes(QByteArray& out, std::string_view text) {
               QStringLiteral("文件不是有效的 JSON：%1").arg(QString::fromUtf8(e.what())));
 }
 
+[[noreturn]] void duplicateKey(const QString& key) {
+  throw Error("ProjectSnapshotStore", "duplicateKey", QStringLiteral("文件中的键“%1”出现了不止一次").arg(key));
+}
+
+// A key given twice in one object would silently keep its last value (a
+// task list followed by "sessions":[] reads as no tasks), so the root and
+// each task refuse one. For the whole text in one piece, when the fast scan
+// below gave up: keys are tracked for the root and the elements of its
+// "sessions" array only.
+class DuplicateKeyCheck {
+ public:
+  bool operator()(int depth, json::parse_event_t event, json& parsed) {
+    switch (event) {
+      case json::parse_event_t::object_start:
+        objects_.push_back(Frame{depth == 0 || (depth == 2 && inSessions_), {}});
+        break;
+      case json::parse_event_t::object_end:
+        objects_.pop_back();
+        break;
+      case json::parse_event_t::array_start:
+        if (depth == 1) inSessions_ = rootKey_ == "sessions";
+        break;
+      case json::parse_event_t::array_end:
+        if (depth == 1) inSessions_ = false;
+        break;
+      case json::parse_event_t::key: {
+        const std::string& key = parsed.get_ref<const std::string&>();
+        if (depth == 1) rootKey_ = key;
+        if (!objects_.empty() && objects_.back().checked && !objects_.back().keys.insert(key).second)
+          duplicateKey(QString::fromStdString(key));
+        break;
+      }
+      case json::parse_event_t::value:
+        break;
+    }
+    return true;
+  }
+
+ private:
+  struct Frame {
+    bool checked;
+    std::unordered_set<std::string> keys;
+  };
+  std::vector<Frame> objects_;
+  std::string rootKey_;
+  bool inSessions_ = false;
+};
+
 json parse(std::string_view text) {
   try {
     return json::parse(text.begin(), text.end());
@@ -72,69 +121,21 @@ json parse(std::string_view text) {
   }
 }
 
-// A minimal structural scan of the root object, enough to find the elements
-// of its "sessions" array so they can be parsed side by side. It gives up
-// (returns false) on anything unusual; the caller then parses the whole text
-// in one piece, which also reports any syntax error precisely.
-class SessionsScan {
+json parseRefusingDuplicateKeys(std::string_view text) {
+  try {
+    return json::parse(text.begin(), text.end(), DuplicateKeyCheck());
+  } catch (const json::exception& e) {
+    invalidJSON(e);
+  }
+}
+
+// Walks JSON text structurally without building values: strings, nested
+// containers and scalars are skipped byte by byte.
+class Skim {
  public:
-  explicit SessionsScan(std::string_view text) : text_(text) {}
+  explicit Skim(std::string_view text) : text_(text) {}
 
-  bool run() {
-    skipSpace();
-    if (!take('{')) return false;
-    skipSpace();
-    if (peek() == '}') return false;
-    for (;;) {
-      skipSpace();
-      const size_t keyStart = at_;
-      if (!skipString()) return false;
-      const std::string_view key = text_.substr(keyStart, at_ - keyStart);
-      skipSpace();
-      if (!take(':')) return false;
-      skipSpace();
-      if (key == "\"sessions\"") {
-        if (found_ || peek() != '[') return false;
-        found_ = true;
-        arrayStart_ = at_;
-        ++at_;
-        skipSpace();
-        if (peek() == ']') {
-          ++at_;
-        } else {
-          for (;;) {
-            skipSpace();
-            const size_t start = at_;
-            if (!skipValue()) return false;
-            elements.push_back(text_.substr(start, at_ - start));
-            skipSpace();
-            if (take(']')) break;
-            if (!take(',')) return false;
-          }
-        }
-        arrayEnd_ = at_;
-      } else if (!skipValue()) {
-        return false;
-      }
-      skipSpace();
-      if (take('}')) break;
-      if (!take(',')) return false;
-    }
-    skipSpace();
-    return found_ && at_ == text_.size();
-  }
-
-  // The root text with the sessions array emptied.
-  std::string rootWithoutSessions() const {
-    std::string root(text_.substr(0, arrayStart_));
-    root += "[]";
-    root += text_.substr(arrayEnd_);
-    return root;
-  }
-
-  std::vector<std::string_view> elements;
-
- private:
+ protected:
   char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
   bool take(char c) {
     if (peek() != c) return false;
@@ -180,10 +181,123 @@ class SessionsScan {
       ++at_;
     return at_ > start;
   }
+  // Reads a key and remembers it; false when it is not a plain string or was
+  // seen before in this object (seenTwice then set). A key with an escape
+  // counts as not plain: two spellings may name one key.
+  bool takeKey(std::unordered_set<std::string_view>& seen, std::string_view& key) {
+    const size_t start = at_;
+    if (!skipString()) return false;
+    key = text_.substr(start, at_ - start);
+    if (key.find('\\') != std::string_view::npos) return false;
+    if (!seen.insert(key).second) {
+      seenTwice = true;
+      return false;
+    }
+    return true;
+  }
 
   std::string_view text_;
   size_t at_ = 0;
-  bool found_ = false;
+
+ public:
+  bool seenTwice = false;
+};
+
+// The keys of one task's object: a key given twice is refused. Anything the
+// skim does not follow is left to the parser, which reports it.
+void refuseDuplicateKeys(std::string_view object) {
+  class Keys : public Skim {
+   public:
+    using Skim::Skim;
+    void run() {
+      std::unordered_set<std::string_view> seen;
+      std::string_view key;
+      skipSpace();
+      if (!take('{')) return;
+      skipSpace();
+      if (take('}')) return;
+      for (;;) {
+        skipSpace();
+        if (!takeKey(seen, key)) break;
+        skipSpace();
+        if (!take(':')) return;
+        skipSpace();
+        if (!skipValue()) return;
+        skipSpace();
+        if (!take(',')) return;
+      }
+      if (seenTwice) duplicateKey(QString::fromUtf8(key.data() + 1, qsizetype(key.size()) - 2));
+      // A key with an escape (or broken text): the parser compares what the
+      // keys decode to, or reports the fault.
+      (void)parseRefusingDuplicateKeys(text_);
+    }
+  };
+  Keys(object).run();
+}
+
+// A minimal structural scan of the root object, enough to find the elements
+// of its "sessions" array so they can be parsed side by side. It gives up
+// (returns false) on anything unusual, a key given twice included; the
+// caller then parses the whole text in one piece, which also reports any
+// syntax error or repeated key precisely.
+class SessionsScan : public Skim {
+ public:
+  using Skim::Skim;
+
+  bool run() {
+    std::unordered_set<std::string_view> seen;
+    std::string_view key;
+    skipSpace();
+    if (!take('{')) return false;
+    skipSpace();
+    if (peek() == '}') return false;
+    for (;;) {
+      skipSpace();
+      if (!takeKey(seen, key)) return false;
+      skipSpace();
+      if (!take(':')) return false;
+      skipSpace();
+      if (key == "\"sessions\"") {
+        if (peek() != '[') return false;
+        arrayStart_ = at_;
+        ++at_;
+        skipSpace();
+        if (peek() == ']') {
+          ++at_;
+        } else {
+          for (;;) {
+            skipSpace();
+            const size_t start = at_;
+            if (!skipValue()) return false;
+            elements.push_back(text_.substr(start, at_ - start));
+            skipSpace();
+            if (take(']')) break;
+            if (!take(',')) return false;
+          }
+        }
+        arrayEnd_ = at_;
+      } else if (!skipValue()) {
+        return false;
+      }
+      skipSpace();
+      if (take('}')) break;
+      if (!take(',')) return false;
+    }
+    skipSpace();
+    return seen.count("\"sessions\"") > 0 && at_ == text_.size();
+  }
+
+  // The root text with the sessions array emptied.
+  std::string rootWithoutSessions() const {
+    std::string root(text_.substr(0, arrayStart_));
+    root += "[]";
+    root += text_.substr(arrayEnd_);
+    return root;
+  }
+
+  std::vector<std::string_view> elements;
+
+ private:
   size_t arrayStart_ = 0;
   size_t arrayEnd_ = 0;
 };
@@ -240,7 +354,7 @@ ProjectWorkspaceSnapshot decode(const QByteArray& bytes, std::optional<int>* new
   const std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   SessionsScan scan(text);
   if (!scan.run()) {
-    const json whole = parse(text);
+    const json whole = parseRefusingDuplicateKeys(text);
     checkVersion(whole, newerVersion);
     return whole.get<ProjectWorkspaceSnapshot>();
   }
@@ -249,6 +363,7 @@ ProjectWorkspaceSnapshot decode(const QByteArray& bytes, std::optional<int>* new
   ProjectWorkspaceSnapshot snapshot = root.get<ProjectWorkspaceSnapshot>();
   snapshot.sessions.resize(scan.elements.size());
   forEachInParallel(scan.elements.size(), [&](size_t i) {
+    refuseDuplicateKeys(scan.elements[i]);
     const json element = parse(scan.elements[i]);
     try {
       snapshot.sessions[i] = element.get<ProjectSessionSnapshot>();

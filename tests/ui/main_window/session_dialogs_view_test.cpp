@@ -581,8 +581,10 @@ TEST_F(WithProgramFont, TheFontAlertsButtonsInstallAndExportExportOrCancel) {
 }
 
 TEST_F(WithProgramFont, TheFormatSheetAndTheFontAlertInEachSkin) {
-  for (const auto& [skin, name] :
+  for (const auto& [skin, skinName] :
        {std::pair{AppSkin::business, u"business"_s}, std::pair{AppSkin::forest, u"forest"_s}}) {
+    // A named copy for the lambdas: clang before 16 cannot capture a structured binding.
+    const QString name = skinName;
     SCOPED_TRACE(name.toStdString());
     SkinController::shared().setSkin(skin);
     Sheets sheets(maker_.defaults());

@@ -215,6 +215,51 @@ TEST_F(ProjectSnapshotStoreTest, AnUndecodableFileIsKeptAsideEvenWithoutALoad) {
   }
 }
 
+// A key given twice would keep only its last value; a file whose tasks are
+// followed by an empty list would load, and then be saved, without them.
+TEST_F(ProjectSnapshotStoreTest, AKeyGivenTwiceMakesTheFileUnreadableAndItIsKeptAside) {
+  const QByteArray golden = test::goldenWorkspaceBytes();
+  const qsizetype tasks = golden.indexOf("\"sessions\":[");
+  const qsizetype firstTaskName = golden.indexOf("\"projectName\":");
+  ASSERT_GT(tasks, 0);
+  ASSERT_GT(firstTaskName, tasks);
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } table[] = {
+      {"tasks, then an empty list", golden.chopped(1) + ",\"sessions\":[]}"},
+      {"an empty list, then the tasks", QByteArray(golden).insert(1, "\"sessions\":[],")},
+      {"the version twice", QByteArray(golden).insert(1, "\"version\":3,")},
+      {"a task's name twice", QByteArray(golden).insert(firstTaskName, "\"projectName\":\"别的\",")},
+      {"a task's name twice, once spelt with an escape",
+       QByteArray(golden).insert(firstTaskName, "\"projectNam\\u0065\":\"别的\",")},
+  };
+  const QString key = QStringLiteral("local");
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    temp_.remove();
+    ASSERT_TRUE(QDir().mkpath(temp_.path()));
+    ProjectSnapshotStore store(base());
+    const QString path = store.workspaceURL(key);
+    writeFile(path, row.bytes);
+    test::LogCapture log;
+    EXPECT_FALSE(store.load(key));
+    EXPECT_TRUE(log.contains(QStringLiteral("Vorlane 项目快照读取失败: ") + path)) << log.text().toStdString();
+
+    store.saveSynchronously(test::goldenWorkspace(), key);
+    const QStringList entries = folderEntries(path);
+    ASSERT_EQ(entries.size(), 2) << entries.join(QStringLiteral(", ")).toStdString();
+    const QString aside = entries[0] == u"workspace.json" ? entries[1] : entries[0];
+    EXPECT_EQ(readFile(QFileInfo(path).absolutePath() + u'/' + aside), row.bytes) << "the tasks are kept";
+  }
+  // The same keys in different objects are no duplicates.
+  ProjectSnapshotStore store(base());
+  temp_.remove();
+  writeFile(store.workspaceURL(key), golden);
+  ASSERT_TRUE(store.load(key));
+  EXPECT_EQ(store.load(key)->sessions.size(), test::goldenWorkspace().sessions.size());
+}
+
 TEST_F(ProjectSnapshotStoreTest, ABlockedFolderLogsTheFailureAndWritesNothing) {
   // A file stands where the base folder should be.
   writeFile(base(), QByteArrayLiteral("not a folder"));
