@@ -439,7 +439,10 @@ void TaskWorkspace::emptyTrash() {
   if (std::none_of(sessions_.begin(), sessions_.end(), [](const Session& s) { return s->deletedAt().has_value(); }))
     return;
   removeSessions([](const ProjectSession& s) { return s.deletedAt().has_value(); });
-  scheduleSave(true);
+  // Written at once: a debounced save would be replaced by the next guarded
+  // request (a selection change, the quit), and the guard would keep the
+  // deleted tasks in the file when none with content is left.
+  saveNow(true);
 }
 
 void TaskWorkspace::deletePermanently(ProjectSession* s) {
@@ -447,7 +450,7 @@ void TaskWorkspace::deletePermanently(ProjectSession* s) {
   const QUuid id = s->id();
   removeSessions([&](const ProjectSession& x) { return x.id() == id; });
   publish();
-  scheduleSave(true);
+  saveNow(true);  // as emptyTrash: never left to a debounced save
 }
 
 void TaskWorkspace::removeAllTasks() {

@@ -2,14 +2,15 @@
 // help and legal sheets, the feedback form sent to the service, the theme
 // kept in the settings, the message centre, the settings window in front of
 // the workspace, a task renamed, shown in the file manager, moved to the
-// trash and restored in the task centre, the announcement banner and the
-// notification toast, and the update sheet in each of its states.
+// trash, restored and deleted in the task centre, the announcement banner
+// and the notification toast, and the update sheet in each of its states.
 
 #include "support/file_manager_stand_in.h"
 #include "support/private_session_bus.h"
 #include "support/program/program_under_test.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
@@ -290,6 +291,24 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   ASSERT_TRUE(program_.waitFor(button("任务 1，weekly"))) << program_.notFound("the restored tab").message();
   EXPECT_TRUE(program_.gone(button("关闭任务中心")));
   EXPECT_TRUE(program_.waitFor(button("导出")));
+
+  // Deleted for good from the trash, after asking: the task is gone.
+  ASSERT_TRUE(program_.clickButton("任务中心"));
+  ASSERT_TRUE(program_.clickButton("任务操作"));
+  ASSERT_TRUE(program_.click(named("移至废纸篓", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.clickButton("移至废纸篓"));
+  ASSERT_TRUE(program_.clickButton("废纸篓 1"));
+  ASSERT_TRUE(program_.clickButton("永久删除"));
+  const auto question = program_.waitFor(named("永久删除这个任务？", AccessibleRole::alert));
+  ASSERT_TRUE(question) << program_.notFound("the question").message();
+  const auto confirm = program_.waitFor(button("永久删除"), 5s, question);
+  ASSERT_TRUE(confirm);
+  program_.input().click(program_.tree().extents(*confirm).center());
+  ASSERT_TRUE(program_.gone(named("永久删除这个任务？", AccessibleRole::alert)));
+  EXPECT_TRUE(program_.gone(button("废纸篓 1")));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  // Only the blank task the workspace keeps is saved.
+  EXPECT_TRUE(program_.savedTask()["cachedWords"].toArray().isEmpty()) << "the deleted task came back";
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ TEST_F(TaskWorkspaceTest, EmptyingTheTrashAndDeleting) {
   w->emptyTrash();
   EXPECT_FALSE(w->session(open[1]->id()));
   EXPECT_EQ(w->sessions().size(), 1u);
-  EXPECT_TRUE(w->hasPendingSave());
+  EXPECT_FALSE(w->hasPendingSave()) << "written at once";
 }
 
 TEST_F(TaskWorkspaceTest, SavedSessionsAreTheNewestFirstAndStable) {
@@ -547,7 +547,8 @@ TEST_F(TaskWorkspaceTest, ABlankWorkspaceIsNotWrittenOverRealTasksUnlessAsked) {
   }
   EXPECT_EQ(fileNames(*store_->load(QStringLiteral("a@example.com"))), QStringList{QStringLiteral("甲")});
 
-  // Each of the three bypasses writes.
+  // Each of the three bypasses writes, and stays written when a guarded
+  // request follows at once.
   w->removeAllTasks();
   EXPECT_EQ(fileNames(*store_->load(QStringLiteral("a@example.com"))), QStringList{QString()});
   store({storedTask(QStringLiteral("甲"))}, QStringLiteral("a@example.com"));
@@ -556,6 +557,7 @@ TEST_F(TaskWorkspaceTest, ABlankWorkspaceIsNotWrittenOverRealTasksUnlessAsked) {
   w->moveToTrash(trashed.get());  // blank, so the guard keeps 甲
   EXPECT_EQ(fileNames(*store_->load(QStringLiteral("a@example.com"))), QStringList{QStringLiteral("甲")});
   w->deletePermanently(trashed.get());
+  w->scheduleSave(false);  // a guarded request right after (a selection change, the quit)
   scheduler_.advance(1s);
   auto stored = waitForFile(QStringLiteral("a@example.com"),
                             [](const auto& f) { return !f.sessions.at(0).projectName.has_value(); });
@@ -564,6 +566,7 @@ TEST_F(TaskWorkspaceTest, ABlankWorkspaceIsNotWrittenOverRealTasksUnlessAsked) {
   w->newTask();
   w->moveToTrash(w->currentSession().get());
   w->emptyTrash();
+  w->scheduleSave(false);
   scheduler_.advance(1s);
   stored = waitForFile(QStringLiteral("a@example.com"),
                        [](const auto& f) { return !f.sessions.at(0).projectName.has_value(); });
