@@ -1,8 +1,11 @@
 // The review workbench driven through the window as a user drives it: a
 // recording dropped onto the import screen from another program, the lines
-// edited by typing, undone and redone by keys, a block dragged and trimmed on the
-// timeline, a line split and merged by keys and from its row menu, the script
-// changed, the Chinese confirmed and translated.
+// edited by typing, undone and redone by keys and buttons, blocks dragged,
+// trimmed, copied and moved between tracks, ranges and marquees selected,
+// the playhead dragged along the ruler, the fine-tune view, the overlap
+// badge, lines split, merged and deleted by keys and the row menu, styles
+// for a few characters, the script changed, the Chinese confirmed and
+// translated.
 
 #include "support/program/program_under_test.h"
 
@@ -95,6 +98,14 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   ASSERT_FALSE(media.isEmpty());
   const auto dropZone = program_.waitFor(button("拖入音频、视频或逐字稿"));
   ASSERT_TRUE(dropZone) << program_.notFound("the drop zone").message();
+  // A click on it opens the file dialog for every kind; Escape leaves it.
+  program_.input().click(tree().extents(*dropZone).center());
+  AccessibleTree::Query chooser;
+  chooser.role = AccessibleRole::dialog;
+  chooser.nameContains = "选择音频/视频、逐字稿或已有字幕";
+  ASSERT_TRUE(program_.waitFor(chooser)) << program_.notFound("the file dialog").message();
+  program_.input().key("Escape");
+  ASSERT_TRUE(program_.gone(chooser));
   ASSERT_TRUE(dropFile(media, *dropZone));
   ASSERT_TRUE(program_.waitFor(button("任务 1，talk"))) << program_.notFound("the dropped file's task").message();
   ASSERT_TRUE(program_.clickButton("知道了"));
@@ -230,6 +241,13 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
   // A user's drag is never quite level; a rectangle without height meets nothing.
   program_.input().drag(at(4.8) + QPoint(0, -8), at(0.2) + QPoint(0, 8), 20);
   EXPECT_TRUE(selected(2)) << "the marquee";
+
+  // A drag along the ruler moves the playhead, and the transport follows.
+  AccessibleTree::Query seekSlider = named("播放进度", AccessibleRole::slider);
+  const auto position = [&] { return tree().value(program_.findAllTopToBottom(seekSlider).value(0)).value_or(-1); };
+  const double before = position();
+  program_.input().drag(QPoint(at(0.5).x(), area.top() + 10), QPoint(at(3.5).x(), area.top() + 10), 15);
+  EXPECT_TRUE(becomes([&] { return position() > before; })) << before << " → " << position();
 
   // The transport's fine-tune view opens for the current line and closes.
   program_.input().drag(at(4.6), at(4.9), 10);
