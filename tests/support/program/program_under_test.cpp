@@ -326,16 +326,26 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
     }
   };
-  rest();
-  for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
-    input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
+  // The click goes only to a place the node still holds after a pause: a
+  // view that moved meanwhile is scrolled and waited for again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
     rest();
+    for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
+      input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
+      rest();
+    }
+    if (viewport && !viewport->contains(box))
+      return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
+    QThread::msleep(1500);
+    const QRect now = tree_->extents(*node);
+    if (now != box || (viewport && !viewport->contains(now))) {
+      box = now;
+      continue;
+    }
+    input_->click(box.center());
+    return ::testing::AssertionSuccess();
   }
-  if (viewport && !viewport->contains(box))
-    return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
-  QThread::msleep(1500);
-  input_->click(box.center());
-  return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << what.toStdString() << " never came to rest in its view";
 }
 
 ::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {

@@ -117,8 +117,16 @@ TEST_F(TransportBarView, EveryControlActs) {
   settle(fixture);
   click(fixture, u"undo"_s);
   EXPECT_FALSE(transport_->canUndo());
+  // The redo button takes clicks once the undo has reached it.
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    settle(fixture);
+    return item(fixture, u"redo"_s)->isEnabled();
+  }, 5000));
   click(fixture, u"redo"_s);
-  EXPECT_TRUE(transport_->canUndo());
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    settle(fixture);
+    return transport_->canUndo();
+  }, 5000));
 
   // The rate menu opens and its choice applies.
   click(fixture, u"rate"_s);
