@@ -2,8 +2,8 @@
 // rebuilt per skin and served from the cache, and one baked glow of
 // 400 × 60 points with blur 24. Without picture files, as shipped.
 
-#include "app/appearance/baked_glow.h"
-#include "app/appearance/matte_gradient_background.h"
+#include "appearance/baked_glow.h"
+#include "appearance/matte_gradient_background.h"
 
 #include <benchmark/benchmark.h>
 

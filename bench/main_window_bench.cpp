@@ -37,7 +37,7 @@ BENCHMARK(BM_UnchangedBadgeRedraw5000Lines)->Unit(benchmark::kMicrosecond);
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "ui/main_window/task_workspace_bar.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

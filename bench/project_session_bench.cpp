@@ -20,7 +20,7 @@
 #include "stores/remote/app_glossary.h"
 #include "speech_characters.h"
 #include "two_hour_task.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // A skin switch with 500 items bound to the palette (a busy workbench): how
 // long the bindings take to follow. Aim: under 16 ms (one frame).
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_controller.h"
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "support/gui_application.h"

@@ -4,8 +4,8 @@
 // Aims: a rebuild under 30 ms, a cache hit under 0.2 ms, the 400 faces from
 // cache under 4 ms.
 
-#include "app/appearance/soft_glass_surface.h"
-#include "app/appearance/timeline_block_face.h"
+#include "appearance/soft_glass_surface.h"
+#include "appearance/timeline_block_face.h"
 #include "support/gui_application.h"
 
 #include <benchmark/benchmark.h>

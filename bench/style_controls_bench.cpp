@@ -3,7 +3,7 @@
 // measures every text; later ones are served by the width cache.
 // Aim: under 2 ms the second time.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "support/gui_application.h"
 #include "ui/controls/selection_menu.h"
 

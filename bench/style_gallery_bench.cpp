@@ -4,7 +4,7 @@
 // gradient, once over a 1024 × 1024 backdrop picture decoded and treated
 // afresh. Aim: under 30 ms.
 
-#include "app/appearance/resource_image.h"
+#include "appearance/resource_image.h"
 #include "support/gui_application.h"
 #include "ui/preview/style_panel_model.h"
 #include "ui/preview/style_template_backdrop.h"

@@ -3,8 +3,8 @@
 // repainted in the new skin, the frosted material and the shadows served from
 // their caches once each skin has been seen. Aim: under 8 ms.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_controller.h"
 #include "support/gui_application.h"
 
 #include <QImage>

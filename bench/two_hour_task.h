@@ -6,7 +6,7 @@
 // when read from a file.
 
 #include "interview_subtitles.h"
-#include "workspace/base/project_session_snapshot.h"
+#include "snapshot/project_session_snapshot.h"
 
 #include <vector>
 

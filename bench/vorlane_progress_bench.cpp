@@ -3,9 +3,9 @@
 // the liquid badge. "Warm" is a redraw as the items do it (the still board
 // and the badge's shadow kept); "cold" builds everything afresh.
 
-#include "app/appearance/image_effects.h"
-#include "app/appearance/maze_progress.h"
-#include "app/appearance/progress_badge.h"
+#include "appearance/image_effects.h"
+#include "appearance/maze_progress.h"
+#include "appearance/progress_badge.h"
 
 #include <QGuiApplication>
 #include <QImage>

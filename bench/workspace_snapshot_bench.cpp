@@ -4,7 +4,7 @@
 // re-cut). Encoding plus the atomic write, and the load; the file size is
 // reported as a counter.
 
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

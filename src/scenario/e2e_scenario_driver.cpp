@@ -3,7 +3,7 @@
 #include "scenario/e2e_result.h"
 #include "scenario/e2e_session_file.h"
 #include "session/project_session.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

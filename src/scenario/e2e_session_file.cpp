@@ -2,7 +2,7 @@
 
 #include "core/json_coding.h"
 #include "session/project_session.h"
-#include "workspace/base/snapshot_coding.h"
+#include "snapshot/snapshot_coding.h"
 
 #include <QTimeZone>
 

@@ -6,7 +6,7 @@
 // 2001-01-01 00:00:00 UTC (the workspace file writes ISO 8601 texts) and its
 // binary data as Base64.
 
-#include "workspace/base/project_session_snapshot.h"
+#include "snapshot/project_session_snapshot.h"
 
 #include "session/session_services.h"
 

@@ -9,7 +9,7 @@
 #include "service/account_client.h"
 #include "service/account_session.h"
 #include "stores/remote/app_glossary.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <algorithm>
 

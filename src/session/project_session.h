@@ -14,9 +14,9 @@
 #include "session/session_choices.h"
 #include "session/session_services.h"
 #include "stores/remote/glossary_store.h"
-#include "workspace/base/personal_subtitle_style.h"
-#include "workspace/base/project_session_snapshot.h"
-#include "workspace/base/recognition_checkpoint.h"
+#include "snapshot/personal_subtitle_style.h"
+#include "snapshot/project_session_snapshot.h"
+#include "snapshot/recognition_checkpoint.h"
 
 #include <QDateTime>
 #include <QFuture>

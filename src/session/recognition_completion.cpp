@@ -11,7 +11,7 @@
 #include "session/project_session.h"
 #include "session/recognition_run.h"
 #include "session/session_async.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "session/proofread_reply.h"
 #include "session/recognition_run.h"
 #include "session/session_async.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <algorithm>
 

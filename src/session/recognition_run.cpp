@@ -8,7 +8,7 @@
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "session/project_session.h"
 #include "session/session_async.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <QDir>
 #include <QFile>

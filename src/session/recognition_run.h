@@ -10,7 +10,7 @@
 #include "session/proofread_reply.h"
 #include "session/session_services.h"
 #include "stores/model_store.h"
-#include "workspace/base/recognition_checkpoint.h"
+#include "snapshot/recognition_checkpoint.h"
 
 #include <QImage>
 #include <QPointer>

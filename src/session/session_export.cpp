@@ -12,7 +12,7 @@
 #include "export/subtitle_video_exporter.h"
 #include "session/session_prompter.h"
 #include "stores/remote/error_text.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -6,7 +6,7 @@
 #include "session/recognition_run.h"
 #include "session/session_async.h"
 #include "stores/remote/error_text.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <QPointer>
 

@@ -7,8 +7,8 @@
 #include "platform/wake/wake_source.h"
 #include "service/account_client.h"
 #include "update/running_work_question.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,9 +5,9 @@
 #include "core/script_reader.h"
 #include "service/account_client.h"
 #include "service/account_session.h"
-#include "workspace/base/file_kinds.h"
-#include "workspace/base/project_snapshot_store.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/file_kinds.h"
+#include "snapshot/project_snapshot_store.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QLoggingCategory>
 #include <QMetaMethod>

@@ -2,7 +2,7 @@
 
 #include "core/scheduler.h"
 #include "session/project_session.h"
-#include "workspace/base/project_workspace_snapshot.h"
+#include "snapshot/project_workspace_snapshot.h"
 #include "workspace/workspace_activity.h"
 
 #include <QObject>

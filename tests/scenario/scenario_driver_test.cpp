@@ -15,7 +15,7 @@
 #include "support/idle_glossary_sync.h"
 #include "support/private_test_home.h"
 #include "support/scoped_environment.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "core/user_defaults.h"
 #include "platform/text/font_catalogue.h"
 #include "support/named_fonts.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

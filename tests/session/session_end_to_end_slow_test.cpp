@@ -14,7 +14,7 @@
 #include "support/fake_recognizer.h"
 #include "support/fake_service.h"
 #include "support/recognition_resources.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <QDir>
 #include <QFile>

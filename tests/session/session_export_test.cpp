@@ -4,7 +4,7 @@
 #include "core/user_defaults.h"
 #include "export/subtitle_file_export_batch.h"
 #include "support/media_fixtures.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/pipeline_error.h"
 
 #include <QDir>
 #include <QFile>

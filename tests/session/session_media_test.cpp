@@ -6,7 +6,7 @@
 #include "support/media_fixtures.h"
 #include "support/resource_use.h"
 #include "support/test_paths.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

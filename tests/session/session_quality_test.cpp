@@ -5,8 +5,8 @@
 #include "platform/notifications/system_notifier.h"
 #include "session/session_async.h"
 #include "support/fake_service.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/pipeline_error.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "session/recognition_run.h"
 #include "support/fake_recognizer.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/pipeline_error.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/pipeline_error.h"
 
 #include <QDir>
 #include <QFile>

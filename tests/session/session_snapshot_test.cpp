@@ -2,8 +2,8 @@
 
 #include "core/user_defaults.h"
 #include "support/media_fixtures.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/project_snapshot_store.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -3,7 +3,7 @@
 #include "core/user_defaults.h"
 #include "session/domain_error.h"
 #include "support/fake_service.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -4,7 +4,7 @@
 #include "core/user_defaults.h"
 #include "stores/remote/app_glossary.h"
 #include "support/scoped_environment.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QTemporaryDir>

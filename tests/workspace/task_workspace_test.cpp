@@ -6,8 +6,8 @@
 #include "support/log_capture.h"
 #include "support/document_fixtures.h"
 #include "support/media_fixtures.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

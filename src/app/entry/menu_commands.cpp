@@ -1,11 +1,11 @@
 #include "app/entry/menu_commands.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/notification_center.h"
 #include "service/announcement_controller.h"
 #include "ui/account/support_sheet.h"
 #include "update/update_controller.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 namespace vorlane {
 namespace {

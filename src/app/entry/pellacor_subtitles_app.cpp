@@ -1,6 +1,6 @@
 #include "app/entry/pellacor_subtitles_app.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "app/entry/app_fonts.h"
 #include "app/entry/menu_commands.h"
@@ -20,7 +20,7 @@
 #include "ui/main_window/session_dialogs.h"
 #include "ui/main_window/skin_switcher.h"
 #include "update/update_controller.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "app/shell/app_delegate.h"
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "update/running_work_question.h"
-#include "update/ui/running_work_dialog.h"
-#include "workspace/base/busy_state.h"
-#include "workspace/base/workspace_notifications.h"
+#include "ui/update/running_work_dialog.h"
+#include "snapshot/busy_state.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QEvent>
 #include <QGuiApplication>

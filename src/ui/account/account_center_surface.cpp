@@ -1,9 +1,9 @@
 #include "ui/account/account_center_surface.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/image_effects.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/image_effects.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

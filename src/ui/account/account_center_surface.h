@@ -5,7 +5,7 @@
 // bounds. A function of the size and the skin; kept as one picture until
 // either changes.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
 #include <QColor>
 #include <QImage>

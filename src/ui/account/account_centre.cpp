@@ -1,11 +1,11 @@
 #include "ui/account/account_centre.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "core/notification_center.h"
 #include "service/account_controller.h"
 #include "service/account_session.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 namespace vorlane {
 

@@ -5,7 +5,7 @@
 // one; the top bar's button and the "accountCenterRequested" notification
 // open it. Main thread only.
 
-#include "app/appearance/button_styles.h"
+#include "appearance/button_styles.h"
 
 #include <QColor>
 #include <QMetaObject>

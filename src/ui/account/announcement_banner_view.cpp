@@ -1,6 +1,6 @@
 #include "ui/account/announcement_banner_view.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "service/announcement_controller.h"
 
 namespace vorlane {

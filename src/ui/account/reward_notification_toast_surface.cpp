@@ -1,9 +1,9 @@
 #include "ui/account/reward_notification_toast_surface.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
-#include "app/appearance/titlebar_glass_card_surface.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
+#include "appearance/titlebar_glass_card_surface.h"
 
 #include <QPainter>
 #include <QQuickWindow>

@@ -5,7 +5,7 @@
 // (0.12, radius 16, 6 down). The item reaches `shadowMargin` beyond the card
 // on every side. Decorative: it takes no input.
 
-#include "app/appearance/cached_shadow.h"
+#include "appearance/cached_shadow.h"
 
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>

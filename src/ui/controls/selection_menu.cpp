@@ -1,6 +1,6 @@
 #include "ui/controls/selection_menu.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/scheduler.h"
 #include "platform/text/font_catalogue.h"
 #include "platform/text/font_text_measurer.h"

@@ -6,7 +6,7 @@
 // "<size>|<font name>|<text>" for the life of the process, since the label
 // recomputes its widths on every redraw.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
 #include <QColor>
 #include <QFont>

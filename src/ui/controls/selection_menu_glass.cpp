@@ -1,9 +1,9 @@
 #include "ui/controls/selection_menu_glass.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/frosted_material.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/frosted_material.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -6,10 +6,10 @@
 // brighter while hovered (easing out over 0.12 s). Every skin but forest
 // draws the business glass.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/button_styles.h"
-#include "app/appearance/cached_shadow.h"
-#include "app/appearance/look_transition.h"
+#include "appearance/app_skin.h"
+#include "appearance/button_styles.h"
+#include "appearance/cached_shadow.h"
+#include "appearance/look_transition.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>

@@ -1,6 +1,6 @@
 #include "ui/controls/style_panel_controls.h"
 
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_palette.h"
 
 #include <cmath>
 

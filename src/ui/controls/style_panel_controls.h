@@ -4,8 +4,8 @@
 // templates/custom switch and the looks of the arrow, personal-style and chip
 // button styles, each a pure function the QML only draws.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/button_styles.h"
+#include "appearance/app_skin.h"
+#include "appearance/button_styles.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/controls/subtitle_color_picker.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 
 #include <QColorDialog>
 

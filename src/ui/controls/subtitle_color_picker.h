@@ -5,7 +5,7 @@
 // SubtitleColorPanelTarget::shared(), which reports only to the control that
 // opened it last. Every reported colour is converted to sRGB first.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "ui/editor/char_style_popover_model.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "session/project_session.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 

@@ -1,7 +1,7 @@
 #include "ui/editor/subtitle_split_text_editor.h"
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_controller.h"
 #include "core/scheduler.h"
 #include "platform/transform/characters.h"
 

@@ -2,7 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Vorlane.MainWindow
-import Vorlane.Workspace
+import Vorlane.Preview
 
 // The sessions' questions as in-window sheets over the whole window: the
 // export-format alert with its options form and every other alert. A

@@ -1,7 +1,7 @@
 #include "ui/main_window/backdrop_glow.h"
 
-#include "app/appearance/image_effects.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/image_effects.h"
+#include "appearance/skin_palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

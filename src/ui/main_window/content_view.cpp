@@ -1,6 +1,6 @@
 #include "ui/main_window/content_view.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
 #include "core/e2e_environment.h"
@@ -13,8 +13,8 @@
 #include "ui/main_window/file_chooser.h"
 #include "ui/workbench/workbench_services.h"
 #include "update/update_controller.h"
-#include "workspace/base/project_snapshot_store.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/project_snapshot_store.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>

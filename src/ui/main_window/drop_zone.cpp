@@ -1,7 +1,7 @@
 #include "ui/main_window/drop_zone.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "core/application_resources.h"
 #include "core/e2e_environment.h"
 

@@ -1,6 +1,6 @@
 #include "ui/main_window/file_slot.h"
 
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_palette.h"
 
 #include <QFileInfo>
 

@@ -3,8 +3,8 @@
 // One input card of the import screen (media, script, existing subtitles):
 // the texts it shows and its look for the content and hover state.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/button_styles.h"
+#include "appearance/app_skin.h"
+#include "appearance/button_styles.h"
 
 #include <QColor>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "ui/main_window/glossary_dialog_surface.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/soft_glass_surface.h"
+#include "appearance/skin_controller.h"
+#include "appearance/soft_glass_surface.h"
 
 #include <QPainter>
 #include <QQuickWindow>

@@ -5,8 +5,8 @@
 // forest colours of its skin, clipped to the sheet's rounded shape. The
 // picture is made once per size, skin and pixel ratio. Decorative: no input.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/soft_glass_look.h"
+#include "appearance/app_skin.h"
+#include "appearance/soft_glass_look.h"
 
 #include <QImage>
 #include <QQuickPaintedItem>

@@ -1,6 +1,6 @@
 #include "ui/main_window/preview_export_view.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "ui/main_window/glossary_editor_sheet.h"

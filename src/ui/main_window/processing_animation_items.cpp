@@ -1,11 +1,11 @@
 #include "ui/main_window/processing_animation_items.h"
 
-#include "app/appearance/app_font.h"
-#include "app/appearance/ease_out_value.h"
-#include "app/appearance/progress_badge.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
-#include "app/appearance/symbols.h"
+#include "appearance/app_font.h"
+#include "appearance/ease_out_value.h"
+#include "appearance/progress_badge.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
+#include "appearance/symbols.h"
 #include "ui/main_window/processing_animations.h"
 
 #include <QFontMetricsF>

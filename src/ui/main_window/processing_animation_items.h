@@ -5,10 +5,10 @@
 // illustration with its muzzle effect (30, the muzzle stepping at 24).
 // Decorative: no input.
 
-#include "app/appearance/animation_clock.h"
+#include "appearance/animation_clock.h"
 
 #include <QQuickPaintedItem>
-#include "app/appearance/image_effects.h"
+#include "appearance/image_effects.h"
 
 #include <QImage>
 #include <QList>

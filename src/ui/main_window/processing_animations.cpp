@@ -1,7 +1,7 @@
 #include "ui/main_window/processing_animations.h"
 
-#include "app/appearance/resource_image.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/resource_image.h"
+#include "appearance/skin_palette.h"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 // illustration's recoil every two seconds and the muzzle flash, glow,
 // particles and sparks in step with it. Nothing here keeps animation state.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
 #include <QColor>
 #include <QImage>

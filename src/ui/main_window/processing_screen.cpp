@@ -1,6 +1,6 @@
 #include "ui/main_window/processing_screen.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "session/project_session.h"
 
 namespace vorlane {

@@ -1,7 +1,7 @@
 #include "ui/main_window/processing_stage_tracker.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 
 namespace vorlane {
 

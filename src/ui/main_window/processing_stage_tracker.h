@@ -4,7 +4,7 @@
 // which is current (with the session's live label) and which is pending, and
 // every colour and weight a row is drawn with.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "session/project_session.h"
 
 #include <QColor>

@@ -6,7 +6,7 @@
 // keeps drawing and the session's flow reads straight on.
 
 #include "session/session_prompter.h"
-#include "workspace/base/subtitle_export_options_accessory.h"
+#include "snapshot/subtitle_export_options_accessory.h"
 
 #include <QObject>
 #include <QPointer>

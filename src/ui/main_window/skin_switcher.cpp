@@ -1,6 +1,6 @@
 #include "ui/main_window/skin_switcher.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 
 #include <QVariantMap>
 

@@ -5,7 +5,7 @@
 // closes 0.22 s after the pointer has left both the button and the pill.
 // Used by the top bar and the settings window. Main thread only.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "core/scheduler.h"
 
 #include <QColor>

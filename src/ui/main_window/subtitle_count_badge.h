@@ -4,7 +4,7 @@
 // it is recounted only when its lines or its skin differ from the last one
 // drawn, never on a redraw the session causes for other reasons.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "core/subtitle_item.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "ui/preview/export_success_toast_surface.h"
 
-#include "app/appearance/continuous_corners.h"
+#include "appearance/continuous_corners.h"
 
 #include <QPainter>
 #include <QQuickWindow>

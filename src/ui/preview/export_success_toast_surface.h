@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appearance/cached_shadow.h"
+#include "appearance/cached_shadow.h"
 
 #include <QColor>
 #include <QQuickPaintedItem>

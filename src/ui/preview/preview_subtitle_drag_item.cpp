@@ -1,6 +1,6 @@
 #include "ui/preview/preview_subtitle_drag_item.h"
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

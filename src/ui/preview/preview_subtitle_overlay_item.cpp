@@ -1,6 +1,6 @@
 #include "ui/preview/preview_subtitle_overlay_item.h"
 
-#include "app/appearance/continuous_corners.h"
+#include "appearance/continuous_corners.h"
 #include "ui/preview/preview_canvas_view.h"
 #include "ui/preview/subtitle_font_preview_item.h"
 

@@ -1,8 +1,8 @@
 #include "ui/preview/style_template_backdrop.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/image_effects.h"
-#include "app/appearance/resource_image.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/image_effects.h"
+#include "appearance/resource_image.h"
 
 #include <QLinearGradient>
 #include <QQuickWindow>

@@ -1,8 +1,8 @@
 #include "ui/timeline/local_waveform_strip_item.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>

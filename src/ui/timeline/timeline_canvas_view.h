@@ -7,7 +7,7 @@
 // line itself. The interaction layer (a painted item in the timeline's
 // Flickable) forwards points in content coordinates and writes the model.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "ui/timeline/timeline_edit_result.h"
 #include "ui/timeline/timeline_geometry.h"
 

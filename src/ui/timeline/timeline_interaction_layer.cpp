@@ -1,6 +1,6 @@
 #include "ui/timeline/timeline_interaction_layer.h"
 
-#include "app/appearance/continuous_corners.h"
+#include "appearance/continuous_corners.h"
 #include "core/scheduler.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #include "ui/timeline/timeline_lanes_painter.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/skin_palette.h"
 #include "platform/text/interface_fonts.h"
 
 #include <QFontMetricsF>

@@ -6,8 +6,8 @@
 // a plain model, only where the painter is asked to draw, so a long
 // recording costs what is on screen.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/timeline_block_face.h"
+#include "appearance/app_skin.h"
+#include "appearance/timeline_block_face.h"
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/timeline_lane_layout.h"
 

@@ -1,8 +1,8 @@
 #include "ui/timeline/timing_fine_tune_surface.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "ui/workbench/find_replace_dialog_model.h"
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_palette.h"
 
 namespace vorlane {
 

@@ -1,7 +1,7 @@
 #include "ui/workbench/workbench_inspector_look.h"
 
-#include "app/appearance/continuous_corners.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/continuous_corners.h"
+#include "appearance/skin_palette.h"
 
 #include <QPainter>
 #include <QQuickWindow>

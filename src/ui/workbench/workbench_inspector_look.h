@@ -3,9 +3,9 @@
 // The colours of the workbench inspector by skin: one tab label (ink, the
 // selected tab's gradient, the forest underline) and the card's two shadows.
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 
-#include "app/appearance/cached_shadow.h"
+#include "appearance/cached_shadow.h"
 
 #include <QColor>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/workbench/workbench_timeline.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/scheduler.h"
 #include "session/project_session.h"
 #include "ui/timeline/playback_clock.h"

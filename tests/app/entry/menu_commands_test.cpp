@@ -3,7 +3,7 @@
 
 #include "app/entry/menu_commands.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/manual_scheduler.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
@@ -13,7 +13,7 @@
 #include "support/private_test_home.h"
 #include "ui/account/support_sheet.h"
 #include "update/update_controller.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QTemporaryDir>
 

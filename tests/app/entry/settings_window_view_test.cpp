@@ -2,9 +2,9 @@
 // size, drawn in the skin in force, and the skin picked there is the one
 // the whole application uses.
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "app/entry/menu_commands.h"
 #include "app/entry/pellacor_subtitles_app.h"
 #include "core/user_defaults.h"

@@ -3,8 +3,8 @@
 // the transport strip shows whole, and the footer's note and export button
 // stay clear of the timeline card; pictures in the light and the dark skin.
 
-#include "app/appearance/animation_clock.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/animation_clock.h"
+#include "appearance/skin_controller.h"
 #include "core/user_defaults.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"

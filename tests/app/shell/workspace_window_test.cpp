@@ -4,7 +4,7 @@
 
 #include "app/shell/app_delegate.h"
 
-#include "app/appearance/app_skin.h"
+#include "appearance/app_skin.h"
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "platform/process/private_temporary_folder.h"

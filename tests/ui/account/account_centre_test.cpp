@@ -1,5 +1,5 @@
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "service/account_client.h"
@@ -11,7 +11,7 @@
 #include "ui/account/account_center_surface.h"
 #include "ui/account/account_centre.h"
 #include "ui/account/support_sheet.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QCoreApplication>
 #include <QImage>

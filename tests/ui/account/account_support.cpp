@@ -1,6 +1,6 @@
 #include "account_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "service/account_session.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"

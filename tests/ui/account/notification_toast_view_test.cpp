@@ -1,6 +1,6 @@
 #include "account_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/manual_scheduler.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"

@@ -1,7 +1,7 @@
 #include "account_support.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "core/notification_center.h"
 #include "service/account_client.h"
 #include "service/account_controller.h"

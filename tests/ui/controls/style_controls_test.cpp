@@ -1,4 +1,4 @@
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_palette.h"
 #include "core/manual_scheduler.h"
 #include "support/gui_application.h"
 #include "ui/controls/selection_menu.h"

@@ -1,4 +1,4 @@
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
 #include <QGuiApplication>

@@ -2,7 +2,7 @@
 #include "ui/editor/subtitle_row_editor.h"
 #include "ui/workbench/workbench_test_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/editor/char_style_panel.h"

@@ -1,5 +1,5 @@
-#include "app/appearance/animation_clock.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/animation_clock.h"
+#include "appearance/skin_controller.h"
 #include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
 #include "main_window_test_support.h"
@@ -10,7 +10,7 @@
 #include "ui/main_window/floating_dock.h"
 #include "ui/main_window/floating_workspace_view.h"
 #include "ui/workbench/workbench_services.h"
-#include "workspace/base/workspace_notifications.h"
+#include "snapshot/workspace_notifications.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "main_window_test_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "service/account_session.h"
 #include "stores/remote/app_glossary.h"
 #include "support/fake_service.h"

@@ -35,7 +35,7 @@ class SessionMaker {
 #include "core/manual_scheduler.h"
 #include "stores/remote/app_glossary.h"
 #include "support/scoped_environment.h"
-#include "workspace/base/project_snapshot_store.h"
+#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <gtest/gtest.h>

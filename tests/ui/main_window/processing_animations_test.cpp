@@ -1,4 +1,4 @@
-#include "app/appearance/resource_image.h"
+#include "appearance/resource_image.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/processing_animation_items.h"
 #include "ui/main_window/processing_animations.h"

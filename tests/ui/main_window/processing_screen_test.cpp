@@ -2,7 +2,7 @@
 #include "main_window_test_support.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/processing_screen.h"
-#include "workspace/base/busy_state.h"
+#include "snapshot/busy_state.h"
 
 #include <QSignalSpy>
 

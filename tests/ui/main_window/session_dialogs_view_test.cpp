@@ -5,7 +5,7 @@
 
 #include "main_window_test_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/user_defaults.h"
 #include "service/account_session.h"
 #include "stores/remote/app_glossary.h"
@@ -15,7 +15,7 @@
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/session_dialogs.h"
-#include "workspace/views/export_options_types.h"
+#include "ui/preview/export_options_types.h"
 
 #include <QColor>
 #include <QDir>

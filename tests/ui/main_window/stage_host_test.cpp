@@ -1,5 +1,5 @@
-#include "app/appearance/animation_clock.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/animation_clock.h"
+#include "appearance/skin_controller.h"
 #include "core/manual_scheduler.h"
 #include "main_window_test_support.h"
 #include "platform/language/word_dictionary.h"

@@ -1,5 +1,5 @@
-#include "app/appearance/animation_clock.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/animation_clock.h"
+#include "appearance/skin_controller.h"
 #include "main_window_test_support.h"
 #include "platform/files/file_revealer.h"
 #include "support/view/item_lookup.h"

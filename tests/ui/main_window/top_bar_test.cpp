@@ -1,5 +1,5 @@
-#include "app/appearance/animation_clock.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/animation_clock.h"
+#include "appearance/skin_controller.h"
 #include "main_window_test_support.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"

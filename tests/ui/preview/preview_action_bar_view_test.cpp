@@ -1,6 +1,6 @@
 #include "preview_canvas_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/media_probe.h"
 #include "session/session_prompter.h"
 #include "support/media_fixtures.h"

@@ -1,6 +1,6 @@
 #include "preview_canvas_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
 #include <QNativeGestureEvent>

@@ -1,9 +1,9 @@
 #include "style_panel_support.h"
 
-#include "app/appearance/resource_image.h"
+#include "appearance/resource_image.h"
 #include "core/user_defaults.h"
 #include "ui/preview/style_template_backdrop.h"
-#include "workspace/base/personal_subtitle_style.h"
+#include "snapshot/personal_subtitle_style.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "style_panel_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 #include "ui/preview/preview_canvas_view.h"

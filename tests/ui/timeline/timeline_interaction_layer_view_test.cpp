@@ -5,7 +5,7 @@
 
 #include "ui/timeline/timeline_interaction_layer.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "core/manual_scheduler.h"
 #include "support/view/view_test.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/timeline/timeline_lanes_painter.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "ui/timeline/workbench_seek_slider.h"
 
-#include "app/appearance/app_skin.h"
-#include "app/appearance/skin_controller.h"
+#include "appearance/app_skin.h"
+#include "appearance/skin_controller.h"
 #include "support/view/view_test.h"
 
 #include <QAccessible>

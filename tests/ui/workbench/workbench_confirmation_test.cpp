@@ -1,7 +1,7 @@
 #include "workbench_test_support.h"
 
-#include "app/appearance/skin_controller.h"
-#include "app/appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "ui/preview/translation_header_model.h"
 
 #include <gtest/gtest.h>

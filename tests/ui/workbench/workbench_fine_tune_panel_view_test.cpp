@@ -4,7 +4,7 @@
 
 #include "ui/workbench/workbench_fine_tune_panel.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/media_fixtures.h"
 #include "support/view/view_test.h"
 #include "ui/timeline/local_waveform_strip_item.h"

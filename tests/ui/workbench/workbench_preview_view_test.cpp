@@ -1,6 +1,6 @@
 #include "workbench_test_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "export/burned_subtitle_layers.h"
 #include "support/view/view_test.h"
 #include "ui/workbench/workbench_stack_geometry.h"

@@ -4,7 +4,7 @@
 
 #include "workbench_test_support.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 

@@ -3,7 +3,7 @@
 
 #include "ui/workbench/workbench_transport.h"
 
-#include "app/appearance/skin_controller.h"
+#include "appearance/skin_controller.h"
 #include "support/view/view_test.h"
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"

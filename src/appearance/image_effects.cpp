@@ -1,0 +1,349 @@
+#include "appearance/image_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace vorlane {
+namespace {
+
+constexpr double largestDirectRadius = 6;
+
+// Box widths whose three passes approximate a Gaussian of `sigma`.
+std::array<int, 3> boxRadii(double sigma) {
+  const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+  int lower = int(std::floor(ideal));
+  if (lower % 2 == 0) --lower;
+  const int upper = lower + 2;
+  const double m = std::round((12 * sigma * sigma - 3.0 * lower * lower - 4.0 * 3 * lower - 3 * 3) / (-4.0 * lower - 4));
+  std::array<int, 3> radii{};
+  for (int i = 0; i < 3; ++i) radii[i] = ((i < m ? lower : upper) - 1) / 2;
+  return radii;
+}
+
+// The three box passes along one line of `count` pixels, `stride` words
+// apart, on unpacked channels held in `a` (with room for the widest window
+// on both sides) and `b`.
+void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clamp, std::vector<int>& a,
+              std::vector<int>& b) {
+  // A clear line stays clear under either edge rule; shadow layers are
+  // mostly clear margin.
+  bool clear = true;
+  for (int i = 0; i < count && clear; ++i) clear = data[std::size_t(i) * stride] == 0;
+  if (clear) return;
+  const int pad = *std::max_element(radii.begin(), radii.end()) + 1;
+  const std::size_t size = std::size_t(count + 2 * pad) * 4;
+  if (a.size() < size) a.resize(size), b.resize(size);
+  for (int i = 0; i < count; ++i) {
+    const quint32 p = data[std::size_t(i) * stride];
+    int* v = &a[std::size_t(i + pad) * 4];
+    v[0] = int(p >> 24), v[1] = int((p >> 16) & 0xff), v[2] = int((p >> 8) & 0xff), v[3] = int(p & 0xff);
+  }
+  for (int radius : radii) {
+    if (radius <= 0) continue;
+    for (int j = 0; j < pad; ++j) {
+      for (int c = 0; c < 4; ++c) {
+        a[std::size_t(j) * 4 + c] = clamp ? a[std::size_t(pad) * 4 + c] : 0;
+        a[std::size_t(pad + count + j) * 4 + c] = clamp ? a[std::size_t(pad + count - 1) * 4 + c] : 0;
+      }
+    }
+    const int window = 2 * radius + 1;
+    // (sum + radius) / window as a multiply and shift, exact for every sum a
+    // window of bytes can reach: a division per channel and pixel dominated
+    // the blur.
+    const std::uint64_t reciprocal = ((std::uint64_t(1) << 32) + std::uint64_t(window) - 1) / std::uint64_t(window);
+    int sums[4] = {0, 0, 0, 0};
+    for (int j = -radius; j <= radius; ++j)
+      for (int c = 0; c < 4; ++c) sums[c] += a[std::size_t(pad + j) * 4 + c];
+    for (int i = 0; i < count; ++i) {
+      int* out = &b[std::size_t(i + pad) * 4];
+      const int* enter = &a[std::size_t(pad + i + radius + 1) * 4];
+      const int* leave = &a[std::size_t(pad + i - radius) * 4];
+      for (int c = 0; c < 4; ++c) {
+        out[c] = int((std::uint64_t(sums[c] + radius) * reciprocal) >> 32);
+        sums[c] += enter[c] - leave[c];
+      }
+    }
+    std::swap(a, b);
+  }
+  for (int i = 0; i < count; ++i) {
+    const int* v = &a[std::size_t(i + pad) * 4];
+    data[std::size_t(i) * stride] = quint32(v[0]) << 24 | quint32(v[1]) << 16 | quint32(v[2]) << 8 | quint32(v[3]);
+  }
+}
+
+void boxBlur(QImage& image, const std::array<int, 3>& radii, bool clamp) {
+  const int w = image.width();
+  const int h = image.height();
+  const int stride = int(image.bytesPerLine() / 4);
+  std::vector<int> a, b;
+  auto* bits = reinterpret_cast<quint32*>(image.bits());
+  for (int y = 0; y < h; ++y) blurLine(bits + std::size_t(y) * stride, w, 1, radii, clamp, a, b);
+  // The columns are blurred as rows of a transposed copy: walking a column
+  // in place misses the cache on every pixel.
+  std::vector<quint32> columns(std::size_t(w) * std::size_t(h));
+  constexpr int block = 32;
+  auto transpose = [&](bool back) {
+    for (int y0 = 0; y0 < h; y0 += block)
+      for (int x0 = 0; x0 < w; x0 += block)
+        for (int y = y0; y < std::min(h, y0 + block); ++y)
+          for (int x = x0; x < std::min(w, x0 + block); ++x) {
+            quint32& pixel = bits[std::size_t(y) * stride + std::size_t(x)];
+            quint32& moved = columns[std::size_t(x) * std::size_t(h) + std::size_t(y)];
+            if (back)
+              pixel = moved;
+            else
+              moved = pixel;
+          }
+  };
+  transpose(false);
+  for (int x = 0; x < w; ++x) blurLine(columns.data() + std::size_t(x) * std::size_t(h), h, 1, radii, clamp, a, b);
+  transpose(true);
+}
+
+}  // namespace
+
+bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges) {
+  if (image.isNull()) return false;
+  if (!(radiusPixels > 0)) return true;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const bool clamp = edges == BlurEdges::clamp;
+  if (radiusPixels > largestDirectRadius) {
+    const double scale = largestDirectRadius / radiusPixels;
+    const QSize small(std::max(1, int(std::lround(image.width() * scale))), std::max(1, int(std::lround(image.height() * scale))));
+    QImage copy = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    boxBlur(copy, boxRadii(largestDirectRadius), clamp);
+    const double ratio = image.devicePixelRatio();
+    image = copy.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return true;
+  }
+  boxBlur(image, boxRadii(radiusPixels), clamp);
+  return true;
+}
+
+QImage transparentLayer(QSizeF size, double devicePixelRatio) {
+  const QSize pixels(std::max(1, int(std::ceil(size.width() * devicePixelRatio))),
+                     std::max(1, int(std::ceil(size.height() * devicePixelRatio))));
+  QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  return layer;
+}
+
+QRectF aspectRect(QSizeF picture, QRectF frame, bool fill) {
+  if (picture.isEmpty()) return frame;
+  QSizeF scaled = picture.scaled(frame.size(), fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+  return QRectF(frame.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+}
+
+QImage placedPicture(const QImage& picture, QSizeF size, double devicePixelRatio, QRectF rect) {
+  QImage layer = transparentLayer(size, devicePixelRatio);
+  QPainter painter(&layer);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.scale(devicePixelRatio, devicePixelRatio);
+  painter.drawImage(rect, picture);
+  return layer;
+}
+
+namespace {
+
+// The blurred layer of drawBlurred and where it goes.
+QImage blurredLayer(QRectF bounds, double devicePixelRatio, double radius, const std::function<void(QPainter&)>& paint,
+                    QRectF& area) {
+  const double spread = 3 * std::max(0.0, radius);
+  area = bounds.adjusted(-spread, -spread, spread, spread);
+  const double radiusPixels = std::max(0.0, radius * devicePixelRatio);
+  // Paint straight at the resolution the blur keeps.
+  const double scale = radiusPixels > largestDirectRadius ? devicePixelRatio * largestDirectRadius / radiusPixels
+                                                          : devicePixelRatio;
+  QImage layer = transparentLayer(area.size(), scale);
+  {
+    QPainter painter(&layer);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    painter.translate(-area.topLeft());
+    paint(painter);
+  }
+  gaussianBlur(layer, std::min(radiusPixels, largestDirectRadius));
+  return layer;
+}
+
+void drawLayer(QPainter& target, const QRectF& area, const QImage& layer) {
+  target.save();
+  target.setRenderHint(QPainter::SmoothPixmapTransform);
+  target.drawImage(area, layer);
+  target.restore();
+}
+
+}  // namespace
+
+void drawBlurred(QPainter& target, QRectF bounds, double devicePixelRatio, double radius,
+                 const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  QRectF area;
+  const QImage layer = blurredLayer(bounds, devicePixelRatio, radius, paint, area);
+  drawLayer(target, area, layer);
+}
+
+void CachedBlur::draw(QPainter& target, const QString& key, QRectF bounds, double devicePixelRatio, double radius,
+                      const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  if (layer_.isNull() || key_ != key || bounds_ != bounds || ratio_ != devicePixelRatio || radius_ != radius) {
+    layer_ = blurredLayer(bounds, devicePixelRatio, radius, paint, area_);
+    key_ = key;
+    bounds_ = bounds;
+    ratio_ = devicePixelRatio;
+    radius_ = radius;
+  }
+  drawLayer(target, area_, layer_);
+}
+
+void drawBlurredBand(QPainter& target, QRectF bounds, double band, double devicePixelRatio, double radius,
+                     const std::function<void(QPainter&)>& paint) {
+  if (bounds.isEmpty()) return;
+  const double spread = 3 * std::max(0.0, radius);
+  const QRectF area = bounds.adjusted(-spread, -spread, spread, spread);
+  const double radiusPixels = std::max(0.0, radius * devicePixelRatio);
+  // A rim blurred this softly keeps no detail finer than a few pixels: wider
+  // blurs work at a lower resolution, as drawBlurred's widest do.
+  constexpr double finestKept = 2.5;
+  const double scale = radiusPixels > finestKept ? devicePixelRatio * finestKept / radiusPixels : devicePixelRatio;
+  const double blurPixels = radius * scale;
+  // The layer drawBlurred would make, in pixels; it is never made whole.
+  const int width = std::max(1, int(std::ceil(area.width() * scale)));
+  const int height = std::max(1, int(std::ceil(area.height() * scale)));
+  // The rim lies within `edge` pixels of the layer's border, its blur within `edge + reach`.
+  const int edge = int(std::ceil((spread + band) * scale)) + 1;
+  const int reach = int(std::ceil(spread * scale)) + 1;
+  if (2 * (edge + reach) >= std::min(width, height)) {
+    drawBlurred(target, bounds, devicePixelRatio, radius, paint);
+    return;
+  }
+  const QRect layerRect(0, 0, width, height);
+  // The four sides of the rim, which split its content, and the four pieces
+  // of the ring, which split its blur; both frame the empty middle.
+  auto frame = [&](int thickness) {
+    return std::array{QRect(0, 0, width, thickness), QRect(0, height - thickness, width, thickness),
+                      QRect(0, thickness, thickness, height - 2 * thickness),
+                      QRect(width - thickness, thickness, thickness, height - 2 * thickness)};
+  };
+  const auto sides = frame(edge);
+  const auto pieces = frame(edge + reach);
+  std::array<QImage, 4> sums;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    sums[i] = QImage(pieces[i].size(), QImage::Format_ARGB32_Premultiplied);
+    sums[i].fill(Qt::transparent);
+  }
+  for (const QRect& side : sides) {
+    const QRect part = side.adjusted(-reach, -reach, reach, reach).intersected(layerRect);
+    QImage layer(part.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+      QPainter painter(&layer);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.translate(-part.topLeft());
+      painter.setClipRect(side);
+      painter.scale(scale, scale);
+      painter.translate(-area.topLeft());
+      paint(painter);
+    }
+    gaussianBlur(layer, blurPixels);
+    // Blurs add up: each side's blur is added into the pieces it reaches.
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      const QRect overlap = part.intersected(pieces[i]);
+      if (overlap.isEmpty()) continue;
+      QPainter adder(&sums[i]);
+      adder.setCompositionMode(QPainter::CompositionMode_Plus);
+      adder.drawImage(overlap.topLeft() - pieces[i].topLeft(), layer, overlap.translated(-part.topLeft()));
+    }
+  }
+  target.save();
+  target.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const QRectF to(area.topLeft() + QPointF(pieces[i].topLeft()) / scale, QSizeF(pieces[i].size()) / scale);
+    target.drawImage(to, sums[i]);
+  }
+  target.restore();
+}
+
+ColorMatrix ColorMatrix::saturation(double amount) {
+  const float s = float(amount);
+  const float lr = 0.2126f, lg = 0.7152f, lb = 0.0722f;
+  return {{lr * (1 - s) + s, lg * (1 - s), lb * (1 - s), 0, 0,
+           lr * (1 - s), lg * (1 - s) + s, lb * (1 - s), 0, 0,
+           lr * (1 - s), lg * (1 - s), lb * (1 - s) + s, 0, 0,
+           0, 0, 0, 1, 0}};
+}
+
+ColorMatrix ColorMatrix::contrast(double amount) {
+  const float c = float(amount);
+  const float t = 0.5f * (1 - c);
+  return {{c, 0, 0, 0, t, 0, c, 0, 0, t, 0, 0, c, 0, t, 0, 0, 0, 1, 0}};
+}
+
+ColorMatrix ColorMatrix::brightness(double amount) {
+  const float b = float(amount);
+  return {{1, 0, 0, 0, b, 0, 1, 0, 0, b, 0, 0, 1, 0, b, 0, 0, 0, 1, 0}};
+}
+
+ColorMatrix ColorMatrix::multiply(double red, double green, double blue, double alpha) {
+  return {{float(red), 0, 0, 0, 0, 0, float(green), 0, 0, 0, 0, 0, float(blue), 0, 0, 0, 0, 0, float(alpha), 0}};
+}
+
+ColorMatrix ColorMatrix::hueRotation(double degrees) {
+  const double a = degrees * std::numbers::pi / 180;
+  const float c = float(std::cos(a)), s = float(std::sin(a));
+  return {{0.213f + c * 0.787f - s * 0.213f, 0.715f - c * 0.715f - s * 0.715f, 0.072f - c * 0.072f + s * 0.928f, 0, 0,
+           0.213f - c * 0.213f + s * 0.143f, 0.715f + c * 0.285f + s * 0.140f, 0.072f - c * 0.072f - s * 0.283f, 0, 0,
+           0.213f - c * 0.213f - s * 0.787f, 0.715f - c * 0.715f + s * 0.715f, 0.072f + c * 0.928f + s * 0.072f, 0, 0,
+           0, 0, 0, 1, 0}};
+}
+
+void applyColorSteps(QImage& image, std::span<const ColorMatrix> steps) {
+  if (image.isNull() || steps.empty()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = row[x];
+      const int alpha = qAlpha(p);
+      if (alpha == 0) continue;
+      float v[4] = {qRed(p) / float(alpha), qGreen(p) / float(alpha), qBlue(p) / float(alpha), alpha / 255.0f};
+      for (const ColorMatrix& step : steps) {
+        float o[4];
+        for (int r = 0; r < 4; ++r) {
+          const float* m = &step.m[std::size_t(r) * 5];
+          o[r] = std::clamp(m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + m[3] * v[3] + m[4], 0.0f, 1.0f);
+        }
+        std::copy_n(o, 4, v);
+      }
+      const float a = v[3];
+      row[x] = qRgba(int(std::lround(v[0] * a * 255)), int(std::lround(v[1] * a * 255)),
+                     int(std::lround(v[2] * a * 255)), int(std::lround(a * 255)));
+    }
+  }
+}
+
+void applyVerticalMask(QImage& image, const std::function<double(double)>& mask) {
+  if (image.isNull()) return;
+  if (image.format() != QImage::Format_ARGB32_Premultiplied)
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const int h = image.height();
+  for (int y = 0; y < h; ++y) {
+    const double factor = std::clamp(mask((y + 0.5) / h), 0.0, 1.0);
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = row[x];
+      row[x] = qRgba(int(std::lround(qRed(p) * factor)), int(std::lround(qGreen(p) * factor)),
+                     int(std::lround(qBlue(p) * factor)), int(std::lround(qAlpha(p) * factor)));
+    }
+  }
+}
+
+}  // namespace vorlane

@@ -1,0 +1,293 @@
+#include "appearance/maze_progress.h"
+
+#include "appearance/continuous_corners.h"
+#include "appearance/image_effects.h"
+#include "appearance/maze_shapes.h"
+#include "appearance/ease_out_value.h"
+#include "appearance/progress_badge.h"
+#include "appearance/skin_palette.h"
+#include "appearance/skin_controller.h"
+#include "appearance/symbols.h"
+
+#include <QLinearGradient>
+#include <QPainterPathStroker>
+#include <QQuickWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorlane {
+
+namespace {
+
+QColor rgb(double r, double g, double b, double opacity = 1) {
+  return QColor::fromRgbF(float(r), float(g), float(b), float(opacity));
+}
+
+constexpr double boardRadius = 18;
+
+QColor boardFill(AppSkin skin) {
+  if (skin == AppSkin::forest) return at(skinPanelFill(skin), 0.92);
+  if (skin == AppSkin::business) return rgb(0.72, 0.75, 0.8, 0.18);
+  return rgb(0.78, 0.48, 0.58, 0.1);
+}
+
+QColor wallInk(AppSkin skin) {
+  if (skin == AppSkin::forest) return at(skinChipInk(skin), 0.54);
+  if (skin == AppSkin::business) return rgb(0.42, 0.46, 0.54, 0.62);
+  return rgb(0.64, 0.28, 0.42, 0.62);
+}
+
+std::pair<QColor, QColor> routeInks(AppSkin skin) {
+  if (skin == AppSkin::forest) return {Color::forestGreen(), Color::forestMintLight()};
+  if (skin == AppSkin::business) return {rgb(0.58, 0.63, 0.72), rgb(0.36, 0.41, 0.5)};
+  return {rgb(0.88, 0.52, 0.66), rgb(0.6, 0.24, 0.38)};
+}
+
+std::pair<QColor, QColor> runnerInks(AppSkin skin) {
+  if (skin == AppSkin::business) return {rgb(0.28, 0.62, 1.0), rgb(0.05, 0.3, 0.82)};
+  if (skin == AppSkin::forest) return {Color::forestPinkLight(), Color::forestPinkDeep()};
+  return {rgb(0.96, 0.6, 0.72), rgb(0.72, 0.24, 0.42)};
+}
+
+QColor stemInk(AppSkin skin) {
+  if (skin == AppSkin::forest) return at(skinBodyInk(skin), 0.78);
+  if (skin == AppSkin::business) return rgb(0.48, 0.52, 0.6, 0.78);
+  return rgb(0.64, 0.28, 0.42, 0.78);
+}
+
+QColor leafInk(AppSkin skin) {
+  if (skin == AppSkin::forest) return at(skinGreenInk(skin), 0.7);
+  if (skin == AppSkin::business) return rgb(0.58, 0.62, 0.7, 0.7);
+  return rgb(0.88, 0.52, 0.66, 0.7);
+}
+
+QPen linePen(const QBrush& brush, double width) { return QPen(brush, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
+
+}  // namespace
+
+MazeProgressLayout mazeProgressLayout(QSizeF view, int cols, int rows) {
+  if (cols <= 0 || rows <= 0) return {};
+  const double cell = std::min(view.width() / cols, view.height() / rows);
+  const double w = cols * cell;
+  const double h = rows * cell;
+  return {cell, QRectF((view.width() - w) / 2, (view.height() - h) / 2, w, h)};
+}
+
+QPointF mazeRunnerPoint(double progress, int cols, int rows, QSizeF board) {
+  const QList<QPointF> points = mazeSolutionPoints(cols, rows, QRectF(QPointF(0, 0), board));
+  return mazeRoutePoint(points, mazeSolutionFractions(points), mazeRouteTarget(progress)).point;
+}
+
+const QList<ForestPlant>& mazeProgressPlants() {
+  static const QList<ForestPlant> plants{{0.08, 0.18, 0.82}, {0.23, 0.78, 0.68}, {0.39, 0.16, 0.72},
+                                         {0.56, 0.82, 0.88}, {0.72, 0.2, 0.65},  {0.88, 0.7, 0.78},
+                                         {0.96, 0.12, 0.58}};
+  return plants;
+}
+
+void paintForestPlants(QPainter& painter, QSizeF size, const QList<ForestPlant>& plants, AppSkin skin) {
+  const QColor stem = stemInk(skin);
+  const QColor leaf = leafInk(skin);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const ForestPlant& plant : plants) {
+    const double s = plant.scale;
+    const double px = plant.x * size.width();
+    const double py = plant.y * size.height();
+    QPainterPath stemPath(QPointF(px, py + 12 * s));
+    stemPath.quadTo(QPointF(px - 3 * s, py - 2 * s), QPointF(px + 2 * s, py - 15 * s));
+    painter.strokePath(stemPath, QPen(stem, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    const struct {
+      QPointF centre;
+      double angle;
+    } leaves[] = {{{px - 7 * s, py - 5 * s}, -0.55}, {{px + 7 * s, py - 10 * s}, 0.55}, {{px - 5 * s, py - 17 * s}, -0.35}};
+    for (const auto& l : leaves) {
+      painter.save();
+      painter.translate(l.centre);
+      painter.rotate(l.angle * 180.0 / M_PI);
+      QPainterPath ellipse;
+      ellipse.addEllipse(QRectF(-7 * s, -3 * s, 14 * s, 6 * s));
+      painter.fillPath(ellipse, leaf);
+      painter.strokePath(ellipse, QPen(stem, 1.1));
+      painter.restore();
+    }
+  }
+  painter.restore();
+}
+
+namespace {
+
+// Board, plants and walls in board coordinates, clipped to the board.
+void paintMazeStill(QPainter& painter, const QRectF& local, int cols, int rows, AppSkin skin) {
+  const QPainterPath rounded = continuousRoundedRect(local, boardRadius);
+  painter.fillPath(rounded, boardFill(skin));
+  painter.save();
+  painter.setClipPath(rounded, Qt::IntersectClip);
+  paintForestPlants(painter, local.size(), mazeProgressPlants(), skin);
+  painter.strokePath(MazeWalls{cols, rows}.path(local), linePen(wallInk(skin), 2.3));
+  painter.restore();
+}
+
+void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
+                    AppSkin skin) {
+  painter.save();
+  painter.setClipPath(continuousRoundedRect(local, boardRadius), Qt::IntersectClip);
+  // The route shows only inside the trimmed route's wide stroke.
+  QPainterPathStroker mask;
+  mask.setWidth(0.9 * cell);
+  mask.setCapStyle(Qt::FlatCap);
+  mask.setJoinStyle(Qt::MiterJoin);
+  painter.setClipPath(mask.createStroke(MazeSolutionTrim{cols, rows, progress}.path(local)), Qt::IntersectClip);
+  const auto [leading, trailing] = routeInks(skin);
+  QLinearGradient gradient(local.topLeft(), local.topRight());
+  gradient.setColorAt(0, leading);
+  gradient.setColorAt(1, trailing);
+  painter.setOpacity(painter.opacity() * 0.96);
+  painter.strokePath(MazeSolution{cols, rows}.path(local), linePen(gradient, 0.42 * cell));
+  painter.restore();
+}
+
+}  // namespace
+
+void paintMazeBoard(QPainter& painter, QSizeF view, double progress, int cols, int rows, AppSkin skin,
+                    MazeStillCache* cache) {
+  const MazeProgressLayout layout = mazeProgressLayout(view, cols, rows);
+  if (layout.board.isEmpty()) return;
+  const QRectF local(QPointF(0, 0), layout.board.size());
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(layout.board.topLeft());
+  if (cache != nullptr) {
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    cache->draw(painter, local.size(), cols, rows, skin, ratio);
+  } else {
+    paintMazeStill(painter, local, cols, rows, skin);
+  }
+  paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
+  painter.restore();
+}
+
+void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio) {
+  if (image_.isNull() || board_ != board || cols_ != cols || rows_ != rows || skin_ != skin || ratio_ != ratio) {
+    image_ = transparentLayer(board, ratio);
+    QPainter target(&image_);
+    target.setRenderHint(QPainter::Antialiasing);
+    paintMazeStill(target, QRectF(QPointF(), board), cols, rows, skin);
+    board_ = board;
+    cols_ = cols;
+    rows_ = rows;
+    skin_ = skin;
+    ratio_ = ratio;
+  }
+  painter.drawImage(QRectF(QPointF(), board), image_);
+}
+
+double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }
+
+void paintMazeRunner(QPainter& painter, double tau, AppSkin skin, CachedBlur* shadowCache) {
+  constexpr double glyphSize = 25;
+  const QPointF origin((mazeRunnerSize.width() - glyphSize) / 2, (mazeRunnerSize.height() - glyphSize) / 2);
+  const QPainterPath glyph = symbolPath(QStringLiteral("figure.run"), glyphSize).translated(origin);
+  const QRectF box(origin, QSizeF(glyphSize, glyphSize));
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.translate(0, mazeRunnerBob(tau));
+  const QColor shadow = skin == AppSkin::business ? rgb(0.06, 0.1, 0.2, 0.42) : rgb(0.26, 0.09, 0.03, 0.42);
+  const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  // The shadow falls from the translucent glyph, so it is as faint as the glyph.
+  const QPainterPath cast = glyph.translated(1.4, 2);
+  auto paintShadow = [&](QPainter& p) { p.fillPath(cast, at(shadow, 0.84)); };
+  if (shadowCache != nullptr)
+    shadowCache->draw(painter, skin.rawValue(), cast.boundingRect(), ratio, 1, paintShadow);
+  else
+    drawBlurred(painter, cast.boundingRect(), ratio, 1, paintShadow);
+  const auto [top, bottom] = runnerInks(skin);
+  QLinearGradient fill(box.topLeft(), box.bottomRight());
+  fill.setColorAt(0, top);
+  fill.setColorAt(1, bottom);
+  painter.setOpacity(0.84);
+  painter.fillPath(glyph, fill);
+  painter.setOpacity(1);
+  painter.fillPath(glyph.translated(-0.7, -0.8), at(Qt::white, 0.13));
+  painter.restore();
+}
+
+MazeProgressItem::MazeProgressItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAcceptedMouseButtons(Qt::NoButton);
+  setAntialiasing(true);
+  glide_.setDuration(progressChangeMilliseconds);
+  glide_.setEasingCurve(easeOutCurve());
+  connect(&glide_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    shownRunner_ = value.toPointF();
+    Q_EMIT runnerPointChanged();
+  });
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+}
+
+void MazeProgressItem::setProgress(double progress) {
+  if (progress_ == progress) return;
+  progress_ = progress;
+  update();
+  Q_EMIT progressChanged();
+  placeRunner(true);
+}
+
+void MazeProgressItem::setCols(int cols) {
+  if (cols_ == cols) return;
+  cols_ = cols;
+  update();
+  Q_EMIT gridChanged();
+  placeRunner(false);
+}
+
+void MazeProgressItem::setRows(int rows) {
+  if (rows_ == rows) return;
+  rows_ = rows;
+  update();
+  Q_EMIT gridChanged();
+  placeRunner(false);
+}
+
+QPointF MazeProgressItem::runnerPoint() const {
+  const MazeProgressLayout layout = mazeProgressLayout(size(), cols_, rows_);
+  const double progress = std::isfinite(progress_) ? progress_ : 0;
+  return layout.board.topLeft() + mazeRunnerPoint(progress, cols_, rows_, layout.board.size());
+}
+
+void MazeProgressItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
+  QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+  if (newGeometry.size() != oldGeometry.size()) placeRunner(false);
+}
+
+void MazeProgressItem::placeRunner(bool glide) {
+  const QPointF target = runnerPoint();
+  glide_.stop();
+  if (!glide || target == shownRunner_) {
+    shownRunner_ = target;
+    Q_EMIT runnerPointChanged();
+    return;
+  }
+  glide_.setStartValue(shownRunner_);
+  glide_.setEndValue(target);
+  glide_.start();
+}
+
+void MazeProgressItem::paint(QPainter* painter) {
+  paintMazeBoard(*painter, size(), std::isfinite(progress_) ? progress_ : 0, cols_, rows_, AppSkin::current(),
+                 &still_);
+}
+
+MazeRunnerItem::MazeRunnerItem(QQuickItem* parent) : QQuickPaintedItem(parent), ticker_(new FrameTicker(*this, 60)) {
+  setAcceptedMouseButtons(Qt::NoButton);
+  setImplicitSize(mazeRunnerSize.width(), mazeRunnerSize.height());
+  setAntialiasing(true);
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+}
+
+void MazeRunnerItem::paint(QPainter* painter) {
+  painter->translate((width() - mazeRunnerSize.width()) / 2, (height() - mazeRunnerSize.height()) / 2);
+  paintMazeRunner(*painter, FrameTicker::tau(), AppSkin::current(), &shadow_);
+}
+
+}  // namespace vorlane

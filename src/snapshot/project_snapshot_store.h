@@ -1,0 +1,96 @@
+#pragma once
+
+#include "snapshot/project_workspace_snapshot.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace vorlane {
+
+// Keeps one "workspace.json" per account under a base folder: the account
+// folder is the lower-case hex SHA-256 of the lower-cased account key. Loads
+// run on the caller's thread; every write runs, in request order, on the
+// store's one writer thread. Failures go to the log only.
+//
+// A file that exists but cannot be read (undecodable, or of a newer version)
+// is never overwritten: before the first write over it, it is renamed to
+// "workspace.json.unreadable-" + the UTC time (yyyyMMddTHHmmssZ).
+class ProjectSnapshotStore {
+ public:
+  static constexpr const char* queueLabel = "com.vorlane.project-snapshots";
+
+  // baseURL: the folder holding the account folders; by default the user's
+  // data folder + "/Vorlane/projects".
+  explicit ProjectSnapshotStore(std::optional<QString> baseURL = std::nullopt);
+  // Finishes the writes already requested.
+  ~ProjectSnapshotStore();
+  ProjectSnapshotStore(const ProjectSnapshotStore&) = delete;
+  ProjectSnapshotStore& operator=(const ProjectSnapshotStore&) = delete;
+
+  // The process-wide store on the default folder, created on first use.
+  static ProjectSnapshotStore& shared();
+
+  const QString& baseURL() const { return baseURL_; }
+
+  // The path of the account's "workspace.json". Touches no file.
+  QString workspaceURL(const QString& accountKey) const;
+
+  // The account's workspace, or none when the file is missing (silently),
+  // unreadable, not a valid workspace or of version 4 and above (each logged).
+  std::optional<ProjectWorkspaceSnapshot> load(const QString& accountKey);
+
+  // Queues the write and returns at once.
+  void save(ProjectWorkspaceSnapshot snapshot, const QString& accountKey);
+  // Returns once every write requested before it and its own are done.
+  void saveSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& accountKey);
+
+  // The writer both saves run on the writer thread: creates the folders,
+  // replaces unwritable values (logging their paths), encodes and replaces
+  // the file atomically. Failures are logged; the old file stays.
+  void write(ProjectWorkspaceSnapshot snapshot, const QString& path);
+
+  // A date of the file: ISO 8601 with or without fractional seconds; throws
+  // JSONCodingError (dataCorrupted, "Expected an ISO8601 date: " + text).
+  static QDateTime decodeDate(const nlohmann::json& value);
+
+  // The file's bytes: compact, keys in byte order, "/" written as "\/".
+  // Throws JSONCodingError for a value that cannot be written.
+  static QByteArray encode(const ProjectWorkspaceSnapshot& snapshot);
+  // The snapshot in bytes, whatever its version; throws vorlane::Error.
+  static ProjectWorkspaceSnapshot decode(const QByteArray& bytes);
+
+ private:
+  struct Job {
+    ProjectWorkspaceSnapshot snapshot;
+    QString path;
+    std::promise<void>* done = nullptr;
+  };
+
+  void enqueue(Job job);
+  void run();
+  // Renames an existing file that could not be read; false when it must not
+  // be overwritten because that failed.
+  bool setAsideIfUnreadable(const QString& path);
+
+  QString baseURL_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> jobs_;
+  bool stopping_ = false;
+  // Files known to hold a readable workspace (loaded or written here).
+  std::set<QString> readable_;
+  std::thread writer_;
+};
+
+}  // namespace vorlane
