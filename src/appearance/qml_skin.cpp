@@ -2,6 +2,7 @@
 
 #include "appearance/app_font.h"
 #include "appearance/skin_controller.h"
+#include "platform/text/font_catalogue.h"
 #include "platform/text/interface_fonts.h"
 
 namespace vorlane {
@@ -30,5 +31,8 @@ QString QmlSkin::fontName(int weight) const { return appFont(0, QFont::Weight(we
 
 QString QmlSkin::monospaceFamily() const { return InterfaceFonts::monospaceFamily(); }
 
+QString QmlSkin::family(const QString& storedName) const {
+  return FontCatalogue::shared().resolve(storedName).face.family;
+}
 
 }  // namespace vorlane

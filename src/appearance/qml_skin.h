@@ -126,6 +126,10 @@ class QmlSkin : public QObject {
   Q_INVOKABLE QFont font(double pointSize, int weight) const;
   // Its stored PostScript name.
   Q_INVOKABLE QString fontName(int weight) const;
+  // The installed family a stored font name draws with ("STFangsong",
+  // "AvenirNext-DemiBold"), through the font catalogue's aliases, so a
+  // name that is not installed never goes to fontconfig's generic choice.
+  Q_INVOKABLE QString family(const QString& storedName) const;
   QString monospaceFamily() const;
 
  Q_SIGNALS:

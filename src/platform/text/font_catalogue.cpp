@@ -52,6 +52,7 @@ constexpr std::array kAliases = {
     Alias{"sourcehansans", "Noto Sans CJK SC"},   Alias{"simhei", "Noto Sans CJK SC"},
     Alias{"lantinghei", "Noto Sans CJK SC"},      Alias{"songti", "Noto Serif CJK SC"},
     Alias{"stsong", "Noto Serif CJK SC"},         Alias{"simsun", "Noto Serif CJK SC"},
+    Alias{"stfangsong", "Noto Serif CJK SC"},     Alias{"fangsong", "Noto Serif CJK SC"},
     Alias{"sourcehanserif", "Noto Serif CJK SC"}, Alias{"hiraginomin", "Noto Serif CJK SC"},
     Alias{"kaiti", "LXGW WenKai"},                Alias{"stkaiti", "LXGW WenKai"},
     Alias{"lxgwwenkai", "LXGW WenKai"},
@@ -166,6 +167,14 @@ FontCatalogue::FontCatalogue(const std::optional<QString>& onlyFolder) : index_(
   FcObjectSetDestroy(objects);
   FcPatternDestroy(all);
 
+  // A name that neither is installed nor has an alias draws with the
+  // interface's Chinese family, so the look does not follow whatever
+  // "sans-serif" means on this machine; fontconfig chooses only without it.
+  if (auto face = index_->faceOfFamily(QStringLiteral("Noto Sans CJK SC"), 600)) {
+    index_->fallback = *face;
+    FcConfigDestroy(config);
+    return;
+  }
   FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
   FcPatternAddInteger(wanted, FC_WEIGHT, FC_WEIGHT_DEMIBOLD);
   FcPatternAddInteger(wanted, FC_SLANT, FC_SLANT_ROMAN);

@@ -41,7 +41,7 @@ Item {
                 spacing: 3
                 Text {
                     text: "导入与识别"
-                    font.family: "STSongti-SC-Regular"
+                    font.family: Skin.family("STSongti-SC-Regular")
                     font.pixelSize: 34
                     font.weight: Font.DemiBold
                     font.letterSpacing: 3.2
@@ -49,7 +49,7 @@ Item {
                 }
                 Text {
                     text: "IMPORT AND RECOGNIZE"
-                    font.family: "AvenirNext-DemiBold"
+                    font.family: Skin.family("AvenirNext-DemiBold")
                     font.pixelSize: 12
                     color: view.header.subtitleInk ?? "black"
                 }

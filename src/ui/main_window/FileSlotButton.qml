@@ -58,7 +58,7 @@ Button {
             Text {
                 text: slotButton.slot.title ?? ""
                 textFormat: Text.PlainText
-                font.family: "STFangsong"
+                font.family: Skin.family("STFangsong")
                 font.pixelSize: 13
                 color: slotButton.look.titleInk ?? "black"
             }
@@ -68,7 +68,7 @@ Button {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                font.family: "STFangsong"
+                font.family: Skin.family("STFangsong")
                 font.pixelSize: 18
                 color: slotButton.look.valueInk ?? "black"
             }
@@ -76,7 +76,7 @@ Button {
                 visible: text.length > 0
                 text: slotButton.slot.detail ?? ""
                 textFormat: Text.PlainText
-                font.family: "STFangsong"
+                font.family: Skin.family("STFangsong")
                 font.pixelSize: 13
                 color: slotButton.look.detailInk ?? "black"
             }

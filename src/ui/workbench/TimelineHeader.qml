@@ -66,7 +66,7 @@ Item {
             }
             Text {
                 text: "字幕轨道"
-                font.family: "STFangsong"
+                font.family: Skin.family("STFangsong")
                 font.pixelSize: 15
                 color: header.forest ? Qt.rgba(1, 1, 1, 0.96) : Skin.titleInk
                 anchors.verticalCenter: parent.verticalCenter
