@@ -36,8 +36,8 @@ BENCHMARK(BM_UnchangedBadgeRedraw5000Lines)->Unit(benchmark::kMicrosecond);
 // list rebuilt from the workspace.
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
-#include "ui/main_window/task_workspace_bar.h"
 #include "snapshot/project_snapshot_store.h"
+#include "ui/main_window/task_workspace_bar.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

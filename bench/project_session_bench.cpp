@@ -10,17 +10,17 @@
 // two-hour task, 25,000 words and a 40,000-character script (aim below 1 s),
 // and importing a 2,000-line bilingual SRT file (aim below 50 ms).
 
-#include "interview_subtitles.h"
 #include "core/manual_scheduler.h"
-#include "session_bench_environment.h"
+#include "interview_subtitles.h"
 #include "session/project_session.h"
 #include "session/session_prompter.h"
+#include "session_bench_environment.h"
+#include "snapshot/project_snapshot_store.h"
+#include "speech_characters.h"
+#include "stores/remote/app_glossary.h"
 #include "support/gui_application.h"
 #include "support/named_fonts.h"
-#include "stores/remote/app_glossary.h"
-#include "speech_characters.h"
 #include "two_hour_task.h"
-#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

@@ -1,12 +1,12 @@
 #include "appearance/maze_progress.h"
 
 #include "appearance/continuous_corners.h"
+#include "appearance/ease_out_value.h"
 #include "appearance/image_effects.h"
 #include "appearance/maze_shapes.h"
-#include "appearance/ease_out_value.h"
 #include "appearance/progress_badge.h"
-#include "appearance/skin_palette.h"
 #include "appearance/skin_controller.h"
+#include "appearance/skin_palette.h"
 #include "appearance/symbols.h"
 
 #include <QLinearGradient>

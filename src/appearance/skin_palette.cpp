@@ -96,4 +96,11 @@ MatteBackground skinMatteBackground() {
   return MatteBackground{skinPageBackground(), skin == AppSkin::forest, skin == AppSkin::business};
 }
 
+QColor skinWorkspaceWindow() {
+  const AppSkin skin = AppSkin::current();
+  if (skin == AppSkin::forest) return QColor::fromRgbF(0.045f, 0.128f, 0.1f);
+  if (skin == AppSkin::business) return QColor::fromRgbF(0.72f, 0.75f, 0.8f);
+  return QColor::fromRgbF(0.855f, 0.925f, 0.89f);
+}
+
 }  // namespace vorlane

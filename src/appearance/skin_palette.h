@@ -51,6 +51,8 @@ QColor skinChipInk();
 QColor skinDeepAccent();
 // The strong accent of primary actions (opaque).
 QColor skinAccentStrong();
+// Behind the workspace window's content, where no surface covers it.
+QColor skinWorkspaceWindow();
 // The glass fill of a hovered glass control.
 QColor skinGlassHoverFill();
 QColor skinTranslucentTint();

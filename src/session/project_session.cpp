@@ -8,8 +8,8 @@
 #include "platform/transform/characters.h"
 #include "service/account_client.h"
 #include "service/account_session.h"
-#include "stores/remote/app_glossary.h"
 #include "snapshot/busy_state.h"
+#include "stores/remote/app_glossary.h"
 
 #include <algorithm>
 

@@ -1,22 +1,22 @@
 #pragma once
 
 #include "core/cancellation_token.h"
+#include "core/e2e_environment.h"
 #include "core/fcpxml_style.h"
+#include "core/line_metrics.h"
 #include "core/media_probe.h"
 #include "core/pipeline_types.h"
 #include "core/processing_pause_gate.h"
+#include "core/scheduler.h"
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
-#include "core/line_metrics.h"
-#include "core/e2e_environment.h"
-#include "core/scheduler.h"
 #include "service/translator.h"
 #include "session/session_choices.h"
 #include "session/session_services.h"
-#include "stores/remote/glossary_store.h"
 #include "snapshot/personal_subtitle_style.h"
 #include "snapshot/project_session_snapshot.h"
 #include "snapshot/recognition_checkpoint.h"
+#include "stores/remote/glossary_store.h"
 
 #include <QDateTime>
 #include <QFuture>

@@ -9,8 +9,8 @@
 #include "service/translator.h"
 #include "session/proofread_reply.h"
 #include "session/session_services.h"
-#include "stores/model_store.h"
 #include "snapshot/recognition_checkpoint.h"
+#include "stores/model_store.h"
 
 #include <QImage>
 #include <QPointer>

@@ -11,8 +11,8 @@
 #include "export/subtitle_file_export_batch.h"
 #include "export/subtitle_video_exporter.h"
 #include "session/session_prompter.h"
-#include "stores/remote/error_text.h"
 #include "snapshot/pipeline_error.h"
+#include "stores/remote/error_text.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
-#include "platform/notifications/system_notifier.h"
 #include "engines/whisper_runner.h"
+#include "platform/notifications/system_notifier.h"
 #include "session/project_session.h"
 #include "session/recognition_run.h"
 #include "session/session_async.h"
-#include "stores/remote/error_text.h"
 #include "snapshot/pipeline_error.h"
+#include "stores/remote/error_text.h"
 
 #include <QPointer>
 

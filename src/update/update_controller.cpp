@@ -6,9 +6,9 @@
 #include "core/user_defaults.h"
 #include "platform/wake/wake_source.h"
 #include "service/account_client.h"
-#include "update/running_work_question.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/workspace_notifications.h"
+#include "update/running_work_question.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,6 +8,7 @@
 #include "scenario_support.h"
 #include "service/account_session.h"
 #include "session/project_session.h"
+#include "snapshot/project_snapshot_store.h"
 #include "stores/remote/app_glossary.h"
 #include "support/echo_service.h"
 #include "support/fake_service.h"
@@ -15,7 +16,6 @@
 #include "support/idle_glossary_sync.h"
 #include "support/private_test_home.h"
 #include "support/scoped_environment.h"
-#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QCoreApplication>

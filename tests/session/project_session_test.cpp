@@ -3,8 +3,8 @@
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "platform/text/font_catalogue.h"
-#include "support/named_fonts.h"
 #include "snapshot/busy_state.h"
+#include "support/named_fonts.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

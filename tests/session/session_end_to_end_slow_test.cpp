@@ -9,12 +9,12 @@
 
 #include "core/user_defaults.h"
 #include "platform/notifications/system_notifier.h"
+#include "snapshot/busy_state.h"
 #include "support/caption_video.h"
 #include "support/coded_wav.h"
 #include "support/fake_recognizer.h"
 #include "support/fake_service.h"
 #include "support/recognition_resources.h"
-#include "snapshot/busy_state.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,8 +3,8 @@
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "export/subtitle_file_export_batch.h"
-#include "support/media_fixtures.h"
 #include "snapshot/pipeline_error.h"
+#include "support/media_fixtures.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "core/user_defaults.h"
 #include "platform/language/word_dictionary.h"
+#include "snapshot/busy_state.h"
 #include "support/document_fixtures.h"
 #include "support/media_fixtures.h"
 #include "support/resource_use.h"
 #include "support/test_paths.h"
-#include "snapshot/busy_state.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,9 +4,9 @@
 #include "core/user_defaults.h"
 #include "platform/notifications/system_notifier.h"
 #include "session/session_async.h"
-#include "support/fake_service.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/pipeline_error.h"
+#include "support/fake_service.h"
 
 #include <gtest/gtest.h>
 

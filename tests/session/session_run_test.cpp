@@ -6,9 +6,9 @@
 #include "engines/whisper_runner.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "session/recognition_run.h"
-#include "support/fake_recognizer.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/pipeline_error.h"
+#include "support/fake_recognizer.h"
 
 #include <QDir>
 #include <QFile>

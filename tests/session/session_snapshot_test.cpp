@@ -1,9 +1,9 @@
 #include "session_test_support.h"
 
 #include "core/user_defaults.h"
-#include "support/media_fixtures.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/project_snapshot_store.h"
+#include "support/media_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

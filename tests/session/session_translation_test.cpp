@@ -2,8 +2,8 @@
 
 #include "core/user_defaults.h"
 #include "session/domain_error.h"
-#include "support/fake_service.h"
 #include "snapshot/busy_state.h"
+#include "support/fake_service.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

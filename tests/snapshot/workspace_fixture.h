@@ -1,7 +1,7 @@
 #pragma once
 
-#include "support/log_capture.h"
 #include "snapshot/project_workspace_snapshot.h"
+#include "support/log_capture.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
+#include "snapshot/project_snapshot_store.h"
 #include "stores/remote/app_glossary.h"
 #include "support/scoped_environment.h"
-#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <QTemporaryDir>

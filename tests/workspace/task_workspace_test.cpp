@@ -2,12 +2,12 @@
 
 #include "core/notification_center.h"
 #include "engines/sense_voice_runner.h"
-#include "support/fake_recognizer.h"
-#include "support/log_capture.h"
-#include "support/document_fixtures.h"
-#include "support/media_fixtures.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/workspace_notifications.h"
+#include "support/document_fixtures.h"
+#include "support/fake_recognizer.h"
+#include "support/log_capture.h"
+#include "support/media_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

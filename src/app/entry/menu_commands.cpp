@@ -3,9 +3,9 @@
 #include "appearance/skin_controller.h"
 #include "core/notification_center.h"
 #include "service/announcement_controller.h"
+#include "snapshot/workspace_notifications.h"
 #include "ui/account/support_sheet.h"
 #include "update/update_controller.h"
-#include "snapshot/workspace_notifications.h"
 
 namespace vorlane {
 namespace {

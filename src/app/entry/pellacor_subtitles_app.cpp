@@ -1,10 +1,10 @@
 #include "app/entry/pellacor_subtitles_app.h"
 
-#include "appearance/skin_controller.h"
-#include "app/shell/app_delegate.h"
 #include "app/entry/app_fonts.h"
 #include "app/entry/menu_commands.h"
 #include "app/entry/window_hooks.h"
+#include "app/shell/app_delegate.h"
+#include "appearance/skin_controller.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
 #include "scenario/e2e_scenario_driver.h"
@@ -12,6 +12,7 @@
 #include "service/account_controller.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
+#include "snapshot/workspace_notifications.h"
 #include "stores/remote/model_controller.h"
 #include "ui/account/account_gate_view.h"
 #include "ui/account/announcement_banner_view.h"
@@ -20,7 +21,6 @@
 #include "ui/main_window/session_dialogs.h"
 #include "ui/main_window/skin_switcher.h"
 #include "update/update_controller.h"
-#include "snapshot/workspace_notifications.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,13 @@
 #include "app/shell/app_delegate.h"
 
 #include "appearance/app_skin.h"
+#include "appearance/skin_palette.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
-#include "update/running_work_question.h"
-#include "ui/update/running_work_dialog.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/workspace_notifications.h"
+#include "ui/update/running_work_dialog.h"
+#include "update/running_work_question.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -86,6 +87,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
     };
   }
   currentDelegate = this;
+  setCurrent(this);
   RunningWorkQuestion::install([] {
     AppDelegate* delegate = AppDelegate::current();
     return delegate == nullptr || delegate->confirmAbandonRunningWork();
@@ -95,6 +97,7 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
 AppDelegate::~AppDelegate() {
   resizeSettle_.cancel();
   if (workspaceWindow_ != nullptr) workspaceWindow_->removeEventFilter(this);
+  leave(this);
   if (currentDelegate == this) {
     currentDelegate = nullptr;
     RunningWorkQuestion::install({});
@@ -249,11 +252,6 @@ QRectF AppDelegate::zoomedFrame(const QRectF& defaultFrame, const std::optional<
   return frame;
 }
 
-QColor AppDelegate::workspaceBackgroundColor() {
-  const AppSkin skin = AppSkin::current();
-  if (skin == AppSkin::forest) return QColor::fromRgbF(0.045f, 0.128f, 0.1f);
-  if (skin == AppSkin::business) return QColor::fromRgbF(0.72f, 0.75f, 0.8f);
-  return QColor::fromRgbF(0.855f, 0.925f, 0.89f);
-}
+QColor AppDelegate::workspaceBackgroundColor() { return skinWorkspaceWindow(); }
 
 }  // namespace vorlane

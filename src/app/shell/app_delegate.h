@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/scheduler.h"
+#include "ui/main_window/workspace_window_host.h"
 
 #include <QColor>
 #include <QObject>
@@ -25,7 +26,7 @@ class UserDefaults;
 // decorations. Main thread only; one per process, reached through
 // `current()`. Frames are in Qt's top-left screen coordinates and include the
 // window manager's frame.
-class AppDelegate : public QObject {
+class AppDelegate : public QObject, public WorkspaceWindowHost {
   Q_OBJECT
 
  public:
@@ -80,7 +81,7 @@ class AppDelegate : public QObject {
   // Makes `window` (or the window it belongs to) the workspace window and
   // configures it, unless it is already that window or too narrow (a
   // maximum width of 120 or less: a utility window).
-  void adoptWorkspaceWindow(QWindow* window);
+  void adoptWorkspaceWindow(QWindow* window) override;
   QWindow* workspaceWindow() const { return workspaceWindow_; }
   // The skin's background, a 960 × 595 minimum, the one-time enlargement and
   // a frame fitted to the window's screen; a window that answers its own

@@ -1,20 +1,21 @@
 #include "ui/main_window/content_view.h"
 
 #include "appearance/skin_controller.h"
-#include "app/shell/app_delegate.h"
-#include "core/notification_center.h"
+#include "appearance/skin_palette.h"
 #include "core/e2e_environment.h"
+#include "core/notification_center.h"
 #include "platform/files/file_revealer.h"
 #include "scenario/e2e_scenario_driver.h"
-#include "session/session_prompter.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
-#include "stores/remote/model_controller.h"
-#include "ui/main_window/file_chooser.h"
-#include "ui/workbench/workbench_services.h"
-#include "update/update_controller.h"
+#include "session/session_prompter.h"
 #include "snapshot/project_snapshot_store.h"
 #include "snapshot/workspace_notifications.h"
+#include "stores/remote/model_controller.h"
+#include "ui/main_window/file_chooser.h"
+#include "ui/main_window/workspace_window_host.h"
+#include "ui/workbench/workbench_services.h"
+#include "update/update_controller.h"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -258,7 +259,7 @@ void ContentView::setWindow(QWindow* window) {
     QPointer<QWindow> target(window);
     adoption_ = scheduler().nextTurn([this, target] {
       if (target == nullptr) return;
-      if (AppDelegate* delegate = AppDelegate::current()) delegate->adoptWorkspaceWindow(target);
+      if (WorkspaceWindowHost* host = WorkspaceWindowHost::current()) host->adoptWorkspaceWindow(target);
       if (titlebarChrome_) titlebarChrome_->attach(target);
     }, this);
   }
@@ -271,7 +272,7 @@ void ContentView::scheduleWindowBackdrops() {
 }
 
 void ContentView::applyWindowBackdrops() {
-  const QColor colour = AppDelegate::workspaceBackgroundColor();
+  const QColor colour = skinWorkspaceWindow();
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     auto* quick = qobject_cast<QQuickWindow*>(window);
     if (quick == nullptr) continue;

@@ -9,12 +9,12 @@
 // In QML it is created by ContentViewLayout with the application's
 // controllers; it makes its workspace when the component is complete.
 
-#include "app/shell/workspace_layout.h"
-#include "app/shell/workspace_titlebar_chrome.h"
 #include "core/scheduler.h"
 #include "ui/main_window/floating_dock.h"
 #include "ui/main_window/floating_workspace_view.h"
 #include "ui/main_window/session_stage_host.h"
+#include "ui/main_window/workspace_layout.h"
+#include "ui/main_window/workspace_titlebar_chrome.h"
 #include "ui/main_window/workspace_top_bar.h"
 #include "workspace/task_workspace.h"
 

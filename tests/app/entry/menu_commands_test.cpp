@@ -9,11 +9,11 @@
 #include "core/user_defaults.h"
 #include "platform/wake/wake_source.h"
 #include "service/announcement_controller.h"
+#include "snapshot/workspace_notifications.h"
 #include "support/gui_application.h"
 #include "support/private_test_home.h"
 #include "ui/account/support_sheet.h"
 #include "update/update_controller.h"
-#include "snapshot/workspace_notifications.h"
 
 #include <QTemporaryDir>
 

@@ -2,11 +2,11 @@
 // size, drawn in the skin in force, and the skin picked there is the one
 // the whole application uses.
 
+#include "app/entry/menu_commands.h"
+#include "app/entry/pellacor_subtitles_app.h"
 #include "appearance/app_skin.h"
 #include "appearance/skin_controller.h"
 #include "appearance/skin_palette.h"
-#include "app/entry/menu_commands.h"
-#include "app/entry/pellacor_subtitles_app.h"
 #include "core/user_defaults.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"

@@ -5,13 +5,13 @@
 #include "service/account_client.h"
 #include "service/account_controller.h"
 #include "service/account_session.h"
+#include "snapshot/workspace_notifications.h"
 #include "support/fake_service.h"
 #include "support/scoped_environment.h"
 #include "support/view/view_test.h"
 #include "ui/account/account_center_surface.h"
 #include "ui/account/account_centre.h"
 #include "ui/account/support_sheet.h"
-#include "snapshot/workspace_notifications.h"
 
 #include <QCoreApplication>
 #include <QImage>

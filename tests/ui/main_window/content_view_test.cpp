@@ -1,16 +1,16 @@
+#include "app/shell/app_delegate.h"
 #include "appearance/animation_clock.h"
 #include "appearance/skin_controller.h"
-#include "app/shell/app_delegate.h"
 #include "core/notification_center.h"
 #include "main_window_test_support.h"
 #include "platform/files/file_revealer.h"
 #include "service/account_session.h"
+#include "snapshot/workspace_notifications.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/content_view.h"
 #include "ui/main_window/floating_dock.h"
 #include "ui/main_window/floating_workspace_view.h"
 #include "ui/workbench/workbench_services.h"
-#include "snapshot/workspace_notifications.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -33,9 +33,9 @@ class SessionMaker {
 }  // namespace vorlane::test
 
 #include "core/manual_scheduler.h"
+#include "snapshot/project_snapshot_store.h"
 #include "stores/remote/app_glossary.h"
 #include "support/scoped_environment.h"
-#include "snapshot/project_snapshot_store.h"
 #include "workspace/task_workspace.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "core/manual_scheduler.h"
 #include "main_window_test_support.h"
+#include "snapshot/busy_state.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/processing_screen.h"
-#include "snapshot/busy_state.h"
 
 #include <QSignalSpy>
 

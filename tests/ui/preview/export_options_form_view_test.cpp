@@ -1,6 +1,6 @@
 #include "core/user_defaults.h"
-#include "support/view/view_test.h"
 #include "snapshot/subtitle_export_options_accessory.h"
+#include "support/view/view_test.h"
 
 #include <QMetaObject>
 #include <QQuickItem>

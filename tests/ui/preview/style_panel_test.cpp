@@ -2,8 +2,8 @@
 
 #include "appearance/resource_image.h"
 #include "core/user_defaults.h"
-#include "ui/preview/style_template_backdrop.h"
 #include "snapshot/personal_subtitle_style.h"
+#include "ui/preview/style_template_backdrop.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

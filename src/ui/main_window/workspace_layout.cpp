@@ -1,4 +1,4 @@
-#include "app/shell/workspace_layout.h"
+#include "ui/main_window/workspace_layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/workspace_titlebar_chrome.h"
+#include "ui/main_window/workspace_titlebar_chrome.h"
 
 #include <QObject>
 #include <QPointer>

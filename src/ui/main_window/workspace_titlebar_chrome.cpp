@@ -1,4 +1,4 @@
-#include "app/shell/workspace_titlebar_chrome.h"
+#include "ui/main_window/workspace_titlebar_chrome.h"
 
 namespace vorlane {
 

@@ -1,5 +1,5 @@
-#include "app/shell/workspace_layout.h"
-#include "app/shell/workspace_titlebar_chrome.h"
+#include "ui/main_window/workspace_layout.h"
+#include "ui/main_window/workspace_titlebar_chrome.h"
 
 #include "core/manual_scheduler.h"
 #include "support/gui_application.h"
