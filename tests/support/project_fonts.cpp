@@ -55,6 +55,18 @@ bool writeProjectFontConfig(const QString& path) {
               "  <cachedir>/var/cache/fontconfig</cachedir>\n"
               "</fontconfig>\n")
               .arg(escaped(QStringLiteral(VORLANE_TEST_BINARY_DIR "/fontconfig-cache")));
+  // Last, after the machine's rules: every generic name asks first for a face
+  // unlike every interface font (LXGW WenKai's brush strokes), as on a
+  // machine whose defaults differ. A view or fallback that still draws with a
+  // generic name then changes its reference picture here, on every machine.
+  for (const char* generic : {"sans-serif", "monospace", "serif", "system-ui"}) {
+    text.insert(text.lastIndexOf(QStringLiteral("</fontconfig>")),
+                QStringLiteral("  <match target=\"pattern\">\n"
+                               "    <test qual=\"any\" name=\"family\"><string>%1</string></test>\n"
+                               "    <edit name=\"family\" mode=\"prepend\" binding=\"strong\"><string>LXGW WenKai</string></edit>\n"
+                               "  </match>\n")
+                    .arg(QLatin1String(generic)));
+  }
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return false;
   out.write(text.toUtf8());

@@ -38,6 +38,9 @@ QStringList missingFamilies() {
 void apply() {
   QFont::insertSubstitution(textFamily(), chineseFamily());
   QFont::insertSubstitution(monospaceFamily(), chineseFamily());
+  // Latin families that views name for codes and captions take Han
+  // characters from the same family, never from fontconfig's generic choice.
+  for (const char* latin : {"Liberation Mono", "Inter"}) QFont::insertSubstitution(QLatin1String(latin), chineseFamily());
   QFont font = QGuiApplication::font();
   font.setFamilies({textFamily()});
   QGuiApplication::setFont(font);
