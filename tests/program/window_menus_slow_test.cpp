@@ -369,8 +369,12 @@ TEST_F(WindowMenus, EmptyingTheTrashDeletesItsTasksForGood) {
   ASSERT_TRUE(confirm);
   program_.input().click(program_.tree().extents(*confirm).center());
   ASSERT_TRUE(program_.gone(named("清空废纸篓？", AccessibleRole::alert)));
+  // The trash face shows its empty state, with the way back to the list.
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.findAllTopToBottom(button("返回任务中心")).size() == 2; }, 10s))
+      << "no empty state beside the header's back button";
+  const auto ways = program_.findAllTopToBottom(button("返回任务中心"));
+  program_.input().click(program_.tree().extents(ways.back()).center());
   EXPECT_TRUE(program_.waitFor(button("废纸篓 0"), 10s)) << program_.notFound("the empty trash's chip").message();
-  EXPECT_TRUE(program_.waitFor(named("废纸篓是空的"), 10s)) << program_.notFound("the empty trash").message();
   EXPECT_TRUE(program_.waitUntil([&] { return trashed() == 0; }, 10s)) << "the file still lists the trashed tasks";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   const QJsonArray tasks = program_.savedTasks();

@@ -169,17 +169,20 @@ TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTh
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("保存当前样式")));
-  ASSERT_TRUE(program_.waitFor(named("已保存 我的样式 1"))) << program_.notFound("the saving's confirmation").message();
+  // The menu names the style just saved.
+  AccessibleTree::Query menu = named("我的样式 1选项", AccessibleRole::comboBox);
+  ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the saved style in the menu").message();
   // A template changes the style; the personal style's menu brings it back.
   ASSERT_TRUE(program_.clickButton("模板"));
   ASSERT_TRUE(program_.scrollToAndClick(named("醒目黄字", AccessibleRole::radioButton)));
   ASSERT_TRUE(program_.clickButton("自定义"));
-  AccessibleTree::Query menu;
-  menu.role = AccessibleRole::comboBox;
+  // The page was made again: its menu names no style until one is chosen.
+  menu.name.clear();
   menu.nameContains = "我的样式";
   ASSERT_TRUE(program_.scrollToAndClick(menu)) << program_.notFound("the personal styles' menu").message();
   ASSERT_TRUE(program_.click(named("我的样式 1", AccessibleRole::menuItem)));
-  ASSERT_TRUE(program_.waitFor(named("已应用 我的样式 1"))) << program_.notFound("the applying's confirmation").message();
+  ASSERT_TRUE(program_.waitFor(named("我的样式 1选项", AccessibleRole::comboBox)))
+      << program_.notFound("the applied style in the menu").message();
 
   // The chip of the translation's language puts it on top, with the larger size.
   AccessibleTree::Query chips;
