@@ -85,7 +85,8 @@ TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBack
   if (const auto code = program.find(named("6 位邮箱验证码", AccessibleRole::text)))
     EXPECT_EQ(program.tree().text(*code), "") << "the code of the old address is kept";
   ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "other"));
-  EXPECT_EQ(program.tree().text(*address), "other");
+  EXPECT_TRUE(program.waitUntil([&] { return program.tree().text(*address) == "other"; }, 5s))
+      << program.tree().text(*address).toStdString();
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
 
