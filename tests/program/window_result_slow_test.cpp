@@ -164,7 +164,10 @@ TEST_F(WindowResult, AColourSwatchTakesAPresetAndTheColourPanelsValue) {
 }
 
 TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTheTranslationOnTop) {
-  // A bilingual task: its custom page has the line-order chips.
+  // A bilingual task (the translation switch takes the confirmed Chinese):
+  // its custom page has the line-order chips.
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("修改中文")));
   ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
