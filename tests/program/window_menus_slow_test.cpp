@@ -325,6 +325,8 @@ TEST(WindowUpdates, ADownloadIsCancelledAndAFailedMandatoryDownloadIsRetried) {
   ASSERT_TRUE(program.clickButton("取消下载"));
   sheet.name = "需要更新才能继续使用";
   ASSERT_TRUE(program.waitFor(sheet, 10s)) << program.notFound("the mandatory offer again").message();
+  EXPECT_TRUE(program.waitFor(button("下载并安装"), 5s));
+  EXPECT_TRUE(program.find(button("退出应用")));
   EXPECT_TRUE(program.waitUntil([&] { return hangingUpOnce.abandoned() == 1; }, 10s)) << "the download went on";
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
