@@ -1,5 +1,6 @@
 // Signing in as a user does, through the window: automatic sign-in at the
-// next launch, and a forgotten password reset by the emailed code.
+// next launch, a forgotten password reset by the emailed code, and a second
+// code asked for in registration once the countdown is over.
 
 #include "support/account_stand_in.h"
 #include "support/program/program_under_test.h"
@@ -28,6 +29,64 @@ TEST(WindowAccount, AutomaticSignInOpensTheWorkspaceAtTheNextLaunch) {
   ASSERT_TRUE(program.start());
   EXPECT_TRUE(program.waitFor(button("生成字幕"), 20s)) << program.notFound("the workspace at once").message();
   EXPECT_FALSE(program.find(button("登录"))) << "the sign-in screen showed";
+  EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+}
+
+// Slides the captcha's piece most of the way along (the stand-in takes any place).
+::testing::AssertionResult solveCaptcha(ProgramUnderTest& program) {
+  const auto slider = program.waitFor(named("拼图滑块", AccessibleRole::slider));
+  if (!slider) return program.notFound("the captcha");
+  const QRect track = program.tree().extents(*slider);
+  program.input().drag(QPoint(track.left() + 12, track.center().y()),
+                       QPoint(track.left() + track.width() * 3 / 5, track.center().y()), 20);
+  return ::testing::AssertionSuccess();
+}
+
+TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBackToTheAddress) {
+  ProgramUnderTest program;
+  const QString requests = "/v1/auth/register/request-code";
+  ASSERT_TRUE(program.start());
+  ASSERT_TRUE(program.clickButton("立即注册"));
+  ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "newcomer"));
+  ASSERT_TRUE(solveCaptcha(program));
+  ASSERT_TRUE(program.clickButton("获取验证码", 20s));
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests(requests).size() == 1; }, 10s));
+  // The code is sent: the address is locked behind "更换" and the button counts down.
+  ASSERT_TRUE(program.waitFor(button("更换"), 10s)) << program.notFound("更换").message();
+  // The code button counts the seconds down from 60.
+  const auto countingDown = [&] {
+    for (int second = 50; second <= 60; ++second)
+      if (program.find(button(QString::number(second) + "s"))) return true;
+    return false;
+  };
+  EXPECT_TRUE(program.waitUntil(countingDown, 5s)) << program.dump().toStdString();
+  // A minute later it offers to send again, with a new puzzle to solve first.
+  ASSERT_TRUE(program.waitFor(button("重新发送"), 90s)) << program.notFound("重新发送 after the countdown").message();
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests("/v1/auth/captcha").size() >= 2; }, 20s))
+      << "no new puzzle after the countdown";
+  QThread::sleep(1);  // the new puzzle drawn
+  ASSERT_TRUE(solveCaptcha(program));
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests("/v1/auth/captcha/verify").size() == 2; }, 10s));
+  ASSERT_TRUE(program.clickButton("重新发送", 10s));
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests(requests).size() == 2; }, 10s))
+      << "the second code was not asked for";
+  EXPECT_EQ(program.service().requests(requests).back().json().value("email", ""),
+            program.service().requests(requests).front().json().value("email", ""));
+  EXPECT_TRUE(program.waitUntil(countingDown, 5s)) << "the countdown starts again";
+
+  // "更换" goes back to the address: empty, taking typing again, and the
+  // code to be asked for anew.
+  ASSERT_TRUE(program.clickButton("更换"));
+  ASSERT_TRUE(program.gone(button("更换")));
+  const auto address = program.waitFor(named("邮箱账号", AccessibleRole::text));
+  ASSERT_TRUE(address);
+  EXPECT_EQ(program.tree().text(*address), "");
+  EXPECT_TRUE(program.waitFor(button("获取验证码"), 5s)) << program.notFound("获取验证码").message();
+  if (const auto code = program.find(named("6 位邮箱验证码", AccessibleRole::text)))
+    EXPECT_EQ(program.tree().text(*code), "") << "the code of the old address is kept";
+  ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "other"));
+  EXPECT_TRUE(program.waitUntil([&] { return program.tree().text(*address) == "other"; }, 5s))
+      << program.tree().text(*address).toStdString();
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
 

@@ -3,11 +3,13 @@
 // kept in the settings, the message centre, the settings window in front of
 // the workspace, a task renamed, shown in the file manager, moved to the
 // trash, restored and deleted in the task centre, the announcement banner
-// and the notification toast, and the update sheet in each of its states.
+// and the notification toast, the trash emptied, and the update sheet in each
+// of its states, a download cancelled and a failed mandatory one retried.
 
 #include "support/file_manager_stand_in.h"
 #include "support/private_session_bus.h"
 #include "support/program/program_under_test.h"
+#include "support/program/stalled_host.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -28,6 +30,30 @@ using test::button;
 using test::FakeService;
 using test::named;
 using test::ProgramUnderTest;
+
+// Asks for an update check through the application menu. A click on the bar
+// right after a menu closed may only take the bar out of its menu mode.
+::testing::AssertionResult checkForUpdates(ProgramUnderTest& program) {
+  const auto title = program.waitFor(named("Vorlane", AccessibleRole::menuBar));
+  if (!title) return program.notFound("the Vorlane menu");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    program.input().click(program.tree().extents(*title).center());
+    if (program.waitFor(named("检查更新…", AccessibleRole::menuItem), 2s)) break;
+  }
+  return program.click(named("检查更新…", AccessibleRole::menuItem));
+}
+
+// An update offer as the service sends it, for an archive at `address`.
+nlohmann::json updateOffer(const QString& address, bool mandatory) {
+  return {{"updateAvailable", true},
+          {"version", "99.0.0"},
+          {"build", 99999999},
+          {"downloadURL", address.toStdString()},
+          {"sha256", std::string(64, 'a')},
+          {"sizeBytes", 52428800},
+          {"mandatory", mandatory},
+          {"releaseNotes", "更快的识别。"}};
+}
 
 class WindowMenus : public ::testing::Test {
  protected:
@@ -229,15 +255,7 @@ TEST(WindowUpdates, TheSheetShowsAnOfferAFailedDownloadAndNoNewerVersion) {
   };
   EXPECT_TRUE(program.waitUntil([&] { return ignored() == 99999999; }, 10s)) << "the skipped build is remembered";
 
-  const auto checkNow = [&]() -> ::testing::AssertionResult {
-    const auto title = program.waitFor(named("Vorlane", AccessibleRole::menuBar));
-    if (!title) return program.notFound("the Vorlane menu");
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      program.input().click(program.tree().extents(*title).center());
-      if (program.waitFor(named("检查更新…", AccessibleRole::menuItem), 2s)) break;
-    }
-    return program.click(named("检查更新…", AccessibleRole::menuItem));
-  };
+  const auto checkNow = [&] { return checkForUpdates(program); };
   // Asked for, the offer shows again; its download fails with the reason.
   ASSERT_TRUE(checkNow());
   ASSERT_TRUE(program.waitFor(sheet)) << program.notFound("the offer asked for").message();
@@ -254,6 +272,119 @@ TEST(WindowUpdates, TheSheetShowsAnOfferAFailedDownloadAndNoNewerVersion) {
   ASSERT_TRUE(program.clickButton("好的"));
   ASSERT_TRUE(program.gone(sheet));
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+}
+
+// A download whose server stalls is cancelled from the sheet, which offers
+// the update again; a mandatory update whose download fails offers "重试",
+// which starts the download again.
+TEST(WindowUpdates, ADownloadIsCancelledAndAFailedMandatoryDownloadIsRetried) {
+  ProgramUnderTest program;
+  // The optional update's archive host stalls; the mandatory one's hangs up
+  // on the first download and stalls the next.
+  test::StalledHost stalling;
+  test::StalledHost hangingUpOnce(1);
+  ASSERT_TRUE(stalling.listening() && hangingUpOnce.listening());
+  program.service().script("/v1/app/update-check",
+                           FakeService::Reply::json(200, updateOffer(stalling.httpsAddress("/vorlane-99.zip"), false)));
+  ASSERT_TRUE(program.start());
+  AccessibleTree::Query sheet;
+  sheet.role = AccessibleRole::alert;
+  sheet.name = "发现新版本";
+  ASSERT_TRUE(program.waitFor(sheet, 60s)) << program.notFound("the offer at launch").message();
+  ASSERT_TRUE(program.clickButton("下载并安装"));
+  ASSERT_TRUE(program.waitFor(button("取消下载"), 20s)) << program.notFound("the download under way").message();
+  ASSERT_TRUE(program.waitUntil([&] { return stalling.connections() == 1; }, 10s)) << "the download never reached its host";
+  ASSERT_TRUE(program.clickButton("取消下载"));
+  // Back to the offer, and the download's connection is given up.
+  ASSERT_TRUE(program.waitFor(button("下载并安装"), 10s)) << program.notFound("the offer again").message();
+  EXPECT_TRUE(program.find(sheet));
+  EXPECT_TRUE(program.find(button("忽略当前版本")));
+  EXPECT_TRUE(program.waitUntil([&] { return stalling.abandoned() == 1; }, 10s)) << "the download went on";
+  program.input().key("Escape");
+  ASSERT_TRUE(program.gone(sheet));
+  ASSERT_TRUE(program.signIn());
+
+  program.service().script("/v1/app/update-check",
+                           FakeService::Reply::json(200, updateOffer(hangingUpOnce.httpsAddress("/vorlane-99.zip"), true)));
+  ASSERT_TRUE(checkForUpdates(program));
+  sheet.name = "需要更新才能继续使用";
+  ASSERT_TRUE(program.waitFor(sheet, 30s)) << program.notFound("the mandatory offer").message();
+  EXPECT_TRUE(program.find(button("退出应用")));
+  ASSERT_TRUE(program.clickButton("下载并安装"));
+  sheet.name = "更新未完成";
+  ASSERT_TRUE(program.waitFor(sheet, 60s)) << program.notFound("the failed download").message();
+  EXPECT_TRUE(program.find(button("退出应用")));
+  // Escape does not put a mandatory update away.
+  program.input().key("Escape");
+  ASSERT_TRUE(program.waitFor(sheet, 2s));
+  ASSERT_TRUE(program.clickButton("重试"));
+  ASSERT_TRUE(program.waitFor(button("取消下载"), 20s)) << program.notFound("the download started again").message();
+  EXPECT_TRUE(program.waitUntil([&] { return hangingUpOnce.connections() == 2; }, 10s))
+      << "the retried download never reached its host";
+  EXPECT_TRUE(program.find(button("退出应用")));
+  ASSERT_TRUE(program.clickButton("取消下载"));
+  sheet.name = "需要更新才能继续使用";
+  ASSERT_TRUE(program.waitFor(sheet, 10s)) << program.notFound("the mandatory offer again").message();
+  EXPECT_TRUE(program.waitFor(button("下载并安装"), 5s));
+  EXPECT_TRUE(program.find(button("退出应用")));
+  EXPECT_TRUE(program.waitUntil([&] { return hangingUpOnce.abandoned() == 1; }, 10s)) << "the download went on";
+  EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+}
+
+TEST_F(WindowMenus, EmptyingTheTrashDeletesItsTasksForGood) {
+  // Two tasks, each from a subtitle file.
+  for (const QString name : {"first", "second"}) {
+    QFile file(program_.files(name + ".srt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n00:00:01,000 --> 00:00:02,500\n第一句\n\n2\n00:00:03,000 --> 00:00:04,000\n第二句\n\n");
+    file.close();
+    if (name == "second") program_.input().key("ctrl+n");
+    ASSERT_TRUE(program_.clickButton("已有字幕"));
+    ASSERT_TRUE(program_.answerFileDialog(file.fileName()));
+    ASSERT_TRUE(program_.waitFor(button("导出"), 60s)) << program_.notFound("the result screen of " + name).message();
+    if (program_.waitFor(button("知道了"), 3s)) ASSERT_TRUE(program_.clickButton("知道了"));
+  }
+  const auto trashed = [&] {
+    int count = 0;
+    for (const auto& task : program_.savedTasks()) count += task.toObject().contains("deletedAt") ? 1 : 0;
+    return count;
+  };
+
+  // Both are moved to the trash together, after asking.
+  ASSERT_TRUE(program_.clickButton("任务中心"));
+  ASSERT_TRUE(program_.clickButton("选择"));
+  ASSERT_TRUE(program_.clickButton("全选"));
+  ASSERT_TRUE(program_.clickButton("删除"));
+  const auto toTrash = program_.waitFor(named("移入废纸篓？", AccessibleRole::alert));
+  ASSERT_TRUE(toTrash) << program_.notFound("the question").message();
+  const auto move = program_.waitFor(button("移入废纸篓"), 5s, toTrash);
+  ASSERT_TRUE(move);
+  program_.input().click(program_.tree().extents(*move).center());
+  ASSERT_TRUE(program_.clickButton("废纸篓 2")) << program_.notFound("the trash with both tasks").message();
+  ASSERT_TRUE(program_.waitUntil([&] { return trashed() == 2; }, 20s)) << "the trashed tasks are not saved";
+
+  // Emptied, after asking: the trash is empty and the tasks are gone from the file.
+  ASSERT_TRUE(program_.clickButton("清空废纸篓"));
+  const auto question = program_.waitFor(named("清空废纸篓？", AccessibleRole::alert));
+  ASSERT_TRUE(question) << program_.notFound("the question").message();
+  const auto confirm = program_.waitFor(button("永久删除"), 5s, question);
+  ASSERT_TRUE(confirm);
+  program_.input().click(program_.tree().extents(*confirm).center());
+  ASSERT_TRUE(program_.gone(named("清空废纸篓？", AccessibleRole::alert)));
+  // The trash face shows its empty state, with the way back to the list.
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.findAllTopToBottom(button("返回任务中心")).size() == 2; }, 10s))
+      << "no empty state beside the header's back button";
+  const auto ways = program_.findAllTopToBottom(button("返回任务中心"));
+  program_.input().click(program_.tree().extents(ways.back()).center());
+  EXPECT_TRUE(program_.waitFor(button("废纸篓 0"), 10s)) << program_.notFound("the empty trash's chip").message();
+  EXPECT_TRUE(program_.waitUntil([&] { return trashed() == 0; }, 10s)) << "the file still lists the trashed tasks";
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonArray tasks = program_.savedTasks();
+  for (const auto& task : tasks) {
+    const QString name = task.toObject()["projectName"].toString();
+    EXPECT_FALSE(name.contains("first") || name.contains("second")) << name.toStdString() << " is still saved";
+    EXPECT_FALSE(task.toObject().contains("deletedAt")) << name.toStdString() << " is still in the trash";
+  }
 }
 
 TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {

@@ -1,7 +1,8 @@
 // The result screen's tools and the account centre in the whole program,
 // driven through its window: the account button and signing out, find and
-// replace, the glossary sheet, a position preset, the font menu, and the
-// workbench fitting the window at the sizes users run it at.
+// replace, the glossary sheet, a position preset, the font menu, a personal
+// style applied again, the order of the two languages, and the workbench
+// fitting the window at the sizes users run it at.
 
 #include "support/program/program_under_test.h"
 #include "support/test_paths.h"
@@ -160,6 +161,54 @@ TEST_F(WindowResult, AColourSwatchTakesAPresetAndTheColourPanelsValue) {
   };
   EXPECT_EQ(rgb("zhStrokeColor"), QColor::fromRgbF(1.0, 0.78, 0.22).name());  // 暖黄
   EXPECT_EQ(rgb("zhColor"), "#ff0000");
+}
+
+TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTheTranslationOnTop) {
+  // A bilingual task (the translation switch takes the confirmed Chinese):
+  // its custom page has the line-order chips.
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("修改中文")));
+  ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
+  ASSERT_TRUE(program_.clickButton("字幕样式"));
+  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("保存当前样式")));
+  // The menu names the style just saved.
+  AccessibleTree::Query menu = named("我的样式 1选项", AccessibleRole::comboBox);
+  ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the saved style in the menu").message();
+  // A template changes the style; the personal style's menu brings it back.
+  ASSERT_TRUE(program_.clickButton("模板"));
+  ASSERT_TRUE(program_.scrollToAndClick(named("醒目黄字", AccessibleRole::radioButton)));
+  ASSERT_TRUE(program_.clickButton("自定义"));
+  // The page was made again: its menu names no style until one is chosen.
+  menu.name.clear();
+  menu.nameContains = "我的样式";
+  ASSERT_TRUE(program_.scrollToAndClick(menu)) << program_.notFound("the personal styles' menu").message();
+  ASSERT_TRUE(program_.click(named("我的样式 1", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.waitFor(named("我的样式 1选项", AccessibleRole::comboBox)))
+      << program_.notFound("the applied style in the menu").message();
+
+  // The chip of the translation's language puts it on top, with the larger size.
+  AccessibleTree::Query chips;
+  chips.role = AccessibleRole::pushButton;
+  chips.nameContains = "在上";
+  ASSERT_TRUE(program_.waitFor(chips)) << program_.notFound("the line-order chips").message();
+  QString languageOnTop;
+  for (const auto& chip : program_.tree().findAll(*program_.application(), chips))
+    if (program_.tree().name(chip) != "中文在上") languageOnTop = program_.tree().name(chip);
+  ASSERT_FALSE(languageOnTop.isEmpty()) << program_.dump().toStdString();
+  ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button(languageOnTop)));
+  QThread::sleep(1);
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonObject style = program_.savedTask()["style"].toObject();
+  const QString written = QString::fromUtf8(QJsonDocument(style).toJson(QJsonDocument::Compact));
+  // The saved style's white and sizes, not the template's yellow 58 and 41.
+  const QJsonArray zhColor = style["zhColor"].toArray();
+  EXPECT_EQ(QColor::fromRgbF(zhColor.at(0).toDouble(), zhColor.at(1).toDouble(), zhColor.at(2).toDouble()).name(), "#ffffff")
+      << written.toStdString();
+  EXPECT_EQ(style["zhFont"].toString(), "PingFangSC-Medium") << written.toStdString();
+  EXPECT_TRUE(style["secondLanguageOnTop"].toBool()) << written.toStdString();
+  EXPECT_EQ(style["enSize"].toInt(), 55) << written.toStdString();
+  EXPECT_EQ(style["zhSize"].toInt(), 40) << written.toStdString();
 }
 
 TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) {

@@ -5,7 +5,8 @@
 // the playhead dragged along the ruler, the fine-tune view, the overlap
 // badge, lines split, merged and deleted by keys and the row menu, styles
 // for a few characters, the script changed, the Chinese confirmed and
-// translated.
+// translated, the fine-tune view's handles, the preview's caption moved and
+// resized, and a new script aligned to a recognised task.
 
 #include "support/program/program_under_test.h"
 
@@ -66,8 +67,10 @@ class WindowReview : public ::testing::Test {
   bool becomes(const std::function<bool()>& condition) { return program_.waitUntil(condition, 10s); }
 
   // Starts the drag source beside the window with the file, presses it and
-  // releases over the target, as a file dragged from a file manager.
-  ::testing::AssertionResult dropFile(const QString& path, const AccessibleTree::Node& target) {
+  // releases over the target, as a file dragged from a file manager;
+  // `whileOver` looks at the window while the drag hovers there.
+  ::testing::AssertionResult dropFile(const QString& path, const AccessibleTree::Node& target,
+                                      const std::function<::testing::AssertionResult()>& whileOver = {}) {
     // Beside the program's window, where the screen has room.
     const auto frame = tree().find(*program_.application(), named("Vorlane", AccessibleRole::frame));
     if (!frame) return program_.notFound("the program's window");
@@ -81,7 +84,11 @@ class WindowReview : public ::testing::Test {
     program_.waitUntil([] { return false; }, 1500ms);
     // The source's window is 120 × 80; the window manager's title bar may push it down a little.
     const QPoint from = at + QPoint(60, 50);
-    program_.input().drag(from, tree().extents(target).center(), 40);
+    program_.input().press(from);
+    program_.input().glide(from, tree().extents(target).center(), 40);
+    const ::testing::AssertionResult seen = whileOver ? whileOver() : ::testing::AssertionSuccess();
+    program_.input().release();
+    if (!seen) return seen;
     said.clear();
     if (!program_.waitUntil([&] { return (said += dragSource_.readAllStandardOutput()).contains("dropped"); }, 5s))
       return ::testing::AssertionFailure() << "the drop was not accepted: " << said.toStdString();
@@ -106,8 +113,13 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   ASSERT_TRUE(program_.waitFor(chooser)) << program_.notFound("the file dialog").message();
   program_.input().key("Escape");
   ASSERT_TRUE(program_.gone(chooser));
-  ASSERT_TRUE(dropFile(media, *dropZone));
+  // While the file hovers over the drop zone its prompt says to let go.
+  ASSERT_TRUE(dropFile(media, *dropZone, [&]() -> ::testing::AssertionResult {
+    if (!program_.waitFor(button("松开即可导入"), 10s)) return program_.notFound("the prompt while a file hovers");
+    return ::testing::AssertionSuccess();
+  }));
   ASSERT_TRUE(program_.waitFor(button("任务 1，talk"))) << program_.notFound("the dropped file's task").message();
+  EXPECT_TRUE(program_.waitFor(button("拖入音频、视频或逐字稿"), 10s)) << "the prompt after the drop";
   ASSERT_TRUE(program_.clickButton("知道了"));
   ASSERT_TRUE(program_.clickButton("生成字幕"));
   ASSERT_TRUE(program_.waitFor(button("导出"), 120s)) << program_.notFound("the result screen").message();
@@ -265,6 +277,110 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
       << texts("中文字幕").join('|').toStdString();
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return texts("中文字幕").size() == 2; })) << texts("中文字幕").join('|').toStdString();
+}
+
+TEST_F(WindowReview, TheFineTuneHandlesRetimeTheLineAndThePreviewsCaptionIsMovedAndResized) {
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  ASSERT_TRUE(program_.recognise(media));
+  const auto lanes = program_.waitFor(named("时间轴"));
+  ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
+  const QRect area = tree().extents(*lanes);
+  const auto at = [&](double seconds) { return QPoint(area.left() + area.width() * seconds / 5.0, area.top() + 24 + 13); };
+
+  // The first line (0.5–3.0 s) in the fine-tune view, whose window is the
+  // whole 5 s clip: its start handle is dragged to 1.0 s, its end to 2.5 s
+  // (the times kept are checked once the program has saved them).
+  program_.input().click(at(1.5));
+  ASSERT_TRUE(program_.waitFor(button("已选 1"), 5s));
+  ASSERT_TRUE(program_.clickButton("精调入出点"));
+  const auto strip = program_.waitFor(named("当前字幕波形"));
+  ASSERT_TRUE(strip) << program_.notFound("the fine-tune view's waveform").message();
+  const QRect wave = tree().extents(*strip);
+  const auto onWave = [&](double seconds) { return QPoint(wave.left() + wave.width() * seconds / 5.0, wave.center().y()); };
+  program_.input().drag(onWave(0.5), onWave(1.0), 20);
+  EXPECT_TRUE(becomes([&] { return !times().contains("开始0=00:00.5"); })) << times().join(' ').toStdString();
+  program_.input().drag(onWave(3.0), onWave(2.5), 20);
+  EXPECT_TRUE(becomes([&] { return !times().contains("结束0=00:03.0"); })) << times().join(' ').toStdString();
+  ASSERT_TRUE(program_.clickButton("关闭精调"));
+
+  // The playhead into the first line, so the preview shows its caption.
+  program_.input().drag(QPoint(at(1.4).x(), area.top() + 10), QPoint(at(1.6).x(), area.top() + 10), 5);
+  const auto caption = program_.waitFor(named("预览字幕"));
+  ASSERT_TRUE(caption) << program_.notFound("the preview's caption").message();
+  const QRect placed = tree().extents(*caption);
+  // Dragged up and to the right, it moves there.
+  program_.input().drag(placed.center(), placed.center() + QPoint(60, -40), 20);
+  ASSERT_TRUE(becomes([&] {
+    const QRect now = tree().extents(*caption);
+    return now.center().x() > placed.center().x() + 30 && now.center().y() < placed.center().y() - 20;
+  })) << "the caption stayed where it was";
+  // Its bottom right corner, dragged outwards, makes it larger.
+  const QRect moved = tree().extents(*caption);
+  const QPoint corner = moved.bottomRight() - QPoint(4, 4);
+  program_.input().drag(corner, corner + QPoint(50, 0), 20);
+  EXPECT_TRUE(becomes([&] { return tree().extents(*caption).width() > moved.width() + 20; })) << "the caption kept its size";
+
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonObject task = program_.savedTask();
+  const QJsonObject first = task["reviewDraftItems"].toArray().at(0).toObject();
+  EXPECT_NEAR(first["start"].toDouble(), 1.0, 0.1) << QJsonDocument(first).toJson().toStdString();
+  EXPECT_NEAR(first["end"].toDouble(), 2.5, 0.1) << QJsonDocument(first).toJson().toStdString();
+  const QJsonObject style = task["style"].toObject();
+  EXPECT_GT(style["posX"].toInt(0), 0) << QJsonDocument(style).toJson().toStdString();
+  EXPECT_GT(style["zhSize"].toInt(), 55) << QJsonDocument(style).toJson().toStdString();
+}
+
+TEST_F(WindowReview, ANewScriptForARecognisedTaskAlignsItsLinesAgainAndSaysSo) {
+  const auto writeScript = [&](const QString& name, const QByteArray& text) {
+    QFile file(program_.files(name));
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(text);
+    return file.fileName();
+  };
+  const QString media = program_.makeCodedMedia("talk", 5.0, true);
+  const QString script = writeScript("script.txt", "大家好，今天开会。我们讨论预算。");
+  const QString revised = writeScript("revised.txt", "大家好，今天开大会。我们讨论经费。");
+  ASSERT_FALSE(media.isEmpty() || script.isEmpty() || revised.isEmpty());
+  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
+  ASSERT_TRUE(program_.answerFileDialog(media));
+  if (program_.waitFor(button("知道了"), 5s)) ASSERT_TRUE(program_.clickButton("知道了"));
+  ASSERT_TRUE(program_.clickButton("逐字稿"));
+  ASSERT_TRUE(program_.answerFileDialog(script));
+  ASSERT_TRUE(program_.clickButton("生成字幕"));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 240s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕").join("").contains("预算"); })) << texts("中文字幕").join('|').toStdString();
+
+  // A line edited in the review, so the replacement asks before it drops the edit.
+  program_.input().click(tree().extents(rows(named("中文字幕")).first()).center());
+  program_.input().key("End");
+  program_.input().type("OK");
+  ASSERT_TRUE(becomes([&] { return texts("中文字幕").value(0).endsWith("OK"); })) << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(program_.clickButton("更换参考文稿"));
+  const auto question = program_.waitFor(named("更换参考文稿？", AccessibleRole::alert));
+  ASSERT_TRUE(question) << program_.notFound("the question").message();
+  const auto replace = program_.waitFor(button("更换"), 5s, question);
+  ASSERT_TRUE(replace);
+  program_.input().click(tree().extents(*replace).center());
+  ASSERT_TRUE(program_.answerFileDialog(revised));
+
+  // The lines follow the new script, and the notice says how many there are.
+  const auto notice = program_.waitFor(named("文稿更新完成", AccessibleRole::alert), 30s);
+  ASSERT_TRUE(notice) << program_.notFound("the notice").message();
+  const QStringList lines = texts("中文字幕");
+  EXPECT_EQ(tree().description(*notice), QString("已按新文稿更新 %1 条字幕。").arg(lines.size()));
+  EXPECT_TRUE(lines.join("").contains("大会") && lines.join("").contains("经费")) << lines.join('|').toStdString();
+  EXPECT_FALSE(lines.join("").contains("OK")) << lines.join('|').toStdString();
+  const auto understood = program_.waitFor(button("知道了"), 5s, notice);
+  ASSERT_TRUE(understood);
+  program_.input().click(tree().extents(*understood).center());
+  ASSERT_TRUE(program_.gone(named("文稿更新完成", AccessibleRole::alert)));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QJsonObject task = program_.savedTask();
+  const QString items = QString::fromUtf8(QJsonDocument(task["items"].toArray()).toJson(QJsonDocument::Compact));
+  EXPECT_TRUE(items.contains("经费")) << items.toStdString();
+  const QJsonValue kept = task["script"];
+  const QString keptScript = kept.isString() ? kept.toString() : QString::fromUtf8(QJsonDocument(kept.toObject()).toJson());
+  EXPECT_TRUE(keptScript.contains("revised.txt")) << keptScript.toStdString();
 }
 
 TEST_F(WindowReview, TheOverlapBadgeOfAnImportedFileGoesToTheFirstOverlap) {

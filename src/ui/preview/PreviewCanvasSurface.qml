@@ -79,6 +79,10 @@ Item {
 
     PreviewSubtitleDragView {
         objectName: "subtitleDragView"
+        // A screen reader's way to the block that the pointer moves and resizes.
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "预览字幕"
+        Accessible.description: "拖动字幕移动，拖动边框角点缩放"
         x: surface.canvas.blockX
         y: surface.canvas.blockY
         width: surface.canvas.blockWidth

@@ -94,6 +94,9 @@ Item {
 
         LocalWaveformStripItem {
             objectName: "strip"
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "当前字幕波形"
+            Accessible.description: hint.text
             width: parent.width
             height: 66
             view: panel.waveform

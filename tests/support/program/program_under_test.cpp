@@ -112,12 +112,14 @@ QStringList ProgramUnderTest::openedLinks() const {
   return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-QJsonObject ProgramUnderTest::savedTask(int index) const {
+QJsonObject ProgramUnderTest::savedTask(int index) const { return savedTasks().at(index).toObject(); }
+
+QJsonArray ProgramUnderTest::savedTasks() const {
   QDirIterator it(home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
   if (!it.hasNext()) return {};
   QFile file(it.next());
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object()["sessions"].toArray().at(index).toObject();
+  return QJsonDocument::fromJson(file.readAll()).object()["sessions"].toArray();
 }
 
 QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {

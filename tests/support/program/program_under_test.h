@@ -68,6 +68,8 @@ class ProgramUnderTest {
   // A task of the saved workspace file (read once the program has ended),
   // empty when there is none.
   QJsonObject savedTask(int index = 0) const;
+  // Every task of the saved workspace file, trashed ones included.
+  QJsonArray savedTasks() const;
   // A recording (WAV) or a video (MKV with a test picture) whose sound the
   // fixture recognisers hear as the options' speech.
   QString makeCodedMedia(const QString& name, double seconds, bool withPicture);

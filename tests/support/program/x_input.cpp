@@ -94,8 +94,18 @@ void XInput::wheel(QPoint at, int clicks) {
 void XInput::drag(QPoint from, QPoint to, int steps, const QString& modifiers) {
   const QStringList held = modifiers.isEmpty() ? QStringList() : modifiers.split(QLatin1Char('+'));
   for (const QString& name : held) keyName(name, true);
-  moveTo(from);
+  press(from);
+  glide(from, to, steps);
+  release();
+  for (auto name = held.crbegin(); name != held.crend(); ++name) keyName(*name, false);
+}
+
+void XInput::press(QPoint at) {
+  moveTo(at);
   button(1, true);
+}
+
+void XInput::glide(QPoint from, QPoint to, int steps) {
   steps = std::max(1, steps);
   for (int i = 1; i <= steps; ++i) {
     const QPoint at = from + (to - from) * i / steps;
@@ -103,9 +113,9 @@ void XInput::drag(QPoint from, QPoint to, int steps, const QString& modifiers) {
     sync();
     pause(20);
   }
-  button(1, false);
-  for (auto name = held.crbegin(); name != held.crend(); ++name) keyName(*name, false);
 }
+
+void XInput::release() { button(1, false); }
 
 void XInput::keyName(const QString& name, bool down) {
   if (display_->handle == nullptr) return;

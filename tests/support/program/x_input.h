@@ -33,6 +33,12 @@ class XInput {
   // Presses at `from`, moves there in `steps` steps and releases; with
   // `modifiers` ("ctrl", "alt", "shift", joined by '+') held throughout.
   void drag(QPoint from, QPoint to, int steps = 12, const QString& modifiers = {});
+  // The parts of a drag, for a test that looks at the window while the
+  // button is still down: the press, the pointer led to a point in `steps`
+  // steps, the release.
+  void press(QPoint at);
+  void glide(QPoint from, QPoint to, int steps = 12);
+  void release();
   // A key or chord by X key names joined by '+': "ctrl+e", "Return",
   // "Escape", "ctrl+shift+z", "F1".
   void key(const QString& chord);
