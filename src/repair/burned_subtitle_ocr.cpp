@@ -82,15 +82,20 @@ std::vector<BurnedSubtitleOCR::Observation> readRegion(const MediaProbe::RegionS
 }
 
 // The first sample that gives a replacement decides; the second is read only
-// when the first gives none.
+// when the first gives none, and not at all when its picture is the first's
+// (the same frame, or a still one): it would read the same.
 std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& frames,
                                 const TextRecognizer::Options& options) {
-  for (const auto& sample : frames.samples) {
-    if (!sample) continue;
-    if (auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*sample, options)))
+  const auto& [first, second] = frames.samples;
+  if (first) {
+    if (auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*first, options)))
       return replacement;
-    if (options.stop.stop_requested()) break;
+    if (second && second->area == first->area && second->pictureSize == first->pictureSize &&
+        second->image == first->image)
+      return std::nullopt;
   }
+  if (second && !options.stop.stop_requested())
+    return BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*second, options));
   return std::nullopt;
 }
 
@@ -99,12 +104,11 @@ std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& fram
 // outcome; the calling thread takes the outcomes in item order.
 class Scan {
  public:
-  Scan(const std::vector<SubtitleItem>& items, int recognizers, int decoders)
+  Scan(const std::vector<SubtitleItem>& items, int recognizers, int decoders, size_t runLength)
       : items_(items),
         outcomes_(items.size()),
         recognizers_(recognizers),
-        runLength_(std::max<size_t>(BurnedSubtitleOCR::kMinimumRunOfItems,
-                                    (items.size() + 4 * size_t(decoders) - 1) / (4 * size_t(decoders)))),
+        runLength_(runLength),
         decoders_(int(std::min<size_t>(size_t(decoders), (items.size() + runLength_ - 1) / runLength_))),
         decodersLeft_(decoders_) {}
 
@@ -304,7 +308,11 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
                                            items.size());
   const int decoders = options.decoders > 0 ? options.decoders
                                             : std::clamp((recognizers + 3) / 4, 1, kMaxDecoders);
-  Scan scan(items, recognizers, decoders);
+  const size_t runLength =
+      options.itemsPerRun > 0
+          ? size_t(options.itemsPerRun)
+          : std::max<size_t>(kMinimumRunOfItems, (items.size() + 4 * size_t(decoders) - 1) / (4 * size_t(decoders)));
+  Scan scan(items, recognizers, decoders, runLength);
   return scan.run(mediaURL, frames, progress, cancel);
 }
 

@@ -62,11 +62,13 @@ class BurnedSubtitleOCR {
     // of consecutive items; 0: one for every four recognisers, at most
     // kMaxDecoders.
     int decoders = 0;
+    // Consecutive items a decoder reads in a row before it takes the next run
+    // (a new run costs a seek and the frames from the key frame before it);
+    // 0: a quarter of each decoder's share, at least kMinimumRunOfItems.
+    int itemsPerRun = 0;
   };
   static constexpr int kMaxRecognizers = 16;
   static constexpr int kMaxDecoders = 3;
-  // Items one decoder reads in a row at least before it moves on (a new run
-  // costs a seek and the frames from the key frame before it).
   static constexpr int kMinimumRunOfItems = 16;
 
   // Reads the frames at 50 %, then (only when the first gives no candidate)

@@ -96,12 +96,15 @@ constexpr int kRegionRowMargin = 16;
 constexpr int kRegionRowAlignment = 16;
 
 // Whether converting only some rows of the frame gives the same pixels as
-// converting it whole: planar or packed pixels of an even-height picture
-// shown as stored (the conversion of an odd height takes another path).
+// converting it whole: planar or packed pixels of 8 bits or fewer (deeper
+// ones are dithered down over the whole height) of an even-height picture
+// (an odd height takes another conversion path) shown as stored.
 bool rowsConvertApart(const AVFrame* frame, double pixelAspect, const AffineTransform& transform) {
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
   if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
     return false;
+  for (int c = 0; c < descriptor->nb_components; ++c)
+    if (descriptor->comp[c].depth > 8) return false;
   const bool squarePixels = !(pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1);
   return squarePixels && transform.isIdentity() && frame->height % 2 == 0 && frame->height > 0;
 }
