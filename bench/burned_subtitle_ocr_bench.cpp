@@ -1,14 +1,19 @@
 // Burned-in subtitle reading. The scan case: a 100 s 1920×1080 H.264 video
-// (25 fps, a key frame every 10 s, the moving test pattern behind the
-// captions) with a caption line every 2.4 s (41 lines, 2.2 s on screen each),
-// burned in by libass, and 41 recognised items on those times: a third read
-// exactly as shown, a third with a same-sounding slip the picture corrects
-// and a third worded otherwise (no caption matches, so both frames are read).
-// Reported: the scan's wall time as a ratio of the media's duration (aim: at
-// most 0.05 on an 8-core machine), its frame grabbing alone (one generator,
-// as the scan does, and the file opened and sought for every sample), one
-// grabbed frame through the text recogniser, and the replacement choice for
-// 5,000 items with three observed lines each.
+// (25 fps, a key frame every 10 s) with a caption line every 2.4 s (41
+// lines, 2.2 s on screen each) burned in by libass, over a busy picture (the
+// moving test pattern with its noise field, calm:0) or a calm one (slowly
+// moving dark colour gradients, calm:1), and 41 recognised items on those
+// times: a third read exactly as shown, a third with a same-sounding slip the
+// picture corrects and a third worded otherwise (no caption matches, so both
+// frames are read). Reported: the scan's wall time as a ratio of the media's
+// duration (aim: at most 0.05 on an 8-core machine), the processor time of
+// all its threads (cpu_s) and that time spread over 8 cores as a ratio of
+// the duration (cpu_8_cores_ratio: what an idle 8-core machine would need at
+// least; a shared, loaded machine stretches the wall time, not this), its
+// frame grabbing alone (one generator, as the scan does, and the file opened
+// and sought for every sample), one grabbed frame through the text
+// recogniser, and the replacement choice for 5,000 items with three observed
+// lines each.
 
 #include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
@@ -24,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,9 +73,19 @@ QString srtTime(double seconds) {
       .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
-const QString& scanVideo() {
+// Seconds of processor time the process has used, all threads.
+double processSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+const QString& scanVideo(bool calm = false) {
   static QTemporaryDir folder;
-  static const QString path = [] {
+  static QString paths[2];
+  QString& path = paths[calm ? 1 : 0];
+  if (path.isEmpty()) path = [calm] {
     const QString srt = folder.filePath(QStringLiteral("captions.srt"));
     QFile file(srt);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the captions");
@@ -78,9 +95,12 @@ const QString& scanVideo() {
                      .arg(srtTime(lineStart(k)), srtTime(lineStart(k) + kOnScreen), line(k).shown)
                      .toUtf8());
     file.close();
-    const QString video = folder.filePath(QStringLiteral("scan.mp4"));
-    test::runFfmpeg({"-f", "lavfi", "-i",
-                     QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1").arg(kDuration), "-vf",
+    const QString video = folder.filePath(calm ? QStringLiteral("calm.mp4") : QStringLiteral("busy.mp4"));
+    const QString source = calm ? QStringLiteral(
+                                        "gradients=size=1920x1080:rate=25:duration=%1:speed=0.02:c0=0x203a55:"
+                                        "c1=0x553a20:nb_colors=2")
+                                : QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1");
+    test::runFfmpeg({"-f", "lavfi", "-i", source.arg(kDuration), "-vf",
                      QStringLiteral("subtitles=%1:force_style='FontName=Noto Sans CJK SC,FontSize=16'").arg(srt),
                      "-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-pix_fmt", "yuv420p", video});
     return video;
@@ -114,16 +134,30 @@ TextRecognizer::Options scanRecognition() {
 
 void BM_Correct1080pLineEvery2_4s(benchmark::State& state) {
   test::ensureGuiApplication();
-  const QString& video = scanVideo();
+  const QString& video = scanVideo(state.range(0) != 0);
   const std::vector<SubtitleItem> items = scanItems();
   size_t changes = 0;
-  for (auto _ : state) changes = BurnedSubtitleOCR::correct(video, items).size();
+  double processor = 0;
+  for (auto _ : state) {
+    const double before = processSeconds();
+    changes = BurnedSubtitleOCR::correct(video, items).size();
+    processor += processSeconds() - before;
+  }
+  const double scans = double(state.iterations());
   state.counters["changes"] = double(changes);
   // Wall time of one scan over the media's duration.
-  state.counters["ratio_to_duration"] = benchmark::Counter(double(state.iterations()) * kDuration,
-                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ratio_to_duration"] =
+      benchmark::Counter(scans * kDuration, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["cpu_s"] = processor / scans;
+  state.counters["cpu_8_cores_ratio"] = processor / scans / 8 / kDuration;
 }
-BENCHMARK(BM_Correct1080pLineEvery2_4s)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Correct1080pLineEvery2_4s)
+    ->ArgName("calm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
   const QString& video = scanVideo();
