@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 namespace vorlane {
@@ -101,53 +103,52 @@ std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& fram
 
 // One scan's work shared out: decoders grab the items' frames run by run and
 // queue them; recognisers take the lowest queued item, read it and post its
-// outcome; the calling thread takes the outcomes in item order.
+// outcome; the calling thread takes the outcomes in item order. Recognisers
+// are added while items wait for one, up to the most allowed: each costs its
+// language data, which light work (captions on calm pictures) never needs.
 class Scan {
  public:
-  Scan(const std::vector<SubtitleItem>& items, int recognizers, int decoders, size_t runLength)
+  Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
       : items_(items),
         outcomes_(items.size()),
-        recognizers_(recognizers),
+        maxRecognizers_(maxRecognizers),
         runLength_(runLength),
         decoders_(int(std::min<size_t>(size_t(decoders), (items.size() + runLength_ - 1) / runLength_))),
         decodersLeft_(decoders_) {}
+  ~Scan() { stopAll(); }
 
   // Runs the scan; `first` is the calling thread's generator, which found video.
   std::vector<BurnedSubtitleOCR::Change> run(const QString& mediaURL, MediaProbe::FrameGenerator& first,
                                              const BurnedSubtitleOCR::Progress& progress,
                                              const std::shared_ptr<CancellationToken>& cancel) {
     const auto forward = CancellationToken::onCancel(cancel, [this] { halt_.request_stop(); });
-    std::vector<BurnedSubtitleOCR::Change> changes;
+    decoderThreads_.emplace_back([this, &first] { decode(first); });
+    for (int d = 1; d < decoders_; ++d)
+      decoderThreads_.emplace_back([this, mediaURL] {
+        MediaProbe::FrameGenerator frames(mediaURL);
+        decode(frames);
+      });
     {
-      std::vector<std::jthread> threads;
-      // Declared after the threads, so it stops them (also on an exception)
-      // before they are joined.
-      struct HaltOnExit {
-        std::stop_source& halt;
-        ~HaltOnExit() { halt.request_stop(); }
-      } haltOnExit{halt_};
-      threads.emplace_back([this, &first] { decode(first); });
-      for (int d = 1; d < decoders_; ++d)
-        threads.emplace_back([this, mediaURL] {
-          MediaProbe::FrameGenerator frames(mediaURL);
-          decode(frames);
-        });
-      for (int r = 0; r < recognizers_; ++r) threads.emplace_back([this] { recognize(); });
-
-      const double count = double(items_.size());
-      for (size_t index = 0; index < items_.size(); ++index) {
-        if (CancellationToken::isCancelled(cancel)) break;
-        std::optional<QString> replacement;
-        {
-          std::unique_lock lock(mutex_);
-          if (!changed_.wait(lock, halt_.get_token(), [&] { return outcomes_[index].done; })) break;
-          replacement = std::move(outcomes_[index].replacement);
-        }
-        const SubtitleItem& item = items_[index];
-        if (replacement && *replacement != item.text) changes.emplace_back(int(index), item.text, *replacement);
-        if (progress) progress((index + 1) / count);
-      }
+      std::lock_guard lock(mutex_);
+      addRecognizer();
+      if (recognizerThreads_.empty()) throw std::runtime_error("no recogniser thread");
     }
+
+    std::vector<BurnedSubtitleOCR::Change> changes;
+    const double count = double(items_.size());
+    for (size_t index = 0; index < items_.size(); ++index) {
+      if (CancellationToken::isCancelled(cancel)) break;
+      std::optional<QString> replacement;
+      {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, halt_.get_token(), [&] { return outcomes_[index].done; })) break;
+        replacement = std::move(outcomes_[index].replacement);
+      }
+      const SubtitleItem& item = items_[index];
+      if (replacement && *replacement != item.text) changes.emplace_back(int(index), item.text, *replacement);
+      if (progress) progress((index + 1) / count);
+    }
+    stopAll();
     return changes;
   }
 
@@ -156,6 +157,29 @@ class Scan {
     bool done = false;
     std::optional<QString> replacement;
   };
+
+  // Stops the work in progress and joins every thread.
+  void stopAll() {
+    halt_.request_stop();
+    decoderThreads_.clear();
+    std::list<std::jthread> recognizers;
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+      recognizers.swap(recognizerThreads_);
+    }
+    recognizers.clear();
+  }
+
+  // With mutex_ held.
+  void addRecognizer() {
+    if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
+    try {
+      recognizerThreads_.emplace_back([this] { recognize(); });
+    } catch (...) {
+      // No thread to be had: the recognisers there are carry on.
+    }
+  }
 
   void decode(MediaProbe::FrameGenerator& frames) {
     const std::stop_token stop = halt_.get_token();
@@ -171,10 +195,11 @@ class Scan {
       for (size_t index = begin; index < end && !stop.stop_requested(); ++index) {
         ItemFrames grabbed = grabItem(frames, items_[index]);
         std::unique_lock lock(mutex_);
-        // Room for a frame pair per recogniser keeps memory small and the
-        // recognisers busy.
-        if (!changed_.wait(lock, stop, [&] { return queued_.size() < size_t(recognizers_); })) break;
+        // Room for a frame pair per recogniser allowed keeps memory small and
+        // the recognisers busy.
+        if (!changed_.wait(lock, stop, [&] { return queued_.size() < size_t(maxRecognizers_); })) break;
         queued_.emplace(index, std::move(grabbed));
+        if (queued_.size() > recognizerThreads_.size()) addRecognizer();
         changed_.notify_all();
       }
     }
@@ -218,12 +243,15 @@ class Scan {
   std::condition_variable_any changed_;  // a queue, an outcome or the decoders changed
   std::map<size_t, ItemFrames> queued_;  // grabbed, not yet taken, by item index
   std::vector<Outcome> outcomes_;
-  const int recognizers_;
+  const int maxRecognizers_;
   const size_t runLength_;
   const int decoders_;
   int decodersLeft_;
   size_t nextRun_ = 0;
+  bool closing_ = false;
   std::stop_source halt_;  // the caller cancelled, or the calling thread is done
+  std::vector<std::jthread> decoderThreads_;
+  std::list<std::jthread> recognizerThreads_;  // grows under mutex_
 };
 
 int defaultRecognizers() {
@@ -312,8 +340,12 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
       options.itemsPerRun > 0
           ? size_t(options.itemsPerRun)
           : std::max<size_t>(kMinimumRunOfItems, (items.size() + 4 * size_t(decoders) - 1) / (4 * size_t(decoders)));
-  Scan scan(items, recognizers, decoders, runLength);
-  return scan.run(mediaURL, frames, progress, cancel);
+  try {
+    Scan scan(items, recognizers, decoders, runLength);
+    return scan.run(mediaURL, frames, progress, cancel);
+  } catch (...) {
+    return {};  // no thread to read with
+  }
 }
 
 }  // namespace vorlane

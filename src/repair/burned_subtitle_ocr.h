@@ -54,9 +54,10 @@ class BurnedSubtitleOCR {
 
   // How a scan shares its work out; the changes are the same whatever it says.
   struct ScanOptions {
-    // Recognisers reading frames side by side, each on its own thread with
-    // its own language data (about 150 MB each); 0: one per processor, at
-    // most kMaxRecognizers, never more than there are items.
+    // Most recognisers reading frames side by side, each on its own thread
+    // with its own language data (about 100 MB); one starts, and another
+    // joins whenever more items wait than there are recognisers. 0: one per
+    // processor, at most kMaxRecognizers; never more than there are items.
     int recognizers = 0;
     // Decoders reading the video ahead of the recognisers, each through a run
     // of consecutive items; 0: one for every four recognisers, at most

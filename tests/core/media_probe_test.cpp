@@ -177,6 +177,26 @@ TEST_F(MediaProbeTest, AFrameGeneratorGivesTheFramesOfSingleSamplesAndDecodesFor
   EXPECT_FALSE(MediaProbe::FrameGenerator(path("missing.mp4")).hasVideo());
 }
 
+TEST_F(MediaProbeTest, AFrameGeneratorGoingBackAShortWayFindsThePicturesItPassedUndecoded) {
+  // A third of this video's pictures are B-pictures no other one refers to;
+  // decoding from the start to a window near the end passes them without
+  // decoding them. Then a sample 0.12 s earlier wants the picture 0.15 s
+  // before the first, one of those for some x.
+  const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);
+  for (const double x : {2.45, 2.35, 2.25}) {
+    MediaProbe::FrameGenerator generator(clip);
+    for (const double at : {x, x - 0.12}) {
+      SCOPED_TRACE(at);
+      const auto shared = generator.sample(at, 1 / 0.08, 0);
+      const auto single = MediaProbe::frameSample(clip, at, 1 / 0.08, 0);
+      ASSERT_TRUE(shared && single);
+      EXPECT_DOUBLE_EQ(shared->time, single->time);
+      EXPECT_EQ(frameNumberOf(shared->image), std::lround(single->time * 10));
+      EXPECT_EQ(shared->image, single->image);
+    }
+  }
+}
+
 TEST_F(MediaProbeTest, ARegionSampleHasExactlyTheWholeFramesPixelsOfAPartCoveringTheRegion) {
   // The moving test pattern in many stored forms: those shown as stored have
   // only the region's rows converted, the others (odd height, turned,

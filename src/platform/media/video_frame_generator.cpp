@@ -149,6 +149,13 @@ struct VideoFrameGenerator::State {
   std::optional<int64_t> decodedUpTo;
   bool readAnything = false;    // packets were read since the asset was opened
   int seeks = 0;
+  // Pictures before the current request's window are of no use to it or to a
+  // later request in time order. An H.264 picture that no other one refers
+  // to (nal_ref_idc 0) is then not decoded at all: the pictures that are
+  // decoded come out the same.
+  bool skipsUnreferenced = false;
+  std::optional<int64_t> uselessBefore;  // window start, caller base `uselessBase`
+  AVRational uselessBase{1, 1};
 
   State(MediaAsset::Impl& asset, const VideoTrack& track) : asset(asset), track(track) {
     AVFormatContext* context = asset.context();
@@ -163,6 +170,7 @@ struct VideoFrameGenerator::State {
     for (unsigned i = 0; i < context->nb_streams; ++i)
       context->streams[i]->discard = int(i) == track.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     decoder = detail::openDecoder(stream, 0, name);
+    skipsUnreferenced = stream->codecpar->codec_id == AV_CODEC_ID_H264;
   }
 
   void forget() {
@@ -256,6 +264,13 @@ struct VideoFrameGenerator::State {
         throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
       }
       const bool ours = packet->stream_index == track.streamIndex;
+      if (ours && skipsUnreferenced) {
+        const bool useless = uselessBefore && packet->pts != AV_NOPTS_VALUE &&
+                             av_compare_ts(packet->pts - origin, stream->time_base, *uselessBefore, uselessBase) < 0;
+        decoder->skip_frame = useless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        // Gone, decoded or not: a request going back to it seeks.
+        if (useless) passed = std::max(passed.value_or(packet->pts - origin), packet->pts - origin);
+      }
       // A packet the decoder refuses only costs that picture; a preview is best effort.
       if (ours) avcodec_send_packet(decoder.get(), packet.get());
       av_packet_unref(packet.get());
@@ -294,6 +309,8 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, Media
   const int64_t hi = at.value + toleranceAfter.value;
   const double requested = double(at.value) / at.timeScale;
   if (!s.forwardReaches(lo, callerBase)) s.seekTo(lo, callerBase);
+  s.uselessBefore = lo;
+  s.uselessBase = callerBase;
 
   const State::Decoded* best = nullptr;
   double bestDistance = 0;
