@@ -98,7 +98,7 @@ const QString& scanVideo(bool calm = false) {
     const QString video = folder.filePath(calm ? QStringLiteral("calm.mp4") : QStringLiteral("busy.mp4"));
     const QString source = calm ? QStringLiteral(
                                         "gradients=size=1920x1080:rate=25:duration=%1:speed=0.02:c0=0x203a55:"
-                                        "c1=0x553a20:nb_colors=2")
+                                        "c1=0x553a20:nb_colors=2:seed=1")
                                 : QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1");
     test::runFfmpeg({"-f", "lavfi", "-i", source.arg(kDuration), "-vf",
                      QStringLiteral("subtitles=%1:force_style='FontName=Noto Sans CJK SC,FontSize=16'").arg(srt),
