@@ -1,57 +1,212 @@
-// Burned-in subtitle reading: one 1280×720 frame with a two-line caption
-// through the text recogniser (the per-frame cost; a scan does at most two
-// per item), the replacement choice for 5,000 items with three observed
-// lines each, and a whole scan of 100 one-second items of a 100 s 1080p
-// H.264 video (10 fps, a key frame every 5 s): its frame grabbing alone, with
-// one generator (as the scan does) and with the file opened and sought for
-// every sample, per grabbed frame (aim: at most 20 ms); and the scan itself,
-// recognition included (two frames per item, as no caption is found).
+// Burned-in subtitle reading. The scan case: a 100 s 1920×1080 H.264 video
+// (25 fps, a key frame every 10 s) with a caption line every 2.4 s (41
+// lines, 2.2 s on screen each) burned in by libass, over a busy picture (the
+// moving test pattern with its noise field, calm:0) or a calm one (slowly
+// moving dark colour gradients, calm:1), and 41 recognised items on those
+// times: a third read exactly as shown, a third with a same-sounding slip the
+// picture corrects and a third worded otherwise (no caption matches, so both
+// frames are read). Reported: the scan's wall time as a ratio of the media's
+// duration (aim: at most 0.05 on an 8-core machine), the processor time of
+// all its threads (cpu_s) and that time spread over 8 cores as a ratio of
+// the duration (cpu_8_cores_ratio: what an idle 8-core machine would need at
+// least; a shared, loaded machine stretches the wall time, not this), its
+// frame grabbing alone (one generator, as the scan does, and the file opened
+// and sought for every sample), one grabbed frame through the text
+// recogniser, and the replacement choice for 5,000 items with three observed
+// lines each.
 
 #include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
 #include "repair/burned_subtitle_ocr.h"
+#include "support/gui_application.h"
 #include "support/media_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
 using namespace vorlane;
 
-void ensureGuiApplication() {
-  if (QGuiApplication::instance()) return;
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "burned_subtitle_ocr_bench";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);  // kept for the process
+constexpr double kDuration = 100;   // seconds of media
+constexpr double kLineEvery = 2.4;  // seconds from one caption's start to the next
+constexpr double kOnScreen = 2.2;   // seconds each caption shows
+constexpr int kLines = 41;
+
+struct Line {
+  QString shown;   // burned into the picture
+  QString heard;   // the recognised item's text
+};
+
+// Cycled over the lines: exact, a same-sounding slip, otherwise worded.
+const Line& line(int k) {
+  static const Line lines[] = {
+      {QStringLiteral("大家好，欢迎收看本期节目"), QStringLiteral("大家好，欢迎收看本期节目")},
+      {QStringLiteral("我们今天去公园散步"), QStringLiteral("我们今天去公圆散步")},
+      {QStringLiteral("这部电影的拍摄过程很有意思"), QStringLiteral("后面还有很多精彩内容")},
+      {QStringLiteral("这个问题其实并不复杂"), QStringLiteral("这个问题其实并不复杂")},
+      {QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我们先来看一下今天的天汽")},
+      {QStringLiteral("请大家记得点赞和关注"), QStringLiteral("谢谢你们一直以来的支持")},
+      {QStringLiteral("明天我们继续聊这个话题"), QStringLiteral("明天我们继续聊这个话题")},
+      {QStringLiteral("他说这件事情已经解决了"), QStringLiteral("他说这件事情已经解绝了")},
+      {QStringLiteral("下面进入今天的正题"), QStringLiteral("刚才那段可以跳过去")},
+  };
+  return lines[k % std::size(lines)];
 }
 
-QImage captionFrame() {
-  ensureGuiApplication();
-  QImage image(1280, 720, QImage::Format_RGB32);
-  image.fill(QColor(70, 90, 110));
-  QPainter painter(&image);
+double lineStart(int k) { return k * kLineEvery; }
+
+QString srtTime(double seconds) {
+  const int ms = int(seconds * 1000 + 0.5);
+  return QStringLiteral("%1:%2:%3,%4")
+      .arg(ms / 3600000, 2, 10, QLatin1Char('0'))
+      .arg(ms / 60000 % 60, 2, 10, QLatin1Char('0'))
+      .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
+      .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Seconds of processor time the process has used, all threads.
+double processSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+const QString& scanVideo(bool calm = false) {
+  static QTemporaryDir folder;
+  static QString paths[2];
+  QString& path = paths[calm ? 1 : 0];
+  if (path.isEmpty()) path = [calm] {
+    const QString srt = folder.filePath(QStringLiteral("captions.srt"));
+    QFile file(srt);
+    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the captions");
+    for (int k = 0; k < kLines; ++k)
+      file.write(QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+                     .arg(k + 1)
+                     .arg(srtTime(lineStart(k)), srtTime(lineStart(k) + kOnScreen), line(k).shown)
+                     .toUtf8());
+    file.close();
+    const QString video = folder.filePath(calm ? QStringLiteral("calm.mp4") : QStringLiteral("busy.mp4"));
+    const QString source = calm ? QStringLiteral(
+                                        "gradients=size=1920x1080:rate=25:duration=%1:speed=0.02:c0=0x203a55:"
+                                        "c1=0x553a20:nb_colors=2:seed=1")
+                                : QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1");
+    test::runFfmpeg({"-f", "lavfi", "-i", source.arg(kDuration), "-vf",
+                     QStringLiteral("subtitles=%1:force_style='FontName=Noto Sans CJK SC,FontSize=16'").arg(srt),
+                     "-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-pix_fmt", "yuv420p", video});
+    return video;
+  }();
+  return path;
+}
+
+std::vector<SubtitleItem> scanItems() {
+  std::vector<SubtitleItem> out;
+  for (int k = 0; k < kLines; ++k) out.emplace_back(line(k).heard, lineStart(k), lineStart(k) + kOnScreen);
+  return out;
+}
+
+// The scan's sample times: 50 % and 72 % of each item.
+std::vector<double> sampleTimes() {
+  std::vector<double> times;
+  for (const SubtitleItem& item : scanItems()) {
+    times.push_back(item.start + BurnedSubtitleOCR::kFirstSample * (item.end - item.start));
+    times.push_back(item.start + BurnedSubtitleOCR::kSecondSample * (item.end - item.start));
+  }
+  return times;
+}
+
+TextRecognizer::Options scanRecognition() {
+  TextRecognizer::Options options;
+  options.minimumTextHeight = BurnedSubtitleOCR::kMinimumTextHeight;
+  options.regionOfInterest = QRectF(BurnedSubtitleOCR::kRegionX, BurnedSubtitleOCR::kRegionY,
+                                    BurnedSubtitleOCR::kRegionWidth, BurnedSubtitleOCR::kRegionHeight);
+  return options;
+}
+
+void BM_Correct1080pLineEvery2_4s(benchmark::State& state) {
+  test::ensureGuiApplication();
+  const QString& video = scanVideo(state.range(0) != 0);
+  const std::vector<SubtitleItem> items = scanItems();
+  size_t changes = 0;
+  double processor = 0;
+  for (auto _ : state) {
+    const double before = processSeconds();
+    changes = BurnedSubtitleOCR::correct(video, items).size();
+    processor += processSeconds() - before;
+  }
+  const double scans = double(state.iterations());
+  state.counters["changes"] = double(changes);
+  // Wall time of one scan over the media's duration.
+  state.counters["ratio_to_duration"] =
+      benchmark::Counter(scans * kDuration, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["cpu_s"] = processor / scans;
+  state.counters["cpu_8_cores_ratio"] = processor / scans / 8 / kDuration;
+}
+BENCHMARK(BM_Correct1080pLineEvery2_4s)
+    ->ArgName("calm")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
+  const QString& video = scanVideo();
+  const std::vector<double> times = sampleTimes();
+  for (auto _ : state) {
+    MediaProbe::FrameGenerator frames(video);
+    for (double at : times) benchmark::DoNotOptimize(frames.sample(at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
+  }
+  // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
+  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_GrabFrames1080p_OpenAndSeekEach(benchmark::State& state) {
+  const QString& video = scanVideo();
+  const std::vector<double> times = sampleTimes();
+  for (auto _ : state)
+    for (double at : times)
+      benchmark::DoNotOptimize(MediaProbe::frameSample(video, at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
+  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GrabFrames1080p_OpenAndSeekEach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+// One frame of the scan (a caption over the moving pattern) through the recogniser.
+void BM_RecognizeScanFrame1080p(benchmark::State& state) {
+  const auto frame = MediaProbe::frameSample(scanVideo(), lineStart(1) + 1.1, std::nullopt, 0);
+  if (!frame) return state.SkipWithError("no frame");
+  const TextRecognizer::Options options = scanRecognition();
+  TextRecognizer::recognize(frame->image, options);  // loads the language data
+  for (auto _ : state) benchmark::DoNotOptimize(TextRecognizer::recognize(frame->image, options));
+}
+BENCHMARK(BM_RecognizeScanFrame1080p)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1280×720 two-line caption on a flat background.
+void BM_RecognizeCaptionFrame(benchmark::State& state) {
+  test::ensureGuiApplication();
+  QImage frame(1280, 720, QImage::Format_RGB32);
+  frame.fill(QColor(70, 90, 110));
+  QPainter painter(&frame);
   QFont font(QStringLiteral("Noto Sans CJK SC"));
   font.setPixelSize(44);
   painter.setFont(font);
   painter.setPen(Qt::white);
   painter.drawText(QRect(0, 540, 1280, 60), Qt::AlignCenter, QStringLiteral("我们今天去公园散步"));
   painter.drawText(QRect(0, 610, 1280, 60), Qt::AlignCenter, QStringLiteral("明天再见"));
-  return image;
-}
-
-void BM_RecognizeCaptionFrame(benchmark::State& state) {
-  const QImage frame = captionFrame();
-  TextRecognizer::Options options;
-  options.minimumTextHeight = BurnedSubtitleOCR::kMinimumTextHeight;
-  options.regionOfInterest = QRectF(BurnedSubtitleOCR::kRegionX, BurnedSubtitleOCR::kRegionY,
-                                    BurnedSubtitleOCR::kRegionWidth, BurnedSubtitleOCR::kRegionHeight);
+  painter.end();
+  const TextRecognizer::Options options = scanRecognition();
   TextRecognizer::recognize(frame, options);  // loads the language data
   for (auto _ : state) benchmark::DoNotOptimize(TextRecognizer::recognize(frame, options));
 }
@@ -71,67 +226,5 @@ void BM_ChooseReplacement5000Items(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChooseReplacement5000Items)->Unit(benchmark::kMillisecond);
-
-constexpr int kItems = 100;
-
-const QString& video1080p() {
-  static QTemporaryDir folder;
-  static const QString path = [] {
-    const QString file = folder.filePath(QStringLiteral("scan.mp4"));
-    test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=1920x1080:rate=10:duration=%1").arg(kItems),
-                     "-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt", "yuv420p", file});
-    return file;
-  }();
-  return path;
-}
-
-std::vector<SubtitleItem> items() {
-  std::vector<SubtitleItem> out;
-  for (int k = 0; k < kItems; ++k) out.emplace_back(QStringLiteral("这是第%1句字幕").arg(k), k, k + 1.0);
-  return out;
-}
-
-// The scan's sample times: 50 % and 72 % of each item.
-std::vector<double> sampleTimes() {
-  std::vector<double> times;
-  for (const SubtitleItem& item : items()) {
-    times.push_back(item.start + BurnedSubtitleOCR::kFirstSample * (item.end - item.start));
-    times.push_back(item.start + BurnedSubtitleOCR::kSecondSample * (item.end - item.start));
-  }
-  return times;
-}
-
-void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
-  const QString& video = video1080p();
-  const std::vector<double> times = sampleTimes();
-  for (auto _ : state) {
-    MediaProbe::FrameGenerator frames(video);
-    for (double at : times) benchmark::DoNotOptimize(frames.sample(at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
-  }
-  // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
-  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void BM_GrabFrames1080p_OpenAndSeekEach(benchmark::State& state) {
-  const QString& video = video1080p();
-  const std::vector<double> times = sampleTimes();
-  for (auto _ : state)
-    for (double at : times)
-      benchmark::DoNotOptimize(MediaProbe::frameSample(video, at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
-  // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
-  state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_GrabFrames1080p_OpenAndSeekEach)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-
-void BM_Correct1080p100Items(benchmark::State& state) {
-  ensureGuiApplication();
-  const QString& video = video1080p();
-  const std::vector<SubtitleItem> list = items();
-  for (auto _ : state) benchmark::DoNotOptimize(BurnedSubtitleOCR::correct(video, list));
-}
-BENCHMARK(BM_Correct1080p100Items)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

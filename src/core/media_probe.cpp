@@ -124,6 +124,19 @@ int MediaProbe::FrameGenerator::seekCount() const {
 
 std::optional<MediaProbe::FrameSample> MediaProbe::FrameGenerator::sample(double at, std::optional<double> fps,
                                                                           int direction) {
+  auto frame = grab(at, fps, direction, std::nullopt);
+  if (!frame) return std::nullopt;
+  return FrameSample(std::move(frame->image), frame->time);
+}
+
+std::optional<MediaProbe::RegionSample> MediaProbe::FrameGenerator::sampleRegion(double at, std::optional<double> fps,
+                                                                                 int direction, const QRectF& region) {
+  return grab(at, fps, direction, region);
+}
+
+std::optional<MediaProbe::RegionSample> MediaProbe::FrameGenerator::grab(double at, std::optional<double> fps,
+                                                                         int direction,
+                                                                         const std::optional<QRectF>& region) {
   if (!state_->generator) return std::nullopt;
   if (fps && std::isnan(*fps)) fps.reset();
   const double interval = fps ? 1.0 / std::max(*fps, 1.0) : 1.0 / 30.0;
@@ -135,10 +148,10 @@ std::optional<MediaProbe::FrameSample> MediaProbe::FrameGenerator::sample(double
   const media::MediaTime before = direction > 0 ? none : window;
   const media::MediaTime after = direction < 0 ? none : window;
   try {
-    auto frame = state_->generator->copyImage({*requested, timeScale}, before, after);
+    auto frame = state_->generator->copyImage({*requested, timeScale}, before, after, region);
     if (!frame || frame->image.isNull()) return std::nullopt;
     const double time = std::isfinite(frame->time) ? frame->time : at;
-    return FrameSample(std::move(frame->image), time);
+    return RegionSample{std::move(frame->image), frame->area, frame->displayedSize, time};
   } catch (...) {
     // A failed read leaves the decoder anywhere: the next request starts afresh.
     try {

@@ -3,6 +3,9 @@
 #include "core/fcpxml_style.h"
 
 #include <QImage>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -39,6 +42,15 @@ struct MediaProbe {
     FrameSample(QImage image, double time) : image(std::move(image)), time(time) {}
   };
 
+  // A part of one video frame: the pixels of `area` of the displayed picture,
+  // exactly as the whole frame has them.
+  struct RegionSample {
+    QImage image;
+    QRect area;          // where `image` lies in the displayed picture, in its pixels
+    QSize pictureSize;   // of the displayed picture
+    double time = 0;     // seconds of the frame actually decoded
+  };
+
   // Duration, and for video the first video track's rate and displayed size.
   // An attached picture (cover art) is not a video track.
   // Throws MediaError when the file cannot be opened or read.
@@ -67,12 +79,20 @@ struct MediaProbe {
     // The video track's nominal frame rate (0 when it declares none); none without video.
     std::optional<double> frameRate() const;
     std::optional<FrameSample> sample(double at, std::optional<double> fps, int direction);
+    // The frame sample() gives, cut to a part that covers `region`
+    // (normalised to the displayed picture, origin at the top left); where
+    // the video allows, only that part's rows are converted from the decoded
+    // pixels.
+    std::optional<RegionSample> sampleRegion(double at, std::optional<double> fps, int direction,
+                                             const QRectF& region);
     // How often the reading position was moved (seeks, restarts); for tests and measurements.
     int seekCount() const;
 
    private:
     struct State;
     std::unique_ptr<State> state_;
+    std::optional<RegionSample> grab(double at, std::optional<double> fps, int direction,
+                                     const std::optional<QRectF>& region);
   };
 
   // frameSample(url, at, nothing, 0), image only; for video below 30 frames a

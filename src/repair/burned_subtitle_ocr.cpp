@@ -9,6 +9,12 @@
 #include "platform/transform/chinese_script_converter.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <list>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 
 namespace vorlane {
 namespace {
@@ -36,22 +42,221 @@ TextRecognizer::Options recognitionOptions() {
   return options;
 }
 
-// The frame's lines whose top candidate is confident enough; nothing when
-// the frame cannot be grabbed.
-std::optional<std::vector<BurnedSubtitleOCR::Observation>> readFrame(MediaProbe::FrameGenerator& frames, double at) {
-  // frameSample accepts the frame nearest `at` within one interval of the
-  // given rate on either side; the rate is chosen so that window is
-  // kFrameTolerance, whatever the video's own rate (a sample a little past
-  // the last frame still finds it).
-  const auto frame = frames.sample(std::max(at, 0.0), 1.0 / BurnedSubtitleOCR::kFrameTolerance, 0);
-  if (!frame || frame->image.isNull()) return std::nullopt;
+// The region of interest with the origin at the top left, as frames are cut.
+QRectF regionFromTop() {
+  return QRectF(BurnedSubtitleOCR::kRegionX, 1.0 - BurnedSubtitleOCR::kRegionY - BurnedSubtitleOCR::kRegionHeight,
+                BurnedSubtitleOCR::kRegionWidth, BurnedSubtitleOCR::kRegionHeight);
+}
+
+// The frames of one item at its two sample times; none where grabbing failed.
+struct ItemFrames {
+  std::optional<MediaProbe::RegionSample> samples[2];
+};
+
+ItemFrames grabItem(MediaProbe::FrameGenerator& frames, const SubtitleItem& item) {
+  const double span = std::max(item.end - item.start, BurnedSubtitleOCR::kMinimumSpan);
+  ItemFrames out;
+  int k = 0;
+  for (const double fraction : {BurnedSubtitleOCR::kFirstSample, BurnedSubtitleOCR::kSecondSample}) {
+    // A frame rate of 1 / tolerance makes frameSample's window kFrameTolerance
+    // on either side, whatever the video's own rate (a sample a little past
+    // the last frame still finds it).
+    out.samples[k++] = frames.sampleRegion(std::max(item.start + fraction * span, 0.0),
+                                           1.0 / BurnedSubtitleOCR::kFrameTolerance, 0, regionFromTop());
+  }
+  return out;
+}
+
+// The frame's lines whose top candidate is confident enough. A failed
+// request, and a region without anything text-like, count as a frame
+// without text.
+std::vector<BurnedSubtitleOCR::Observation> readRegion(const MediaProbe::RegionSample& sample,
+                                                       TextRecognizer::Options options) {
+  options.pictureSize = sample.pictureSize;
+  options.imageOffset = sample.area.topLeft();
   std::vector<BurnedSubtitleOCR::Observation> kept;
-  // A failed request counts as a frame without text.
-  if (const auto lines = TextRecognizer::recognize(frame->image, recognitionOptions())) {
+  if (!TextRecognizer::mayHoldText(sample.image, options)) return kept;
+  if (const auto lines = TextRecognizer::recognize(sample.image, options)) {
     for (const auto& line : *lines)
       if (line.confidence >= BurnedSubtitleOCR::kMinimumConfidence) kept.push_back({line.text, line.confidence});
   }
   return kept;
+}
+
+// The first sample that gives a replacement decides; the second is read only
+// when the first gives none, and not at all when its picture is the first's
+// (the same frame, or a still one): it would read the same.
+std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& frames,
+                                const TextRecognizer::Options& options) {
+  const auto& [first, second] = frames.samples;
+  if (first) {
+    if (auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*first, options)))
+      return replacement;
+    if (second && second->area == first->area && second->pictureSize == first->pictureSize &&
+        second->image == first->image)
+      return std::nullopt;
+  }
+  if (second && !options.stop.stop_requested())
+    return BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*second, options));
+  return std::nullopt;
+}
+
+// One scan's work shared out: decoders grab the items' frames run by run and
+// queue them; recognisers take the lowest queued item, read it and post its
+// outcome; the calling thread takes the outcomes in item order. Recognisers
+// are added while items wait for one, up to the most allowed: each costs its
+// language data, which light work (captions on calm pictures) never needs.
+class Scan {
+ public:
+  Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
+      : items_(items),
+        outcomes_(items.size()),
+        maxRecognizers_(maxRecognizers),
+        runLength_(runLength),
+        decoders_(int(std::min<size_t>(size_t(decoders), (items.size() + runLength_ - 1) / runLength_))),
+        decodersLeft_(decoders_) {}
+  ~Scan() { stopAll(); }
+
+  // Runs the scan; `first` is the calling thread's generator, which found video.
+  std::vector<BurnedSubtitleOCR::Change> run(const QString& mediaURL, MediaProbe::FrameGenerator& first,
+                                             const BurnedSubtitleOCR::Progress& progress,
+                                             const std::shared_ptr<CancellationToken>& cancel) {
+    const auto forward = CancellationToken::onCancel(cancel, [this] { halt_.request_stop(); });
+    decoderThreads_.emplace_back([this, &first] { decode(first); });
+    for (int d = 1; d < decoders_; ++d)
+      decoderThreads_.emplace_back([this, mediaURL] {
+        MediaProbe::FrameGenerator frames(mediaURL);
+        decode(frames);
+      });
+    {
+      std::lock_guard lock(mutex_);
+      addRecognizer();
+      if (recognizerThreads_.empty()) throw std::runtime_error("no recogniser thread");
+    }
+
+    std::vector<BurnedSubtitleOCR::Change> changes;
+    const double count = double(items_.size());
+    for (size_t index = 0; index < items_.size(); ++index) {
+      if (CancellationToken::isCancelled(cancel)) break;
+      std::optional<QString> replacement;
+      {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, halt_.get_token(), [&] { return outcomes_[index].done; })) break;
+        replacement = std::move(outcomes_[index].replacement);
+      }
+      const SubtitleItem& item = items_[index];
+      if (replacement && *replacement != item.text) changes.emplace_back(int(index), item.text, *replacement);
+      if (progress) progress((index + 1) / count);
+    }
+    stopAll();
+    return changes;
+  }
+
+ private:
+  struct Outcome {
+    bool done = false;
+    std::optional<QString> replacement;
+  };
+
+  // Stops the work in progress and joins every thread.
+  void stopAll() {
+    halt_.request_stop();
+    decoderThreads_.clear();
+    std::list<std::jthread> recognizers;
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+      recognizers.swap(recognizerThreads_);
+    }
+    recognizers.clear();
+  }
+
+  // With mutex_ held.
+  void addRecognizer() {
+    if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
+    try {
+      recognizerThreads_.emplace_back([this] { recognize(); });
+    } catch (...) {
+      // No thread to be had: the recognisers there are carry on.
+    }
+  }
+
+  void decode(MediaProbe::FrameGenerator& frames) {
+    const std::stop_token stop = halt_.get_token();
+    for (;;) {
+      size_t begin;
+      {
+        std::lock_guard lock(mutex_);
+        begin = nextRun_ * runLength_;
+        ++nextRun_;
+      }
+      if (begin >= items_.size() || stop.stop_requested()) break;
+      const size_t end = std::min(items_.size(), begin + runLength_);
+      for (size_t index = begin; index < end && !stop.stop_requested(); ++index) {
+        ItemFrames grabbed = grabItem(frames, items_[index]);
+        std::unique_lock lock(mutex_);
+        // Room for a frame pair per recogniser allowed keeps memory small and
+        // the recognisers busy.
+        if (!changed_.wait(lock, stop, [&] { return queued_.size() < size_t(maxRecognizers_); })) break;
+        queued_.emplace(index, std::move(grabbed));
+        if (queued_.size() > recognizerThreads_.size()) addRecognizer();
+        changed_.notify_all();
+      }
+    }
+    std::lock_guard lock(mutex_);
+    --decodersLeft_;
+    changed_.notify_all();
+  }
+
+  void recognize() {
+    TextRecognizer::Options options = recognitionOptions();
+    options.stop = halt_.get_token();
+    for (;;) {
+      size_t index;
+      ItemFrames frames;
+      {
+        std::unique_lock lock(mutex_);
+        if (!changed_.wait(lock, options.stop, [&] { return !queued_.empty() || decodersLeft_ == 0; })) return;
+        if (queued_.empty()) return;  // every item is taken
+        auto lowest = queued_.begin();
+        index = lowest->first;
+        frames = std::move(lowest->second);
+        queued_.erase(lowest);
+        changed_.notify_all();
+      }
+      std::optional<QString> replacement;
+      try {
+        replacement = readItem(items_[index], frames, options);
+      } catch (...) {
+        // A recognition that fails gives no change.
+      }
+      // A recognition cut short by the stop is no outcome.
+      if (options.stop.stop_requested()) return;
+      std::lock_guard lock(mutex_);
+      outcomes_[index] = {true, std::move(replacement)};
+      changed_.notify_all();
+    }
+  }
+
+  const std::vector<SubtitleItem>& items_;
+  std::mutex mutex_;
+  std::condition_variable_any changed_;  // a queue, an outcome or the decoders changed
+  std::map<size_t, ItemFrames> queued_;  // grabbed, not yet taken, by item index
+  std::vector<Outcome> outcomes_;
+  const int maxRecognizers_;
+  const size_t runLength_;
+  const int decoders_;
+  int decodersLeft_;
+  size_t nextRun_ = 0;
+  bool closing_ = false;
+  std::stop_source halt_;  // the caller cancelled, or the calling thread is done
+  std::vector<std::jthread> decoderThreads_;
+  std::list<std::jthread> recognizerThreads_;  // grows under mutex_
+};
+
+int defaultRecognizers() {
+  const unsigned processors = std::thread::hardware_concurrency();
+  return std::clamp(int(processors), 1, BurnedSubtitleOCR::kMaxRecognizers);
 }
 
 }  // namespace
@@ -106,36 +311,41 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
                                                                   const std::vector<SubtitleItem>& items,
                                                                   const Progress& progress,
                                                                   const std::shared_ptr<CancellationToken>& cancel) {
-  std::vector<Change> changes;
-  if (items.empty()) return changes;
+  return correct(mediaURL, items, progress, cancel, ScanOptions());
+}
+
+std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString& mediaURL,
+                                                                  const std::vector<SubtitleItem>& items,
+                                                                  const Progress& progress,
+                                                                  const std::shared_ptr<CancellationToken>& cancel,
+                                                                  const ScanOptions& options) {
+  if (items.empty()) return {};
   MediaProbe::Info info;
   try {
     info = MediaProbe::probe(mediaURL);
   } catch (...) {
-    return changes;
+    return {};
   }
-  if (!info.width || !info.height) return changes;
+  if (!info.width || !info.height) return {};
 
-  // One generator for the whole scan: items come in time order, so the
-  // video is decoded forward from one sample to the next.
+  // Each decoder reads its runs forward from one sample to the next; this
+  // first one also tells whether the video can be decoded at all.
   MediaProbe::FrameGenerator frames(mediaURL);
-  if (!frames.hasVideo()) return changes;
-  const double count = double(items.size());
-  for (size_t index = 0; index < items.size(); ++index) {
-    if (CancellationToken::isCancelled(cancel)) break;
-    const SubtitleItem& item = items[index];
-    const double span = std::max(item.end - item.start, kMinimumSpan);
-    for (const double fraction : {kFirstSample, kSecondSample}) {
-      const auto observations = readFrame(frames, item.start + fraction * span);
-      if (!observations) continue;
-      const auto replacement = chooseReplacement(item.text, *observations);
-      if (!replacement) continue;
-      if (*replacement != item.text) changes.emplace_back(int(index), item.text, *replacement);
-      break;
-    }
-    if (progress) progress((index + 1) / count);
+  if (!frames.hasVideo()) return {};
+  const int recognizers = std::min<size_t>(options.recognizers > 0 ? options.recognizers : defaultRecognizers(),
+                                           items.size());
+  const int decoders = options.decoders > 0 ? options.decoders
+                                            : std::clamp((recognizers + 3) / 4, 1, kMaxDecoders);
+  const size_t runLength =
+      options.itemsPerRun > 0
+          ? size_t(options.itemsPerRun)
+          : std::max<size_t>(kMinimumRunOfItems, (items.size() + 4 * size_t(decoders) - 1) / (4 * size_t(decoders)));
+  try {
+    Scan scan(items, recognizers, decoders, runLength);
+    return scan.run(mediaURL, frames, progress, cancel);
+  } catch (...) {
+    return {};  // no thread to read with
   }
-  return changes;
 }
 
 }  // namespace vorlane

@@ -52,16 +52,42 @@ class BurnedSubtitleOCR {
 
   using Progress = std::function<void(double fraction)>;
 
+  // How a scan shares its work out; the changes are the same whatever it says.
+  struct ScanOptions {
+    // Most recognisers reading frames side by side, each on its own thread
+    // with its own language data (about 100 MB); one starts, and another
+    // joins whenever more items wait than there are recognisers. 0: one per
+    // processor, at most kMaxRecognizers; never more than there are items.
+    int recognizers = 0;
+    // Decoders reading the video ahead of the recognisers, each through a run
+    // of consecutive items; 0: one for every four recognisers, at most
+    // kMaxDecoders.
+    int decoders = 0;
+    // Consecutive items a decoder reads in a row before it takes the next run
+    // (a new run costs a seek and the frames from the key frame before it);
+    // 0: a quarter of each decoder's share, at least kMinimumRunOfItems.
+    int itemsPerRun = 0;
+  };
+  static constexpr int kMaxRecognizers = 16;
+  static constexpr int kMaxDecoders = 3;
+  static constexpr int kMinimumRunOfItems = 16;
+
   // Reads the frames at 50 %, then (only when the first gives no candidate)
   // 72 % of each item's span and returns the changes, in item order, at most
   // one per item. Never throws: a file that cannot be probed, has no video,
   // a frame that cannot be grabbed or read gives no change for the items
-  // concerned. Runs on the calling thread; `progress` (optional) is called
-  // there after each item with (index + 1) / count. `cancel` is tested once
-  // per item; a cancelled scan returns the changes found until then.
+  // concerned. Frames are decoded in order and read by several recognisers
+  // at once (`options`); a frame whose region holds nothing text-like is not
+  // read. `progress` (optional) is called on the calling thread with
+  // (index + 1) / count as each item is done, in item order. `cancel` is
+  // tested before each item is taken; a cancelled scan stops the work in
+  // progress and returns the changes of the items done until then.
   static std::vector<Change> correct(const QString& mediaURL, const std::vector<SubtitleItem>& items,
                                      const Progress& progress = {},
                                      const std::shared_ptr<CancellationToken>& cancel = nullptr);
+  static std::vector<Change> correct(const QString& mediaURL, const std::vector<SubtitleItem>& items,
+                                     const Progress& progress, const std::shared_ptr<CancellationToken>& cancel,
+                                     const ScanOptions& options);
 
   // The replacement chosen for an item's text among a frame's observations
   // (those below the minimum confidence are ignored), or none.

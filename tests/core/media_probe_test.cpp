@@ -177,6 +177,82 @@ TEST_F(MediaProbeTest, AFrameGeneratorGivesTheFramesOfSingleSamplesAndDecodesFor
   EXPECT_FALSE(MediaProbe::FrameGenerator(path("missing.mp4")).hasVideo());
 }
 
+TEST_F(MediaProbeTest, AFrameGeneratorGoingBackAShortWayFindsThePicturesItPassedUndecoded) {
+  // A third of this video's pictures are B-pictures no other one refers to;
+  // decoding from the start to a window near the end passes them without
+  // decoding them. Then a sample 0.12 s earlier wants the picture 0.15 s
+  // before the first, one of those for some x.
+  const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);
+  for (const double x : {2.45, 2.35, 2.25}) {
+    MediaProbe::FrameGenerator generator(clip);
+    for (const double at : {x, x - 0.12}) {
+      SCOPED_TRACE(at);
+      const auto shared = generator.sample(at, 1 / 0.08, 0);
+      const auto single = MediaProbe::frameSample(clip, at, 1 / 0.08, 0);
+      ASSERT_TRUE(shared && single);
+      EXPECT_DOUBLE_EQ(shared->time, single->time);
+      EXPECT_EQ(frameNumberOf(shared->image), std::lround(single->time * 10));
+      EXPECT_EQ(shared->image, single->image);
+    }
+  }
+}
+
+TEST_F(MediaProbeTest, ARegionSampleHasExactlyTheWholeFramesPixelsOfAPartCoveringTheRegion) {
+  // The moving test pattern in many stored forms: those shown as stored have
+  // only the region's rows converted, the others (odd height, turned,
+  // non-square pixels) are cut from the whole picture.
+  auto encode = [&](const QString& name, const QString& size, const QStringList& options) {
+    test::runFfmpeg(QStringList{"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=10:duration=1"} + options +
+                    QStringList{path(name)});
+    return path(name);
+  };
+  const QStringList h264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt"};
+  const QStringList ffv1{"-c:v", "ffv1", "-pix_fmt"};
+  const QString clip = encode("yuv420p.mp4", "640x360", h264 + QStringList{"yuv420p"});
+  const QString files[] = {
+      clip,
+      encode("yuvj420p.mp4", "640x360", h264 + QStringList{"yuvj420p"}),
+      encode("yuv422p.mp4", "640x360", h264 + QStringList{"yuv422p"}),
+      encode("yuv444p.mp4", "640x360", h264 + QStringList{"yuv444p"}),
+      encode("yuv420p10.mp4", "640x360", h264 + QStringList{"yuv420p10le"}),
+      encode("gray.mkv", "640x360", ffv1 + QStringList{"gray"}),
+      encode("bgr0.mkv", "640x360", ffv1 + QStringList{"bgr0"}),
+      encode("gbrp.mkv", "640x360", ffv1 + QStringList{"gbrp"}),
+      encode("yuva420p.mkv", "640x360", ffv1 + QStringList{"yuva420p"}),
+      encode("odd.mkv", "321x181", ffv1 + QStringList{"yuv420p"}),
+      encode("anamorphic.mp4", "320x180", QStringList{"-vf", "setsar=4/3"} + h264 + QStringList{"yuv420p"}),
+      test::makeRotatedCopy(clip, path("r90.mp4"), 90),
+      test::makeRotatedCopy(clip, path("r180.mp4"), 180),
+  };
+  const QRectF regions[] = {
+      QRectF(0.025, 0.545, 0.95, 0.43),  // the burned-in subtitle scan's
+      QRectF(0.1, 0.0, 0.3, 0.2),
+      QRectF(0, 0, 1, 1),
+  };
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    for (const QRectF& region : regions) {
+      MediaProbe::FrameGenerator whole(file), part(file);
+      for (const double at : {0.0, 0.45, 0.5, 0.9}) {
+        SCOPED_TRACE(at);
+        const auto frame = whole.sample(at, 1 / 0.08, 0);
+        const auto cut = part.sampleRegion(at, 1 / 0.08, 0, region);
+        ASSERT_TRUE(frame && cut);
+        EXPECT_DOUBLE_EQ(cut->time, frame->time);
+        EXPECT_EQ(cut->pictureSize, frame->image.size());
+        const QRect covered(QPoint(int(std::floor(region.left() * frame->image.width())),
+                                   int(std::floor(region.top() * frame->image.height()))),
+                            QPoint(int(std::ceil(region.right() * frame->image.width())) - 1,
+                                   int(std::ceil(region.bottom() * frame->image.height())) - 1));
+        EXPECT_TRUE(cut->area.contains(covered)) << cut->area.x() << "," << cut->area.y() << " "
+                                                 << cut->area.width() << "x" << cut->area.height();
+        EXPECT_EQ(cut->image.size(), cut->area.size());
+        EXPECT_TRUE(cut->image == frame->image.copy(cut->area));
+      }
+    }
+  }
+}
+
 TEST_F(MediaProbeTest, AFrameIsThePictureOnScreenEvenBelowThirtyFramesASecond) {
   const QString clip = test::makeFrameCounterVideo(path("counter.mp4"), 10, 3.0);  // frames 0.0 … 2.9 s
   struct Case {

@@ -137,6 +137,17 @@ TEST_F(BurnedSubtitleOCRVideo, CancellingStopsAtTheNextItem) {
   EXPECT_EQ(reported, 2);
 }
 
+TEST_F(BurnedSubtitleOCRVideo, ACancelledTokenReadsNothing) {
+  const QString video = test::makeCaptionVideo(dir.path(), "cancelled", 10, QStringList(10, QStringLiteral("明天再见")));
+  const auto token = CancellationToken::create();
+  token->cancel();
+  bool progressed = false;
+  EXPECT_TRUE(BurnedSubtitleOCR::correct(video, {SubtitleItem(QStringLiteral("明天在见"), 0.0, 1.0)},
+                                         [&](double) { progressed = true; }, token)
+                  .empty());
+  EXPECT_FALSE(progressed);
+}
+
 TEST_F(BurnedSubtitleOCRVideo, AFrameWithinEightyMillisecondsOfASampleIsRead) {
   // 25 frames per second for one second: the last frame starts at 0.96 s.
   const QString video =

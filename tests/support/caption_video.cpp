@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainter>
 
+#include <functional>
 #include <stdexcept>
 
 namespace vorlane::test {
@@ -25,16 +26,36 @@ QImage renderCaptionFrame(const QString& caption, const QString& title) {
   return image;
 }
 
+namespace {
+
+// Writes the frames as numbered PNG files into a folder beside the video; returns ffmpeg's pattern for them.
+QString writeFrames(const QDir& dir, const QString& name, int count, const std::function<QImage(int)>& frame) {
+  const QString frames = dir.filePath(name + QStringLiteral("-frames"));
+  if (!QDir().mkpath(frames)) throw std::runtime_error("cannot create the frame folder");
+  for (int i = 0; i < count; ++i) {
+    const QString path = QDir(frames).filePath(QStringLiteral("%1.png").arg(i, 4, 10, QLatin1Char('0')));
+    if (!frame(i).save(path)) throw std::runtime_error("cannot write a frame");
+  }
+  return QDir(frames).filePath("%04d.png");
+}
+
+}  // namespace
+
+QString makeVideoOfFrames(const QString& folder, const QString& name, int fps, const QList<QImage>& frames) {
+  const QDir dir(folder);
+  const QString pattern = writeFrames(dir, name, int(frames.size()), [&](int i) { return frames[i]; });
+  const QString video = dir.filePath(name + QStringLiteral(".mp4"));
+  runFfmpeg({"-framerate", QString::number(fps), "-i", pattern, "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p",
+             video});
+  return video;
+}
+
 QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions,
                          const QString& audioWav) {
   const QDir dir(folder);
-  const QString frames = dir.filePath(name + QStringLiteral("-frames"));
-  if (!QDir().mkpath(frames)) throw std::runtime_error("cannot create the frame folder");
-  for (int i = 0; i < captions.size(); ++i) {
-    const QString path = QDir(frames).filePath(QStringLiteral("%1.png").arg(i, 4, 10, QLatin1Char('0')));
-    if (!renderCaptionFrame(captions[i]).save(path)) throw std::runtime_error("cannot write a frame");
-  }
-  QStringList arguments{"-framerate", QString::number(fps), "-i", QDir(frames).filePath("%04d.png")};
+  const QString pattern =
+      writeFrames(dir, name, int(captions.size()), [&](int i) { return renderCaptionFrame(captions[i]); });
+  QStringList arguments{"-framerate", QString::number(fps), "-i", pattern};
   if (!audioWav.isEmpty()) arguments << "-i" << audioWav << "-c:a" << "copy";
   arguments << "-c:v" << "libx264" << "-crf" << "12" << "-pix_fmt" << "yuv420p";
   const QString video = dir.filePath(name + (audioWav.isEmpty() ? QStringLiteral(".mp4") : QStringLiteral(".mkv")));

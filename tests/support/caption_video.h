@@ -23,4 +23,8 @@ QImage renderCaptionFrame(const QString& caption, const QString& title = {});
 QString makeCaptionVideo(const QString& folder, const QString& name, int fps, const QStringList& captions,
                          const QString& audioWav = {});
 
+// An H.264 MP4 (yuv420p) at `fps` of the given frames, all of one size;
+// written into `folder` as "name.mp4" and returned.
+QString makeVideoOfFrames(const QString& folder, const QString& name, int fps, const QList<QImage>& frames);
+
 }  // namespace vorlane::test

@@ -9,6 +9,7 @@ extern "C" {
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -33,28 +34,79 @@ int swsColorspace(AVColorSpace space) {
   }
 }
 
-QImage toImage(const AVFrame* frame, double pixelAspect, const std::string& name) {
+// Rows [firstRow, firstRow + rowCount) of the frame, converted to RGB32
+// (ARGB32 with alpha), the pixel aspect applied to the width.
+QImage toImage(const AVFrame* frame, double pixelAspect, const std::string& name, int firstRow, int rowCount) {
   const auto format = static_cast<AVPixelFormat>(frame->format);
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
   const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
   int width = frame->width;
   if (pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1)
     width = std::max(1, int(std::lround(frame->width * pixelAspect)));
-  QImage image(width, frame->height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  QImage image(width, rowCount, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   if (image.isNull()) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
-  std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, frame->height, format, width,
-                                                                  frame->height, AV_PIX_FMT_RGB32, SWS_BICUBIC,
-                                                                  nullptr, nullptr, nullptr));
+  std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, rowCount, format, width, rowCount,
+                                                                  AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr,
+                                                                  nullptr));
   if (!scaler) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
   // Honour the frame's colour matrix and range; the default would read HD video as SD.
   const int* coefficients = sws_getCoefficients(swsColorspace(frame->colorspace));
   const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
   sws_setColorspaceDetails(scaler.get(), coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                            1 << 16, 1 << 16);
+  const uint8_t* source[AV_NUM_DATA_POINTERS] = {};
+  for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p) source[p] = frame->data[p];
+  if (firstRow > 0 && descriptor) {
+    // Chroma planes hold one row for every 2^log2_chroma_h picture rows.
+    bool moved[AV_NUM_DATA_POINTERS] = {};
+    for (int c = 0; c < descriptor->nb_components; ++c) {
+      const int plane = descriptor->comp[c].plane;
+      if (moved[plane] || !source[plane]) continue;
+      const int shift = (c == 1 || c == 2) ? descriptor->log2_chroma_h : 0;
+      source[plane] += ptrdiff_t(firstRow >> shift) * frame->linesize[plane];
+      moved[plane] = true;
+    }
+  }
   uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+  sws_scale(scaler.get(), source, frame->linesize, 0, rowCount, planes, strides);
   return image;
+}
+
+QImage toImage(const AVFrame* frame, double pixelAspect, const std::string& name) {
+  return toImage(frame, pixelAspect, name, 0, frame->height);
+}
+
+// The pixels of `region` (normalised, top-left origin) of a picture of
+// `size`, rounded outwards; the whole picture when the region misses it.
+QRect coveringPixels(const QRectF& region, QSize size) {
+  const QRectF r = region.normalized();
+  const int left = int(std::floor(std::clamp(r.left(), 0.0, 1.0) * size.width()));
+  const int top = int(std::floor(std::clamp(r.top(), 0.0, 1.0) * size.height()));
+  const int right = int(std::ceil(std::clamp(r.right(), 0.0, 1.0) * size.width()));
+  const int bottom = int(std::ceil(std::clamp(r.bottom(), 0.0, 1.0) * size.height()));
+  const QRect pixels(QPoint(left, top), QPoint(right - 1, bottom - 1));
+  return pixels.isEmpty() ? QRect(QPoint(0, 0), size) : pixels;
+}
+
+// Rows converted beyond a region on either side, and the alignment of the
+// first converted row: enough for the chroma filters and dither patterns of
+// the conversion to see the same neighbours as in the whole picture.
+constexpr int kRegionRowMargin = 16;
+constexpr int kRegionRowAlignment = 16;
+
+// Whether converting only some rows of the frame gives the same pixels as
+// converting it whole: planar or packed pixels of 8 bits or fewer (deeper
+// ones are dithered down over the whole height) of an even-height picture
+// (an odd height takes another conversion path) shown as stored.
+bool rowsConvertApart(const AVFrame* frame, double pixelAspect, const AffineTransform& transform) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+  if (!descriptor || (descriptor->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
+    return false;
+  for (int c = 0; c < descriptor->nb_components; ++c)
+    if (descriptor->comp[c].depth > 8) return false;
+  const bool squarePixels = !(pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1);
+  return squarePixels && transform.isIdentity() && frame->height % 2 == 0 && frame->height > 0;
 }
 
 QImage applyTransform(QImage image, const AffineTransform& t) {
@@ -97,6 +149,13 @@ struct VideoFrameGenerator::State {
   std::optional<int64_t> decodedUpTo;
   bool readAnything = false;    // packets were read since the asset was opened
   int seeks = 0;
+  // Pictures before the current request's window are of no use to it or to a
+  // later request in time order. An H.264 picture that no other one refers
+  // to (nal_ref_idc 0) is then not decoded at all: the pictures that are
+  // decoded come out the same.
+  bool skipsUnreferenced = false;
+  std::optional<int64_t> uselessBefore;  // window start, caller base `uselessBase`
+  AVRational uselessBase{1, 1};
 
   State(MediaAsset::Impl& asset, const VideoTrack& track) : asset(asset), track(track) {
     AVFormatContext* context = asset.context();
@@ -111,6 +170,7 @@ struct VideoFrameGenerator::State {
     for (unsigned i = 0; i < context->nb_streams; ++i)
       context->streams[i]->discard = int(i) == track.streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     decoder = detail::openDecoder(stream, 0, name);
+    skipsUnreferenced = stream->codecpar->codec_id == AV_CODEC_ID_H264;
   }
 
   void forget() {
@@ -204,6 +264,13 @@ struct VideoFrameGenerator::State {
         throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
       }
       const bool ours = packet->stream_index == track.streamIndex;
+      if (ours && skipsUnreferenced) {
+        const bool useless = uselessBefore && packet->pts != AV_NOPTS_VALUE &&
+                             av_compare_ts(packet->pts - origin, stream->time_base, *uselessBefore, uselessBase) < 0;
+        decoder->skip_frame = useless ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        // Gone, decoded or not: a request going back to it seeks.
+        if (useless) passed = std::max(passed.value_or(packet->pts - origin), packet->pts - origin);
+      }
       // A packet the decoder refuses only costs that picture; a preview is best effort.
       if (ours) avcodec_send_packet(decoder.get(), packet.get());
       av_packet_unref(packet.get());
@@ -231,7 +298,8 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaAsset& asset, 
 }
 
 std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, MediaTime toleranceBefore,
-                                                             MediaTime toleranceAfter) {
+                                                             MediaTime toleranceAfter,
+                                                             const std::optional<QRectF>& region) {
   State& s = *state_;
   s.prepare();
   const AVRational streamBase = s.stream->time_base;
@@ -241,6 +309,8 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, Media
   const int64_t hi = at.value + toleranceAfter.value;
   const double requested = double(at.value) / at.timeScale;
   if (!s.forwardReaches(lo, callerBase)) s.seekTo(lo, callerBase);
+  s.uselessBefore = lo;
+  s.uselessBase = callerBase;
 
   const State::Decoded* best = nullptr;
   double bestDistance = 0;
@@ -297,9 +367,25 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, Media
     const double pixelAspect = s.track.naturalHeight > 0 && s.stream->codecpar->width > 0
                                    ? s.track.naturalWidth / s.stream->codecpar->width
                                    : 1.0;
+    const AVFrame* frame = best->frame.get();
     result.emplace();
-    result->image = applyTransform(toImage(best->frame.get(), pixelAspect, s.name), s.track.preferredTransform);
     result->time = detail::ticksToSeconds(best->position, streamBase);
+    if (region && rowsConvertApart(frame, pixelAspect, s.track.preferredTransform)) {
+      // Only the rows around the region, the whole width.
+      const QSize size(frame->width, frame->height);
+      const QRect rows = coveringPixels(*region, size);
+      const int first = std::max(0, (rows.top() - kRegionRowMargin) / kRegionRowAlignment * kRegionRowAlignment);
+      const int end = std::min(frame->height, (rows.bottom() + 1 + kRegionRowMargin + kRegionRowAlignment - 1) /
+                                                  kRegionRowAlignment * kRegionRowAlignment);
+      result->image = toImage(frame, pixelAspect, s.name, first, end - first);
+      result->displayedSize = size;
+      result->area = QRect(0, first, frame->width, end - first);
+    } else {
+      QImage whole = applyTransform(toImage(frame, pixelAspect, s.name), s.track.preferredTransform);
+      result->displayedSize = whole.size();
+      result->area = region ? coveringPixels(*region, whole.size()) : whole.rect();
+      result->image = result->area == whole.rect() ? std::move(whole) : whole.copy(result->area);
+    }
   }
   // Frames before this window are of no use to a later request in time
   // order; the rest stay for the next window.

@@ -3,6 +3,8 @@
 #include "platform/media/media_asset.h"
 
 #include <QImage>
+#include <QRect>
+#include <QRectF>
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +19,10 @@ struct MediaTime {
 };
 
 struct GeneratedFrame {
-  QImage image;      // full decoded size, pixel aspect and display transform applied
-  double time = 0;   // seconds of the decoded frame
+  QImage image;       // pixel aspect and display transform applied; the whole picture or `area` of it
+  double time = 0;    // seconds of the decoded frame
+  QSize displayedSize;  // of the whole picture
+  QRect area;         // the part of the displayed picture `image` shows, in its pixels
 };
 
 // Decodes single pictures of a video track. One generator serves a run of
@@ -38,7 +42,12 @@ class VideoFrameGenerator {
   // [at − toleranceBefore, at + toleranceAfter]; nothing when no frame lies
   // in that window. Throws MediaFailure when the track cannot be decoded or
   // the container cannot be read.
-  std::optional<GeneratedFrame> copyImage(MediaTime at, MediaTime toleranceBefore, MediaTime toleranceAfter);
+  // With `region` (normalised to the displayed picture, origin at the top
+  // left) the image is only a part of the picture that covers the region: the
+  // pixels of that part, identical to the same pixels of the whole picture,
+  // and where possible only those rows are converted from the decoded format.
+  std::optional<GeneratedFrame> copyImage(MediaTime at, MediaTime toleranceBefore, MediaTime toleranceAfter,
+                                          const std::optional<QRectF>& region = std::nullopt);
 
   // How many times the generator has moved the reading position (seeks and
   // restarts from the first byte); for tests and measurements.

@@ -1,7 +1,10 @@
 #include "platform/ocr/text_recognizer.h"
 
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+
+#include <omp.h>
 
 #include <QHash>
 #include <QMutex>
@@ -97,6 +100,30 @@ tesseract::TessBaseAPI* recognizerFor(const QString& languages) {
   return current.api.get();
 }
 
+// The region of interest in the image's pixels (top-left origin), clipped to
+// the picture and to the image; empty when nothing is left.
+QRect regionInImage(const QImage& image, const TextRecognizer::Options& options) {
+  const QSize picture = options.pictureSize.value_or(image.size());
+  const int width = picture.width();
+  const int height = picture.height();
+  const QRectF roi = options.regionOfInterest.normalized() & QRectF(0, 0, 1, 1);
+  const int left = int(std::lround(roi.x() * width));
+  const int top = int(std::lround((1.0 - roi.y() - roi.height()) * height));
+  const int right = int(std::lround((roi.x() + roi.width()) * width));
+  const int bottom = int(std::lround((1.0 - roi.y()) * height));
+  const QRect pixels = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(0, 0, width, height);
+  if (pixels.width() <= 0 || pixels.height() <= 0) return {};
+  return pixels.translated(-options.imageOffset) & image.rect();
+}
+
+bool stopRequested(void* stop, int) { return static_cast<const std::stop_token*>(stop)->stop_requested(); }
+
+bool channelsDiffer(QRgb a, QRgb b) {
+  constexpr int k = TextRecognizer::kStrokeContrast;
+  return std::abs(qRed(a) - qRed(b)) >= k || std::abs(qGreen(a) - qGreen(b)) >= k ||
+         std::abs(qBlue(a) - qBlue(b)) >= k;
+}
+
 }  // namespace
 
 QStringList TextRecognizer::availableLanguages(const QStringList& languages) {
@@ -119,31 +146,35 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
   }
   if (names.isEmpty()) return std::nullopt;
 
-  // The region in pixels, top-left origin, clipped to the image.
-  const int width = image.width();
-  const int height = image.height();
-  const QRectF roi = options.regionOfInterest.normalized() & QRectF(0, 0, 1, 1);
-  const int left = int(std::lround(roi.x() * width));
-  const int top = int(std::lround((1.0 - roi.y() - roi.height()) * height));
-  const int right = int(std::lround((roi.x() + roi.width()) * width));
-  const int bottom = int(std::lround((1.0 - roi.y()) * height));
-  const QRect pixels = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & QRect(0, 0, width, height);
-  if (pixels.width() <= 0 || pixels.height() <= 0) return std::nullopt;
+  const QRect pixels = regionInImage(image, options);
+  if (pixels.isEmpty()) return std::nullopt;
 
   tesseract::TessBaseAPI* api = recognizerFor(names.join(QLatin1Char('+')));
   if (!api) return std::nullopt;
+
+  // Tesseract's OpenMP teams inside one recognition spin on their barriers
+  // for no gain (a picture reads as fast on one thread), and recognitions
+  // running side by side would multiply them: its parallel regions run on
+  // the calling thread alone.
+  omp_set_max_active_levels(0);
 
   const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
   api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
   api->SetSourceResolution(96);
   api->SetRectangle(pixels.x(), pixels.y(), pixels.width(), pixels.height());
-  if (api->Recognize(nullptr) != 0) {
+  tesseract::ETEXT_DESC monitor;
+  std::stop_token stop = options.stop;
+  if (stop.stop_possible()) {
+    monitor.cancel = &stopRequested;
+    monitor.cancel_this = &stop;
+  }
+  if (api->Recognize(stop.stop_possible() ? &monitor : nullptr) != 0 || stop.stop_requested()) {
     api->Clear();
     return std::nullopt;
   }
 
   std::vector<Observation> lines;
-  const double minimumHeight = options.minimumTextHeight * height;
+  const double minimumHeight = options.minimumTextHeight * options.pictureSize.value_or(image.size()).height();
   std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
   if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
     do {
@@ -161,6 +192,26 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
   it.reset();
   api->Clear();
   return lines;
+}
+
+bool TextRecognizer::mayHoldText(const QImage& image, const Options& options) {
+  if (image.isNull()) return false;
+  const QRect pixels = regionInImage(image, options);
+  if (pixels.isEmpty()) return false;
+  const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                         ? image
+                         : image.convertToFormat(QImage::Format_RGB32);
+  int steps = 0;
+  for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+    const auto* below = y + 2 <= pixels.bottom() ? reinterpret_cast<const QRgb*>(rgb.constScanLine(y + 2)) : nullptr;
+    for (int x = pixels.left(); x <= pixels.right(); ++x) {
+      if (x + 2 <= pixels.right() && channelsDiffer(row[x], row[x + 2])) ++steps;
+      if (below && channelsDiffer(row[x], below[x])) ++steps;
+      if (steps >= kStrokeSteps) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vorlane

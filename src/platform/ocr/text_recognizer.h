@@ -4,11 +4,14 @@
 // region of the image, each with the recogniser's confidence.
 
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace vorlane {
@@ -23,6 +26,16 @@ struct TextRecognizer {
     // The part of the image to read, normalised to 0…1 with the origin at the
     // bottom left; the whole image by default.
     QRectF regionOfInterest{0, 0, 1, 1};
+    // When the image is only a part of a larger picture: that picture's size
+    // and where the image's top-left pixel lies in it. The region of interest
+    // and the minimum text height then refer to the whole picture, and the
+    // part read is the region's pixels within the image (an image covering
+    // the region reads exactly as the whole picture would).
+    std::optional<QSize> pictureSize;
+    QPoint imageOffset;
+    // Requesting a stop ends a recognition in progress between two words; the
+    // request then fails.
+    std::stop_token stop;
   };
 
   struct Observation {
@@ -37,6 +50,16 @@ struct TextRecognizer {
   // language data, an empty region); an image without text gives an empty
   // list. Thread-safe: each thread keeps its own recogniser.
   static std::optional<std::vector<Observation>> recognize(const QImage& image, const Options& options);
+
+  // Whether the region of the image may hold text: false only when nothing
+  // in it differs from its neighbour two pixels to the right or below by
+  // kStrokeContrast levels or more in some colour channel, at least
+  // kStrokeSteps times (a flat or gently shaded picture, whatever its colour),
+  // where no recogniser finds a line. A cheap test before recognize(); false
+  // as well when recognize() would fail for an empty region.
+  static bool mayHoldText(const QImage& image, const Options& options);
+  static constexpr int kStrokeContrast = 8;  // of 255
+  static constexpr int kStrokeSteps = 16;
 
   // The languages of `options.languages` that have recognition data here.
   static QStringList availableLanguages(const QStringList& languages);

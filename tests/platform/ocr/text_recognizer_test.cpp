@@ -5,6 +5,10 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <random>
 
 namespace vorlane {
 namespace {
@@ -117,6 +121,175 @@ TEST(TextRecognizer, UnusableRequestsFail) {
   EXPECT_FALSE(TextRecognizer::recognize(image, noLanguage).has_value());
   EXPECT_FALSE(TextRecognizer::recognize(image, emptyRegion).has_value());
   EXPECT_FALSE(TextRecognizer::recognize(image, outside).has_value());
+}
+
+TEST(TextRecognizer, APartOfThePictureCoveringTheRegionReadsAsTheWholePicture) {
+  const QImage whole = render({{QStringLiteral("我们今天去公园散步"), 0.78, 48}, {QStringLiteral("明天再见"), 0.93, 24}});
+  const auto expected = TextRecognizer::recognize(whole, subtitleRegion());
+  ASSERT_TRUE(expected.has_value());
+  ASSERT_EQ(expected->size(), 2u) << texts(*expected).join('|').toStdString();
+  struct Case {
+    const char* name;
+    QRect part;
+  } cases[] = {
+      {"the region's rows exactly", QRect(0, 196, 640, 155)},
+      {"rows around the region", QRect(0, 176, 640, 184)},
+      {"rows and columns around it", QRect(8, 190, 624, 170)},
+  };
+  for (const Case& c : cases) {
+    TextRecognizer::Options options = subtitleRegion();
+    options.pictureSize = whole.size();
+    options.imageOffset = c.part.topLeft();
+    const auto lines = TextRecognizer::recognize(whole.copy(c.part), options);
+    ASSERT_TRUE(lines.has_value()) << c.name;
+    ASSERT_EQ(lines->size(), expected->size()) << c.name;
+    for (size_t i = 0; i < lines->size(); ++i) {
+      EXPECT_EQ((*lines)[i].text, (*expected)[i].text) << c.name;
+      EXPECT_EQ((*lines)[i].confidence, (*expected)[i].confidence) << c.name;
+    }
+  }
+  // The minimum height is a fraction of the whole picture, not of the part:
+  // 0.1 of 360 rows keeps the line 48 pixels high and drops the one of 24.
+  TextRecognizer::Options tall = subtitleRegion();
+  tall.minimumTextHeight = 0.1;
+  tall.pictureSize = whole.size();
+  tall.imageOffset = QPoint(0, 196);
+  const auto lines = TextRecognizer::recognize(whole.copy(0, 196, 640, 155), tall);
+  ASSERT_TRUE(lines.has_value());
+  EXPECT_EQ(texts(*lines), QStringList{QStringLiteral("我们今天去公园散步")});
+}
+
+TEST(TextRecognizer, AStopRequestedEndsTheRecognitionAsAFailure) {
+  const QImage image = render({{QStringLiteral("我们今天去公园散步"), 0.85, 36}});
+  std::stop_source source;
+  TextRecognizer::Options options = subtitleRegion();
+  options.stop = source.get_token();
+  // A stop that may come but has not reads as without one.
+  const auto read = TextRecognizer::recognize(image, options);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(texts(*read), QStringList{QStringLiteral("我们今天去公园散步")});
+  source.request_stop();
+  EXPECT_FALSE(TextRecognizer::recognize(image, options).has_value());
+}
+
+// One caption line drawn into a picture: fill colour, outline (none when
+// transparent), pixel size, and the box it is centred in.
+struct Stroke {
+  QString text;
+  QColor fill, outline;
+  int pixelSize;
+  QPointF centre;  // fractions of the picture, from the top left
+  Qt::Alignment align = Qt::AlignHCenter;
+};
+
+QImage paint(QImage background, const std::vector<Stroke>& strokes) {
+  test::ensureGuiApplication();
+  QPainter painter(&background);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const Stroke& s : strokes) {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(s.pixelSize);
+    QPainterPath path;
+    path.addText(0, 0, font, s.text);
+    const QRectF box = path.boundingRect();
+    const double cx = s.centre.x() * background.width();
+    const double dx = s.align == Qt::AlignLeft ? cx - box.left() : s.align == Qt::AlignRight ? cx - box.right()
+                                                                                             : cx - box.center().x();
+    path.translate(dx, s.centre.y() * background.height() - box.center().y());
+    painter.setPen(s.outline.alpha() ? QPen(s.outline, std::max(2, s.pixelSize / 12)) : Qt::NoPen);
+    painter.setBrush(s.fill);
+    painter.drawPath(path);
+  }
+  return background;
+}
+
+QImage plain(QColor colour) {
+  QImage image(640, 360, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+QImage shaded(const std::function<QRgb(int x, int y)>& colour) {
+  QImage image(640, 360, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) row[x] = colour(x, y);
+  }
+  return image;
+}
+
+QImage noise(int amplitude) {
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> level(-amplitude, amplitude);
+  return shaded([&](int, int) { return qRgb(120 + level(random), 120 + level(random), 120 + level(random)); });
+}
+
+TEST(TextRecognizer, ARegionWithoutStrokesIsToldApartFromEveryCaption) {
+  const QColor none = Qt::transparent;
+  const QImage grey = plain(QColor(70, 90, 110));
+  struct Case {
+    const char* name;
+    QImage picture;
+    bool mayHoldText;
+  } cases[] = {
+      // Captions inside the region, in many looks: never taken for empty.
+      {"white 36 px at the bottom centre", paint(grey, {{"明天再见", Qt::white, none, 36, {0.5, 0.85}}}), true},
+      {"white 12 px", paint(grey, {{"明天再见", Qt::white, none, 12, {0.5, 0.85}}}), true},
+      {"white 72 px", paint(grey, {{"明天再见", Qt::white, none, 72, {0.5, 0.75}}}), true},
+      {"one character", paint(grey, {{"好", Qt::white, none, 30, {0.5, 0.85}}}), true},
+      {"Latin letters", paint(grey, {{"See you", Qt::white, none, 30, {0.5, 0.85}}}), true},
+      {"black on a light picture",
+       paint(plain(QColor(235, 235, 225)), {{"明天再见", Qt::black, none, 30, {0.5, 0.85}}}), true},
+      {"yellow with a dark outline", paint(grey, {{"明天再见", QColor(255, 220, 0), Qt::black, 30, {0.5, 0.85}}}),
+       true},
+      {"faint grey on grey",
+       paint(plain(QColor(120, 120, 120)), {{"明天再见", QColor(140, 140, 140), none, 30, {0.5, 0.85}}}), true},
+      {"red on a blue of like brightness",
+       paint(plain(QColor(60, 60, 230)), {{"明天再见", QColor(200, 40, 40), none, 30, {0.5, 0.85}}}), true},
+      {"at the left edge", paint(grey, {{"明天再见", Qt::white, none, 30, {0.03, 0.85}, Qt::AlignLeft}}), true},
+      {"at the right edge", paint(grey, {{"明天再见", Qt::white, none, 30, {0.97, 0.85}, Qt::AlignRight}}), true},
+      {"at the top of the region", paint(grey, {{"明天再见", Qt::white, none, 20, {0.5, 0.57}}}), true},
+      {"just above the bottom margin", paint(grey, {{"明天再见", Qt::white, none, 14, {0.5, 0.955}}}), true},
+      {"over a gradient",
+       paint(shaded([](int x, int y) { return qRgb(x * 255 / 639, 80, y * 255 / 359); }),
+             {{"明天再见", Qt::white, Qt::black, 30, {0.5, 0.85}}}),
+       true},
+      // Pictures without captions.
+      {"plain grey", grey, false},
+      {"plain black", plain(Qt::black), false},
+      {"plain white", plain(Qt::white), false},
+      {"plain saturated red", plain(QColor(230, 0, 0)), false},
+      {"left-to-right gradient over the whole range",
+       shaded([](int x, int) { return qRgb(x * 255 / 639, x * 255 / 639, x * 255 / 639); }), false},
+      {"top-to-bottom colour gradient", shaded([](int, int y) { return qRgb(y * 255 / 359, 40, 255 - y * 255 / 359); }),
+       false},
+      {"radial vignette",
+       shaded([](int x, int y) {
+         const int v = std::clamp(220 - int(std::hypot(x - 320, y - 180) / 2), 0, 255);
+         return qRgb(v, v, v);
+       }),
+       false},
+      {"a title above the region only", paint(grey, {{"本期节目", Qt::white, none, 36, {0.5, 0.2}}}), false},
+      // Busy pictures are read: they are not flat, whatever they show.
+      {"fine noise", noise(14), true},
+      {"strong noise", noise(100), true},
+  };
+  const TextRecognizer::Options options = subtitleRegion();
+  for (const Case& c : cases) {
+    EXPECT_EQ(TextRecognizer::mayHoldText(c.picture, options), c.mayHoldText) << c.name;
+    if (c.mayHoldText) continue;
+    // Where the test finds nothing, recognition finds no line a scan would keep.
+    const auto lines = TextRecognizer::recognize(c.picture, options);
+    ASSERT_TRUE(lines.has_value()) << c.name;
+    for (const auto& line : *lines) EXPECT_LT(line.confidence, 0.48f) << c.name << ": " << line.text.toStdString();
+  }
+  // The same pictures cut to the region's rows say the same.
+  for (const Case& c : cases) {
+    TextRecognizer::Options part = options;
+    part.pictureSize = c.picture.size();
+    part.imageOffset = QPoint(0, 190);
+    EXPECT_EQ(TextRecognizer::mayHoldText(c.picture.copy(0, 190, 640, 170), part), c.mayHoldText) << c.name;
+  }
 }
 
 }  // namespace
