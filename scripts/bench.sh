@@ -176,6 +176,13 @@ for run in runs:
         print(f"{name:{width}} {label}: {value_text}, aim {target}: {verdict}")
         lines += 1
 
+# An aim whose case never ran (renamed, or filtered away by the benchmark) is a fault of the table.
+for aim in aims:
+    if code == 0 and not any(is_case(aim["case"], r["run_name"]) for r in runs):
+        print(f"{name:{width}} {aim['case']}: NO RUN for the aim {aim['op']} {aim['value']:g} {aim['unit']}")
+        failed = True
+        lines += 1
+
 if lines == 0 and runs:
     slowest = max(runs, key=lambda r: seconds(r, "real_time"))
     print(f"{name:{width}} {len(runs)} case{'s' if len(runs) != 1 else ''}, slowest {label_of(slowest)} "
