@@ -37,6 +37,7 @@ BENCHMARK(BM_UnchangedBadgeRedraw5000Lines)->Unit(benchmark::kMicrosecond);
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "snapshot/project_snapshot_store.h"
+#include "support/gui_application.h"
 #include "ui/main_window/task_workspace_bar.h"
 #include "workspace/task_workspace.h"
 
@@ -46,9 +47,8 @@ BENCHMARK(BM_UnchangedBadgeRedraw5000Lines)->Unit(benchmark::kMicrosecond);
 namespace {
 
 void BM_TabStripRefreshTenTabs(benchmark::State& state) {
-  int argc = 0;
-  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr);
-  Q_UNUSED(app);
+  // The task switch below needs a GUI application: every case makes the same one.
+  test::ensureGuiApplication();
   QTemporaryDir folder;
   ProjectSnapshotStore store(folder.filePath(QStringLiteral("projects")));
   ManualScheduler scheduler;
@@ -81,9 +81,8 @@ BENCHMARK(BM_TabStripRefreshTenTabs)->Unit(benchmark::kMicrosecond);
 namespace {
 
 void BM_TaskCentreFilter1000(benchmark::State& state) {
-  int argc = 0;
-  static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, nullptr);
-  Q_UNUSED(app);
+  // The task switch below needs a GUI application: every case makes the same one.
+  test::ensureGuiApplication();
   QTemporaryDir folder;
   UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
   std::vector<TaskWorkspace::Session> sessions;
@@ -109,7 +108,6 @@ BENCHMARK(BM_TaskCentreFilter1000)->Unit(benchmark::kMicrosecond);
 #include "interview_subtitles.h"
 #include "service/account_session.h"
 #include "stores/remote/app_glossary.h"
-#include "support/gui_application.h"
 #include "support/idle_glossary_sync.h"
 #include "ui/main_window/content_view.h"
 

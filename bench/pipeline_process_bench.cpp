@@ -4,7 +4,9 @@
 // candidate is kept after the probe alignment. Reported per stage from the
 // run's own phases: extraction, recognition (the fakes and the runner's
 // chunking and the probe alignment), the probe alignment timed alone, and
-// the final alignment; and the peak resident memory above the start.
+// the final alignment; and the peak resident memory above the start. Aims:
+// everything after the extraction under 3 s, the memory no more than the
+// WAV's 230 MB.
 
 #include "core/pipeline.h"
 #include "core/wav_file_writer.h"
@@ -149,6 +151,7 @@ void BM_ProcessTwoHoursScriptedHybrid(benchmark::State& state) {
     state.counters["recognition_s"] = seconds(transcribing, aligning);
     state.counters["probe_alignment_s"] = probe;
     state.counters["final_alignment_s"] = seconds(aligning, ended);
+    state.counters["after_extraction_s"] = seconds(transcribing, ended);
     state.counters["peak_above_start_MB"] = double(peak - before) / 1e6;
   }
 }

@@ -3,15 +3,16 @@
 // each iteration runs from the seek call until the video sink shows a frame
 // starting within one frame of the target (aim: under 150 ms). The video is
 // made once into media-cache/ beside this program (a few minutes) and kept.
-// Run it under an X server (xvfb-run -a with QT_QPA_PLATFORM=xcb): the
+// It runs on an X server (its own Xvfb when there is no DISPLAY): the
 // offscreen platform delivers no video frames to the sink.
 
 #include "core/scheduler.h"
 #include "support/media_fixtures.h"
+#include "support/view/view_test.h"
 #include "ui/timeline/qt_media_backend.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -53,15 +54,6 @@ const QString& twoHourVideo() {
   return path;
 }
 
-QGuiApplication& application() {
-  static int argc = 1;
-  static char name[] = "playback_seek_bench";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(argc, argv);
-  return app;
-}
-
 // Runs the loop until `done` or `timeoutMs`; false on time-out.
 template <typename Predicate>
 bool spin(Predicate done, int timeoutMs) {
@@ -75,7 +67,7 @@ bool spin(Predicate done, int timeoutMs) {
 }
 
 void BM_SeekToFrame(benchmark::State& state) {
-  application();
+  test::ensureViewApplication();
   QtMediaBackend backend;  // silent
   SubtitleReviewAudioPlayer player(QUrl::fromLocalFile(twoHourVideo()), kSeconds, Scheduler::main(), backend);
   auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());

@@ -6,8 +6,8 @@
 #include "appearance/image_effects.h"
 #include "appearance/maze_progress.h"
 #include "appearance/progress_badge.h"
+#include "support/gui_application.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -30,10 +30,7 @@ void frame(QImage& image, double tau, double progress, MazeStillCache* still, Ca
 }
 
 void BM_VorlaneProgressFrame(benchmark::State& state) {
-  static int argc = 1;
-  static char name[] = "vorlane_progress_bench";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication app(argc, argv);  // text needs the font database
+  test::ensureGuiApplication();  // text needs the font database; no display
   const bool warm = state.range(0) == 1;
   QImage image(1120, 600, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(2);

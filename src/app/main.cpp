@@ -1,9 +1,11 @@
 // The program: one Vorlane per user; a later start raises the running window.
 
+#include "app/entry/cursor_blink_rest.h"
 #include "app/entry/pellacor_subtitles_app.h"
 #include "app/entry/qt_translations.h"
 #include "app/entry/single_instance.h"
 #include "app/entry/termination_signals.h"
+#include "core/scheduler.h"
 #include "platform/text/interface_fonts.h"
 #include "service/http_client_session.h"
 
@@ -31,6 +33,8 @@ int main(int argc, char* argv[]) {
       break;
   }
 
+  // A window left alone draws nothing, not even a blinking text cursor.
+  vorlane::CursorBlinkRest cursorRest(application, vorlane::Scheduler::main());
   vorlane::PellacorSubtitlesApp app;
   vorlane::TerminationSignals termination;
   QObject::connect(&termination, &vorlane::TerminationSignals::terminationRequested, &app,

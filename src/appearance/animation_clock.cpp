@@ -27,12 +27,16 @@ FrameTicker::FrameTicker(QQuickItem& item, int framesPerSecond) : QObject(&item)
 
 void FrameTicker::windowChanged(QQuickWindow* window) {
   disconnect(windowVisible_);
-  if (window != nullptr) windowVisible_ = connect(window, &QWindow::visibleChanged, this, &FrameTicker::updateTimer);
+  if (window != nullptr)
+    windowVisible_ = connect(window, &QWindow::visibilityChanged, this, &FrameTicker::updateTimer);
   updateTimer();
 }
 
 void FrameTicker::updateTimer() {
-  const bool shown = item_.isVisible() && item_.window() != nullptr && item_.window()->isVisible();
+  // A minimised window is not on screen: nothing there to move.
+  const QQuickWindow* window = item_.window();
+  const bool shown = item_.isVisible() && window != nullptr && window->isVisible() &&
+                     window->visibility() != QWindow::Minimized;
   if (shown && !timer_.isActive()) timer_.start();
   if (!shown) timer_.stop();
 }

@@ -26,8 +26,8 @@ class AnimationClock {
 };
 
 // Redraws an item from the animation clock at most `framesPerSecond` times a
-// second, only while the item is visible in a shown window; hidden, its
-// timer stops. Owned by the item it redraws.
+// second, only while the item is visible in a shown window that is not
+// minimised; otherwise its timer stops. Owned by the item it redraws.
 class FrameTicker : public QObject {
   Q_OBJECT
 

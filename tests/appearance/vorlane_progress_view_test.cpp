@@ -126,6 +126,11 @@ ProgressBadge { percent: 40 }
   EXPECT_FALSE(face->animating());
   root->setVisible(true);
   EXPECT_TRUE(face->animating());
+  // A minimised window is off screen: nothing redraws until it comes back.
+  view.window().setWindowStates(Qt::WindowMinimized);
+  EXPECT_FALSE(face->animating());
+  view.window().setWindowStates(Qt::WindowNoState);
+  EXPECT_TRUE(face->animating());
   view.window().hide();
   EXPECT_FALSE(face->animating());
 }

@@ -188,6 +188,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
+  for (const auto& [name, value] : options_.environment) environment.insert(name, value);
 
   program_ = std::make_unique<QProcess>();
   program_->setProcessEnvironment(environment);
@@ -229,6 +230,8 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
 }
 
 bool ProgramUnderTest::running() const { return program_ && program_->state() != QProcess::NotRunning; }
+
+qint64 ProgramUnderTest::processId() const { return running() ? program_->processId() : 0; }
 
 int ProgramUnderTest::stop() {
   if (!running()) return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 
@@ -26,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace vorlane::test {
 
@@ -38,6 +40,8 @@ class ProgramUnderTest {
     // What the fixture recognisers hear in coded media (support/coded_wav.h).
     QList<CodedWord> speech;
     QJsonArray vadSegments;
+    // Set last, over the environment the program is given by default.
+    QList<std::pair<QString, QString>> environment;
   };
 
   explicit ProgramUnderTest(Options options = {});
@@ -55,6 +59,8 @@ class ProgramUnderTest {
   // Closes the workspace window as its title bar's close button does.
   bool closeWindow();
   bool running() const;
+  // The program's process id; 0 when it does not run.
+  qint64 processId() const;
 
   FakeService& service() { return *service_; }
   AccessibleTree& tree() { return *tree_; }
