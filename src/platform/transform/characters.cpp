@@ -134,17 +134,17 @@ bool isCharacterBoundary(const QString& text, int pos) {
   return boundary;
 }
 
-// The first or last unit is compared before the whole: the word lists these
-// run over mostly differ there, and a full comparison is much dearer.
-bool hasCharacterPrefix(const QString& text, const QString& prefix) {
-  if (!prefix.isEmpty() && (text.size() < prefix.size() || text.front() != prefix.front())) return false;
+namespace characters_detail {
+
+bool startsOnBoundary(const QString& text, const QString& prefix) {
   return text.startsWith(prefix) && isCharacterBoundary(text, static_cast<int>(prefix.size()));
 }
 
-bool hasCharacterSuffix(const QString& text, const QString& suffix) {
-  if (!suffix.isEmpty() && (text.size() < suffix.size() || text.back() != suffix.back())) return false;
+bool endsOnBoundary(const QString& text, const QString& suffix) {
   return text.endsWith(suffix) && isCharacterBoundary(text, static_cast<int>(text.size() - suffix.size()));
 }
+
+}  // namespace characters_detail
 
 std::vector<char32_t> unicodeScalars(const QString& text) {
   std::vector<char32_t> out;

@@ -28,11 +28,24 @@ QString leadingCharacters(const QString& text, int n);
 // text.size() always are; positions outside the text are not).
 bool isCharacterBoundary(const QString& text, int pos);
 
+namespace characters_detail {
+bool startsOnBoundary(const QString& text, const QString& prefix);
+bool endsOnBoundary(const QString& text, const QString& suffix);
+}  // namespace characters_detail
+
 // text starts with prefix and the prefix ends on a character boundary, so
 // "e" is not a prefix of "e\u0301" (é written with a combining accent).
-bool hasCharacterPrefix(const QString& text, const QString& prefix);
+// The first or last unit is compared here, before any call: the word lists
+// these run over mostly differ there, and a full comparison is much dearer.
+inline bool hasCharacterPrefix(const QString& text, const QString& prefix) {
+  if (!prefix.isEmpty() && (text.size() < prefix.size() || text.front() != prefix.front())) return false;
+  return characters_detail::startsOnBoundary(text, prefix);
+}
 // text ends with suffix and the suffix starts on a character boundary.
-bool hasCharacterSuffix(const QString& text, const QString& suffix);
+inline bool hasCharacterSuffix(const QString& text, const QString& suffix) {
+  if (!suffix.isEmpty() && (text.size() < suffix.size() || text.back() != suffix.back())) return false;
+  return characters_detail::endsOnBoundary(text, suffix);
+}
 
 // The Unicode scalars of the text; an unpaired surrogate yields U+FFFD.
 std::vector<char32_t> unicodeScalars(const QString& text);

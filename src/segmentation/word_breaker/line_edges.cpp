@@ -183,9 +183,9 @@ bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* las
     if (n < 2 || !isNumeral(chars.at(n - 2))) return true;
   }
   if (endsWithAny(tail, sameOnePhrases())) return true;
-  if (!containsAny(chars.right(n - 8), pendingActionWords())) return false;
-  if (!isOneOf(last, kDirectionCharacters)) return false;
-  return lastWord && lastWord->tag == LexicalClass::verb;
+  // The cheap tests first: each alone makes the answer false.
+  if (!isOneOf(last, kDirectionCharacters) || !lastWord || lastWord->tag != LexicalClass::verb) return false;
+  return containsAny(chars.right(n - 8), pendingActionWords());
 }
 
 }  // namespace

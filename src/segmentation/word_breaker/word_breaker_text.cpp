@@ -3,6 +3,8 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
+#include <QHash>
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -150,27 +152,17 @@ QString lastCharacter(const QString& text) {
 }
 
 std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) {
-  // The cut tests of one candidate line tag the same two sides again and
-  // again (each predicate on its own), so each thread keeps the last few
-  // answers. The tagger's dictionary is fixed once loaded, so an answer never
+  // The cut tests of one sentence tag the same few hundred pieces of it again
+  // and again (each predicate on its own, for every candidate line), so each
+  // thread keeps the answers it has made, forgetting them all once the table
+  // is full. The tagger's dictionary is fixed once loaded, so an answer never
   // goes stale.
-  struct Entry {
-    QString text;
-    std::vector<LexicalTagger::LexicalToken> tokens;
-  };
-  constexpr std::size_t kEntries = 16;
-  thread_local std::vector<Entry> recent;
-  thread_local std::size_t next = 0;
-  for (const Entry& e : recent) {
-    if (e.text.size() == text.size() && e.text == text) return e.tokens;
-  }
+  constexpr qsizetype kEntries = 4096;
+  thread_local QHash<QString, std::vector<LexicalTagger::LexicalToken>> known;
+  if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
   std::vector<LexicalTagger::LexicalToken> tokens = tagger().lexicalClasses(text);
-  if (recent.size() < kEntries) {
-    recent.push_back({text, tokens});
-  } else {
-    recent[next] = {text, tokens};
-    next = (next + 1) % kEntries;
-  }
+  if (known.size() >= kEntries) known.clear();
+  known.insert(text, tokens);
   return tokens;
 }
 
