@@ -38,12 +38,16 @@ constexpr bool standsAlone(char16_t u) {
 
 // Text made only of such units has one character per unit, so the (much
 // slower) break iterator can be skipped; most subtitle lines qualify.
+}  // namespace
+
 bool isOneUnitPerCharacter(const QString& text) {
   for (QChar c : text) {
     if (!standsAlone(c.unicode())) return false;
   }
   return true;
 }
+
+namespace {
 
 template <class F>
 void forEachBoundary(const QString& text, F&& onBoundary) {

@@ -17,6 +17,10 @@ QStringList graphemeClusters(const QString& text);
 // The number of characters of the text.
 int characterCount(const QString& text);
 
+// Every UTF-16 unit of the text is a character of its own, as in most
+// Chinese subtitle lines (false may still mean one unit per character).
+bool isOneUnitPerCharacter(const QString& text);
+
 // UTF-16 positions of the character boundaries: 0, the end of the first
 // character, ..., text.size(); characterCount(text) + 1 entries.
 std::vector<int> graphemeBoundaries(const QString& text);

@@ -170,8 +170,8 @@ bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* las
   }
   const QString lastToken = lastWord ? lastWord->text : QString();
 
-  if (openEndingWords().contains(lastToken) || endsWithAny(tail, openEndings())) return true;
-  if (objectTakingVerbs().contains(lastToken)) return true;
+  if (containsWord(openEndingWords(), lastToken) || endsWithAny(tail, openEndings())) return true;
+  if (containsWord(objectTakingVerbs(), lastToken)) return true;
   if (endsWithAny(tail, causativeOpeners())) return true;
   if (hasCharacterSuffix(tail, QStringLiteral("同一"))) return true;
   if (hasCharacterSuffix(tail, QStringLiteral("去")) && whole.contains(u"按照")) return true;
@@ -200,7 +200,7 @@ bool hasDependentBeginning(const QString& raw) {
   const QString text = trimmed(raw);
   if (text.isEmpty()) return false;
   if (hasCharacterPrefix(text, QStringLiteral("的")) && !hasCharacterPrefix(text, QStringLiteral("的确"))) return true;
-  if (loneParticles().contains(text)) return true;
+  if (containsWord(loneParticles(), text)) return true;
   if (startsWithAny(text, locativeDeOpeners())) return true;
   const CharacterText chars(text);
   const int n = chars.count();

@@ -35,16 +35,19 @@ bool isSpaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separat
 
 }  // namespace
 
-CharacterText::CharacterText(const QString& text) : text_(text), bounds_(graphemeBoundaries(text)) {}
+CharacterText::CharacterText(const QString& text) : text_(text), unitPerCharacter_(isOneUnitPerCharacter(text)) {
+  if (!unitPerCharacter_) bounds_ = graphemeBoundaries(text);
+}
 
 QString CharacterText::mid(int from, int to) const {
   const int n = count();
   from = std::clamp(from, 0, n);
   to = std::clamp(to, from, n);
-  return text_.mid(bounds_[from], bounds_[to] - bounds_[from]);
+  return text_.mid(utf16(from), utf16(to) - utf16(from));
 }
 
 int CharacterText::characterAt(int utf16Position) const {
+  if (unitPerCharacter_) return std::clamp(utf16Position, -1, count());
   auto it = std::upper_bound(bounds_.begin(), bounds_.end(), utf16Position);
   return static_cast<int>(it - bounds_.begin()) - 1;
 }
