@@ -103,6 +103,8 @@ bool isAsciiAlphanumericCharacter(QStringView c) {
 
 NumberSymbol numberSymbolRole(QStringView before, QStringView c, QStringView after) {
   if (c.size() != 1) return NumberSymbol::none;
+  // No ideograph is among the symbols below; most characters asked are ideographs.
+  if (c.front().unicode() >= 0x4E00 && c.front().unicode() <= 0x9FFF) return NumberSymbol::none;
   const auto digit = [](QStringView x) {
     return x.size() == 1 && x.front().isDigit();  // ASCII and full-width digits
   };

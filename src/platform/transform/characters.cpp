@@ -138,6 +138,15 @@ bool isCharacterBoundary(const QString& text, int pos) {
   return boundary;
 }
 
+bool joinsOnCharacterBoundary(const QString& left, const QString& right) {
+  if (left.isEmpty() || right.isEmpty()) return true;
+  const char16_t before = left.back().unicode();
+  const char16_t after = right.front().unicode();
+  if (before == u'\r') return after != u'\n';
+  if (standsAlone(before) && standsAlone(after)) return true;
+  return isCharacterBoundary(left + right, static_cast<int>(left.size()));
+}
+
 namespace characters_detail {
 
 bool startsOnBoundary(const QString& text, const QString& prefix) {

@@ -37,6 +37,10 @@ bool startsOnBoundary(const QString& text, const QString& prefix);
 bool endsOnBoundary(const QString& text, const QString& suffix);
 }  // namespace characters_detail
 
+// A character boundary lies between left and right once they are joined
+// (always when either is empty).
+bool joinsOnCharacterBoundary(const QString& left, const QString& right);
+
 // text starts with prefix and the prefix ends on a character boundary, so
 // "e" is not a prefix of "e\u0301" (é written with a combining accent).
 // The first or last unit is compared here, before any call: the word lists

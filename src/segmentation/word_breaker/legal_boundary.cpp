@@ -265,5 +265,13 @@ bool isLegalBoundary(const QString& text, int k) {
   return detail::isLegalBoundary(detail::CutSurroundings::of(c.left(k), c.right(k)));
 }
 
+bool isLegalBoundaryBetween(const QString& left, const QString& right) {
+  // Where the sides join on a character boundary, the joined text cut after
+  // the left side's characters gives the two sides back unchanged.
+  if (left.isEmpty() || right.isEmpty() || !joinsOnCharacterBoundary(left, right))
+    return isLegalBoundary(left + right, characterCount(left));
+  return detail::isLegalBoundary(detail::CutSurroundings::of(left, right));
+}
+
 }  // namespace WordBreaker
 }  // namespace vorlane

@@ -165,7 +165,7 @@ bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* las
   std::optional<LastWord> lastWord;
   if (lastWordOf != nullptr) {
     lastWord = (*lastWordOf)(start, r.to);
-  } else if (const auto tokens = lexicalTokens(tail); !tokens.empty()) {
+  } else if (const auto& tokens = taggedTokens(tail); !tokens.empty()) {
     lastWord = LastWord{tokens.back().tag, tokens.back().token.text};
   }
   const QString lastToken = lastWord ? lastWord->text : QString();

@@ -154,7 +154,7 @@ QString lastCharacter(const QString& text) {
   return text.mid(pos);
 }
 
-std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) {
+const std::vector<LexicalTagger::LexicalToken>& taggedTokens(const QString& text) {
   // The cut tests of one sentence tag the same few hundred pieces of it again
   // and again (each predicate on its own, for every candidate line), so each
   // thread keeps the answers it has made, forgetting them all once the table
@@ -165,24 +165,27 @@ std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) {
   if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
   std::vector<LexicalTagger::LexicalToken> tokens = tagger().lexicalClasses(text);
   if (known.size() >= kEntries) known.clear();
-  known.insert(text, tokens);
-  return tokens;
+  return *known.insert(text, std::move(tokens));
 }
 
+std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) { return taggedTokens(text); }
+
 std::vector<LexicalClass> tagList(const QString& text) {
+  const auto& tokens = taggedTokens(text);
   std::vector<LexicalClass> out;
-  for (const auto& t : lexicalTokens(text)) out.push_back(t.tag);
+  out.reserve(tokens.size());
+  for (const auto& t : tokens) out.push_back(t.tag);
   return out;
 }
 
 std::optional<LexicalClass> firstTag(const QString& text) {
-  const auto tokens = lexicalTokens(text);
+  const auto& tokens = taggedTokens(text);
   if (tokens.empty()) return std::nullopt;
   return tokens.front().tag;
 }
 
 std::optional<LexicalClass> lastTag(const QString& text) {
-  const auto tokens = lexicalTokens(text);
+  const auto& tokens = taggedTokens(text);
   if (tokens.empty()) return std::nullopt;
   return tokens.back().tag;
 }

@@ -103,6 +103,8 @@ QString lastCharacter(const QString& text);
 // --- lexical tagging (every word has a class; no word, no tag) ---
 
 std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text);
+// lexicalTokens without the copy: valid until the next tagging on this thread.
+const std::vector<LexicalTagger::LexicalToken>& taggedTokens(const QString& text);
 std::vector<LexicalClass> tagList(const QString& text);
 std::optional<LexicalClass> firstTag(const QString& text);
 std::optional<LexicalClass> lastTag(const QString& text);
