@@ -2,6 +2,14 @@
 // export of every format (eight files written, synced and read back), and the
 // import of a 2,000-cue bilingual SRT file. Needs a QGuiApplication for the
 // ASS and FCPXML text measurement (offscreen platform).
+//
+// The ASS export of 5,000 lines read from an SRT file, aim: a whole process no
+// slower than `ffmpeg -i in.srt out.ass` on that file. The file is written
+// once into media-cache/ beside this program; compare the processes
+//   subtitle_file_export_bench --benchmark_filter=ASSExportOf5000LinesFromSRT
+//   ffmpeg -nostdin -y -loglevel error -i media-cache/interview-5000.srt out.ass
+// with any whole-process timer (/usr/bin/time), or within one run through
+// BM_FfmpegProgramASSOf5000Lines beside it.
 
 #include "core/pipeline.h"
 #include "export/srt.h"
@@ -10,9 +18,13 @@
 
 #include "interview_subtitles.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -39,5 +51,46 @@ void BM_ImportSRT(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SubtitleFileImporter::parse(text));
 }
 BENCHMARK(BM_ImportSRT)->Unit(benchmark::kMillisecond);
+
+// The Chinese-only SRT of a 5,000-line interview, written on first use.
+QString fiveThousandLineSRT() {
+  const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "media-cache";
+  std::filesystem::create_directories(folder);
+  const QString path = QString::fromStdString((folder / "interview-5000.srt").string());
+  if (!QFile::exists(path)) {
+    QFile file(path + ".part");
+    if (file.open(QIODevice::WriteOnly)) file.write(SRT::render(bench::interviewItems(5000), std::nullopt, false).toUtf8());
+    file.close();
+    QFile::rename(path + ".part", path);
+  }
+  return path;
+}
+
+// Reading the SRT and the verified export of its ASS file, once: the process
+// is what is compared.
+void BM_ASSExportOf5000LinesFromSRT(benchmark::State& state) {
+  test::ensureGuiApplication();
+  const QString source = fiveThousandLineSRT();
+  QTemporaryDir out;
+  const Pipeline::Inputs inputs(QString(), QString(), out.path(), QStringLiteral("访谈"));
+  for (auto _ : state) {
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no SRT");
+    const SubtitleFileImporter::Result read = SubtitleFileImporter::parse(QString::fromUtf8(file.readAll()));
+    benchmark::DoNotOptimize(Pipeline::export_(read.items, {}, inputs, Pipeline::Settings(), Pipeline::ExportFormat::ass));
+  }
+}
+BENCHMARK(BM_ASSExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) {
+  const QString source = fiveThousandLineSRT();
+  QTemporaryDir out;
+  for (auto _ : state) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out.ass")});
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) state.SkipWithError("ffmpeg failed");
+  }
+}
+BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

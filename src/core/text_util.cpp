@@ -81,7 +81,13 @@ QString trimScalars(const QString& text, P&& isTrimmed) {
   return text.mid(begin, end - begin);
 }
 
-bool contains(const QStringList& list, const QString& s) { return list.contains(s); }
+// The lengths and first units are compared before the whole: the words of a list mostly differ there.
+bool contains(const QStringList& list, const QString& s) {
+  for (const QString& w : list) {
+    if (w.size() == s.size() && (s.isEmpty() || w.front() == s.front()) && w == s) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -97,6 +103,8 @@ bool isAsciiAlphanumericCharacter(QStringView c) {
 
 NumberSymbol numberSymbolRole(QStringView before, QStringView c, QStringView after) {
   if (c.size() != 1) return NumberSymbol::none;
+  // No ideograph is among the symbols below; most characters asked are ideographs.
+  if (c.front().unicode() >= 0x4E00 && c.front().unicode() <= 0x9FFF) return NumberSymbol::none;
   const auto digit = [](QStringView x) {
     return x.size() == 1 && x.front().isDigit();  // ASCII and full-width digits
   };
@@ -121,6 +129,9 @@ bool isPunctuationScalar(char32_t s) { return (U_GET_GC_MASK(static_cast<UChar32
 
 bool isWhitespaceScalar(char32_t s) {
   if (s < 0x80) return s == U' ' || (s >= U'\t' && s <= U'\r');
+  // The ideographs and the CJK and full-width marks hold no white space;
+  // they are most of what is asked.
+  if ((s >= 0x3001 && s <= 0x9FFF) || (s >= 0xFF00 && s <= 0xFFEF)) return false;
   return u_hasBinaryProperty(static_cast<UChar32>(s), UCHAR_WHITE_SPACE);
 }
 

@@ -24,7 +24,15 @@ int channel(double v) {
 
 int transparency(bool enabled, double alpha) { return enabled ? channel(1 - alpha) : 255; }
 
-QString hex2(int value) { return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper(); }
+QString hex2(int value) {
+  // Every caller passes a channel, 0 to 255: two upper-case digits.
+  if (value >= 0 && value <= 0xFF) {
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    const QChar digits[2] = {QChar(kDigits[value >> 4]), QChar(kDigits[value & 0xF])};
+    return QString(digits, 2);
+  }
+  return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
+}
 
 // "%.2f" without the C library's locale.
 QString fixed2(double value) { return QString::number(value, 'f', 2); }
@@ -89,16 +97,17 @@ LinePaint enPaint(const Style& s, const TextMeasurer& m) {
   return {s.enFont, assSize(s.enFont, s.enSize, m), s.enColor, s.enFillEnabled, s.enStrokeColor, s.enStrokeEnabled};
 }
 
-QString mainPart(const LinePaint& p, const Style& style, const QString& text) {
+// The override block opening a line's main part: the same for every line of
+// a language, so it is made once per file.
+QString mainOverrides(const LinePaint& p, const Style& style) {
   return QStringLiteral("{\\fn") + overrideFontName(p.font) + QStringLiteral("\\fs") + p.size +
          QStringLiteral("\\1c") + ASS::overrideColour(p.fill) + QStringLiteral("\\1a") +
          ASS::overrideAlpha(p.fillEnabled, p.fill.alpha) + QStringLiteral("\\3c") + ASS::overrideColour(p.stroke) +
          QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, p.stroke.alpha) +
-         QStringLiteral("\\4a&HFF&\\bord") + QString::number(border(p.strokeEnabled, style)) + u'}' +
-         ASS::escapedText(text, style.fontSpacing);
+         QStringLiteral("\\4a&HFF&\\bord") + QString::number(border(p.strokeEnabled, style)) + u'}';
 }
 
-QString glowPart(const LinePaint& p, const Style& style, const QString& text) {
+QString glowOverrides(const LinePaint& p, const Style& style) {
   const double glowAlpha = style.glowColor.alpha;
   const double fillAlpha = std::clamp(p.fill.alpha, 0.0, 1.0) * glowAlpha;
   const double strokeAlpha = std::clamp(p.stroke.alpha, 0.0, 1.0) * glowAlpha;
@@ -107,19 +116,51 @@ QString glowPart(const LinePaint& p, const Style& style, const QString& text) {
          ASS::overrideAlpha(p.fillEnabled, fillAlpha) + QStringLiteral("\\3c") + ASS::overrideColour(style.glowColor) +
          QStringLiteral("\\3a") + ASS::overrideAlpha(p.strokeEnabled, strokeAlpha) +
          QStringLiteral("\\4a&HFF&\\bord") + QString::number(border(p.strokeEnabled, style)) +
-         QStringLiteral("\\blur") + QString::number(std::max(2, style.glowRadius)) + QStringLiteral("\\shad0}") +
-         ASS::escapedText(text, style.fontSpacing);
-}
-
-// The two parts in display order, joined by "\N".
-QString joinedParts(const QString& zh, const std::optional<QString>& second, bool secondFirst) {
-  if (!second) return zh;
-  return secondFirst ? *second + QStringLiteral("\\N") + zh : zh + QStringLiteral("\\N") + *second;
+         QStringLiteral("\\blur") + QString::number(std::max(2, style.glowRadius)) + QStringLiteral("\\shad0}");
 }
 
 QString dialogue(int layer, const QString& start, const QString& end, const QString& name, const QString& text) {
   return QStringLiteral("Dialogue: ") + QString::number(layer) + u',' + start + u',' + end + QStringLiteral(",Default,") +
          name + QStringLiteral(",0,0,0,,") + text + u'\n';
+}
+
+// One part of an event: the override block and the text it applies to.
+struct Part {
+  const QString& overrides;
+  const QString& text;
+};
+
+// One event, appended piece by piece: its position, then the parts in
+// display order joined by "\N", each its override block and escaped text.
+void appendDialogue(QString& out, int layer, const QString& start, const QString& end, QLatin1StringView name,
+                    const QString& position, const Part& zh, const std::optional<Part>& second, bool secondFirst,
+                    int fontSpacing) {
+  out += QLatin1StringView("Dialogue: ");
+  out += QString::number(layer);
+  out += u',';
+  out += start;
+  out += u',';
+  out += end;
+  out += QLatin1StringView(",Default,");
+  out += name;
+  out += QLatin1StringView(",0,0,0,,");
+  out += position;
+  const auto part = [&](const Part& p) {
+    out += p.overrides;
+    out += ASS::escapedText(p.text, fontSpacing);
+  };
+  if (!second) {
+    part(zh);
+  } else if (secondFirst) {
+    part(*second);
+    out += QLatin1StringView("\\N");
+    part(zh);
+  } else {
+    part(zh);
+    out += QLatin1StringView("\\N");
+    part(*second);
+  }
+  out += u'\n';
 }
 
 }  // namespace
@@ -149,6 +190,14 @@ QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<
                     ",1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
                     "Text\n");
 
+  // What every line shares, made once.
+  const LinePaint zhLine = zhPaint(style, measurer);
+  const LinePaint enLine = enPaint(style, measurer);
+  const QString zhMain = mainOverrides(zhLine, style);
+  const QString enMain = mainOverrides(enLine, style);
+  const QString zhGlow = glowOverrides(zhLine, style);
+  const QString enGlow = glowOverrides(enLine, style);
+
   const bool glowColourVisible = style.glowColor.alpha > 0;
   const double zhVisible =
       visibleAlpha(style.zhFillEnabled, style.zhColor, style.zhStrokeEnabled, style.zhStrokeColor);
@@ -167,8 +216,11 @@ QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<
                     (layout.second ? textBlockHeight(*layout.second, style.enFont, style.enSize, measurer) : 0));
     const double top = std::clamp(height / 2.0 - posY - block / 2, 0.0, std::max(0.0, height - block));
     const double centreY = top + block / 2;
-    const QString position = QStringLiteral("{\\an5\\pos(") + QString::number(width / 2 + qint64{layout.posX}) +
-                             u',' + QString::number(std::lround(centreY)) + QStringLiteral(")}");
+    QString position = QStringLiteral("{\\an5\\pos(");
+    position += QString::number(width / 2 + qint64{layout.posX});
+    position += u',';
+    position += QString::number(std::lround(centreY));
+    position += QLatin1StringView(")}");
     const QString start = timestamp(item.start);
     const QString end = timestamp(item.end);
 
@@ -179,16 +231,14 @@ QString ASS::render(const std::vector<SubtitleItem>& items, const std::optional<
     }
     const bool glowVisible = glowColourVisible && (zhVisible > 0 || (layout.second && enVisible > 0));
     if (style.glowEnabled && glowVisible) {
-      const QString zh = glowPart(zhPaint(style, measurer), style, layout.chinese);
-      const std::optional<QString> en =
-          layout.second ? std::optional(glowPart(enPaint(style, measurer), style, *layout.second)) : std::nullopt;
-      out += dialogue(layer, start, end, QStringLiteral("Glow"), position + joinedParts(zh, en, secondLanguageFirst));
+      appendDialogue(out, layer, start, end, QLatin1StringView("Glow"), position, Part{zhGlow, layout.chinese},
+                     layout.second ? std::optional(Part{enGlow, *layout.second}) : std::nullopt, secondLanguageFirst,
+                     style.fontSpacing);
       ++layer;
     }
-    const QString zh = mainPart(zhPaint(style, measurer), style, layout.chinese);
-    const std::optional<QString> en =
-        layout.second ? std::optional(mainPart(enPaint(style, measurer), style, *layout.second)) : std::nullopt;
-    out += dialogue(layer, start, end, QString(), position + joinedParts(zh, en, secondLanguageFirst));
+    appendDialogue(out, layer, start, end, QLatin1StringView(), position, Part{zhMain, layout.chinese},
+                   layout.second ? std::optional(Part{enMain, *layout.second}) : std::nullopt, secondLanguageFirst,
+                   style.fontSpacing);
   }
   return out;
 }
@@ -232,6 +282,24 @@ QString ASS::overrideAlpha(bool enabled, double alpha) {
 
 QString ASS::timestamp(double seconds) {
   const std::int64_t cs = roundedTimeUnits(seconds, 100, TimeRoundingRule::toNearestOrAwayFromZero).value_or(0);
+  if (cs >= 0) {
+    // Minutes, seconds and hundredths are then two digits each.
+    const auto two = [](QChar* at, std::int64_t v) {
+      at[0] = QChar(static_cast<char16_t>(u'0' + v / 10));
+      at[1] = QChar(static_cast<char16_t>(u'0' + v % 10));
+    };
+    QString out = QString::number(cs / 360000);
+    const qsizetype at = out.size();
+    out.resize(at + 9);
+    QChar* p = out.data() + at;
+    p[0] = u':';
+    two(p + 1, (cs / 6000) % 60);
+    p[3] = u':';
+    two(p + 4, (cs / 100) % 60);
+    p[6] = u'.';
+    two(p + 7, cs % 100);
+    return out;
+  }
   const std::int64_t hours = cs / 360000;
   const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
   return QString::number(hours) + u':' + two(cs / 6000 - hours * 60) + u':' + two(cs / 100 - (cs / 6000) * 60) + u'.' +

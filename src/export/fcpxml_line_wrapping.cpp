@@ -21,11 +21,58 @@ double scalarWidth(char32_t scalar, int size) {
   return 0.55 * size;
 }
 
-double characterWidth(const QString& character, int size) {
+// The scalars of a piece of text, as forEachScalar reads a QString.
+template <class F>
+void forEachScalarOf(QStringView text, F&& f) {
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t u = text[i].unicode();
+    if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      f(static_cast<char32_t>(QChar::surrogateToUcs4(u, text[i + 1].unicode())));
+      ++i;
+    } else if (QChar::isSurrogate(u)) {
+      f(U'\uFFFD');
+    } else {
+      f(static_cast<char32_t>(u));
+    }
+  }
+}
+
+double characterWidth(QStringView character, int size) {
   double width = 0;
-  forEachScalar(character, [&](char32_t s) { width += scalarWidth(s, size); });
+  forEachScalarOf(character, [&](char32_t s) { width += scalarWidth(s, size); });
   return width;
 }
+
+char32_t firstScalarOf(QStringView character) {
+  char32_t first = 0;
+  bool seen = false;
+  forEachScalarOf(character, [&](char32_t s) {
+    if (!seen) first = s;
+    seen = true;
+  });
+  return first;
+}
+
+// TextUtil::isWhitespaceCharacter of one character.
+bool isWhitespace(QStringView character) {
+  return !character.isEmpty() && TextUtil::isWhitespaceScalar(firstScalarOf(character));
+}
+
+// The characters of a line as boundaries into it: the wrappers look at every
+// character, and a string of each would cost far more than the look.
+class Characters {
+ public:
+  explicit Characters(const QString& text) : text_(text), bounds_(graphemeBoundaries(text)) {}
+  int count() const { return static_cast<int>(bounds_.size()) - 1; }
+  QStringView at(int i) const { return QStringView(text_).mid(bounds_[i], bounds_[i + 1] - bounds_[i]); }
+  // Characters [from, to).
+  QString joined(int from, int to) const { return text_.mid(bounds_[from], bounds_[to] - bounds_[from]); }
+
+ private:
+  const QString& text_;
+  std::vector<int> bounds_;
+};
 
 // Only spaces and tabs, as the wrapper trims.
 QString trimmedSpacesAndTabs(const QString& text) {
@@ -43,7 +90,7 @@ QString joined(const QStringList& characters, int from, int to) {
   return out;
 }
 
-bool isSingle(const QString& character, const char16_t* members) {
+bool isSingle(QStringView character, const char16_t* members) {
   if (character.size() != 1) return false;
   for (const char16_t* m = members; *m != 0; ++m) {
     if (character.front() == QChar(*m)) return true;
@@ -51,11 +98,14 @@ bool isSingle(const QString& character, const char16_t* members) {
   return false;
 }
 
+bool isBreak(QStringView character) { return isSingle(character, u"，。：；、！？ "); }
+bool isClause(QStringView character) { return isSingle(character, u"，；：,;:"); }
+
 // The greedy wrap of one line (steps 2 to 7 of the wrapper).
 QStringList greedyLines(const QString& line, int size, double maxWidth, double fontSpacing,
                         bool preferWordBoundaries) {
-  const QStringList characters = graphemeClusters(line);
-  const int n = static_cast<int>(characters.size());
+  const Characters characters(line);
+  const int n = characters.count();
   if (n == 0) return {QString()};
   QStringList out;
   int start = 0;
@@ -66,19 +116,19 @@ QStringList greedyLines(const QString& line, int size, double maxWidth, double f
     int overflow = -1;
     for (int i = start; i < n; ++i) {
       const double gap = i > start ? fontSpacing : 0;
-      const double w = characterWidth(characters[i], size);
+      const double w = characterWidth(characters.at(i), size);
       if (i > start && width + gap + w > maxWidth) {
         overflow = i;
         break;
       }
       width += gap + w;
-      if (TextUtil::isWhitespaceCharacter(characters[i]) || FCPXMLGenerator::isBreakPunctuation(characters[i])) {
+      if (isWhitespace(characters.at(i)) || isBreak(characters.at(i))) {
         lastBreak = i + 1;
         hasBreak = true;
       }
     }
     if (overflow < 0) {
-      out.append(trimmedSpacesAndTabs(joined(characters, start, n)));
+      out.append(trimmedSpacesAndTabs(characters.joined(start, n)));
       break;
     }
     int cut = overflow;
@@ -90,10 +140,10 @@ QStringList greedyLines(const QString& line, int size, double maxWidth, double f
       }
     }
     cut = std::max(cut, start + 1);
-    const QString piece = trimmedSpacesAndTabs(joined(characters, start, cut));
+    const QString piece = trimmedSpacesAndTabs(characters.joined(start, cut));
     if (!piece.isEmpty()) out.append(piece);
     start = cut;
-    while (start < n && TextUtil::isWhitespaceCharacter(characters[start])) ++start;
+    while (start < n && isWhitespace(characters.at(start))) ++start;
   }
   if (out.isEmpty()) out.append(QString());
   return out;
@@ -101,13 +151,9 @@ QStringList greedyLines(const QString& line, int size, double maxWidth, double f
 
 }  // namespace
 
-bool FCPXMLGenerator::isBreakPunctuation(const QString& character) {
-  return isSingle(character, u"，。：；、！？ ");
-}
+bool FCPXMLGenerator::isBreakPunctuation(const QString& character) { return isBreak(character); }
 
-bool FCPXMLGenerator::isClausePunctuation(const QString& character) {
-  return isSingle(character, u"，；：,;:");
-}
+bool FCPXMLGenerator::isClausePunctuation(const QString& character) { return isClause(character); }
 
 double FCPXMLGenerator::estimatedTextWidth(const QString& text, int size, double fontSpacing) {
   double width = 0;
@@ -157,12 +203,12 @@ QStringList FCPXMLGenerator::wrappedLines(const QString& line, int size, double 
 std::optional<std::pair<QString, QString>> FCPXMLGenerator::balancedPunctuationSplit(const QString& line, int size,
                                                                                      double maxWidth,
                                                                                      double fontSpacing) {
-  const QStringList characters = graphemeClusters(line);
-  const int n = static_cast<int>(characters.size());
+  const Characters characters(line);
+  const int n = characters.count();
   if (n < 12 || !(estimatedTextWidth(line, size, fontSpacing) > 0.52 * maxWidth)) return std::nullopt;
   std::vector<int> candidates;
   for (int i = 0; i < n; ++i) {
-    if (isClausePunctuation(characters[i])) candidates.push_back(i + 1);
+    if (isClause(characters.at(i))) candidates.push_back(i + 1);
   }
   if (candidates.size() < 2) return std::nullopt;
   int best = -1;
@@ -171,8 +217,8 @@ std::optional<std::pair<QString, QString>> FCPXMLGenerator::balancedPunctuationS
     if (best < 0 || std::abs(2 * c - n) < std::abs(2 * best - n)) best = c;
   }
   if (best < 0) return std::nullopt;
-  QString first = trimmedSpacesAndTabs(joined(characters, 0, best));
-  QString second = trimmedSpacesAndTabs(joined(characters, best, n));
+  QString first = trimmedSpacesAndTabs(characters.joined(0, best));
+  QString second = trimmedSpacesAndTabs(characters.joined(best, n));
   if (estimatedTextWidth(first, size, fontSpacing) > maxWidth || estimatedTextWidth(second, size, fontSpacing) > maxWidth)
     return std::nullopt;
   return std::make_pair(std::move(first), std::move(second));

@@ -8,6 +8,8 @@
 #include "platform/text/font_catalogue.h"
 #include "platform/transform/characters.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -65,14 +67,40 @@ int strokeWidthOf(bool on, int base, bool fillEnabled) {
   return fillEnabled ? -width : width;
 }
 
+// fontAttributes of a font name. Every title names the same few fonts, and
+// the installed fonts are indexed once per process, so each thread keeps the
+// answers (forgotten all at once should there ever be many names).
+const QString& rememberedFontAttributes(const QString& font) {
+  thread_local QHash<QString, QString> known;
+  if (const auto it = known.constFind(font); it != known.cend()) return *it;
+  if (known.size() >= 64) known.clear();
+  return *known.insert(font, G::fontAttributes(font));
+}
+
+// Appended piece by piece into one string rather than joined pairwise.
 QString definitionLine(const Definition& d, int kerning) {
-  return QStringLiteral("                <text-style-def id=\"") + G::attributeEscaped(d.id) +
-         QStringLiteral("\"><text-style ") + G::fontAttributes(d.font) + QStringLiteral(" fontSize=\"") +
-         QString::number(d.size) + QStringLiteral("\" kerning=\"") + QString::number(kerning) +
-         QStringLiteral("\" fontColor=\"") + d.fill + QStringLiteral("\" bold=\"0\" strokeColor=\"") + d.stroke +
-         QStringLiteral("\" strokeWidth=\"") + QString::number(d.strokeWidth) + QStringLiteral("\" shadowColor=\"") +
-         d.shadow + QStringLiteral("\" shadowOffset=\"0 0\" shadowBlurRadius=\"") + QString::number(d.blur) +
-         QStringLiteral("\" alignment=\"center\" /></text-style-def>\n");
+  QString out;
+  out.reserve(400);
+  out += QLatin1StringView("                <text-style-def id=\"");
+  out += G::attributeEscaped(d.id);
+  out += QLatin1StringView("\"><text-style ");
+  out += rememberedFontAttributes(d.font);
+  out += QLatin1StringView(" fontSize=\"");
+  out += QString::number(d.size);
+  out += QLatin1StringView("\" kerning=\"");
+  out += QString::number(kerning);
+  out += QLatin1StringView("\" fontColor=\"");
+  out += d.fill;
+  out += QLatin1StringView("\" bold=\"0\" strokeColor=\"");
+  out += d.stroke;
+  out += QLatin1StringView("\" strokeWidth=\"");
+  out += QString::number(d.strokeWidth);
+  out += QLatin1StringView("\" shadowColor=\"");
+  out += d.shadow;
+  out += QLatin1StringView("\" shadowOffset=\"0 0\" shadowBlurRadius=\"");
+  out += QString::number(d.blur);
+  out += QLatin1StringView("\" alignment=\"center\" /></text-style-def>\n");
+  return out;
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <exception>
+#include <future>
+
 namespace vorlane {
 namespace {
 
@@ -52,17 +55,50 @@ void checkBaseName(const QString& baseName) {
                          QStringLiteral("导出文件名“") + baseName + QStringLiteral("”无效：文件名不能为空、不能含“/”"));
 }
 
+// Writes and verifies the files on threads of their own while the caller
+// renders the next ones. Each file waits for the one before it to be written
+// and verified, so the files are still written strictly one after the other,
+// in order, and a failure stops every later file: those pass it on unwritten.
 class Writer {
  public:
   explicit Writer(QStringList& written) : written_(written) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  // Never leaves a file being written behind.
+  ~Writer() { (void)abandon(); }
+
   void operator()(const QString& path, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    replaceFileAtomically(path, [&](const QString& temporary) { writeAndVerifyBytes(temporary, bytes); });
-    written_.push_back(path);
+    QByteArray bytes = text.toUtf8();
+    last_ = std::async(std::launch::async, [previous = last_, path, bytes = std::move(bytes)] {
+              if (previous.valid()) previous.get();
+              replaceFileAtomically(path, [&](const QString& temporary) { writeAndVerifyBytes(temporary, bytes); });
+            }).share();
+    paths_.push_back(path);
+  }
+
+  // Waits until every file is written; passes on the first failure.
+  void finish() {
+    if (last_.valid()) last_.get();
+    written_ += paths_;
+    paths_.clear();
+  }
+
+  // After a failure of the caller's own: waits for the files being written
+  // and returns their failure, which came first, if there was one.
+  std::exception_ptr abandon() noexcept {
+    if (!last_.valid()) return nullptr;
+    try {
+      last_.get();
+    } catch (...) {
+      return std::current_exception();
+    }
+    return nullptr;
   }
 
  private:
   QStringList& written_;
+  QStringList paths_;
+  std::shared_future<void> last_;
 };
 
 FCPXMLGenerator generatorFor(FCPXMLGenerator::Mode mode, const Pipeline::Settings& settings, QString projectName) {
@@ -90,7 +126,8 @@ Pipeline::Outputs Pipeline::export_(const std::vector<SubtitleItem>& items, cons
     return *effectUID;
   };
 
-  // One variant's files in the order SRT, ASS, WebVTT, FCPXML.
+  // One variant's files in the order SRT, ASS, WebVTT, FCPXML. Each text is
+  // rendered while the files before it are being written.
   const auto variant = [&](const Suffixes& names, const std::optional<QStringList>& english, bool first,
                            FCPXMLGenerator::Mode mode, const char16_t* project) {
     if (kinds.srt) write(destination(inputs, names.srt), SRT::render(timeline, english, first));
@@ -103,14 +140,22 @@ Pipeline::Outputs Pipeline::export_(const std::vector<SubtitleItem>& items, cons
       write(destination(inputs, names.fcpxml), generator.generate(timeline, english, uid(), settings.overlays).xml);
     }
   };
-  outputs.srtZhURL = destination(inputs, kChineseOnly.srt);
-  outputs.fcpxmlZhURL = destination(inputs, kChineseOnly.fcpxml);
-  variant(kChineseOnly, std::nullopt, false, FCPXMLGenerator::Mode::zh, u"_纯中文字幕");
-  if (!bilingual(settings, timeline.size())) return outputs;
-  outputs.srtBiURL = destination(inputs, kBilingual.srt);
-  outputs.fcpxmlBiURL = destination(inputs, kBilingual.fcpxml);
-  variant(kBilingual, settings.english, settings.style.secondLanguageOnTop, FCPXMLGenerator::Mode::bilingual,
-          u"_双语字幕");
+  try {
+    outputs.srtZhURL = destination(inputs, kChineseOnly.srt);
+    outputs.fcpxmlZhURL = destination(inputs, kChineseOnly.fcpxml);
+    variant(kChineseOnly, std::nullopt, false, FCPXMLGenerator::Mode::zh, u"_纯中文字幕");
+    if (bilingual(settings, timeline.size())) {
+      outputs.srtBiURL = destination(inputs, kBilingual.srt);
+      outputs.fcpxmlBiURL = destination(inputs, kBilingual.fcpxml);
+      variant(kBilingual, settings.english, settings.style.secondLanguageOnTop, FCPXMLGenerator::Mode::bilingual,
+              u"_双语字幕");
+    }
+    write.finish();
+  } catch (...) {
+    // A file that failed while the next was rendered failed first.
+    if (const std::exception_ptr earlier = write.abandon()) std::rethrow_exception(earlier);
+    throw;
+  }
   return outputs;
 }
 

@@ -115,8 +115,9 @@ std::optional<double> SubtitleFileImporter::cueTime(const QString& side) {
   while (end < side.size() && !side[end].isSpace()) ++end;
   if (end == begin) return std::nullopt;
   QString piece = side.mid(begin, end - begin);
-  const QStringList fields = piece.split(u':');
-  if (fields.size() == 2 && !fields[0].isEmpty() && !fields[1].isEmpty()) piece.prepend(QStringLiteral("00:"));
+  // Two non-empty fields: one colon, neither first nor last.
+  const qsizetype colon = piece.indexOf(u':');
+  if (colon > 0 && colon < piece.size() - 1 && piece.indexOf(u':', colon + 1) < 0) piece.prepend(QStringLiteral("00:"));
   return SubtitleTimecode::parse(piece, 25);
 }
 

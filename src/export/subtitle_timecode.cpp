@@ -3,14 +3,41 @@
 #include <QStringList>
 
 #include <cmath>
+#include <cstdint>
 
 namespace vorlane {
 namespace {
+
+// Digits with an optional fraction ("02", "02.400"), at most 15 digits in
+// all: the integer of the digits divided by a power of ten is one correctly
+// rounded operation on exact values, so it equals the parsed decimal.
+std::optional<double> plainDecimal(const QString& field) {
+  std::int64_t digits = 0;
+  int count = 0;
+  int fraction = -1;  // digits after the point, once one is seen
+  for (const QChar c : field) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+      if (++count > 15) return std::nullopt;
+      digits = digits * 10 + (u - u'0');
+      if (fraction >= 0) ++fraction;
+    } else if (u == u'.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || fraction == 0) return std::nullopt;  // "", ".", "2." are left to the full parser
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double whole = static_cast<double>(digits);
+  return fraction > 0 ? whole / kPowers[fraction] : whole;
+}
 
 // The whole field as a floating-point number; a field with spaces inside or
 // around it does not read.
 std::optional<double> number(const QString& field) {
   if (field.isEmpty()) return std::nullopt;
+  if (const std::optional<double> plain = plainDecimal(field)) return plain;
   for (const QChar c : field)
     if (c.isSpace()) return std::nullopt;
   bool ok = false;

@@ -23,8 +23,8 @@ void putRecord(json& j, const char* key, const std::optional<T>& value) {
   if (value) j[key] = jc::recordJSON(*value, key);
 }
 
-void putItems(json& j, const char* key, const std::optional<std::vector<SubtitleItem>>& value) {
-  if (value) j[key] = sc::recordsJSON(*value, key);
+void putItems(json& j, const char* key, const std::optional<std::vector<SubtitleItem>>& value, bool lists) {
+  if (value) j[key] = lists ? sc::recordsJSON(*value, key) : json::array();
 }
 
 std::vector<std::optional<QString>> optionalStrings(const json& array, const char* key) {
@@ -41,9 +41,7 @@ std::vector<std::optional<QString>> optionalStrings(const json& array, const cha
   return out;
 }
 
-}  // namespace
-
-void to_json(json& j, const ProjectSessionSnapshot& s) {
+void sessionJSON(json& j, const ProjectSessionSnapshot& s, bool lists) {
   j = json::object();
   j["id"] = sc::uuidText(s.id).toStdString();
   putString(j, "projectName", s.projectName);
@@ -61,7 +59,7 @@ void to_json(json& j, const ProjectSessionSnapshot& s) {
   j["followSpeech"] = s.followSpeech;
   j["zhVariant"] = jc::toJSON(s.zhVariant);
   j["dialectOutput"] = jc::toJSON(s.dialectOutput);
-  j["items"] = sc::recordsJSON(s.items, "items");
+  j["items"] = lists ? sc::recordsJSON(s.items, "items") : json::array();
   putRecord(j, "report", s.report);
   j["style"] = jc::recordJSON(s.style, "style");
   j["previewFrameTime"] = jc::finite(s.previewFrameTime, "previewFrameTime");
@@ -71,17 +69,27 @@ void to_json(json& j, const ProjectSessionSnapshot& s) {
   j["targetLanguage"] = jc::toJSON(s.targetLanguage);
   if (s.autoTranslateAfterChineseConfirmation)
     j["autoTranslateAfterChineseConfirmation"] = *s.autoTranslateAfterChineseConfirmation;
-  j["cachedWords"] = sc::recordsJSON(s.cachedWords, "cachedWords");
+  j["cachedWords"] = lists ? sc::recordsJSON(s.cachedWords, "cachedWords") : json::array();
   j["alignMode"] = jc::toJSON(s.alignMode);
   putString(j, "recognizedScriptText", s.recognizedScriptText);
   putRecord(j, "mediaInfo", s.mediaInfo);
-  putItems(j, "reviewDraftItems", s.reviewDraftItems);
+  putItems(j, "reviewDraftItems", s.reviewDraftItems, lists);
   if (s.reviewDraftSourceIndices) j["reviewDraftSourceIndices"] = *s.reviewDraftSourceIndices;
-  putItems(j, "rawRecognitionItems", s.rawRecognitionItems);
-  putItems(j, "strictReviewedItems", s.strictReviewedItems);
-  putItems(j, "semanticSegmentedItems", s.semanticSegmentedItems);
+  putItems(j, "rawRecognitionItems", s.rawRecognitionItems, lists);
+  putItems(j, "strictReviewedItems", s.strictReviewedItems, lists);
+  putItems(j, "semanticSegmentedItems", s.semanticSegmentedItems, lists);
   j["updatedAt"] = sc::formatDate(s.updatedAt).toStdString();
-  putRecord(j, "recognitionCheckpoint", s.recognitionCheckpoint);
+  if (s.recognitionCheckpoint) {
+    if (lists) {
+      j["recognitionCheckpoint"] = jc::recordJSON(*s.recognitionCheckpoint, "recognitionCheckpoint");
+    } else {
+      try {
+        j["recognitionCheckpoint"] = checkpointJSONWithoutLists(*s.recognitionCheckpoint);
+      } catch (const JSONCodingError& e) {
+        throw e.inside("recognitionCheckpoint");
+      }
+    }
+  }
   putRecord(j, "importedSubtitle", s.importedSubtitle);
   if (s.reviewDraftTranslationSources) {
     json sources = json::array();
@@ -89,7 +97,17 @@ void to_json(json& j, const ProjectSessionSnapshot& s) {
       sources.push_back(source ? json(source->toStdString()) : json(nullptr));
     j["reviewDraftTranslationSources"] = std::move(sources);
   }
-  putItems(j, "overlayItems", s.overlayItems);
+  putItems(j, "overlayItems", s.overlayItems, lists);
+}
+
+}  // namespace
+
+void to_json(json& j, const ProjectSessionSnapshot& s) { sessionJSON(j, s, true); }
+
+json sessionJSONWithoutLists(const ProjectSessionSnapshot& s) {
+  json j;
+  sessionJSON(j, s, false);
+  return j;
 }
 
 void from_json(const json& j, ProjectSessionSnapshot& s) {

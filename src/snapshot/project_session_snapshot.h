@@ -70,5 +70,9 @@ struct ProjectSessionSnapshot {
 // identifiers as upper-case UUID text (read in either case).
 void to_json(nlohmann::json& j, const ProjectSessionSnapshot& session);
 void from_json(const nlohmann::json& j, ProjectSessionSnapshot& session);
+// As to_json, with every line list and word list of the task and of its
+// checkpoint written as an empty array: for a writer that writes those
+// lists itself.
+nlohmann::json sessionJSONWithoutLists(const ProjectSessionSnapshot& session);
 
 }  // namespace vorlane

@@ -198,19 +198,24 @@ void ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QStrin
   for (const std::string& field : replaceUnwritableValues(snapshot))
     qCWarning(lcProjectSnapshots).noquote()
         << QStringLiteral("Vorlane 项目快照含无效数值，已按 0 或省略保存: %1").arg(QString::fromStdString(field));
-  QByteArray bytes;
+  // The encoded pieces are written one after the other: the file's bytes
+  // are encode()'s, without holding them joined as well.
+  std::vector<std::string> pieces;
   try {
-    bytes = encode(snapshot);
+    pieces = workspace_codec::encodePieces(snapshot);
   } catch (const std::exception& e) {
     return fail(errorText(e));
   }
 
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return fail(error);
+  for (const std::string& piece : pieces) {
+    const qint64 size = static_cast<qint64>(piece.size());
+    if (file.write(piece.data(), size) != size) {
+      const QString error = file.errorString();
+      file.cancelWriting();
+      return fail(error);
+    }
   }
   if (!file.commit()) return fail(file.errorString());
   std::lock_guard lock(mutex_);

@@ -20,15 +20,27 @@ void from_json(const json& j, RecognitionCheckpoint::SpeechRegion& region) {
   region.end = jc::requireNumber(j, "end");
 }
 
-void to_json(json& j, const RecognitionCheckpoint& c) {
+namespace {
+
+void checkpointJSON(json& j, const RecognitionCheckpoint& c, bool lists) {
   j = json::object();
   j["identity"] = jc::toJSON(c.identity);
   j["requestID"] = jc::toJSON(c.requestID);
-  j["items"] = sc::recordsJSON(c.items, "items");
+  j["items"] = lists ? sc::recordsJSON(c.items, "items") : json::array();
   j["report"] = jc::recordJSON(c.report, "report");
-  j["words"] = sc::recordsJSON(c.words, "words");
+  j["words"] = lists ? sc::recordsJSON(c.words, "words") : json::array();
   j["mediaInfo"] = jc::recordJSON(c.mediaInfo, "mediaInfo");
   if (c.speechRegions) j["speechRegions"] = sc::recordsJSON(*c.speechRegions, "speechRegions");
+}
+
+}  // namespace
+
+void to_json(json& j, const RecognitionCheckpoint& c) { checkpointJSON(j, c, true); }
+
+json checkpointJSONWithoutLists(const RecognitionCheckpoint& c) {
+  json j;
+  checkpointJSON(j, c, false);
+  return j;
 }
 
 void from_json(const json& j, RecognitionCheckpoint& c) {

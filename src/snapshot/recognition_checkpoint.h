@@ -39,5 +39,7 @@ void from_json(const nlohmann::json& j, RecognitionCheckpoint::SpeechRegion& reg
 // JSON: every field under its own name, all required but "speechRegions".
 void to_json(nlohmann::json& j, const RecognitionCheckpoint& checkpoint);
 void from_json(const nlohmann::json& j, RecognitionCheckpoint& checkpoint);
+// As to_json, with "items" and "words" written as empty arrays.
+nlohmann::json checkpointJSONWithoutLists(const RecognitionCheckpoint& checkpoint);
 
 }  // namespace vorlane

@@ -2,6 +2,8 @@
 
 #include "core/json_coding.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -47,7 +49,8 @@ std::string elementPath(size_t i) { return "sessions[" + std::to_string(i) + "]"
 
 // Appends text with every "/" as "\/". Outside strings JSON has no "/", so
 // this is exact.
-void appendEscapingSlashes(QByteArray& out, std::string_view text) {
+template <class Out>
+void appendEscapingSlashes(Out& out, std::string_view text) {
   const char* at = text.data();
   const char* const end = at + text.size();
   while (at < end) {
@@ -316,13 +319,283 @@ void checkVersion(const json& root, std::optional<int>* newerVersion) {
   }
 }
 
+// The line and word lists of a task are most of the file. They are written
+// here straight into the text rather than through a JSON tree, which for
+// them costs several times the text itself. The bytes are the ones the tree
+// would dump: keys in byte order, numbers as the library writes them, strings
+// escaped as it escapes them. A line with a style of its own or character
+// styles is dumped through the tree. A value this writer cannot write (not
+// finite, or text that is not UTF-8) makes it give up on the task, which is
+// then dumped through the tree whole, so a failure is reported as before.
+// Every "/" is written as "\/" as it goes (see encode).
+class ListWriter {
+ public:
+  explicit ListWriter(std::string& out) : out_(out) {}
+
+  bool words(const std::vector<TimedWord>& words) {
+    out_ += '[';
+    for (size_t i = 0; i < words.size(); ++i) {
+      const TimedWord& w = words[i];
+      if (i > 0) out_ += ',';
+      out_ += '{';
+      if (w.confidence) {
+        out_ += "\"confidence\":";
+        if (!number(*w.confidence)) return false;
+        out_ += ',';
+      }
+      out_ += "\"end\":";
+      if (!number(w.end)) return false;
+      out_ += ",\"start\":";
+      if (!number(w.start)) return false;
+      out_ += ",\"text\":";
+      if (!string(w.text)) return false;
+      out_ += '}';
+    }
+    out_ += ']';
+    return true;
+  }
+
+  bool items(const std::vector<SubtitleItem>& items) {
+    out_ += '[';
+    for (size_t i = 0; i < items.size(); ++i) {
+      const SubtitleItem& item = items[i];
+      if (i > 0) out_ += ',';
+      if (item.styleOverride || !item.charStyles.empty()) {
+        appendEscapingSlashes(out_, json(item).dump());
+        continue;
+      }
+      out_ += "{\"end\":";
+      if (!number(item.end)) return false;
+      if (item.isOverlay) out_ += ",\"isOverlay\":true";
+      out_ += ",\"start\":";
+      if (!number(item.start)) return false;
+      out_ += ",\"text\":";
+      if (!string(item.text)) return false;
+      if (item.track != 2) {
+        out_ += ",\"track\":";
+        out_ += std::to_string(item.track);
+      }
+      out_ += '}';
+    }
+    out_ += ']';
+    return true;
+  }
+
+ private:
+  bool number(double value) {
+    if (!std::isfinite(value)) return false;
+    // The JSON writer's own conversion, into the room it asks for.
+    constexpr size_t kRoom = 64;
+    const size_t at = out_.size();
+    out_.resize(at + kRoom);
+    char* end = nlohmann::detail::to_chars(out_.data() + at, out_.data() + at + kRoom, value);
+    out_.resize(static_cast<size_t>(end - out_.data()));
+    return true;
+  }
+
+  // The UTF-8 of the text, escaped. UTF-16 that is not well formed (a lone
+  // surrogate) goes through Qt's own conversion and the checks the JSON
+  // writer makes.
+  bool string(const QString& text) {
+    const qsizetype at = static_cast<qsizetype>(out_.size());
+    // At most six bytes per unit (a control character as \u00XX) and the quotes.
+    out_.resize(out_.size() + 6 * static_cast<size_t>(text.size()) + 2);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = u + text.size();
+    while (u < end) {
+      const char16_t c = *u++;
+      if (c < 0x80) {
+        p = ascii(p, static_cast<char>(c));
+      } else if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c < 0xD800 || c > 0xDFFF) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (c & 0x3F));
+      } else if (c <= 0xDBFF && u < end && *u >= 0xDC00 && *u <= 0xDFFF) {
+        const char32_t s = 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (*u++ - 0xDC00);
+        *p++ = static_cast<char>(0xF0 | (s >> 18));
+        *p++ = static_cast<char>(0x80 | ((s >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((s >> 6) & 0x3F));
+        *p++ = static_cast<char>(0x80 | (s & 0x3F));
+      } else {
+        out_.resize(static_cast<size_t>(at));
+        return converted(text);
+      }
+    }
+    *p++ = '"';
+    out_.resize(static_cast<size_t>(p - out_.data()));
+    return true;
+  }
+
+  bool converted(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    if (!isValidUTF8(utf8)) return false;
+    const size_t at = out_.size();
+    out_.resize(at + 6 * static_cast<size_t>(utf8.size()) + 2);
+    char* p = out_.data() + at;
+    *p++ = '"';
+    for (const char c : utf8) p = static_cast<unsigned char>(c) < 0x80 ? ascii(p, c) : (*p = c, p + 1);
+    *p++ = '"';
+    out_.resize(static_cast<size_t>(p - out_.data()));
+    return true;
+  }
+
+  // One ASCII character, escaped as the JSON writer escapes it.
+  static char* ascii(char* p, char c) {
+    switch (c) {
+      case '\b': *p++ = '\\'; *p++ = 'b'; return p;
+      case '\t': *p++ = '\\'; *p++ = 't'; return p;
+      case '\n': *p++ = '\\'; *p++ = 'n'; return p;
+      case '\f': *p++ = '\\'; *p++ = 'f'; return p;
+      case '\r': *p++ = '\\'; *p++ = 'r'; return p;
+      case '"': *p++ = '\\'; *p++ = '"'; return p;
+      case '\\': *p++ = '\\'; *p++ = '\\'; return p;
+      case '/': *p++ = '\\'; *p++ = '/'; return p;
+      default: break;
+    }
+    if (static_cast<unsigned char>(c) <= 0x1F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      *p++ = '\\';
+      *p++ = 'u';
+      *p++ = '0';
+      *p++ = '0';
+      *p++ = kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      *p++ = kHex[static_cast<unsigned char>(c) & 0xF];
+      return p;
+    }
+    *p++ = c;
+    return p;
+  }
+
+  // Well-formed UTF-8 as the JSON writer accepts it: no overlong forms, no
+  // surrogates, nothing above U+10FFFF.
+  static bool isValidUTF8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+      const unsigned char b = *p;
+      if (b < 0x80) {
+        ++p;
+        continue;
+      }
+      int extra = 0;
+      unsigned char low = 0x80;
+      unsigned char high = 0xBF;
+      if (b >= 0xC2 && b <= 0xDF) {
+        extra = 1;
+      } else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+      } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+      } else {
+        return false;
+      }
+      if (end - p <= extra) return false;
+      if (p[1] < low || p[1] > high) return false;
+      for (int k = 2; k <= extra; ++k) {
+        if (p[k] < 0x80 || p[k] > 0xBF) return false;
+      }
+      p += extra + 1;
+    }
+    return true;
+  }
+
+  std::string& out_;
+};
+
+// An object of the tree written key by key, each value dumped, except those
+// `special` writes itself (it returns nothing for a key it leaves alone, or
+// whether it could write the value).
+template <class Special>
+bool writeObject(std::string& out, const json& object, Special special) {
+  out += '{';
+  bool first = true;
+  for (const auto& [key, value] : object.items()) {
+    if (!first) out += ',';
+    first = false;
+    appendEscapingSlashes(out, json(key).dump());
+    out += ':';
+    const std::optional<bool> written = special(key, value);
+    if (!written) {
+      appendEscapingSlashes(out, value.dump());
+    } else if (!*written) {
+      return false;
+    }
+  }
+  out += '}';
+  return true;
+}
+
+// The text of one task with its slashes escaped, or none when the list writer gave up on it (or a
+// value failed to be written: the tree's dump then reports it as always).
+std::optional<std::string> sessionText(const ProjectSessionSnapshot& s, bool comma) try {
+  const json tree = sessionJSONWithoutLists(s);
+  std::string out;
+  size_t lines = s.items.size() + s.cachedWords.size();
+  for (const auto* list : {&s.reviewDraftItems, &s.rawRecognitionItems, &s.strictReviewedItems,
+                           &s.semanticSegmentedItems, &s.overlayItems})
+    if (*list) lines += (*list)->size();
+  if (s.recognitionCheckpoint) lines += s.recognitionCheckpoint->items.size() + s.recognitionCheckpoint->words.size();
+  // About the longest a line or word takes, so the text is rarely moved while it grows.
+  out.reserve(4096 + lines * 96);
+  if (comma) out += ',';
+  ListWriter lists(out);
+  const auto optionalItems = [&](const std::optional<std::vector<SubtitleItem>>& list) {
+    return list ? lists.items(*list) : false;
+  };
+  const bool written = writeObject(out, tree, [&](const std::string& key, const json& value) -> std::optional<bool> {
+    if (key == "items") return lists.items(s.items);
+    if (key == "cachedWords") return lists.words(s.cachedWords);
+    if (key == "reviewDraftItems") return optionalItems(s.reviewDraftItems);
+    if (key == "rawRecognitionItems") return optionalItems(s.rawRecognitionItems);
+    if (key == "strictReviewedItems") return optionalItems(s.strictReviewedItems);
+    if (key == "semanticSegmentedItems") return optionalItems(s.semanticSegmentedItems);
+    if (key == "overlayItems") return optionalItems(s.overlayItems);
+    if (key == "recognitionCheckpoint" && s.recognitionCheckpoint) {
+      const RecognitionCheckpoint& c = *s.recognitionCheckpoint;
+      return writeObject(out, value, [&](const std::string& inner, const json&) -> std::optional<bool> {
+        if (inner == "items") return lists.items(c.items);
+        if (inner == "words") return lists.words(c.words);
+        return std::nullopt;
+      });
+    }
+    return std::nullopt;
+  });
+  if (!written) return std::nullopt;
+  return out;
+} catch (const JSONCodingError&) {
+  return std::nullopt;
+} catch (const json::exception&) {
+  return std::nullopt;
+}
+
 }  // namespace
 
-QByteArray encode(const ProjectWorkspaceSnapshot& snapshot) {
-  std::vector<std::string> sessions(snapshot.sessions.size());
-  forEachInParallel(sessions.size(), [&](size_t i) {
+std::vector<std::string> encodePieces(const ProjectWorkspaceSnapshot& snapshot) {
+  // The root's opening, then each task (a comma before all but the first),
+  // then the root's close.
+  std::vector<std::string> pieces(snapshot.sessions.size() + 2);
+  std::string* const sessions = pieces.data() + 1;
+  forEachInParallel(snapshot.sessions.size(), [&](size_t i) {
     try {
-      sessions[i] = json(snapshot.sessions[i]).dump();
+      // Each task's text is finished here, its slashes escaped, so that
+      // joining them is a copy.
+      if (std::optional<std::string> text = sessionText(snapshot.sessions[i], i > 0)) {
+        sessions[i] = *std::move(text);
+      } else {
+        const std::string tree = json(snapshot.sessions[i]).dump();
+        sessions[i].reserve(tree.size() + tree.size() / 16 + 1);
+        if (i > 0) sessions[i] += ',';
+        appendEscapingSlashes(sessions[i], tree);
+      }
     } catch (const JSONCodingError& e) {
       throw e.inside(elementPath(i));
     }
@@ -337,16 +610,18 @@ QByteArray encode(const ProjectWorkspaceSnapshot& snapshot) {
   static constexpr std::string_view kEmpty = "\"sessions\":[]";
   const size_t at = rootText.find(kEmpty);
 
-  size_t total = rootText.size();
-  for (const std::string& s : sessions) total += s.size() + s.size() / 16 + 1;
+  appendEscapingSlashes(pieces.front(), std::string_view(rootText).substr(0, at + kEmpty.size() - 1));
+  appendEscapingSlashes(pieces.back(), std::string_view(rootText).substr(at + kEmpty.size() - 1));
+  return pieces;
+}
+
+QByteArray encode(const ProjectWorkspaceSnapshot& snapshot) {
+  const std::vector<std::string> pieces = encodePieces(snapshot);
+  size_t total = 0;
+  for (const std::string& piece : pieces) total += piece.size();
   QByteArray out;
   out.reserve(static_cast<qsizetype>(total));
-  appendEscapingSlashes(out, std::string_view(rootText).substr(0, at + kEmpty.size() - 1));
-  for (size_t i = 0; i < sessions.size(); ++i) {
-    if (i > 0) out.append(',');
-    appendEscapingSlashes(out, sessions[i]);
-  }
-  appendEscapingSlashes(out, std::string_view(rootText).substr(at + kEmpty.size() - 1));
+  for (const std::string& piece : pieces) out.append(piece.data(), static_cast<qsizetype>(piece.size()));
   return out;
 }
 

@@ -162,6 +162,19 @@ TEST(SubtitleTimecode, Parse) {
   }
 }
 
+// Plain digits are read without the general number parser; they must give
+// the very same number it gives.
+TEST(SubtitleTimecode, SecondsReadToTheNumberOfTheirDecimalText) {
+  for (const QString& field : {u"02,400"_s, u"59.999"_s, u"07"_s, u".5"_s, u"0.1"_s, u"33.3333333333333"_s,
+                               u"1.23456789012345678"_s, u"2."_s, u"12,345"_s, u"0.000000000000001"_s}) {
+    QString decimal = field;
+    decimal.replace(u',', u'.');
+    const auto got = SubtitleTimecode::parse(u"00:00:"_s + field, 25);
+    ASSERT_TRUE(got) << field.toStdString();
+    EXPECT_EQ(*got, decimal.toDouble()) << field.toStdString();
+  }
+}
+
 TEST(SRTParse, LenientCues) {
   const QString text =
       u"1\r\n 00:00:01,000 --> 00:00:02,000 \r\n 你好 \r\nHello\r\nWorld\r\n\r\n"

@@ -10,6 +10,8 @@
 #include <QTimeZone>
 
 #include <functional>
+#include <iterator>
+#include <limits>
 
 namespace vorlane {
 namespace {
@@ -40,6 +42,75 @@ TEST(WorkspaceSnapshotFile, TheGoldenWorkspaceEncodesToItsBytesAndReadsBackEqual
   EXPECT_FALSE(read.sessions[1].recognitionCheckpoint->speechRegions.has_value());
   EXPECT_EQ(a.script->bookmark, QByteArray("\x00\x01\x02", 3));
   EXPECT_EQ(a.projectName, QStringLiteral("访谈 01/终稿"));
+}
+
+// The line and word lists are written without a JSON tree; their bytes must
+// still be the tree's, for every number, text and optional key.
+TEST(WorkspaceSnapshotFile, LineAndWordListsAreWrittenAsTheJSONTreeWritesThem) {
+  ProjectWorkspaceSnapshot w = test::goldenWorkspace();
+  const QString texts[] = {QStringLiteral("引号\"反斜杠\\斜杠/"), QStringLiteral("\b\t\n\f\r\x01\x1f\x7f"),
+                           QString(QChar(0)) + QStringLiteral("尾"), QStringLiteral("😀 e\u0301"),
+                           QString(QChar(0xD800)) + QStringLiteral("孤"), QString()};
+  const double numbers[] = {-0.0, 0.0, 0.1, 3.0, 1e21, 1e-7, 5e-324, 1.7976931348623157e308, -123456.789, 7199.712};
+  ProjectSessionSnapshot& s = w.sessions[0];
+  s.items.clear();
+  s.cachedWords.clear();
+  for (size_t i = 0; i < 40; ++i) {
+    const QString& t = texts[i % std::size(texts)];
+    const double a = numbers[i % std::size(numbers)];
+    const double b = numbers[(i * 7 + 3) % std::size(numbers)];
+    SubtitleItem item(t, a, b);
+    item.isOverlay = i % 3 == 0;
+    item.track = static_cast<int>(i % 5) - 1;  // -1 to 3, 2 left out
+    if (i % 11 == 4) item.styleOverride = FCPXMLGenerator::Style();
+    if (i % 13 == 6) item.charStyles = {CharStyleSpan(0, 1, 1.5, FCPXMLGenerator::FontColor(1, 0, 0, 1))};
+    s.items.push_back(item);
+    s.cachedWords.emplace_back(t, b, a, i % 4 == 0 ? std::nullopt : std::optional<double>(numbers[i % 9]));
+  }
+  s.reviewDraftItems = s.items;
+  s.rawRecognitionItems = std::vector<SubtitleItem>{};
+  s.strictReviewedItems = std::nullopt;
+  s.overlayItems = std::vector<SubtitleItem>(s.items.begin(), s.items.begin() + 3);
+  ASSERT_TRUE(s.recognitionCheckpoint);
+  s.recognitionCheckpoint->items = s.items;
+  s.recognitionCheckpoint->words = s.cachedWords;
+
+  std::string tree = json(w).dump();
+  std::string expected;
+  for (const char c : tree) expected += c == '/' ? std::string("\\/") : std::string(1, c);
+  EXPECT_EQ(text(ProjectSnapshotStore::encode(w)), expected);
+}
+
+// A value the file cannot hold is named the same way wherever it lies.
+TEST(WorkspaceSnapshotFile, ANonFiniteNumberInAListIsNamedByItsPath) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::pair<std::function<void(ProjectWorkspaceSnapshot&)>, std::string>> cases = {
+      {[&](ProjectWorkspaceSnapshot& w) { w.sessions[0].items[1].end = nan; }, "sessions[0].items[1].end"},
+      {[&](ProjectWorkspaceSnapshot& w) { w.sessions[1].cachedWords.at(0).confidence = nan; },
+       "sessions[1].cachedWords[0].confidence"},
+      {[&](ProjectWorkspaceSnapshot& w) { w.sessions[0].recognitionCheckpoint->words.at(0).start = nan; },
+       "sessions[0].recognitionCheckpoint.words[0].start"},
+      // The first failure in field order: "items" comes before "previewFrameTime" in the record.
+      {[&](ProjectWorkspaceSnapshot& w) {
+         w.sessions[0].previewFrameTime = nan;
+         w.sessions[0].items[0].start = nan;
+       },
+       "sessions[0].items[0].start"},
+  };
+  for (const auto& [edit, path] : cases) {
+    ProjectWorkspaceSnapshot w = test::goldenWorkspace();
+    if (w.sessions[1].cachedWords.empty()) w.sessions[1].cachedWords.emplace_back(QStringLiteral("词"), 0, 1);
+    if (w.sessions[0].recognitionCheckpoint->words.empty())
+      w.sessions[0].recognitionCheckpoint->words.emplace_back(QStringLiteral("词"), 0, 1);
+    edit(w);
+    try {
+      (void)ProjectSnapshotStore::encode(w);
+      ADD_FAILURE() << path << " was written";
+    } catch (const JSONCodingError& e) {
+      EXPECT_EQ(e.problem(), JSONCodingError::Problem::nonFiniteNumber) << path;
+      EXPECT_EQ(e.path(), path);
+    }
+  }
 }
 
 TEST(WorkspaceSnapshotFile, AWorkspaceWithoutTasksEncodesAndReadsBack) {

@@ -38,12 +38,16 @@ constexpr bool standsAlone(char16_t u) {
 
 // Text made only of such units has one character per unit, so the (much
 // slower) break iterator can be skipped; most subtitle lines qualify.
+}  // namespace
+
 bool isOneUnitPerCharacter(const QString& text) {
   for (QChar c : text) {
     if (!standsAlone(c.unicode())) return false;
   }
   return true;
 }
+
+namespace {
 
 template <class F>
 void forEachBoundary(const QString& text, F&& onBoundary) {
@@ -134,17 +138,26 @@ bool isCharacterBoundary(const QString& text, int pos) {
   return boundary;
 }
 
-// The first or last unit is compared before the whole: the word lists these
-// run over mostly differ there, and a full comparison is much dearer.
-bool hasCharacterPrefix(const QString& text, const QString& prefix) {
-  if (!prefix.isEmpty() && (text.size() < prefix.size() || text.front() != prefix.front())) return false;
+bool joinsOnCharacterBoundary(const QString& left, const QString& right) {
+  if (left.isEmpty() || right.isEmpty()) return true;
+  const char16_t before = left.back().unicode();
+  const char16_t after = right.front().unicode();
+  if (before == u'\r') return after != u'\n';
+  if (standsAlone(before) && standsAlone(after)) return true;
+  return isCharacterBoundary(left + right, static_cast<int>(left.size()));
+}
+
+namespace characters_detail {
+
+bool startsOnBoundary(const QString& text, const QString& prefix) {
   return text.startsWith(prefix) && isCharacterBoundary(text, static_cast<int>(prefix.size()));
 }
 
-bool hasCharacterSuffix(const QString& text, const QString& suffix) {
-  if (!suffix.isEmpty() && (text.size() < suffix.size() || text.back() != suffix.back())) return false;
+bool endsOnBoundary(const QString& text, const QString& suffix) {
   return text.endsWith(suffix) && isCharacterBoundary(text, static_cast<int>(text.size() - suffix.size()));
 }
+
+}  // namespace characters_detail
 
 std::vector<char32_t> unicodeScalars(const QString& text) {
   std::vector<char32_t> out;

@@ -17,6 +17,10 @@ QStringList graphemeClusters(const QString& text);
 // The number of characters of the text.
 int characterCount(const QString& text);
 
+// Every UTF-16 unit of the text is a character of its own, as in most
+// Chinese subtitle lines (false may still mean one unit per character).
+bool isOneUnitPerCharacter(const QString& text);
+
 // UTF-16 positions of the character boundaries: 0, the end of the first
 // character, ..., text.size(); characterCount(text) + 1 entries.
 std::vector<int> graphemeBoundaries(const QString& text);
@@ -28,11 +32,28 @@ QString leadingCharacters(const QString& text, int n);
 // text.size() always are; positions outside the text are not).
 bool isCharacterBoundary(const QString& text, int pos);
 
+namespace characters_detail {
+bool startsOnBoundary(const QString& text, const QString& prefix);
+bool endsOnBoundary(const QString& text, const QString& suffix);
+}  // namespace characters_detail
+
+// A character boundary lies between left and right once they are joined
+// (always when either is empty).
+bool joinsOnCharacterBoundary(const QString& left, const QString& right);
+
 // text starts with prefix and the prefix ends on a character boundary, so
 // "e" is not a prefix of "e\u0301" (é written with a combining accent).
-bool hasCharacterPrefix(const QString& text, const QString& prefix);
+// The first or last unit is compared here, before any call: the word lists
+// these run over mostly differ there, and a full comparison is much dearer.
+inline bool hasCharacterPrefix(const QString& text, const QString& prefix) {
+  if (!prefix.isEmpty() && (text.size() < prefix.size() || text.front() != prefix.front())) return false;
+  return characters_detail::startsOnBoundary(text, prefix);
+}
 // text ends with suffix and the suffix starts on a character boundary.
-bool hasCharacterSuffix(const QString& text, const QString& suffix);
+inline bool hasCharacterSuffix(const QString& text, const QString& suffix) {
+  if (!suffix.isEmpty() && (text.size() < suffix.size() || text.back() != suffix.back())) return false;
+  return characters_detail::endsOnBoundary(text, suffix);
+}
 
 // The Unicode scalars of the text; an unpaired surrogate yields U+FFFD.
 std::vector<char32_t> unicodeScalars(const QString& text);

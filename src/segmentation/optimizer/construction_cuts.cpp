@@ -100,7 +100,8 @@ std::optional<int> timeWordOrLianCut(Sentence& s) {
   static const QStringList timeWords = wordList(u"早晨 清晨 中午 下午 傍晚 晚上");
   for (const int b : s.semanticBoundaries()) {
     const QString r = s.right(b);
-    if (!startsWithAny(r, timeWords) && !lianPattern().lookingAt(r)) continue;
+    // The 连 pattern is anchored at its first character.
+    if (!startsWithAny(r, timeWords) && !(r.startsWith(u'连') && lianPattern().lookingAt(r))) continue;
     if (!s.incompleteLeft(b) && s.legal(b)) return b;
   }
   return std::nullopt;

@@ -165,6 +165,21 @@ const CompiledPattern& numericUnitPattern() {
   return pattern;
 }
 
+namespace {
+
+// numericUnitPattern() can find a match in the text: it ends with a digit,
+// a numeral or a unit's last character, or with a line end, before which "$"
+// also matches. Anything else is known not to match without running it.
+bool mayEndWithNumericUnit(const QString& text) {
+  if (text.isEmpty()) return false;
+  const char16_t u = text.back().unicode();
+  if (u >= u'0' && u <= u'9') return true;
+  if (QStringView(u"一二三四五六七八九十百千万亿年月日元度秒钟时").contains(QChar(u))) return true;
+  return (u >= u'\n' && u <= u'\r') || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+}  // namespace
+
 bool isAcceptableBreak(const QString& text, int offset) {
   using namespace WordBreaker;
   if (!isLegalBoundary(text, offset)) return false;
@@ -178,7 +193,7 @@ bool isAcceptableBreak(const QString& text, int offset) {
   if (isNumberCharacter(lastCharacter(l)) && startsWithAny(r, unitWords())) return false;
   if (endsWithAny(l, unitWords()) && startsWithAny(r, rangeWords())) return false;
   if (endsWithAny(l, openSubordinators())) return false;
-  if (numericUnitPattern().isValid() && numericUnitPattern().find(l)) {
+  if (mayEndWithNumericUnit(l) && numericUnitPattern().isValid() && numericUnitPattern().find(l)) {
     if (startsWithAny(r, rangeLinksAfterNumeral())) return false;
     if (startsWithAny(r, approximatorsAfterNumeral())) return false;
   }

@@ -71,17 +71,31 @@ constexpr std::array<std::pair<char16_t, char16_t>, 9> kBracketPairs{{
     {u'[', u']'},
 }};
 
-// Runs of ASCII letters, digits, underscores or hyphens at the end / start.
+// A run of ASCII letters, digits, underscores or hyphens at the end.
 const QRegularExpression& trailingWordRun() {
   static const QRegularExpression re(QStringLiteral("[A-Za-z0-9_-]+$"));
   return re;
 }
-const QRegularExpression& leadingWordRun() {
-  static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]+"));
-  return re;
-}
 
 bool isNounTag(std::optional<LexicalClass> tag) { return tag == LexicalClass::noun; }
+
+bool isWordRunUnit(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'-';
+}
+
+// trailingWordRun() matches the text. Decided on the last unit unless that
+// is a line break, before which "$" may also match; those go to the pattern.
+bool endsWithWordRun(const QString& text) {
+  if (text.isEmpty()) return false;
+  const char16_t last = text.back().unicode();
+  if (isWordRunUnit(QChar(last))) return true;
+  const bool lineBreak = (last >= u'\n' && last <= u'\r') || last == 0x85 || last == 0x2028 || last == 0x2029;
+  return lineBreak && trailingWordRun().isValid() && trailingWordRun().match(text).hasMatch();
+}
+
+// A run of ASCII letters, digits, underscores or hyphens at the start.
+bool beginsWithWordRun(const QString& text) { return !text.isEmpty() && isWordRunUnit(text.front()); }
 
 }  // namespace
 
@@ -159,11 +173,22 @@ CutSurroundings CutSurroundings::of(const QString& left, const QString& right) {
   s.leftBeginsWithZai = hasCharacterPrefix(leftEdge, QStringLiteral("在"));
   s.leftHasLocative = containsAny(leftEdge, locativePostpositions());
   s.leftHasNaXie = left.contains(QStringLiteral("那些"));
-  s.rightEnumerationCommas = static_cast<int>(right.count(u'、'));
-  for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
-    s.leftOpening[i] = static_cast<int>(left.count(QChar(kBracketPairs[i].first)));
-    s.leftClosing[i] = static_cast<int>(left.count(QChar(kBracketPairs[i].second)));
-    s.rightHasClosing[i] = right.contains(QChar(kBracketPairs[i].second));
+  // One pass over each side for all the marks counted.
+  for (const QChar c : left) {
+    const char16_t u = c.unicode();
+    if (u >= 0x4E00 && u <= 0x9FFF) continue;  // no ideograph is a mark
+    for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
+      if (u == kBracketPairs[i].first) ++s.leftOpening[i];
+      if (u == kBracketPairs[i].second) ++s.leftClosing[i];
+    }
+  }
+  for (const QChar c : right) {
+    const char16_t u = c.unicode();
+    if (u >= 0x4E00 && u <= 0x9FFF) continue;
+    if (u == u'、') ++s.rightEnumerationCommas;
+    for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
+      if (u == kBracketPairs[i].second) s.rightHasClosing[i] = true;
+    }
   }
   return s;
 }
@@ -183,7 +208,7 @@ bool isLegalBoundary(const CutSurroundings& s) {
   if (isOneOf(before, kDisposalMarkers)) return false;
   if (isOneOf(after, suffixCharacterSet())) return false;
   if (isNumeral(before) && isOneOf(after, kMeasureWordsAfterNumerals)) return false;
-  if (unsplittableTwoCharacterWords().contains(before.toString() + after.toString())) return false;
+  if (containsWord(unsplittableTwoCharacterWords(), before.toString() + after.toString())) return false;
 
   if (separatesNounFromNumberDesignation(left, right)) return false;
   if (separatesNominalFromLocativePostposition(left, right)) return false;
@@ -204,11 +229,7 @@ bool isLegalBoundary(const CutSurroundings& s) {
 
   if (isNumberCharacter(before) && startsWithAny(right, timeUnits())) return false;
   if (endsWithAny(left, timeUnits()) && startsWithAny(right, rangeWords())) return false;
-  if (trailingWordRun().isValid() && leadingWordRun().isValid() &&
-      trailingWordRun().match(trimmedSpacesAndTabs(left)).hasMatch() &&
-      leadingWordRun().match(trimmedSpacesAndTabs(right)).hasMatch()) {
-    return false;
-  }
+  if (endsWithWordRun(trimmedSpacesAndTabs(left)) && beginsWithWordRun(trimmedSpacesAndTabs(right))) return false;
   if (hasCharacterSuffix(left, QStringLiteral("独立")) && hasCharacterPrefix(right, QStringLiteral("思考"))) return false;
   if (before == u"-" && l.count() >= 2 && isAsciiLetterOrDigit(l.at(l.count() - 2)) && isAsciiLetterOrDigit(after))
     return false;
@@ -226,7 +247,7 @@ bool isLegalBoundary(const CutSurroundings& s) {
   if (hasCharacterPrefix(right, QStringLiteral("把")) && before == u"么") return false;
   if (hasCharacterPrefix(right, QStringLiteral("一下")) && isOneOf(before, kTrialVerbs)) return false;
   if (isOneOf(before, kClosingBrackets) && startsWithAny(right, headsAfterClosingBracket())) return false;
-  if (l.count() >= 2 && !enumerationException && demonstrativePairs().contains(l.mid(l.count() - 2, l.count())))
+  if (l.count() >= 2 && !enumerationException && containsWord(demonstrativePairs(), l.mid(l.count() - 2, l.count())))
     return false;
 
   for (std::size_t i = 0; i < kBracketPairs.size(); ++i) {
@@ -242,6 +263,14 @@ bool isLegalBoundary(const QString& text, int k) {
   const CharacterText c(text);
   if (k <= 0 || k >= c.count()) return true;
   return detail::isLegalBoundary(detail::CutSurroundings::of(c.left(k), c.right(k)));
+}
+
+bool isLegalBoundaryBetween(const QString& left, const QString& right) {
+  // Where the sides join on a character boundary, the joined text cut after
+  // the left side's characters gives the two sides back unchanged.
+  if (left.isEmpty() || right.isEmpty() || !joinsOnCharacterBoundary(left, right))
+    return isLegalBoundary(left + right, characterCount(left));
+  return detail::isLegalBoundary(detail::CutSurroundings::of(left, right));
 }
 
 }  // namespace WordBreaker

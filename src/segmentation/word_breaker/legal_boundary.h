@@ -16,6 +16,8 @@ namespace WordBreaker {
 // and its noun, or one of the four constructions below. Offsets at or
 // outside the ends of the text are legal.
 bool isLegalBoundary(const QString& text, int offset);
+// isLegalBoundary(left + right, characterCount(left)).
+bool isLegalBoundaryBetween(const QString& left, const QString& right);
 
 // A noun or name before a number with 号 (站台 | 3号).
 bool separatesNounFromNumberDesignation(const QString& left, const QString& right);

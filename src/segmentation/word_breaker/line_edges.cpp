@@ -165,13 +165,13 @@ bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* las
   std::optional<LastWord> lastWord;
   if (lastWordOf != nullptr) {
     lastWord = (*lastWordOf)(start, r.to);
-  } else if (const auto tokens = lexicalTokens(tail); !tokens.empty()) {
+  } else if (const auto& tokens = taggedTokens(tail); !tokens.empty()) {
     lastWord = LastWord{tokens.back().tag, tokens.back().token.text};
   }
   const QString lastToken = lastWord ? lastWord->text : QString();
 
-  if (openEndingWords().contains(lastToken) || endsWithAny(tail, openEndings())) return true;
-  if (objectTakingVerbs().contains(lastToken)) return true;
+  if (containsWord(openEndingWords(), lastToken) || endsWithAny(tail, openEndings())) return true;
+  if (containsWord(objectTakingVerbs(), lastToken)) return true;
   if (endsWithAny(tail, causativeOpeners())) return true;
   if (hasCharacterSuffix(tail, QStringLiteral("同一"))) return true;
   if (hasCharacterSuffix(tail, QStringLiteral("去")) && whole.contains(u"按照")) return true;
@@ -183,9 +183,9 @@ bool incompleteEnding(const QString& text, bool wholeText, const LastWordOf* las
     if (n < 2 || !isNumeral(chars.at(n - 2))) return true;
   }
   if (endsWithAny(tail, sameOnePhrases())) return true;
-  if (!containsAny(chars.right(n - 8), pendingActionWords())) return false;
-  if (!isOneOf(last, kDirectionCharacters)) return false;
-  return lastWord && lastWord->tag == LexicalClass::verb;
+  // The cheap tests first: each alone makes the answer false.
+  if (!isOneOf(last, kDirectionCharacters) || !lastWord || lastWord->tag != LexicalClass::verb) return false;
+  return containsAny(chars.right(n - 8), pendingActionWords());
 }
 
 }  // namespace
@@ -200,7 +200,7 @@ bool hasDependentBeginning(const QString& raw) {
   const QString text = trimmed(raw);
   if (text.isEmpty()) return false;
   if (hasCharacterPrefix(text, QStringLiteral("的")) && !hasCharacterPrefix(text, QStringLiteral("的确"))) return true;
-  if (loneParticles().contains(text)) return true;
+  if (containsWord(loneParticles(), text)) return true;
   if (startsWithAny(text, locativeDeOpeners())) return true;
   const CharacterText chars(text);
   const int n = chars.count();

@@ -94,11 +94,14 @@ bool isNameTag(LexicalClass tag) { return tag == LexicalClass::noun; }
 }  // namespace
 
 QString lastClause(const QString& text) {
+  // Scanned unit by unit over most of the text, so the set is tested inline.
+  const QStringView marks = clausePunctuationSet();
+  const auto isMark = [&](QChar c) { return std::find(marks.begin(), marks.end(), c) != marks.end(); };
   qsizetype end = text.size();
-  while (end > 0 && clausePunctuationSet().contains(text.at(end - 1))) --end;
+  while (end > 0 && isMark(text.at(end - 1))) --end;
   if (end == 0) return text;
   qsizetype start = end;
-  while (start > 0 && !clausePunctuationSet().contains(text.at(start - 1))) --start;
+  while (start > 0 && !isMark(text.at(start - 1))) --start;
   return text.mid(start, end - start);
 }
 
@@ -152,7 +155,10 @@ bool separatesOpenPredicateFromVerbComplement(const QString& left, const QString
   const QString leftTrim = trimmedOf(left, kTrimMarks);
   const QString rightTrim = trimmedOf(right, kTrimMarks);
   if (!TextUtil::containsSubtitleContent(rightTrim)) return false;
-  if (directionalCountPattern().isValid() && directionalCountPattern().match(rightTrim).hasMatch() && !left.isEmpty() &&
+  // The pattern is anchored at a first character from 出进回上下; any other cannot match.
+  const bool directionalOpening = !rightTrim.isEmpty() && QStringView(u"出进回上下").contains(rightTrim.front());
+  if (directionalOpening && directionalCountPattern().isValid() && directionalCountPattern().match(rightTrim).hasMatch() &&
+      !left.isEmpty() &&
       !isOneOf(lastCharacter(left), kSentenceMarks) && lastTag(leftTrim) == LexicalClass::verb) {
     return true;
   }

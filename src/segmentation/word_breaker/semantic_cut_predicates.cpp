@@ -72,7 +72,7 @@ bool breaksSemanticUnit(const QString& rawLeft, const QString& rawRight) {
   const QString right = trimmed(rawRight);
   if (left.isEmpty() || right.isEmpty()) return false;
   if (endsWithClausePunctuation(left)) return false;
-  if (!isLegalBoundary(left + right, characterCount(left))) return true;
+  if (!isLegalBoundaryBetween(left, right)) return true;
   if (separatesPredicateFromObject(left, right) || separatesOpenPredicateFromVerbComplement(left, right) ||
       separatesModifierFromHead(left, right) || separatesQuestionSubjectFromPredicate(left, right) ||
       separatesVerbFromDemonstrativeObject(left, right)) {

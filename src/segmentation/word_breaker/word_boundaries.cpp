@@ -36,7 +36,7 @@ BoundarySet boundaries(const QString& text) {
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const WordTokenizer::Token& token = tokens[i];
     const WordTokenizer::Token& previous = tokens[i - 1];
-    if (headNouns().contains(token.text)) {
+    if (containsWord(headNouns(), token.text)) {
       set.erase(token.start);
     } else if (token.length == 1) {
       const QStringView c = chars.at(token.start);
@@ -47,7 +47,7 @@ BoundarySet boundaries(const QString& text) {
 
   for (auto it = set.begin(); it != set.end();) {
     const int b = *it;
-    if (b > 0 && b < n && unsplittableTwoCharacterWords().contains(chars.mid(b - 1, b + 1))) {
+    if (b > 0 && b < n && containsWord(unsplittableTwoCharacterWords(), chars.mid(b - 1, b + 1))) {
       it = set.erase(it);
     } else {
       ++it;

@@ -3,6 +3,8 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
+#include <QHash>
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -33,16 +35,19 @@ bool isSpaceOrTab(QChar c) { return c == u'\t' || c.category() == QChar::Separat
 
 }  // namespace
 
-CharacterText::CharacterText(const QString& text) : text_(text), bounds_(graphemeBoundaries(text)) {}
+CharacterText::CharacterText(const QString& text) : text_(text), unitPerCharacter_(isOneUnitPerCharacter(text)) {
+  if (!unitPerCharacter_) bounds_ = graphemeBoundaries(text);
+}
 
 QString CharacterText::mid(int from, int to) const {
   const int n = count();
   from = std::clamp(from, 0, n);
   to = std::clamp(to, from, n);
-  return text_.mid(bounds_[from], bounds_[to] - bounds_[from]);
+  return text_.mid(utf16(from), utf16(to) - utf16(from));
 }
 
 int CharacterText::characterAt(int utf16Position) const {
+  if (unitPerCharacter_) return std::clamp(utf16Position, -1, count());
   auto it = std::upper_bound(bounds_.begin(), bounds_.end(), utf16Position);
   return static_cast<int>(it - bounds_.begin()) - 1;
 }
@@ -149,45 +154,38 @@ QString lastCharacter(const QString& text) {
   return text.mid(pos);
 }
 
-std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) {
-  // The cut tests of one candidate line tag the same two sides again and
-  // again (each predicate on its own), so each thread keeps the last few
-  // answers. The tagger's dictionary is fixed once loaded, so an answer never
+const std::vector<LexicalTagger::LexicalToken>& taggedTokens(const QString& text) {
+  // The cut tests of one sentence tag the same few hundred pieces of it again
+  // and again (each predicate on its own, for every candidate line), so each
+  // thread keeps the answers it has made, forgetting them all once the table
+  // is full. The tagger's dictionary is fixed once loaded, so an answer never
   // goes stale.
-  struct Entry {
-    QString text;
-    std::vector<LexicalTagger::LexicalToken> tokens;
-  };
-  constexpr std::size_t kEntries = 16;
-  thread_local std::vector<Entry> recent;
-  thread_local std::size_t next = 0;
-  for (const Entry& e : recent) {
-    if (e.text.size() == text.size() && e.text == text) return e.tokens;
-  }
+  constexpr qsizetype kEntries = 4096;
+  thread_local QHash<QString, std::vector<LexicalTagger::LexicalToken>> known;
+  if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
   std::vector<LexicalTagger::LexicalToken> tokens = tagger().lexicalClasses(text);
-  if (recent.size() < kEntries) {
-    recent.push_back({text, tokens});
-  } else {
-    recent[next] = {text, tokens};
-    next = (next + 1) % kEntries;
-  }
-  return tokens;
+  if (known.size() >= kEntries) known.clear();
+  return *known.insert(text, std::move(tokens));
 }
 
+std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text) { return taggedTokens(text); }
+
 std::vector<LexicalClass> tagList(const QString& text) {
+  const auto& tokens = taggedTokens(text);
   std::vector<LexicalClass> out;
-  for (const auto& t : lexicalTokens(text)) out.push_back(t.tag);
+  out.reserve(tokens.size());
+  for (const auto& t : tokens) out.push_back(t.tag);
   return out;
 }
 
 std::optional<LexicalClass> firstTag(const QString& text) {
-  const auto tokens = lexicalTokens(text);
+  const auto& tokens = taggedTokens(text);
   if (tokens.empty()) return std::nullopt;
   return tokens.front().tag;
 }
 
 std::optional<LexicalClass> lastTag(const QString& text) {
-  const auto tokens = lexicalTokens(text);
+  const auto& tokens = taggedTokens(text);
   if (tokens.empty()) return std::nullopt;
   return tokens.back().tag;
 }

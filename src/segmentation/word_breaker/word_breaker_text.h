@@ -24,20 +24,22 @@ class CharacterText {
   explicit CharacterText(const QString& text);
 
   const QString& text() const { return text_; }
-  int count() const { return static_cast<int>(bounds_.size()) - 1; }
+  int count() const { return unitPerCharacter_ ? static_cast<int>(text_.size()) : static_cast<int>(bounds_.size()) - 1; }
   // Character k, 0 <= k < count().
-  QStringView at(int k) const { return QStringView(text_).mid(bounds_[k], bounds_[k + 1] - bounds_[k]); }
+  QStringView at(int k) const { return QStringView(text_).mid(utf16(k), utf16(k + 1) - utf16(k)); }
   // Characters [from, to), clamped to the text.
   QString mid(int from, int to) const;
   QString left(int k) const { return mid(0, k); }
   QString right(int k) const { return mid(k, count()); }
   // UTF-16 position of character boundary k.
-  int utf16(int k) const { return bounds_[k]; }
+  int utf16(int k) const { return unitPerCharacter_ ? k : bounds_[k]; }
   // The character boundary at a UTF-16 position, or the character that contains it.
   int characterAt(int utf16Position) const;
 
  private:
   QString text_;
+  // Most texts have one unit per character; they need no boundary table.
+  bool unitPerCharacter_ = false;
   std::vector<int> bounds_;
 };
 
@@ -72,6 +74,15 @@ QStringView clausePunctuationSet();     // ，,。！？!?；;：:
 // The words of a space-separated list, for writing constant lists compactly.
 QStringList wordList(QStringView spaceSeparated);
 
+// words.contains(word), with each word's length and first unit compared
+// before the whole: the words of a list mostly differ there.
+inline bool containsWord(const QStringList& words, QStringView word) {
+  for (const QString& w : words) {
+    if (w.size() == word.size() && (word.isEmpty() || w.front() == word.front()) && QStringView(w) == word) return true;
+  }
+  return false;
+}
+
 bool startsWithAny(const QString& text, const QStringList& words);
 bool endsWithAny(const QString& text, const QStringList& words);
 bool containsAny(QStringView text, const QStringList& words);
@@ -92,6 +103,8 @@ QString lastCharacter(const QString& text);
 // --- lexical tagging (every word has a class; no word, no tag) ---
 
 std::vector<LexicalTagger::LexicalToken> lexicalTokens(const QString& text);
+// lexicalTokens without the copy: valid until the next tagging on this thread.
+const std::vector<LexicalTagger::LexicalToken>& taggedTokens(const QString& text);
 std::vector<LexicalClass> tagList(const QString& text);
 std::optional<LexicalClass> firstTag(const QString& text);
 std::optional<LexicalClass> lastTag(const QString& text);
