@@ -129,7 +129,20 @@ double ActionButtonSurface::offsetY() const { return transition_.mix(fromOffsetY
 
 void ActionButtonSurface::paint(QPainter* painter) {
   const State target = state();
-  transition_.paint(*painter, [this, target](QPainter& p) { paintLook(p, target); });
+  transition_.paint(*painter, [this, target](QPainter& p) { paintKept(p, target); });
+}
+
+void ActionButtonSurface::paintKept(QPainter& painter, const State& s) {
+  // Kept pictures stand for painting onto the cleared (transparent) item.
+  if (fillColor().alpha() != 0) return paintLook(painter, s);
+  const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  QByteArray key = kind_.toUtf8();
+  const bool fields[] = {s.prominent, s.translucent, s.pressed, s.hovering, s.enabled, s.strongLabel, s.quietUntilPressed};
+  for (bool field : fields) key.append(field ? '1' : '0');
+  key.append(AppSkin::current().rawValue().toUtf8());
+  key.append(reinterpret_cast<const char*>(&ratio), sizeof ratio);
+  if (kind_ != QLatin1String("secondary")) key.append(FrostedMaterial::identity(*this));
+  pictures_.draw(painter, size(), key, [this, &s](QPainter& p) { paintLook(p, s); });
 }
 
 void ActionButtonSurface::paintLook(QPainter& p, const State& s) {

@@ -7,6 +7,7 @@
 // and the button applies `buttonScale` and `offsetY`.
 
 #include "appearance/cached_shadow.h"
+#include "appearance/look_picture_cache.h"
 #include "appearance/look_transition.h"
 
 #include <QQuickPaintedItem>
@@ -75,6 +76,8 @@ class ActionButtonSurface : public QQuickPaintedItem {
   // the new state).
   void ease(int durationMs, const std::function<void()>& change);
   void paintLook(QPainter& painter, const State& state);
+  // paintLook, from the kept picture of that look when there is one.
+  void paintKept(QPainter& painter, const State& state);
   void paintPrimary(QPainter& painter, const QRectF& body, const State& state);
   State state() const;
 
@@ -86,6 +89,7 @@ class ActionButtonSurface : public QQuickPaintedItem {
   bool strongLabel_ = false;
   bool quietUntilPressed_ = false;
   std::array<CachedShadow, 2> shadows_;
+  LookPictureCache pictures_;
   LookTransition transition_{*this};
   QColor fromLabel_;
   double fromScale_ = 1, fromOffsetY_ = 0;

@@ -47,10 +47,16 @@ QImage render(const BakedGlow& key) {
       painter.drawEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r));
     }
   }
-  const bool blurred = blurOverride() ? blurOverride()(bitmap, b) : gaussianBlur(bitmap, b, BlurEdges::clamp);
-  if (!blurred || bitmap.isNull()) return emptyPicture(key.size);
   const int crop = int(6 * b);
-  QImage cropped = bitmap.copy(crop, crop, 2 * w, 2 * h);
+  const QRect kept(crop, crop, 2 * w, 2 * h);
+  QImage cropped;
+  if (blurOverride()) {
+    if (!blurOverride()(bitmap, b) || bitmap.isNull()) return emptyPicture(key.size);
+    cropped = bitmap.copy(kept);
+  } else {
+    // Only the kept part of the blurred bitmap is worked out where the blur allows.
+    cropped = gaussianBlurred(bitmap, b, BlurEdges::clamp, kept);
+  }
   if (cropped.isNull()) return emptyPicture(key.size);
   cropped.setDevicePixelRatio(2);
   return cropped;

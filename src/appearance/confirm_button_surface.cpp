@@ -65,7 +65,18 @@ QColor ConfirmButtonSurface::labelColor() const {
 
 void ConfirmButtonSurface::paint(QPainter* painter) {
   const Look target{active_, pressed_, hovering_};
-  transition_.paint(*painter, [this, target](QPainter& p) { paintLook(p, target); });
+  transition_.paint(*painter, [this, target](QPainter& p) { paintKept(p, target); });
+}
+
+void ConfirmButtonSurface::paintKept(QPainter& painter, const Look& state) {
+  // Kept pictures stand for painting onto the cleared (transparent) item.
+  if (fillColor().alpha() != 0) return paintLook(painter, state);
+  const double ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+  QByteArray key;
+  for (bool field : {state.active, state.pressed, state.hovering}) key.append(field ? '1' : '0');
+  key.append(AppSkin::current().rawValue().toUtf8());
+  key.append(reinterpret_cast<const char*>(&ratio), sizeof ratio);
+  pictures_.draw(painter, size(), key, [this, &state](QPainter& p) { paintLook(p, state); });
 }
 
 void ConfirmButtonSurface::paintLook(QPainter& p, const Look& state) {

@@ -6,6 +6,7 @@
 // over 0.1 s; disabling shows at once.
 
 #include "appearance/cached_shadow.h"
+#include "appearance/look_picture_cache.h"
 #include "appearance/look_transition.h"
 
 #include <QQuickPaintedItem>
@@ -51,11 +52,14 @@ class ConfirmButtonSurface : public QQuickPaintedItem {
   };
   void ease(int durationMs, const std::function<void()>& change);
   void paintLook(QPainter& painter, const Look& state);
+  // paintLook, from the kept picture of that look when there is one.
+  void paintKept(QPainter& painter, const Look& state);
 
   bool pressed_ = false;
   bool hovering_ = false;
   bool active_ = true;
   CachedShadow shadow_;
+  LookPictureCache pictures_;
   LookTransition transition_{*this};
   QColor fromLabel_;
   double fromScale_ = 1;

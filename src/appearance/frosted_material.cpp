@@ -50,4 +50,16 @@ void paint(QPainter& painter, const QQuickItem& item, const QPainterPath& shape,
   painter.restore();
 }
 
+QByteArray identity(const QQuickItem& item) {
+  MatteGradientBackgroundItem* backdrop = backdropBehind(item);
+  const QImage blurred = backdrop != nullptr ? backdrop->blurredPicture(blurRadius) : QImage();
+  if (blurred.isNull()) return QByteArrayLiteral("page");
+  const QRectF area = item.mapRectFromItem(backdrop, QRectF(0, 0, backdrop->width(), backdrop->height()));
+  const qint64 picture = blurred.cacheKey();
+  const double place[4] = {area.x(), area.y(), area.width(), area.height()};
+  QByteArray key(reinterpret_cast<const char*>(&picture), sizeof picture);
+  key.append(reinterpret_cast<const char*>(place), sizeof place);
+  return key;
+}
+
 }  // namespace vorlane::FrostedMaterial

@@ -7,6 +7,7 @@
 // layer's opacity. A surface with no backdrop behind it (a component shown
 // on its own) shows the page colour instead.
 
+#include <QByteArray>
 #include <QObject>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +25,11 @@ inline constexpr double blurRadius = 18;
 
 // Fills `shape` (in `item`'s coordinates) with the material at `opacity`.
 void paint(QPainter& painter, const QQuickItem& item, const QPainterPath& shape, double opacity);
+
+// What the material shows in `item` besides its shape, its opacity and the
+// skin: the blurred backdrop behind it and where that lies, as part of the
+// key of a picture that shows the material.
+QByteArray identity(const QQuickItem& item);
 
 // The backdrop that `item` stands on: the last made of the visible backdrops
 // in its window that cover its centre; none when there is none.

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorlane {
 namespace {
@@ -23,16 +28,12 @@ std::array<int, 3> boxRadii(double sigma) {
   return radii;
 }
 
+#if !defined(__SSE2__)
 // The three box passes along one line of `count` pixels, `stride` words
 // apart, on unpacked channels held in `a` (with room for the widest window
-// on both sides) and `b`.
-void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clamp, std::vector<int>& a,
-              std::vector<int>& b) {
-  // A clear line stays clear under either edge rule; shadow layers are
-  // mostly clear margin.
-  bool clear = true;
-  for (int i = 0; i < count && clear; ++i) clear = data[std::size_t(i) * stride] == 0;
-  if (clear) return;
+// on both sides) and `b`; each end either clamps or is clear beyond.
+void blurLineScalar(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clampLeft,
+                    bool clampRight, std::vector<int>& a, std::vector<int>& b) {
   const int pad = *std::max_element(radii.begin(), radii.end()) + 1;
   const std::size_t size = std::size_t(count + 2 * pad) * 4;
   if (a.size() < size) a.resize(size), b.resize(size);
@@ -45,8 +46,8 @@ void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& ra
     if (radius <= 0) continue;
     for (int j = 0; j < pad; ++j) {
       for (int c = 0; c < 4; ++c) {
-        a[std::size_t(j) * 4 + c] = clamp ? a[std::size_t(pad) * 4 + c] : 0;
-        a[std::size_t(pad + count + j) * 4 + c] = clamp ? a[std::size_t(pad + count - 1) * 4 + c] : 0;
+        a[std::size_t(j) * 4 + c] = clampLeft ? a[std::size_t(pad) * 4 + c] : 0;
+        a[std::size_t(pad + count + j) * 4 + c] = clampRight ? a[std::size_t(pad + count - 1) * 4 + c] : 0;
       }
     }
     const int window = 2 * radius + 1;
@@ -74,13 +75,115 @@ void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& ra
   }
 }
 
+#else
+// The four channels of one pixel, unpacked.
+struct Channels {
+  __m128i v;
+};
+
+// The three box passes with the four channels of a pixel in one register. The
+// division is a float multiply by a reciprocal nudged up by 2^-20, which
+// truncates to (sum + radius) / window exactly for every window below 3,800
+// pixels (these are at most 13 wide), so the picture is the scalar one.
+void blurLineSse2(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clampLeft,
+                  bool clampRight, std::vector<Channels>& lines, std::vector<Channels>& spare) {
+  const int pad = *std::max_element(radii.begin(), radii.end()) + 1;
+  const std::size_t size = std::size_t(count + 2 * pad);
+  if (lines.size() < size) lines.resize(size), spare.resize(size);
+  __m128i* a = &lines.data()->v;
+  __m128i* b = &spare.data()->v;
+  static_assert(sizeof(Channels) == sizeof(__m128i));
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < count; ++i) {
+    const __m128i bytes = _mm_cvtsi32_si128(int(data[std::size_t(i) * stride]));
+    a[i + pad] = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
+  }
+  for (int radius : radii) {
+    if (radius <= 0) continue;
+    const __m128i first = clampLeft ? a[pad] : zero;
+    const __m128i last = clampRight ? a[pad + count - 1] : zero;
+    for (int j = 0; j < pad; ++j) {
+      a[j] = first;
+      a[pad + count + j] = last;
+    }
+    const int window = 2 * radius + 1;
+    const __m128 scale = _mm_set1_ps(float((1.0 + 0x1p-20) / window));
+    const __m128i bias = _mm_set1_epi32(radius);
+    __m128i sums = zero;
+    for (int j = -radius; j <= radius; ++j) sums = _mm_add_epi32(sums, a[pad + j]);
+    const __m128i* enter = a + pad + radius + 1;
+    const __m128i* leave = a + pad - radius;
+    __m128i* out = b + pad;
+    for (int i = 0; i < count; ++i) {
+      out[i] = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(sums, bias)), scale));
+      sums = _mm_add_epi32(sums, _mm_sub_epi32(enter[i], leave[i]));
+    }
+    std::swap(a, b);
+  }
+  for (int i = 0; i < count; ++i) {
+    const __m128i words = _mm_packs_epi32(a[i + pad], zero);
+    data[std::size_t(i) * stride] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+  }
+}
+#endif
+
+// Scratch lines of one blur.
+struct LineBuffers {
+#if defined(__SSE2__)
+  std::vector<Channels> a, b;
+#else
+  std::vector<int> a, b;
+#endif
+};
+
+void blurSegment(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clampLeft, bool clampRight,
+                 LineBuffers& buffers) {
+#if defined(__SSE2__)
+  blurLineSse2(data, count, stride, radii, clampLeft, clampRight, buffers.a, buffers.b);
+#else
+  blurLineScalar(data, count, stride, radii, clampLeft, clampRight, buffers.a, buffers.b);
+#endif
+}
+
+void blurLine(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clamp, LineBuffers& buffers) {
+  // A clear line stays clear under either edge rule; shadow layers are
+  // mostly clear margin.
+  bool clear = true;
+  for (int i = 0; i < count && clear; ++i) clear = data[std::size_t(i) * stride] == 0;
+  if (clear) return;
+  // A pixel whose three windows lie inside a run of one colour keeps that
+  // colour, and flat shapes are mostly such runs: the line is blurred in
+  // pieces that stop `reach` into each run longer than twice that, each
+  // piece clamped there (what lies beyond stays the run's colour through
+  // every pass the piece needs), and the middle of the run is left as it is.
+  int reach = 0;
+  for (int radius : radii) reach += std::max(radius, 0);
+  if (reach == 0) return;
+  const int overlap = reach;
+  int start = 0;
+  bool clampStart = clamp;
+  for (int i = 0; i < count;) {
+    const quint32 colour = data[std::size_t(i) * stride];
+    int end = i + 1;
+    while (end < count && data[std::size_t(end) * stride] == colour) ++end;
+    if (end - i > 2 * overlap) {
+      const int stop = i + overlap;
+      if (stop > start) blurSegment(data + std::size_t(start) * stride, stop - start, stride, radii, clampStart, true, buffers);
+      start = end - overlap;
+      clampStart = true;
+    }
+    i = end;
+  }
+  if (start < count) blurSegment(data + std::size_t(start) * stride, count - start, stride, radii, clampStart, clamp, buffers);
+}
+
 void boxBlur(QImage& image, const std::array<int, 3>& radii, bool clamp) {
   const int w = image.width();
   const int h = image.height();
   const int stride = int(image.bytesPerLine() / 4);
-  std::vector<int> a, b;
+  LineBuffers buffers;
   auto* bits = reinterpret_cast<quint32*>(image.bits());
-  for (int y = 0; y < h; ++y) blurLine(bits + std::size_t(y) * stride, w, 1, radii, clamp, a, b);
+  for (int y = 0; y < h; ++y) blurLine(bits + std::size_t(y) * stride, w, 1, radii, clamp, buffers);
   // The columns are blurred as rows of a transposed copy: walking a column
   // in place misses the cache on every pixel.
   std::vector<quint32> columns(std::size_t(w) * std::size_t(h));
@@ -99,8 +202,35 @@ void boxBlur(QImage& image, const std::array<int, 3>& radii, bool clamp) {
           }
   };
   transpose(false);
-  for (int x = 0; x < w; ++x) blurLine(columns.data() + std::size_t(x) * std::size_t(h), h, 1, radii, clamp, a, b);
+  for (int x = 0; x < w; ++x) blurLine(columns.data() + std::size_t(x) * std::size_t(h), h, 1, radii, clamp, buffers);
   transpose(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The downscaled copy a wide blur works on, already blurred.
+QImage blurredSmallCopy(const QImage& image, double radiusPixels, bool clamp) {
+  const double scale = largestDirectRadius / radiusPixels;
+  const QSize small(std::max(1, int(std::lround(image.width() * scale))), std::max(1, int(std::lround(image.height() * scale))));
+  QImage copy = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  boxBlur(copy, boxRadii(largestDirectRadius), clamp);
+  return copy;
+}
+
+QImage enlarged(const QImage& small, QSize size) {
+  return small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// How many times `small` goes into `large` when that is a power of two.
+std::optional<int> powerOfTwoFactor(int small, int large) {
+  if (small <= 0 || large % small != 0) return std::nullopt;
+  const int factor = large / small;
+  if ((factor & (factor - 1)) != 0) return std::nullopt;
+  return factor;
 }
 
 }  // namespace
@@ -112,19 +242,38 @@ bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges) {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const bool clamp = edges == BlurEdges::clamp;
   if (radiusPixels > largestDirectRadius) {
-    const double scale = largestDirectRadius / radiusPixels;
-    const QSize small(std::max(1, int(std::lround(image.width() * scale))), std::max(1, int(std::lround(image.height() * scale))));
-    QImage copy = image.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    boxBlur(copy, boxRadii(largestDirectRadius), clamp);
+    const QImage copy = blurredSmallCopy(image, radiusPixels, clamp);
     const double ratio = image.devicePixelRatio();
-    image = copy.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = enlarged(copy, image.size());
     image.setDevicePixelRatio(ratio);
     return true;
   }
   boxBlur(image, boxRadii(radiusPixels), clamp);
   return true;
+}
+
+QImage gaussianBlurred(const QImage& image, double radiusPixels, BlurEdges edges, QRect keep) {
+  if (image.isNull() || keep.isEmpty()) return {};
+  QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (!(radiusPixels > largestDirectRadius) || !source.rect().contains(keep)) {
+    gaussianBlur(source, radiusPixels, edges);
+    return source.copy(keep);
+  }
+  const QImage small = blurredSmallCopy(source, radiusPixels, edges == BlurEdges::clamp);
+  const std::optional<int> fx = powerOfTwoFactor(small.width(), source.width());
+  const std::optional<int> fy = powerOfTwoFactor(small.height(), source.height());
+  if (!fx || !fy) return enlarged(small, source.size()).copy(keep);
+  // Enlarging by a power of two places every pixel the same way in a piece
+  // of the picture as in the whole, away from the piece's own edges: only
+  // the piece under `keep`, two small pixels wider on every side, is enlarged.
+  constexpr int margin = 2;
+  const int left = std::max(0, keep.left() / *fx - margin);
+  const int top = std::max(0, keep.top() / *fy - margin);
+  const int right = std::min(small.width(), (keep.right() + 1 + *fx - 1) / *fx + margin);
+  const int bottom = std::min(small.height(), (keep.bottom() + 1 + *fy - 1) / *fy + margin);
+  const QImage piece = enlarged(small.copy(left, top, right - left, bottom - top),
+                                QSize((right - left) * *fx, (bottom - top) * *fy));
+  return piece.copy(keep.translated(-left * *fx, -top * *fy));
 }
 
 QImage transparentLayer(QSizeF size, double devicePixelRatio) {
@@ -304,28 +453,96 @@ ColorMatrix ColorMatrix::hueRotation(double degrees) {
            0, 0, 0, 1, 0}};
 }
 
+namespace {
+
+#if !defined(__SSE2__)
+QRgb colorStepped(QRgb p, std::span<const ColorMatrix> steps) {
+  const int alpha = qAlpha(p);
+  float v[4] = {qRed(p) / float(alpha), qGreen(p) / float(alpha), qBlue(p) / float(alpha), alpha / 255.0f};
+  for (const ColorMatrix& step : steps) {
+    float o[4];
+    for (int r = 0; r < 4; ++r) {
+      const float* m = &step.m[std::size_t(r) * 5];
+      o[r] = std::clamp(m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + m[3] * v[3] + m[4], 0.0f, 1.0f);
+    }
+    std::copy_n(o, 4, v);
+  }
+  const float a = v[3];
+  return qRgba(int(std::lround(v[0] * a * 255)), int(std::lround(v[1] * a * 255)), int(std::lround(v[2] * a * 255)),
+               int(std::lround(a * 255)));
+}
+#else
+// One matrix as four columns (and the constant) in the pixel's own lane
+// order: blue, green, red, alpha.
+struct LaneMatrix {
+  __m128 columns[5];
+};
+
+LaneMatrix laneMatrix(const ColorMatrix& step) {
+  LaneMatrix lanes;
+  for (std::size_t j = 0; j < 5; ++j)
+    lanes.columns[j] = _mm_setr_ps(step.m[2 * 5 + j], step.m[1 * 5 + j], step.m[0 * 5 + j], step.m[3 * 5 + j]);
+  return lanes;
+}
+
+// The scalar arithmetic lane by lane: the same quotients, the sums in the
+// same order, the same clamps, and rounding half away from zero.
+QRgb colorStepped(QRgb p, const std::vector<LaneMatrix>& steps) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i bytes = _mm_cvtsi32_si128(int(p));
+  const __m128 channels = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+  const float alpha = float(qAlpha(p));
+  __m128 v = _mm_div_ps(channels, _mm_setr_ps(alpha, alpha, alpha, 255.0f));
+  const __m128 low = _mm_setzero_ps();
+  const __m128 high = _mm_set1_ps(1.0f);
+  for (const LaneMatrix& step : steps) {
+    // Inputs in the matrix's order: red (lane 2), green, blue (lane 0), alpha.
+    __m128 sum = _mm_mul_ps(step.columns[0], _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2)));
+    sum = _mm_add_ps(sum, _mm_mul_ps(step.columns[1], _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(step.columns[2], _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0))));
+    sum = _mm_add_ps(sum, _mm_mul_ps(step.columns[3], _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3))));
+    sum = _mm_add_ps(sum, step.columns[4]);
+    v = _mm_min_ps(_mm_max_ps(sum, low), high);
+  }
+  // Colour times alpha times 255; alpha itself only times 255.
+  const float a = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)));
+  const __m128 scaled = _mm_mul_ps(_mm_mul_ps(v, _mm_setr_ps(a, a, a, 1.0f)), _mm_set1_ps(255.0f));
+  const __m128i whole = _mm_cvttps_epi32(scaled);
+  const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+  const __m128i up = _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f)));
+  const __m128i rounded = _mm_sub_epi32(whole, up);
+  const __m128i words = _mm_packs_epi32(rounded, zero);
+  return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+}
+#endif
+
+}  // namespace
+
 void applyColorSteps(QImage& image, std::span<const ColorMatrix> steps) {
   if (image.isNull() || steps.empty()) return;
   if (image.format() != QImage::Format_ARGB32_Premultiplied)
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+#if defined(__SSE2__)
+  std::vector<LaneMatrix> lanes;
+  lanes.reserve(steps.size());
+  for (const ColorMatrix& step : steps) lanes.push_back(laneMatrix(step));
+#endif
+  // Pictures treated here are smooth: a pixel often repeats the one before.
+  QRgb lastIn = 0, lastOut = 0;
   for (int y = 0; y < image.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < image.width(); ++x) {
       const QRgb p = row[x];
-      const int alpha = qAlpha(p);
-      if (alpha == 0) continue;
-      float v[4] = {qRed(p) / float(alpha), qGreen(p) / float(alpha), qBlue(p) / float(alpha), alpha / 255.0f};
-      for (const ColorMatrix& step : steps) {
-        float o[4];
-        for (int r = 0; r < 4; ++r) {
-          const float* m = &step.m[std::size_t(r) * 5];
-          o[r] = std::clamp(m[0] * v[0] + m[1] * v[1] + m[2] * v[2] + m[3] * v[3] + m[4], 0.0f, 1.0f);
-        }
-        std::copy_n(o, 4, v);
+      if (qAlpha(p) == 0) continue;
+      if (p != lastIn) {
+        lastIn = p;
+#if defined(__SSE2__)
+        lastOut = colorStepped(p, lanes);
+#else
+        lastOut = colorStepped(p, steps);
+#endif
       }
-      const float a = v[3];
-      row[x] = qRgba(int(std::lround(v[0] * a * 255)), int(std::lround(v[1] * a * 255)),
-                     int(std::lround(v[2] * a * 255)), int(std::lround(a * 255)));
+      row[x] = lastOut;
     }
   }
 }

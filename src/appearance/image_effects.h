@@ -27,6 +27,11 @@ enum class BlurEdges {
 // is null; a radius of 0 leaves it as it is.
 bool gaussianBlur(QImage& image, double radiusPixels, BlurEdges edges = BlurEdges::transparent);
 
+// The `keep` rectangle (pixels, inside the picture) of gaussianBlur's result,
+// pixel for pixel, without enlarging the rest when the downscaled copy
+// allows it. A null picture or an empty rectangle gives a null picture.
+QImage gaussianBlurred(const QImage& image, double radiusPixels, BlurEdges edges, QRect keep);
+
 // Paints `paint` (target coordinates, in points, inside `bounds`) into a
 // transparent layer reaching three radii beyond the bounds, blurs it by
 // `radius` points and draws it onto `target` with the target's opacity,

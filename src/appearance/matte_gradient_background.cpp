@@ -7,9 +7,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QRegion>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -24,6 +27,68 @@ void fillVertical(QPainter& painter, QSizeF size, std::initializer_list<QColor> 
   int i = 0;
   for (const QColor& color : colors) gradient.setColorAt(count > 1 ? double(i++) / (count - 1) : 0, color);
   painter.fillRect(QRectF(QPointF(0, 0), size), gradient);
+}
+
+// The pixels of the grain layer that are not clear, as one-pixel-high runs
+// sorted as a region wants them. Only the 8 × 8 tiles that the dots (in
+// points, with a margin for antialiasing) touch are searched.
+QRegion grainPixels(const QImage& grain, const std::vector<QRectF>& dots, double ratio) {
+  constexpr int tile = 8;
+  const int width = grain.width();
+  const int height = grain.height();
+  const int columns = (width + tile - 1) / tile;
+  const int rows = (height + tile - 1) / tile;
+  std::vector<bool> touched(std::size_t(columns) * std::size_t(rows), false);
+  for (const QRectF& dot : dots) {
+    const int left = std::max(0, int(std::floor(dot.left() * ratio)) - 2) / tile;
+    const int top = std::max(0, int(std::floor(dot.top() * ratio)) - 2) / tile;
+    const int right = std::min(columns - 1, (int(std::ceil(dot.right() * ratio)) + 2) / tile);
+    const int bottom = std::min(rows - 1, (int(std::ceil(dot.bottom() * ratio)) + 2) / tile);
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) touched[std::size_t(y) * std::size_t(columns) + std::size_t(x)] = true;
+  }
+  std::vector<QRect> runs;
+  std::vector<std::pair<int, int>> spans;  // the touched tiles of one band, in pixels
+  for (int band = 0; band < rows; ++band) {
+    spans.clear();
+    for (int x = 0; x < columns;) {
+      if (!touched[std::size_t(band) * std::size_t(columns) + std::size_t(x)]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < columns && touched[std::size_t(band) * std::size_t(columns) + std::size_t(x)]) ++x;
+      spans.emplace_back(start * tile, std::min(width, x * tile));
+    }
+    for (int y = band * tile; y < std::min(height, (band + 1) * tile); ++y) {
+      const auto* row = reinterpret_cast<const QRgb*>(grain.constScanLine(y));
+      for (const auto& [from, to] : spans) {
+        for (int x = from; x < to;) {
+          if (row[x] == 0) {
+            ++x;
+            continue;
+          }
+          const int start = x;
+          while (x < to && row[x] != 0) ++x;
+          runs.emplace_back(start, y, x - start, 1);
+        }
+      }
+    }
+  }
+  QRegion region;
+  region.setRects(runs.data(), int(runs.size()));
+  return region;
+}
+
+bool isOpaque(const QImage& image) {
+  const int width = image.width();
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    QRgb all = 0xff000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    if ((all & 0xff000000u) != 0xff000000u) return false;
+  }
+  return true;
 }
 
 constexpr std::array<double, 9> farRidge{0.66, 0.58, 0.61, 0.47, 0.55, 0.43, 0.51, 0.46, 0.59};
@@ -163,19 +228,38 @@ QImage render(QSizeF size, double ratio, BackdropFlags flags) {
     grainPainter.setRenderHint(QPainter::Antialiasing);
     grainPainter.scale(ratio, ratio);
     grainPainter.setPen(Qt::NoPen);
+    std::vector<QRectF> dots;
+    dots.reserve(grainDotCount);
     for (int i = 0; i < grainDotCount; ++i) {
       const GrainDot dot = grainDot(i, size, dark, business);
+      const QRectF square(dot.origin, QSizeF(dot.diameter, dot.diameter));
       grainPainter.setBrush(dot.color);
-      grainPainter.drawEllipse(QRectF(dot.origin, QSizeF(dot.diameter, dot.diameter)));
+      grainPainter.drawEllipse(square);
+      dots.push_back(square);
     }
     grainPainter.end();
+    painter.save();
+    // Soft light and overlay leave the backdrop exactly as it is under a clear
+    // pixel, and the dots cover about one pixel in a thousand: only those
+    // pixels are blended, when the layer lies pixel on pixel.
+    const QSizeF pixels = size * ratio;
+    if (pixels.width() == grain.width() && pixels.height() == grain.height()) {
+      painter.resetTransform();
+      painter.setClipRegion(grainPixels(grain, dots, ratio));
+      painter.scale(ratio, ratio);
+    }
     painter.setOpacity(dark ? 0.72 : 0.48);
     painter.setCompositionMode(dark ? QPainter::CompositionMode_SoftLight : QPainter::CompositionMode_Overlay);
     painter.drawImage(area, grain);
+    painter.restore();
   }
   painter.end();
   // Opaque: whatever shows through is the page colour's job, not the backdrop's.
-  QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+  // Every layer lies on the opaque base gradient, so the pixels already are
+  // what the opaque format holds and only the format needs to change.
+  QImage opaque = isOpaque(image) && image.reinterpretAsFormat(QImage::Format_RGB32)
+                      ? image
+                      : image.convertToFormat(QImage::Format_RGB32);
   opaque.setDevicePixelRatio(ratio);
   return opaque;
 }

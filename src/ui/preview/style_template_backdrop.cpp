@@ -40,8 +40,12 @@ QImage StyleTemplateBackdrop::picture(QSizeF size, double devicePixelRatio) {
   QRectF rect = aspectRect(source->size(), frame, true);
   const QPointF centre = rect.center();
   rect = QRectF(centre + (rect.topLeft() - centre) * kPictureScale, rect.size() * kPictureScale);
-  QImage layer = placedPicture(source->convertToFormat(QImage::Format_ARGB32_Premultiplied), size,
-                               devicePixelRatio, rect);
+  // An opaque picture is drawn as it is: its pixels already are their own
+  // premultiplied form, and converting a large one cost more than the rest.
+  const bool premultiplied =
+      source->format() == QImage::Format_RGB32 || source->format() == QImage::Format_ARGB32_Premultiplied;
+  QImage layer = placedPicture(premultiplied ? *source : source->convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                               size, devicePixelRatio, rect);
   const std::array steps{ColorMatrix::saturation(0.62), ColorMatrix::contrast(0.72), ColorMatrix::brightness(-0.12)};
   applyColorSteps(layer, steps);
   // Edge pixels extend, so the blur does not darken the card's rim.

@@ -4,17 +4,22 @@
 #include "core/scheduler.h"
 
 #include <QCursor>
+#include <QGlyphRun>
 #include <QHash>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLinearGradient>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace vorlane {
 
@@ -112,6 +117,110 @@ const QImage& ghostPicture(QSizeF size, GhostKind kind, const TimelineCanvasView
   if (pictures.size() > 512) pictures.clear();
   return *pictures.insert(key, renderGhost(QSizeF(key.quarterWidth / 4.0, key.quarterHeight / 4.0), kind, palette,
                                            ratio));
+}
+
+// A ghost's label, laid out once. QPainter::drawText lays its text out on
+// every call, and a move redraws the same labels on every frame.
+struct GhostLabel {
+  QList<QGlyphRun> runs;
+  QSizeF size;  // the line's natural width and height
+};
+
+// The labels of one font as the painter resolves it for its device.
+struct GhostLabelFont {
+  QFont font;
+  int dpi = 0;
+  Qt::LayoutDirection direction = Qt::LeftToRight;
+  QHash<QString, GhostLabel> labels;
+};
+
+// Text that drawText lays out as one plain line: no tabs, breaks, mnemonics
+// or right-to-left runs, which it treats on its own.
+bool plainLine(const QString& text) {
+  if (text.isRightToLeft()) return false;
+  for (const QChar c : text) {
+    if (c == u'&' || c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+        c.category() == QChar::Separator_Paragraph)
+      return false;
+  }
+  return true;
+}
+
+const GhostLabel* ghostLabel(const QPainter& painter, const QString& text) {
+  if (!plainLine(text)) return nullptr;
+  thread_local std::vector<GhostLabelFont> fonts;
+  const QFont& font = painter.font();
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  auto slot = std::find_if(fonts.begin(), fonts.end(), [&](const GhostLabelFont& f) {
+    return f.font == font && f.dpi == dpi && f.direction == direction;
+  });
+  if (slot == fonts.end()) {
+    if (fonts.size() >= 4) fonts.clear();
+    fonts.push_back({font, dpi, direction, {}});
+    slot = fonts.end() - 1;
+  }
+  if (const auto found = slot->labels.constFind(text); found != slot->labels.constEnd()) return &found.value();
+  if (slot->labels.size() >= 8192) slot->labels.clear();
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setTextDirection(direction);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return nullptr;
+  }
+  line.setLineWidth(0x01000000);
+  line.setPosition(QPointF(0, 0));
+  layout.endLayout();
+  GhostLabel label{layout.glyphRuns(), QSizeF(line.naturalTextWidth(), line.ascent() + line.descent())};
+  return &slot->labels.insert(text, std::move(label)).value();
+}
+
+// One line from the box's top-left corner, as drawText draws it with
+// AlignLeft | AlignTop | TextSingleLine: clipped to the box only when the
+// line reaches beyond it, and then without the glyphs the clip would hide.
+void drawGhostLabel(QPainter& painter, const QRectF& box, const QString& text) {
+  const GhostLabel* label = ghostLabel(painter, text);
+  if (label == nullptr) {
+    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    return;
+  }
+  const QPointF origin = box.topLeft();
+  if (box.contains(QRectF(origin, label->size))) {
+    for (const QGlyphRun& run : label->runs) painter.drawGlyphRun(origin, run);
+    return;
+  }
+  painter.save();
+  painter.setClipRect(box, Qt::IntersectClip);
+  // A glyph's ink lies within its bounding box; two points more cover the
+  // antialiasing at any pixel ratio.
+  const QRectF reach = box.adjusted(-2, -2, 2, 2);
+  for (const QGlyphRun& run : label->runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRawFont font = run.rawFont();
+    QList<quint32> shownGlyphs;
+    QList<QPointF> shownPositions;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (!font.boundingRect(glyphs[i]).translated(origin + positions[i]).intersects(reach)) continue;
+      shownGlyphs.append(glyphs[i]);
+      shownPositions.append(positions[i]);
+    }
+    if (shownGlyphs.isEmpty()) continue;
+    if (shownGlyphs.size() == glyphs.size()) {
+      painter.drawGlyphRun(origin, run);
+      continue;
+    }
+    QGlyphRun shown = run;
+    shown.setGlyphIndexes(shownGlyphs);
+    shown.setPositions(shownPositions);
+    painter.drawGlyphRun(origin, shown);
+  }
+  painter.restore();
 }
 
 }  // namespace
@@ -253,8 +362,8 @@ void TimelineInteractionLayer::paintFeedback(QPainter& painter, const TimelineCa
       painter.setFont(ghost.overlay ? overlayFont : mainFont);
       painter.setPen(ghost.overlay ? TimelineCanvasView::overlayTextColor : palette.activeText);
       // One line from (x + 6, y + 5), cut 5 pt before the right edge.
-      painter.drawText(QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ghost.label);
+      drawGhostLabel(painter, QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5),
+                     ghost.label);
     }
     if (ghost.block.styled) {
       painter.setPen(Qt::NoPen);

@@ -9,6 +9,9 @@
 #include "core/manual_scheduler.h"
 #include "support/view/view_test.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 
@@ -166,5 +169,58 @@ TEST_F(InteractionLayerView, FeedbackLooksInBothSkins) {
           test::matchesReference(fixture.grab(), u"ui/timeline/references/layer_marquee_%1.png"_s.arg(suffix)));
       QTest::mouseRelease(&fixture.window(), Qt::LeftButton, {}, at(14, 100));
     }
+  }
+}
+
+// Ghost labels draw exactly as QPainter::drawText draws one left-aligned
+// line in the label's box (x + 6, y + 5, cut 5 pt before the right edge):
+// labels that fit and labels cut at the box, on both tracks, at half-point
+// places, at one and two pixels a point.
+TEST_F(InteractionLayerView, GhostLabelsDrawAsDrawTextDrawsThem) {
+  const TimelineCanvasView::Palette palette = TimelineCanvasView::Palette::forSkin(AppSkin::business);
+  TimelineCanvasView::Feedback labelled;
+  const QStringList labels = {u"好"_s, u"第12句"_s, u"今天我们来聊一聊这部电影的拍摄过程"_s, u"Take 3 — wide"_s, u"二"_s};
+  for (int i = 0; i < 20; ++i) {
+    TimelineCanvasView::Ghost ghost;
+    ghost.overlay = i % 4 == 3;
+    ghost.rect = QRectF(3.5 + i * 61.25, ghost.overlay ? 79 : 38 + (i % 3) * 0.5, 24 + (i % 5) * 9, 27);
+    ghost.label = labels[i % labels.size()];
+    labelled.ghosts.push_back(ghost);
+  }
+  TimelineCanvasView::Feedback bare = labelled;
+  for (TimelineCanvasView::Ghost& ghost : bare.ghosts) ghost.label.clear();
+  for (double ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QRectF viewport(0, 0, 1240, 120);
+    auto canvas = [&] {
+      QImage image((viewport.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(ratio);
+      image.fill(Qt::transparent);
+      return image;
+    };
+    QImage drawn = canvas();
+    {
+      QPainter painter(&drawn);
+      TimelineInteractionLayer::paintFeedback(painter, labelled, palette, viewport);
+    }
+    // The ghosts do not overlap, so their labels can be drawn over them afterwards.
+    QImage expected = canvas();
+    {
+      QPainter painter(&expected);
+      TimelineInteractionLayer::paintFeedback(painter, bare, palette, viewport);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setRenderHint(QPainter::TextAntialiasing);
+      for (const TimelineCanvasView::Ghost& ghost : labelled.ghosts) {
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(ghost.overlay ? 13 : 14);
+        font.setWeight(QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(ghost.overlay ? TimelineCanvasView::overlayTextColor : palette.activeText);
+        const QRectF& r = ghost.rect;
+        painter.drawText(QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, ghost.label);
+      }
+    }
+    EXPECT_EQ(drawn, expected);
   }
 }
