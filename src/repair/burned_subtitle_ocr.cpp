@@ -115,10 +115,12 @@ constexpr qsizetype kQueuedBytes = qsizetype(192) << 20;
 
 // One scan's work shared out: decoders grab the items' frames run by run and
 // queue them; recognisers take the lowest queued item, read it and post its
-// outcome; the calling thread takes the outcomes in item order. A recogniser
-// is added while more than two items wait for each, or the queue is full, up
-// to the most allowed: each costs its language data, which light work
-// (captions on calm pictures, read in a tenth of a second) never needs.
+// outcome; the calling thread takes the outcomes in item order. Recognisers
+// are added while more than two items wait for each, or the queue is full,
+// up to the most allowed, no more of them loading their language data at
+// once than have loaded it (1, 2, 4, 8, …): each costs that data, which
+// light work (captions on calm pictures, read in a tenth of a second) never
+// needs, and the queue fills while the first ones load.
 class Scan {
  public:
   Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
@@ -194,6 +196,7 @@ class Scan {
     if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
     try {
       recognizerThreads_.emplace_back([this] { recognize(); });
+      ++loading_;
     } catch (...) {
       // No thread to be had: the recognisers there are carry on.
     }
@@ -217,7 +220,10 @@ class Scan {
         if (!changed_.wait(lock, stop, [&] { return queued_.empty() || !full(bytes); })) break;
         queued_.emplace(index, std::move(grabbed));
         queuedBytes_ += bytes;
-        if (queued_.size() > 2 * recognizerThreads_.size() || full(0)) addRecognizer();
+        if (queued_.size() > 2 * recognizerThreads_.size() || full(0)) {
+          const int loaded = int(recognizerThreads_.size()) - loading_;
+          if (loading_ < std::max(loaded, 1)) addRecognizer();
+        }
         changed_.notify_all();
       }
     }
@@ -229,6 +235,11 @@ class Scan {
   void recognize() {
     TextRecognizer::Options options = recognitionOptions();
     options.stop = halt_.get_token();
+    TextRecognizer::prepare(options);
+    {
+      std::lock_guard lock(mutex_);
+      --loading_;
+    }
     for (;;) {
       size_t index;
       ItemFrames frames;
@@ -269,6 +280,7 @@ class Scan {
   int decodersLeft_;
   size_t nextRun_ = 0;
   bool closing_ = false;
+  int loading_ = 0;  // recognisers still loading their language data
   std::stop_source halt_;  // the caller cancelled, or the calling thread is done
   std::vector<std::jthread> decoderThreads_;
   std::list<std::jthread> recognizerThreads_;  // grows under mutex_
