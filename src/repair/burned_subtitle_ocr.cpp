@@ -101,11 +101,26 @@ std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& fram
   return std::nullopt;
 }
 
+qsizetype byteSize(const ItemFrames& frames) {
+  qsizetype bytes = 0;
+  for (const auto& sample : frames.samples)
+    if (sample) bytes += sample->image.sizeInBytes();
+  return bytes;
+}
+
+// Frames waiting for a recogniser: at most one item per recogniser allowed
+// and at most this many bytes (a few 4K items), so memory stays small while
+// the recognisers stay busy.
+constexpr qsizetype kQueuedBytes = qsizetype(192) << 20;
+
 // One scan's work shared out: decoders grab the items' frames run by run and
 // queue them; recognisers take the lowest queued item, read it and post its
 // outcome; the calling thread takes the outcomes in item order. Recognisers
-// are added while items wait for one, up to the most allowed: each costs its
-// language data, which light work (captions on calm pictures) never needs.
+// are added while more than two items wait for each, or the queue is full,
+// up to the most allowed, no more of them loading their language data at
+// once than have loaded it (1, 2, 4, 8, …): each costs that data, which
+// light work (captions on calm pictures, read in a tenth of a second) never
+// needs, and the queue fills while the first ones load.
 class Scan {
  public:
   Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
@@ -171,11 +186,17 @@ class Scan {
     recognizers.clear();
   }
 
+  // Whether the queue has no room for an item of `bytes` more; with mutex_ held.
+  bool full(qsizetype bytes) const {
+    return queued_.size() >= size_t(maxRecognizers_) || queuedBytes_ + bytes > kQueuedBytes;
+  }
+
   // With mutex_ held.
   void addRecognizer() {
     if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
     try {
       recognizerThreads_.emplace_back([this] { recognize(); });
+      ++loading_;
     } catch (...) {
       // No thread to be had: the recognisers there are carry on.
     }
@@ -194,12 +215,15 @@ class Scan {
       const size_t end = std::min(items_.size(), begin + runLength_);
       for (size_t index = begin; index < end && !stop.stop_requested(); ++index) {
         ItemFrames grabbed = grabItem(frames, items_[index]);
+        const qsizetype bytes = byteSize(grabbed);
         std::unique_lock lock(mutex_);
-        // Room for a frame pair per recogniser allowed keeps memory small and
-        // the recognisers busy.
-        if (!changed_.wait(lock, stop, [&] { return queued_.size() < size_t(maxRecognizers_); })) break;
+        if (!changed_.wait(lock, stop, [&] { return queued_.empty() || !full(bytes); })) break;
         queued_.emplace(index, std::move(grabbed));
-        if (queued_.size() > recognizerThreads_.size()) addRecognizer();
+        queuedBytes_ += bytes;
+        if (queued_.size() > 2 * recognizerThreads_.size() || full(0)) {
+          const int loaded = int(recognizerThreads_.size()) - loading_;
+          if (loading_ < std::max(loaded, 1)) addRecognizer();
+        }
         changed_.notify_all();
       }
     }
@@ -211,6 +235,11 @@ class Scan {
   void recognize() {
     TextRecognizer::Options options = recognitionOptions();
     options.stop = halt_.get_token();
+    TextRecognizer::prepare(options);
+    {
+      std::lock_guard lock(mutex_);
+      --loading_;
+    }
     for (;;) {
       size_t index;
       ItemFrames frames;
@@ -222,6 +251,7 @@ class Scan {
         index = lowest->first;
         frames = std::move(lowest->second);
         queued_.erase(lowest);
+        queuedBytes_ -= byteSize(frames);
         changed_.notify_all();
       }
       std::optional<QString> replacement;
@@ -242,6 +272,7 @@ class Scan {
   std::mutex mutex_;
   std::condition_variable_any changed_;  // a queue, an outcome or the decoders changed
   std::map<size_t, ItemFrames> queued_;  // grabbed, not yet taken, by item index
+  qsizetype queuedBytes_ = 0;
   std::vector<Outcome> outcomes_;
   const int maxRecognizers_;
   const size_t runLength_;
@@ -249,6 +280,7 @@ class Scan {
   int decodersLeft_;
   size_t nextRun_ = 0;
   bool closing_ = false;
+  int loading_ = 0;  // recognisers still loading their language data
   std::stop_source halt_;  // the caller cancelled, or the calling thread is done
   std::vector<std::jthread> decoderThreads_;
   std::list<std::jthread> recognizerThreads_;  // grows under mutex_

@@ -55,9 +55,9 @@ class BurnedSubtitleOCR {
   // How a scan shares its work out; the changes are the same whatever it says.
   struct ScanOptions {
     // Most recognisers reading frames side by side, each on its own thread
-    // with its own language data (about 100 MB); one starts, and another
-    // joins whenever more items wait than there are recognisers. 0: one per
-    // processor, at most kMaxRecognizers; never more than there are items.
+    // with its own language data (about 100 MB); one starts, and others join
+    // while frames pile up waiting for them. 0: one per processor, at most
+    // kMaxRecognizers; never more than there are items.
     int recognizers = 0;
     // Decoders reading the video ahead of the recognisers, each through a run
     // of consecutive items; 0: one for every four recognisers, at most

@@ -124,7 +124,23 @@ bool channelsDiffer(QRgb a, QRgb b) {
          std::abs(qBlue(a) - qBlue(b)) >= k;
 }
 
+// The Tesseract data names of the options' languages that have data, in
+// order, joined as Tesseract takes them; empty when none has.
+QString dataNames(const TextRecognizer::Options& options) {
+  QStringList names;
+  for (const QString& tag : TextRecognizer::availableLanguages(options.languages)) {
+    const QString name = dataName(tag);
+    if (!names.contains(name)) names.append(name);
+  }
+  return names.join(QLatin1Char('+'));
+}
+
 }  // namespace
+
+bool TextRecognizer::prepare(const Options& options) {
+  const QString names = dataNames(options);
+  return !names.isEmpty() && recognizerFor(names);
+}
 
 QStringList TextRecognizer::availableLanguages(const QStringList& languages) {
   QStringList out;
@@ -139,17 +155,13 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
                                                                                   const Options& options) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
 
-  QStringList names;
-  for (const QString& tag : availableLanguages(options.languages)) {
-    const QString name = dataName(tag);
-    if (!names.contains(name)) names.append(name);
-  }
+  const QString names = dataNames(options);
   if (names.isEmpty()) return std::nullopt;
 
   const QRect pixels = regionInImage(image, options);
   if (pixels.isEmpty()) return std::nullopt;
 
-  tesseract::TessBaseAPI* api = recognizerFor(names.join(QLatin1Char('+')));
+  tesseract::TessBaseAPI* api = recognizerFor(names);
   if (!api) return std::nullopt;
 
   // Tesseract's OpenMP teams inside one recognition spin on their barriers

@@ -61,6 +61,11 @@ struct TextRecognizer {
   static constexpr int kStrokeContrast = 8;  // of 255
   static constexpr int kStrokeSteps = 16;
 
+  // Loads the calling thread's recogniser for the options' languages ahead of
+  // its first picture (it takes a good part of a second); false when there
+  // is no usable language data.
+  static bool prepare(const Options& options);
+
   // The languages of `options.languages` that have recognition data here.
   static QStringList availableLanguages(const QStringList& languages);
 };
