@@ -98,7 +98,11 @@ QString download(const UpdateInfo& info, const DownloadProgress& progress,
   handlers.data = [&](QNetworkReply& reply) {
     stopIfCancelled();
     while (reply.bytesAvailable() > 0) {
-      buffer.append(reply.read(kDownloadBlockBytes - buffer.size()));
+      // Read straight into the block (its room is reserved), not through a copy.
+      const qsizetype filled = buffer.size();
+      buffer.resize(kDownloadBlockBytes);
+      const qint64 got = reply.read(buffer.data() + filled, kDownloadBlockBytes - filled);
+      buffer.resize(filled + static_cast<qsizetype>(std::max<qint64>(got, 0)));
       if (received + buffer.size() > options.maximumBytes) throw tooLarge();
       if (buffer.size() < kDownloadBlockBytes) continue;
       writeBuffer();

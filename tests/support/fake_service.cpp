@@ -103,6 +103,30 @@ void stream(QTcpSocket* socket, const FakeService::Reply& reply, const std::shar
   more();
 }
 
+// A whole reply of many megabytes handed over as the connection takes it, a
+// block or two at a time, as a server streaming a file does: written at once,
+// the TLS layer would grow its buffer to the whole reply, copying it again
+// with every step, and the server rather than the client would set the pace.
+constexpr qint64 kPacedBlock = 1 << 20;
+
+void writePaced(QTcpSocket* socket, const FakeService::Reply& reply) {
+  socket->write(headBytes(reply, reply.body.size()));
+  auto sent = std::make_shared<qsizetype>(0);
+  auto more = [socket, sent, body = reply.body] {
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * kPacedBlock) {
+      if (*sent >= body.size()) {
+        socket->disconnectFromHost();
+        return;
+      }
+      const qsizetype piece = std::min<qsizetype>(kPacedBlock, body.size() - *sent);
+      socket->write(body.constData() + *sent, piece);
+      *sent += piece;
+    }
+  };
+  QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+  more();
+}
+
 void answer(QTcpSocket* socket, const FakeService::Reply& reply, const std::shared_ptr<std::atomic<qint64>>& counter) {
   using Kind = FakeService::Reply::Kind;
   switch (reply.kind) {
@@ -114,6 +138,10 @@ void answer(QTcpSocket* socket, const FakeService::Reply& reply, const std::shar
       }
       if (reply.pieceBytes > 0) {
         trickle(socket, reply);
+        return;
+      }
+      if (reply.body.size() > 4 * kPacedBlock) {
+        writePaced(socket, reply);
         return;
       }
       socket->write(responseBytes(reply, reply.body.size()));

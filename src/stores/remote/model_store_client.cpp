@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -188,7 +189,7 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
       throw FileError(why);
     }
     count += buffer.size();
-    buffer.clear();
+    buffer.resize(0);  // keeps the block's room for the next one
   };
   StreamingGet::Handlers handlers;
   handlers.head = [&](QNetworkReply& reply) {
@@ -209,7 +210,11 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
   };
   handlers.data = [&](QNetworkReply& reply) {
     while (reply.bytesAvailable() > 0) {
-      buffer.append(reply.read(writeBlock - buffer.size()));
+      // Read straight into the block (its room is reserved), not through a copy.
+      const qsizetype filled = buffer.size();
+      buffer.resize(writeBlock);
+      const qint64 got = reply.read(buffer.data() + filled, writeBlock - filled);
+      buffer.resize(filled + static_cast<qsizetype>(std::max<qint64>(got, 0)));
       // A file longer than the manifest says can never be the model.
       if (count + buffer.size() > model.sizeBytes) {
         file.close();
