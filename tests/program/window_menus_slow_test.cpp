@@ -1,10 +1,12 @@
 // The program's menus, sheets and task centre driven through the window: the
 // help and legal sheets, the feedback form sent to the service, the theme
 // kept in the settings, the message centre, the settings window in front of
-// the workspace, a task renamed, shown in the file manager, moved to the
-// trash, restored and deleted in the task centre, the announcement banner
-// and the notification toast, the trash emptied, and the update sheet in each
-// of its states, a download cancelled and a failed mandatory one retried.
+// the workspace, a task renamed, a new one made, a task shown in the file
+// manager, moved to the trash, restored and deleted in the task centre, the
+// announcement banner and the notification toast, the message centre's
+// refresh, older page, mark-read and retry, the trash emptied, and the
+// update sheet in each of its states, a download cancelled and a failed
+// mandatory one retried.
 
 #include "support/file_manager_stand_in.h"
 #include "support/private_session_bus.h"

@@ -6,6 +6,7 @@
 
 #include "support/program/program_under_test.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,10 +163,14 @@ TEST_F(WindowQuit, ClosingTheWindowWhileSubtitlesAreMadeAsksAndGivingUpEndsTheRu
   ASSERT_TRUE(program_.clickButton("放弃并关闭")) << program_.notFound("the question").message();
   EXPECT_EQ(program_.waitForEnd(kQuitLimit + 5s), 0) << program_.errors().toStdString();
   const QList<qint64> started = recognisers();
+  ASSERT_FALSE(started.isEmpty());
   for (const qint64 pid : started) {
     EXPECT_FALSE(alive(pid)) << "recogniser " << pid << " still runs";
     if (alive(pid)) ::kill(static_cast<pid_t>(pid), SIGKILL);
   }
+  // The run's temporary folders (the extracted sound) went with it.
+  const QStringList left = QDir(program_.home("tmp")).entryList({"vorl-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
   const QJsonObject task = program_.savedTask();
   EXPECT_EQ(task["media"].toObject()["path"].toString(), media) << QJsonDocument(task).toJson().toStdString();
   EXPECT_TRUE(task["cachedWords"].toArray().isEmpty());

@@ -2,8 +2,9 @@
 // recording dropped onto the import screen from another program, the lines
 // edited by typing, undone and redone by keys and buttons, blocks dragged,
 // trimmed, copied and moved between tracks, ranges and marquees selected,
-// the playhead dragged along the ruler, the fine-tune view, the overlap
-// badge, lines split, merged and deleted by keys and the row menu, styles
+// the playhead dragged along the ruler, the fine-tune view, the zoom
+// buttons, blocks copied and deleted by their menu, the overlap badge, lines
+// split, merged and deleted by keys and the row menu, styles
 // for a few characters, the script changed, the Chinese confirmed and
 // translated, the fine-tune view's handles, the preview's caption moved and
 // resized, and a new script aligned to a recognised task.
