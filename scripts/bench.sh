@@ -95,26 +95,26 @@ def label_of(run):
 def seconds(run, key):
     return run[key] * TIME[run.get("time_unit", "ns")]
 
-def figure(run, spec, unit, runs):
+def figure(run, kind, unit, runs):
     """The run's figure in the aim's unit, and a label for it."""
-    if spec in ("real_time", "cpu_time"):
-        return seconds(run, spec) / TIME[unit], ""
-    if spec.startswith("ratio:"):
-        pattern = spec[len("ratio:"):]
+    if kind in ("real_time", "cpu_time"):
+        return seconds(run, kind) / TIME[unit], ""
+    if kind.startswith("ratio:"):
+        pattern = kind[len("ratio:"):]
         # The other case with the same arguments, e.g. .../60 against .../60.
         suffix = run["run_name"].split("/", 1)[1] if "/" in run["run_name"] else ""
         others = [r for r in runs if is_case(pattern, r["run_name"]) and r is not run
                   and (not suffix or r["run_name"].endswith("/" + suffix))]
         if not others:
-            return None, f"no {spec[6:]} run to compare with"
+            return None, f"no {kind[6:]} run to compare with"
         return seconds(run, "real_time") / seconds(others[0], "real_time"), f"of {label_of(others[0])}"
-    if spec.startswith("counter:"):
-        key = spec[len("counter:"):]
+    if kind.startswith("counter:"):
+        key = kind[len("counter:"):]
         if key not in run:
             return None, f"no counter {key}"
         value = float(run[key])
         return (value / RATE[unit] if unit in RATE else value), (key if key != unit else "")
-    sys.exit(f"bench/aims.tsv: unknown figure {spec!r}")
+    sys.exit(f"bench/aims.tsv: unknown figure {kind!r}")
 
 def shown(value, unit):
     if value is None:
