@@ -114,14 +114,12 @@ QStringList ProgramUnderTest::openedLinks() const {
 
 QJsonObject ProgramUnderTest::savedTask(int index) const { return savedTasks().at(index).toObject(); }
 
-QJsonArray ProgramUnderTest::savedTasks() const { return savedWorkspace()["sessions"].toArray(); }
-
-QJsonObject ProgramUnderTest::savedWorkspace() const {
+QJsonArray ProgramUnderTest::savedTasks() const {
   QDirIterator it(home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
   if (!it.hasNext()) return {};
   QFile file(it.next());
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object();
+  return QJsonDocument::fromJson(file.readAll()).object()["sessions"].toArray();
 }
 
 QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {
@@ -309,8 +307,7 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramUnderTest::scrollIntoView(const Query& query, QRect* restingAt,
-                                                            std::chrono::milliseconds limit) {
+::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
   const std::optional<Node> node = waitFor(query, limit);
   const QString what = query.name.isEmpty() ? query.nameContains : query.name;
   if (!node) return notFound(what);
@@ -334,8 +331,8 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
     }
   };
-  // Done only where the node still lies after a pause: a view that moved
-  // meanwhile is scrolled and waited for again.
+  // The click goes only to a place the node still holds after a pause: a
+  // view that moved meanwhile is scrolled and waited for again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     rest();
     for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
@@ -350,17 +347,10 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
       continue;
     }
-    if (restingAt != nullptr) *restingAt = box;
+    input_->click(box.center());
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << what.toStdString() << " never came to rest in its view";
-}
-
-::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
-  QRect box;
-  if (auto shown = scrollIntoView(query, &box, limit); !shown) return shown;
-  input_->click(box.center());
-  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {
