@@ -96,6 +96,20 @@ ProjectSession::ProjectSession(QUuid id, QDateTime createdAt, TranslatorFactory 
       Qt::QueuedConnection);
 }
 
+ProjectSession::~ProjectSession() {
+  abandonWork();
+  BusyState::shared().activeTasks.remove(id_);
+}
+
+void ProjectSession::abandonWork() {
+  for (const std::shared_ptr<CancellationToken>* task :
+       {&runTask, &translationTask, &exportTask, &previewFrameTask, &qualityProgressTask})
+    if (*task) (*task)->cancel();
+  if (whisper) whisper->cancel();
+  if (senseVoice) senseVoice->cancel();
+  pauseGate->resume();
+}
+
 std::optional<Translator> ProjectSession::makeDefaultTranslator() {
   const bool preview = Translator::localPreviewEnabled();
   auto stored = AccountSession::current();

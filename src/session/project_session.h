@@ -83,6 +83,13 @@ class ProjectSession : public QObject {
 
   ProjectSession(QUuid id, QDateTime createdAt, TranslatorFactory makeTranslator, SessionServices services = {},
                  QObject* parent = nullptr);
+  ~ProjectSession() override;
+
+  // Stops what the task still has running (a run given up by quitting, a
+  // task removed mid-run), quietly: its workers end their recognisers and
+  // remove their temporary files instead of running on out of reach. For a
+  // task that is going away; safe from any thread.
+  void abandonWork();
 
   // The standard factory: a translator in preview mode or for the stored
   // login session, none when signed out with the preview off.

@@ -224,9 +224,14 @@ bool TaskWorkspace::holdsContent(const ProjectSessionSnapshot& s) {
 // Tasks and tabs.
 
 TaskWorkspace::Session TaskWorkspace::makeSession(const QUuid& id, const QDateTime& createdAt) const {
-  // Released from the event loop: a view may still be drawing the task.
+  // Released from the event loop: a view may still be drawing the task. Its
+  // work stops at once, also when no event loop is left to release it (the
+  // program quitting).
   return Session(new ProjectSession(id, createdAt, &ProjectSession::makeDefaultTranslator, services_.session),
-                 [](ProjectSession* s) { s->deleteLater(); });
+                 [](ProjectSession* s) {
+                   s->abandonWork();
+                   s->deleteLater();
+                 });
 }
 
 TaskWorkspace::Session TaskWorkspace::newSession() const { return makeSession(QUuid::createUuid(), now()); }

@@ -47,6 +47,17 @@ TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBack
   const QString requests = "/v1/auth/register/request-code";
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.clickButton("立即注册"));
+  // Registration asks for a puzzle; "换一张" asks for another.
+  const QString puzzles = "/v1/auth/captcha";
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests(puzzles).size() == 1; }, 20s));
+  ASSERT_TRUE(program.waitFor(button("换一张"))) << program.notFound("换一张").message();
+  // The button takes no click while the first puzzle is still on its way.
+  for (int attempt = 0; attempt < 5 && program.service().requests(puzzles).size() < 2; ++attempt) {
+    ASSERT_TRUE(program.clickButton("换一张"));
+    program.waitUntil([&] { return program.service().requests(puzzles).size() >= 2; }, 2s);
+  }
+  ASSERT_EQ(program.service().requests(puzzles).size(), 2u) << "no new puzzle was asked for";
+  QThread::sleep(1);  // the new puzzle drawn
   ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "newcomer"));
   ASSERT_TRUE(solveCaptcha(program));
   ASSERT_TRUE(program.clickButton("获取验证码", 20s));
@@ -62,7 +73,7 @@ TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBack
   EXPECT_TRUE(program.waitUntil(countingDown, 5s)) << program.dump().toStdString();
   // A minute later it offers to send again, with a new puzzle to solve first.
   ASSERT_TRUE(program.waitFor(button("重新发送"), 90s)) << program.notFound("重新发送 after the countdown").message();
-  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests("/v1/auth/captcha").size() >= 2; }, 20s))
+  ASSERT_TRUE(program.waitUntil([&] { return program.service().requests(puzzles).size() >= 3; }, 20s))
       << "no new puzzle after the countdown";
   QThread::sleep(1);  // the new puzzle drawn
   ASSERT_TRUE(solveCaptcha(program));

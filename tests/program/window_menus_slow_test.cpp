@@ -1,10 +1,12 @@
 // The program's menus, sheets and task centre driven through the window: the
 // help and legal sheets, the feedback form sent to the service, the theme
 // kept in the settings, the message centre, the settings window in front of
-// the workspace, a task renamed, shown in the file manager, moved to the
-// trash, restored and deleted in the task centre, the announcement banner
-// and the notification toast, the trash emptied, and the update sheet in each
-// of its states, a download cancelled and a failed mandatory one retried.
+// the workspace, a task renamed, a new one made, a task shown in the file
+// manager, moved to the trash, restored and deleted in the task centre, the
+// announcement banner and the notification toast, the message centre's
+// refresh, older page, mark-read and retry, the trash emptied, and the
+// update sheet in each of its states, a download cancelled and a failed
+// mandatory one retried.
 
 #include "support/file_manager_stand_in.h"
 #include "support/private_session_bus.h"
@@ -19,6 +21,10 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <set>
 
 namespace vorlane {
 namespace {
@@ -174,8 +180,10 @@ TEST_F(WindowMenus, PreferencesOpenInFrontByTheMenuAndTheShortcut) {
 
 // An announcement with a banner and an unread notification, as the service
 // sends them: the banner and the toast come, each opens the message centre,
-// and each closes by its button.
-TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
+// and each closes by its button. In the centre the notifications are loaded
+// again, an older page after them, marked read, and loaded again after a
+// failure.
+TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreWhichRefreshesPagesMarksReadAndRetries) {
   ProgramUnderTest program;
   const nlohmann::json announcement = {{"id", "a1"},
                                        {"title", "新功能上线"},
@@ -187,9 +195,43 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
                                        {"actionURL", "https://example.com/news/bilingual"}};
   program.service().script("/v1/app/announcements",
                            FakeService::Reply::json(200, {{"announcements", {announcement}}, {"banner", announcement}}));
+  // The account's notifications in two pages, newest first, as the service
+  // keeps them: what is marked read stays read, and while `failing` every
+  // load fails.
   const nlohmann::json note = {{"id", "n1"}, {"kind", "reward"}, {"title", "奖励到账"}, {"content", "感谢反馈，时长已到账。"},
                                {"createdAt", "2026-12-27T10:00:00Z"}, {"silent", false}};
-  program.service().script("/v1/notifications", FakeService::Reply::json(200, {{"items", {note}}, {"unreadCount", 1}, {"nextCursor", ""}}));
+  const nlohmann::json older = {{"id", "n0"}, {"kind", "system"}, {"title", "欢迎使用"}, {"content", "账号已开通。"},
+                                {"createdAt", "2026-12-20T09:00:00Z"}, {"silent", true}};
+  struct Inbox {
+    std::mutex lock;
+    std::set<std::string> read;
+    bool failing = false;
+  };
+  const auto inbox = std::make_shared<Inbox>();
+  program.service().scriptHandler("/v1/notifications", [inbox, note, older](const FakeService::Recorded& request) {
+    const std::lock_guard guard(inbox->lock);
+    if (inbox->failing) return FakeService::Reply::json(503, {{"error", "unavailable"}});
+    const nlohmann::json body = request.json();
+    const bool olderPage = body.value("cursor", "") == "page-2";
+    nlohmann::json item = olderPage ? older : note;
+    const bool read = inbox->read.count(item["id"].get<std::string>()) > 0;
+    if (read) item["readAt"] = "2026-12-28T08:00:00Z";
+    nlohmann::json items = nlohmann::json::array();
+    if (!read || !body.value("unreadOnly", false)) items.push_back(item);
+    const int unread = 2 - int(inbox->read.count("n0") + inbox->read.count("n1"));
+    return FakeService::Reply::json(200, {{"items", items}, {"unreadCount", unread}, {"nextCursor", olderPage ? "" : "page-2"}});
+  });
+  program.service().scriptHandler("/v1/notifications/read", [inbox](const FakeService::Recorded& request) {
+    const std::lock_guard guard(inbox->lock);
+    for (const auto& id : request.json().value("ids", nlohmann::json::array())) inbox->read.insert(id.get<std::string>());
+    return FakeService::Reply::json(200, {{"ok", true}});
+  });
+  const auto pages = [&](const std::string& cursor) {
+    int count = 0;
+    for (const auto& request : program.service().requests("/v1/notifications"))
+      count += request.json().value("cursor", "") == cursor && !request.json().value("unreadOnly", false) ? 1 : 0;
+    return count;
+  };
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.signIn());
   ASSERT_TRUE(program.waitFor(button("关闭横幅"), 30s)) << program.notFound("the banner").message();
@@ -214,6 +256,49 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreAndClose) {
       << program.openedLinks().join(' ').toStdString();
   ASSERT_TRUE(program.clickButton("关闭横幅"));
   ASSERT_TRUE(program.gone(button("关闭横幅")));
+
+  // The top bar's button opens the centre on the account's notifications.
+  AccessibleTree::Query messages;
+  messages.role = AccessibleRole::pushButton;
+  messages.nameContains = "消息中心，";
+  ASSERT_TRUE(program.click(messages));
+  ASSERT_TRUE(program.waitFor(button("奖励到账"), 10s)) << program.notFound("the newest page").message();
+  // "刷新消息" loads the newest page again.
+  const int newest = pages("");
+  ASSERT_TRUE(program.clickButton("刷新消息"));
+  EXPECT_TRUE(program.waitUntil([&] { return pages("") > newest; }, 10s)) << "the refresh asked for nothing";
+  // "加载更早通知" asks for the page after it, whose notification joins the list.
+  ASSERT_TRUE(program.clickButton("加载更早通知")) << program.notFound("the load-more button").message();
+  EXPECT_TRUE(program.waitUntil([&] { return pages("page-2") >= 1; }, 10s)) << "the older page was not asked for";
+  ASSERT_TRUE(program.waitFor(button("欢迎使用"), 10s)) << program.notFound("the older notification").message();
+  EXPECT_TRUE(program.gone(button("加载更早通知"))) << "the last page still offers more";
+  // "标记本页已读" sends the unread ones of the loaded list; the badges go.
+  ASSERT_TRUE(program.waitFor(named("账户通知 2", AccessibleRole::pageTab), 10s)) << program.notFound("the unread badge").message();
+  ASSERT_TRUE(program.clickButton("标记本页已读"));
+  ASSERT_TRUE(program.waitUntil([&] { return !program.service().requests("/v1/notifications/read").empty(); }, 10s))
+      << "nothing was marked read";
+  QStringList marked;
+  for (const auto& id : program.service().requests("/v1/notifications/read").front().json().value("ids", nlohmann::json::array()))
+    marked << QString::fromStdString(id.get<std::string>());
+  marked.sort();
+  EXPECT_EQ(marked, QStringList({"n0", "n1"}));
+  EXPECT_TRUE(program.waitFor(named("账户通知", AccessibleRole::pageTab), 10s)) << program.notFound("the tab without a badge").message();
+  // A failed load shows its reason with "重试", which loads again.
+  {
+    const std::lock_guard guard(inbox->lock);
+    inbox->failing = true;
+  }
+  ASSERT_TRUE(program.clickButton("刷新消息"));
+  ASSERT_TRUE(program.waitFor(button("重试"), 20s)) << program.notFound("the error line").message();
+  {
+    const std::lock_guard guard(inbox->lock);
+    inbox->failing = false;
+  }
+  const int beforeRetry = pages("");
+  ASSERT_TRUE(program.clickButton("重试"));
+  EXPECT_TRUE(program.gone(button("重试"))) << "the error line stayed";
+  EXPECT_GT(pages(""), beforeRetry);
+  EXPECT_TRUE(program.waitFor(button("奖励到账"), 10s)) << program.notFound("the reloaded list").message();
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
 
@@ -400,6 +485,26 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   program_.input().type("weekly");
   program_.input().key("Return");
   ASSERT_TRUE(program_.waitFor(button("任务 1，weekly"))) << program_.notFound("the renamed tab").message();
+
+  // "新建任务" closes the task centre on a new, empty task, the current one.
+  ASSERT_TRUE(program_.clickButton("任务中心"));
+  ASSERT_TRUE(program_.clickButton("新建任务"));
+  EXPECT_TRUE(program_.gone(button("关闭任务中心")));
+  EXPECT_TRUE(program_.waitFor(button("生成字幕"))) << program_.notFound("the import screen").message();
+  EXPECT_TRUE(program_.gone(button("导出")));
+  const auto currentTask = [&] {
+    const QJsonObject workspace = program_.savedWorkspace();
+    for (const auto& task : workspace["sessions"].toArray())
+      if (task.toObject()["id"] == workspace["selectedID"]) return task.toObject();
+    return QJsonObject();
+  };
+  EXPECT_TRUE(program_.waitUntil([&] {
+    const QJsonObject task = currentTask();
+    return !task.isEmpty() && !task["media"].isObject() && task["cachedWords"].toArray().isEmpty();
+  }, 10s)) << QJsonDocument(program_.savedWorkspace()).toJson().toStdString();
+  EXPECT_TRUE(program_.find(button("任务 1，weekly"))) << "the recognised task keeps its tab";
+  ASSERT_TRUE(program_.clickButton("任务 1，weekly"));
+  ASSERT_TRUE(program_.waitFor(button("导出"))) << program_.notFound("the recognised task again").message();
 
   // The row's menu shows the task's recording in the desktop's file manager.
   test::FileManagerStandIn fileManager;

@@ -1,8 +1,9 @@
 // The result screen's tools and the account centre in the whole program,
 // driven through its window: the account button and signing out, find and
-// replace, the glossary sheet, a position preset, the font menu, a personal
-// style applied again, the order of the two languages, and the workbench
-// fitting the window at the sizes users run it at.
+// replace, the glossary sheet, a position preset, the font menu, the custom
+// page's colours, effects, sliders and size buttons, a personal style
+// applied again, the order of the two languages, and the workbench fitting
+// the window at the sizes users run it at.
 
 #include "support/program/program_under_test.h"
 #include "support/test_paths.h"
@@ -140,7 +141,7 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
       << QJsonDocument(task["style"].toObject()).toJson().toStdString();
 }
 
-TEST_F(WindowResult, AColourSwatchTakesAPresetAndTheColourPanelsValue) {
+TEST_F(WindowResult, TheCustomPagesColoursEffectsSpacingAndSizeAreKept) {
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("选择描边颜色")));
@@ -152,15 +153,76 @@ TEST_F(WindowResult, AColourSwatchTakesAPresetAndTheColourPanelsValue) {
   ASSERT_TRUE(program_.typeInto(named("HTML(H)：", AccessibleRole::text), "#ff0000"));
   ASSERT_TRUE(program_.clickButton("确定"));
   ASSERT_TRUE(program_.gone(named("选择颜色", AccessibleRole::dialog)));
+
+  // A slider takes the value under the pointer where a drag lets go; it
+  // tells its value (a whole number) to the screen reader.
+  auto& tree = program_.tree();
+  const auto slider = [&](const QString& name) { return named(name, AccessibleRole::slider); };
+  const auto dragTo = [&](const QString& name, double fraction) -> ::testing::AssertionResult {
+    QRect box;
+    if (auto shown = program_.scrollIntoView(slider(name), &box); !shown) return shown;
+    const QPoint from(box.left() + box.width() / 2, box.center().y());
+    program_.input().drag(from, QPoint(box.left() + int(box.width() * fraction), box.center().y()), 12);
+    return ::testing::AssertionSuccess();
+  };
+  const auto told = [&](const QString& name) {
+    const auto node = program_.find(slider(name));
+    return node ? tree.description(*node) : QString();
+  };
+  // The size: the slider, then its buttons, which step by 2.
+  ASSERT_TRUE(dragTo("字号", 0.4));
+  ASSERT_TRUE(program_.waitUntil([&] { return told("字号") != "55"; }, 10s)) << "the size slider kept 55";
+  const int dragged = told("字号").toInt();
+  EXPECT_NEAR(dragged, 8 + 192 * 0.4, 3);
+  ASSERT_TRUE(program_.clickButton("增大字号"));
+  EXPECT_TRUE(program_.waitUntil([&] { return told("字号").toInt() == dragged + 2; }, 10s)) << told("字号").toStdString();
+  ASSERT_TRUE(program_.clickButton("减小字号"));
+  ASSERT_TRUE(program_.waitUntil([&] { return told("字号").toInt() == dragged; }, 10s)) << told("字号").toStdString();
+  ASSERT_TRUE(program_.clickButton("减小字号"));
+  EXPECT_TRUE(program_.waitUntil([&] { return told("字号").toInt() == dragged - 2; }, 10s)) << told("字号").toStdString();
+  // The letter spacing.
+  ASSERT_TRUE(dragTo("字体间距", 0.5));
+  ASSERT_TRUE(program_.waitUntil([&] { return told("字体间距") != "0"; }, 10s)) << "the spacing slider kept 0";
+  const int spacing = told("字体间距").toInt();
+  // The background: switched on, its opacity dragged to a quarter; switched
+  // off, its slider takes no drag; switched on again, it has the quarter.
+  const auto background = named("字幕背景", AccessibleRole::checkBox);
+  const auto ticked = [&] {
+    const auto box = program_.find(background);
+    return box && tree.hasState(*box, test::AccessibleState::checked);
+  };
+  ASSERT_TRUE(program_.scrollToAndClick(background));
+  EXPECT_TRUE(program_.waitUntil(ticked, 10s)) << "the background stayed off";
+  ASSERT_TRUE(dragTo("字幕背景透明度", 0.25));
+  ASSERT_TRUE(program_.scrollToAndClick(background));
+  EXPECT_TRUE(program_.waitUntil([&] { return !ticked(); }, 10s)) << "the background stayed on";
+  ASSERT_TRUE(dragTo("字幕背景透明度", 0.9));
+  ASSERT_TRUE(program_.scrollToAndClick(background));
+  // The glow: switched on, its strength dragged.
+  ASSERT_TRUE(program_.scrollToAndClick(named("荧光效果", AccessibleRole::checkBox)));
+  ASSERT_TRUE(dragTo("荧光强度", 0.75));
+  ASSERT_TRUE(program_.waitUntil([&] { return told("荧光强度") != "8"; }, 10s)) << "the glow slider kept 8";
+  const int glow = told("荧光强度").toInt();
+  EXPECT_NEAR(glow, 2 + 18 * 0.75, 2);
   QThread::sleep(1);
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+
   const QJsonObject style = program_.savedTask()["style"].toObject();
+  const QString written = QString::fromUtf8(QJsonDocument(style).toJson(QJsonDocument::Compact));
   const auto rgb = [&](const char* key) {
     const QJsonArray c = style[key].toArray();
     return QColor::fromRgbF(c.at(0).toDouble(), c.at(1).toDouble(), c.at(2).toDouble()).name();
   };
   EXPECT_EQ(rgb("zhStrokeColor"), QColor::fromRgbF(1.0, 0.78, 0.22).name());  // 暖黄
   EXPECT_EQ(rgb("zhColor"), "#ff0000");
+  EXPECT_EQ(style["zhSize"].toInt(), dragged - 2) << written.toStdString();
+  EXPECT_EQ(style["fontSpacing"].toInt(), spacing) << written.toStdString();
+  EXPECT_NEAR(spacing, 10, 2);
+  EXPECT_TRUE(style["backgroundEnabled"].toBool()) << written.toStdString();
+  EXPECT_EQ(rgb("backgroundColor"), "#000000") << written.toStdString();
+  EXPECT_NEAR(style["backgroundColor"].toArray().at(3).toDouble(), 0.25, 0.03) << written.toStdString();
+  EXPECT_TRUE(style["glowEnabled"].toBool()) << written.toStdString();
+  EXPECT_EQ(style["glowRadius"].toInt(), glow) << written.toStdString();
 }
 
 TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTheTranslationOnTop) {

@@ -2,8 +2,9 @@
 // recording dropped onto the import screen from another program, the lines
 // edited by typing, undone and redone by keys and buttons, blocks dragged,
 // trimmed, copied and moved between tracks, ranges and marquees selected,
-// the playhead dragged along the ruler, the fine-tune view, the overlap
-// badge, lines split, merged and deleted by keys and the row menu, styles
+// the playhead dragged along the ruler, the fine-tune view, the zoom
+// buttons, blocks copied and deleted by their menu, the overlap badge, lines
+// split, merged and deleted by keys and the row menu, styles
 // for a few characters, the script changed, the Chinese confirmed and
 // translated, the fine-tune view's handles, the preview's caption moved and
 // resized, and a new script aligned to a recognised task.
@@ -228,7 +229,7 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
 }
 
-TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
+TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewTheZoomButtonsAndTheRowAndBlockMenus) {
   const QString media = program_.makeCodedMedia("talk", 5.0, true);
   ASSERT_TRUE(program_.recognise(media));
   const auto lanes = program_.waitFor(named("时间轴"));
@@ -277,6 +278,57 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewAndTheRowMenusDelete) {
       << texts("中文字幕").join('|').toStdString();
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return texts("中文字幕").size() == 2; })) << texts("中文字幕").join('|').toStdString();
+
+  // The magnifiers step the zoom by a quarter down to a half, where the one
+  // that zooms out does nothing more; "适合窗口" fits the clip, and the next
+  // step starts from the zoom last set. The label says which.
+  const auto zoomReads = [&](const QString& text) {
+    return program_.waitFor(named("时间轴缩放 " + text), 5s).has_value();
+  };
+  ASSERT_TRUE(program_.clickButton("放大时间轴"));
+  EXPECT_TRUE(zoomReads("125%")) << program_.notFound("the zoom after zooming in").message();
+  for (const char* expected : {"100%", "75%", "50%", "50%"}) {
+    ASSERT_TRUE(program_.clickButton("缩小时间轴"));
+    EXPECT_TRUE(zoomReads(expected)) << program_.notFound(QString("the zoom at ") + expected).message();
+  }
+  ASSERT_TRUE(program_.clickButton("适合窗口"));
+  EXPECT_TRUE(zoomReads("全览")) << program_.notFound("the fitted zoom").message();
+  ASSERT_TRUE(program_.clickButton("放大时间轴"));
+  EXPECT_TRUE(zoomReads("75%")) << program_.notFound("the zoom a step above the last one").message();
+  ASSERT_TRUE(program_.clickButton("适合窗口"));
+  ASSERT_TRUE(zoomReads("全览"));
+
+  // A block's menu (nothing selected, so it acts on the block clicked)
+  // copies the first line onto overlay track 2 and the second onto the main
+  // track beside itself; "删除" takes the main-track copy and then the
+  // overlay line away again.
+  const auto overlayTexts = [&] {
+    QStringList found;
+    for (const auto& item : program_.savedTask()["overlayItems"].toArray()) found << item.toObject()["text"].toString();
+    return found;
+  };
+  const auto fromBlockMenu = [&](QPoint block, const QString& item) {
+    program_.input().drag(at(4.6), at(4.9), 10);
+    if (!program_.waitFor(button("选择"), 5s)) return program_.notFound("the cleared selection");
+    program_.input().click(block, 3);
+    return program_.click(named(item, AccessibleRole::menuItem), 5s);
+  };
+  const QPoint overlayBlock(at(1.5).x(), area.top() + 92);
+  ASSERT_TRUE(fromBlockMenu(at(1.5), "复制到字幕轨 2"));
+  EXPECT_TRUE(becomes([&] { return overlayTexts() == QStringList({"大家好今天开会"}); })) << overlayTexts().join('|').toStdString();
+  EXPECT_EQ(texts("中文字幕"), QStringList({"大家好今天开会", "我们讨论预算"})) << "a copy keeps the line";
+  ASSERT_TRUE(fromBlockMenu(at(3.7), "复制到主字幕轨"));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(fromBlockMenu(at(3.7), "删除"));
+  EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
+      << texts("中文字幕").join('|').toStdString();
+  ASSERT_TRUE(fromBlockMenu(overlayBlock, "删除"));
+  EXPECT_TRUE(becomes([&] { return overlayTexts().isEmpty(); })) << overlayTexts().join('|').toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  EXPECT_EQ(program_.savedTask()["reviewDraftItems"].toArray().size(), 2)
+      << QJsonDocument(program_.savedTask()["reviewDraftItems"].toArray()).toJson().toStdString();
+  EXPECT_TRUE(program_.savedTask()["overlayItems"].toArray().isEmpty());
 }
 
 TEST_F(WindowReview, TheFineTuneHandlesRetimeTheLineAndThePreviewsCaptionIsMovedAndResized) {

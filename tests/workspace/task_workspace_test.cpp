@@ -404,6 +404,42 @@ TEST_F(TaskWorkspaceTest, TrashingAFinishedTaskEndsItsRunningRecogniserAndKeepsI
   EXPECT_FALSE(BusyState::shared().activeTasks.contains(task->id()));
 }
 
+TEST_F(TaskWorkspaceTest, ATaskLetGoEndsItsRunningWorkWithNoEventLoopLeftToReleaseIt) {
+  // A SenseVoice recogniser that never finishes, as the running task's runner.
+  const QString model = path("runtime/models/sensevoice-small-int8.onnx");
+  const QString tokens = path("runtime/models/tokens.txt");
+  ASSERT_TRUE(createModelFile(model) && createModelFile(tokens));
+  const QString cli = installFakeTool(path("runtime/bin"), QStringLiteral("sherpa-onnx-offline"));
+  ASSERT_FALSE(cli.isEmpty());
+  ASSERT_TRUE(writeScenario(model, QJsonObject{{"hang", true}}));
+  const QString wav = path("input.wav");
+  ASSERT_TRUE(writeWavFile(wav, std::vector<int16_t>(16'000, 0)));
+
+  auto w = makeWorkspace();
+  Session task = w->currentSession();
+  const auto run = task->runTask = CancellationToken::create();
+  const auto translation = task->translationTask = CancellationToken::create();
+  task->senseVoice = std::make_shared<SenseVoiceRunner>(SenseVoiceRunner::Config(cli, model, tokens, path("lib"), 1));
+  std::shared_ptr<SenseVoiceRunner> runner = task->senseVoice;
+  auto recognising = std::async(std::launch::async, [runner, wav] { return runner->runRecognizer({wav}, "zh", true); });
+  const QList<FakeRun> runs = waitForFakeRuns(model, 1);
+  ASSERT_EQ(runs.size(), 1);
+
+  // The workspace goes as it does when the program quits: the event loop
+  // has ended, so the task object is never released.
+  task.reset();
+  w.reset();
+  const bool ended = recognising.wait_for(5s) == std::future_status::ready;
+  if (!ended) runner->cancel();
+  EXPECT_TRUE(ended) << "the recogniser ran on after its task went";
+  EXPECT_THROW(recognising.get(), SenseVoiceRunner::RunError);
+  QDeadlineTimer deadline(5'000);
+  while (processState(runs[0].pid) != 0 && !deadline.hasExpired()) pause(10);
+  EXPECT_EQ(processState(runs[0].pid), 0) << "the recogniser ended";
+  EXPECT_TRUE(run->isCancelled());
+  EXPECT_TRUE(translation->isCancelled());
+}
+
 TEST_F(TaskWorkspaceTest, EmptyingTheTrashAndDeleting) {
   auto w = makeWorkspace();
   scheduler_.runUntilIdle();

@@ -7,11 +7,13 @@
 #include "appearance/skin_controller.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
+#include "platform/process/child_process.h"
 #include "scenario/e2e_scenario_driver.h"
 #include "service/account_client.h"
 #include "service/account_controller.h"
 #include "service/announcement_controller.h"
 #include "service/user_notification_controller.h"
+#include "session/session_async.h"
 #include "snapshot/workspace_notifications.h"
 #include "stores/remote/model_controller.h"
 #include "ui/account/account_gate_view.h"
@@ -94,6 +96,11 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
   delete settingsWindow_.data();
   settingsEngine_.reset();
   engine_.reset();
+  // The tasks went with the window and cancelled what they still had running
+  // (a run given up by quitting): their workers end the recognisers and
+  // remove the temporary files before the program does. A child that is
+  // still running after that is stopped here, never left behind.
+  if (!sessionWorkers().waitForDone(abandonedWorkLimitMs)) ChildProcess::stopAllRunning();
 }
 
 QQuickWindow* PellacorSubtitlesApp::openSettings() {

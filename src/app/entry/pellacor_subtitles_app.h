@@ -53,6 +53,9 @@ class PellacorSubtitlesApp : public QObject {
   // The order in which the controllers come into being.
   static constexpr const char* controllerOrder[] = {"skin", "account", "update", "model", "announcement",
                                                     "notifications"};
+  // How long going away waits for the tasks' cancelled work to wind down:
+  // above a recogniser's grace between the termination request and the kill.
+  static constexpr int abandonedWorkLimitMs = 5000;
 
   struct Options {
     // Told the name of each controller as it is created (tests).

@@ -106,6 +106,9 @@ Item {
                     color: header.zoomInk
                     font.pixelSize: 16
                     anchors.verticalCenter: parent.verticalCenter
+                    // A screen reader hears the zoom the magnifiers set.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: "时间轴缩放 " + text
                 }
                 PlainButton {
                     objectName: "zoomIn"

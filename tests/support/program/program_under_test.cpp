@@ -114,12 +114,14 @@ QStringList ProgramUnderTest::openedLinks() const {
 
 QJsonObject ProgramUnderTest::savedTask(int index) const { return savedTasks().at(index).toObject(); }
 
-QJsonArray ProgramUnderTest::savedTasks() const {
+QJsonArray ProgramUnderTest::savedTasks() const { return savedWorkspace()["sessions"].toArray(); }
+
+QJsonObject ProgramUnderTest::savedWorkspace() const {
   QDirIterator it(home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
   if (!it.hasNext()) return {};
   QFile file(it.next());
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return QJsonDocument::fromJson(file.readAll()).object()["sessions"].toArray();
+  return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {
@@ -307,7 +309,8 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
+::testing::AssertionResult ProgramUnderTest::scrollIntoView(const Query& query, QRect* restingAt,
+                                                            std::chrono::milliseconds limit) {
   const std::optional<Node> node = waitFor(query, limit);
   const QString what = query.name.isEmpty() ? query.nameContains : query.name;
   if (!node) return notFound(what);
@@ -331,8 +334,8 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
     }
   };
-  // The click goes only to a place the node still holds after a pause: a
-  // view that moved meanwhile is scrolled and waited for again.
+  // Done only where the node still lies after a pause: a view that moved
+  // meanwhile is scrolled and waited for again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     rest();
     for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
@@ -347,10 +350,17 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
       continue;
     }
-    input_->click(box.center());
+    if (restingAt != nullptr) *restingAt = box;
     return ::testing::AssertionSuccess();
   }
   return ::testing::AssertionFailure() << what.toStdString() << " never came to rest in its view";
+}
+
+::testing::AssertionResult ProgramUnderTest::scrollToAndClick(const Query& query, std::chrono::milliseconds limit) {
+  QRect box;
+  if (auto shown = scrollIntoView(query, &box, limit); !shown) return shown;
+  input_->click(box.center());
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult ProgramUnderTest::clickButton(const QString& name, std::chrono::milliseconds limit) {

@@ -76,6 +76,8 @@ class ProgramUnderTest {
   QJsonObject savedTask(int index = 0) const;
   // Every task of the saved workspace file, trashed ones included.
   QJsonArray savedTasks() const;
+  // The whole saved workspace file ("selectedID", "openSessionIDs", "sessions").
+  QJsonObject savedWorkspace() const;
   // A recording (WAV) or a video (MKV with a test picture) whose sound the
   // fixture recognisers hear as the options' speech.
   QString makeCodedMedia(const QString& name, double seconds, bool withPicture);
@@ -91,7 +93,10 @@ class ProgramUnderTest {
   // Waits for the node and clicks its centre.
   ::testing::AssertionResult click(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // Scrolls the view holding the node (the innermost scrollable panel around
-  // it) with the wheel until the node lies inside it, then clicks it.
+  // it) with the wheel until the node rests inside it; where it rests.
+  ::testing::AssertionResult scrollIntoView(const Query& query, QRect* restingAt,
+                                            std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Scrolls the node into view as above, then clicks it.
   ::testing::AssertionResult scrollToAndClick(const Query& query,
                                               std::chrono::milliseconds limit = std::chrono::seconds(20));
   ::testing::AssertionResult clickButton(const QString& name,
