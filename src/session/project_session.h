@@ -88,7 +88,7 @@ class ProjectSession : public QObject {
   // Stops what the task still has running (a run given up by quitting, a
   // task removed mid-run), quietly: its workers end their recognisers and
   // remove their temporary files instead of running on out of reach. For a
-  // task that is going away; safe from any thread.
+  // task that is going away.
   void abandonWork();
 
   // The standard factory: a translator in preview mode or for the stored

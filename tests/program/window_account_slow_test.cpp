@@ -1,6 +1,7 @@
 // Signing in as a user does, through the window: automatic sign-in at the
-// next launch, a forgotten password reset by the emailed code, and a second
-// code asked for in registration once the countdown is over.
+// next launch, a forgotten password reset by the emailed code, a new puzzle,
+// a second code asked for in registration once the countdown is over, and
+// the passwords shown and hidden.
 
 #include "support/account_stand_in.h"
 #include "support/program/program_under_test.h"
@@ -14,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
+using test::AccessibleTree;
 using test::button;
 using test::named;
 using test::ProgramUnderTest;
@@ -42,7 +44,7 @@ TEST(WindowAccount, AutomaticSignInOpensTheWorkspaceAtTheNextLaunch) {
   return ::testing::AssertionSuccess();
 }
 
-TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBackToTheAddress) {
+TEST(WindowAccount, RegistrationOffersANewPuzzleResendsTheCodeAfterTheCountdownGoesBackToTheAddressAndShowsThePasswords) {
   ProgramUnderTest program;
   const QString requests = "/v1/auth/register/request-code";
   ASSERT_TRUE(program.start());
@@ -98,6 +100,32 @@ TEST(WindowAccount, RegistrationResendsTheCodeAfterTheCountdownAndChangeGoesBack
   ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "other"));
   EXPECT_TRUE(program.waitUntil([&] { return program.tree().text(*address) == "other"; }, 5s))
       << program.tree().text(*address).toStdString();
+
+  // The eye shows both passwords as text and hides them again: a hidden
+  // field is a password field without a name, a shown one plain text under
+  // its placeholder.
+  AccessibleTree::Query hidden;
+  hidden.role = AccessibleRole::passwordText;
+  const auto passwords = program.findAllTopToBottom(hidden);
+  ASSERT_EQ(passwords.size(), 2u) << program.dump().toStdString();
+  for (const auto& field : passwords) {
+    program.input().click(program.tree().extents(field).center());
+    program.input().type("a-long-password");
+  }
+  ASSERT_TRUE(program.clickButton("显示密码"));
+  const auto shownAsText = [&] {
+    for (const char* name : {"密码（至少 8 位）", "再次输入密码"}) {
+      const auto field = program.find(named(name, AccessibleRole::text));
+      if (!field || program.tree().text(*field) != "a-long-password") return false;
+    }
+    return program.findAllTopToBottom(hidden).isEmpty();
+  };
+  EXPECT_TRUE(program.waitUntil(shownAsText, 5s)) << program.dump().toStdString();
+  ASSERT_TRUE(program.clickButton("隐藏密码"));
+  EXPECT_TRUE(program.waitUntil([&] { return program.findAllTopToBottom(hidden).size() == 2; }, 5s))
+      << program.dump().toStdString();
+  EXPECT_FALSE(program.find(named("再次输入密码", AccessibleRole::text)));
+  EXPECT_TRUE(program.waitFor(button("显示密码"), 5s));
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 }
 

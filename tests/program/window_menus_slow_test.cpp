@@ -273,7 +273,8 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreWhichRefreshesPages
   ASSERT_TRUE(program.waitFor(button("欢迎使用"), 10s)) << program.notFound("the older notification").message();
   EXPECT_TRUE(program.gone(button("加载更早通知"))) << "the last page still offers more";
   // "标记本页已读" sends the unread ones of the loaded list; the badges go.
-  ASSERT_TRUE(program.waitFor(named("账户通知 2", AccessibleRole::pageTab), 10s)) << program.notFound("the unread badge").message();
+  // The tabs read as buttons through Qt's bridge, their badge in the name.
+  ASSERT_TRUE(program.waitFor(button("账户通知 2"), 10s)) << program.notFound("the unread badge").message();
   ASSERT_TRUE(program.clickButton("标记本页已读"));
   ASSERT_TRUE(program.waitUntil([&] { return !program.service().requests("/v1/notifications/read").empty(); }, 10s))
       << "nothing was marked read";
@@ -282,7 +283,7 @@ TEST(WindowMessages, TheBannerAndTheToastOpenTheMessageCentreWhichRefreshesPages
     marked << QString::fromStdString(id.get<std::string>());
   marked.sort();
   EXPECT_EQ(marked, QStringList({"n0", "n1"}));
-  EXPECT_TRUE(program.waitFor(named("账户通知", AccessibleRole::pageTab), 10s)) << program.notFound("the tab without a badge").message();
+  EXPECT_TRUE(program.waitFor(button("账户通知"), 10s)) << program.notFound("the tab without a badge").message();
   // A failed load shows its reason with "重试", which loads again.
   {
     const std::lock_guard guard(inbox->lock);
@@ -488,7 +489,14 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
 
   // "新建任务" closes the task centre on a new, empty task, the current one.
   ASSERT_TRUE(program_.clickButton("任务中心"));
-  ASSERT_TRUE(program_.clickButton("新建任务"));
+  AccessibleTree::Query sheet;
+  sheet.role = AccessibleRole::dialog;
+  const auto taskCentre = program_.waitFor(sheet);
+  ASSERT_TRUE(taskCentre) << program_.notFound("the task centre").message();
+  // The sheet's own button, not the top bar's "+" of the same name behind it.
+  const auto newTask = program_.waitFor(button("新建任务"), 5s, taskCentre);
+  ASSERT_TRUE(newTask) << program_.notFound("the task centre's 新建任务").message();
+  program_.input().click(program_.tree().extents(*newTask).center());
   EXPECT_TRUE(program_.gone(button("关闭任务中心")));
   EXPECT_TRUE(program_.waitFor(button("生成字幕"))) << program_.notFound("the import screen").message();
   EXPECT_TRUE(program_.gone(button("导出")));
@@ -505,6 +513,7 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   EXPECT_TRUE(program_.find(button("任务 1，weekly"))) << "the recognised task keeps its tab";
   ASSERT_TRUE(program_.clickButton("任务 1，weekly"));
   ASSERT_TRUE(program_.waitFor(button("导出"))) << program_.notFound("the recognised task again").message();
+  ASSERT_TRUE(program_.clickButton("任务中心"));
 
   // The row's menu shows the task's recording in the desktop's file manager.
   test::FileManagerStandIn fileManager;
