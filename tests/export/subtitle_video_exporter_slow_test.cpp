@@ -166,9 +166,11 @@ TEST_F(SubtitleVideoExporterTest, CancelKeepsTheEarlierDestination) {
   auto cancel = std::make_shared<CancellationToken>();
   Exporter::Request request = lineRequest(source, output, Exporter::Format::mp4);
   std::vector<double> progress;
+  // Cancelled at the opening report, the only one sure to come before the end: on a quiet machine the
+  // black picture encodes within one progress interval. The destination's temporary file exists by then.
   request.progress = [&](double value) {
     progress.push_back(value);
-    if (value > 0) cancel->cancel();
+    cancel->cancel();
   };
   EXPECT_THROW(Exporter::export_(request, cancel), CancellationError);
   QFile kept(output);
