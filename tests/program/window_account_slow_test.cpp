@@ -6,7 +6,6 @@
 #include "support/account_stand_in.h"
 #include "support/program/program_under_test.h"
 
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +34,22 @@ TEST(WindowAccount, AutomaticSignInOpensTheWorkspaceAtTheNextLaunch) {
 }
 
 // Slides the captcha's piece most of the way along (the stand-in takes any place).
+// Slides the piece along until the service is asked to verify it (the
+// stand-in takes any place). The slider takes no drag while its puzzle is on
+// the way, so a drag that asked nothing is made again.
 ::testing::AssertionResult solveCaptcha(ProgramUnderTest& program) {
-  const auto slider = program.waitFor(named("拼图滑块", AccessibleRole::slider));
-  if (!slider) return program.notFound("the captcha");
-  const QRect track = program.tree().extents(*slider);
-  program.input().drag(QPoint(track.left() + 12, track.center().y()),
-                       QPoint(track.left() + track.width() * 3 / 5, track.center().y()), 20);
-  return ::testing::AssertionSuccess();
+  const QString verify = "/v1/auth/captcha/verify";
+  const std::size_t asked = program.service().requests(verify).size();
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const auto slider = program.waitFor(named("拼图滑块", AccessibleRole::slider));
+    if (!slider) return program.notFound("the captcha");
+    const QRect track = program.tree().extents(*slider);
+    program.input().drag(QPoint(track.left() + 12, track.center().y()),
+                         QPoint(track.left() + track.width() * 3 / 5, track.center().y()), 20);
+    if (program.waitUntil([&] { return program.service().requests(verify).size() > asked; }, 3s))
+      return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the puzzle was never sent to be verified";
 }
 
 TEST(WindowAccount, RegistrationOffersANewPuzzleResendsTheCodeAfterTheCountdownGoesBackToTheAddressAndShowsThePasswords) {
@@ -59,7 +67,6 @@ TEST(WindowAccount, RegistrationOffersANewPuzzleResendsTheCodeAfterTheCountdownG
     program.waitUntil([&] { return program.service().requests(puzzles).size() >= 2; }, 2s);
   }
   ASSERT_EQ(program.service().requests(puzzles).size(), 2u) << "no new puzzle was asked for";
-  QThread::sleep(1);  // the new puzzle drawn
   ASSERT_TRUE(program.typeInto(named("邮箱账号", AccessibleRole::text), "newcomer"));
   ASSERT_TRUE(solveCaptcha(program));
   ASSERT_TRUE(program.clickButton("获取验证码", 20s));
@@ -77,7 +84,6 @@ TEST(WindowAccount, RegistrationOffersANewPuzzleResendsTheCodeAfterTheCountdownG
   ASSERT_TRUE(program.waitFor(button("重新发送"), 90s)) << program.notFound("重新发送 after the countdown").message();
   ASSERT_TRUE(program.waitUntil([&] { return program.service().requests(puzzles).size() >= 3; }, 20s))
       << "no new puzzle after the countdown";
-  QThread::sleep(1);  // the new puzzle drawn
   ASSERT_TRUE(solveCaptcha(program));
   ASSERT_TRUE(program.waitUntil([&] { return program.service().requests("/v1/auth/captcha/verify").size() == 2; }, 10s));
   ASSERT_TRUE(program.clickButton("重新发送", 10s));
@@ -134,11 +140,7 @@ TEST(WindowAccount, AForgottenPasswordIsResetWithTheEmailedCode) {
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.clickButton("忘记密码？"));
   ASSERT_TRUE(program.typeInto(named("邮箱地址", AccessibleRole::text), "user@example.com"));
-  // The puzzle piece is slid into its gap (the stand-in takes any place).
-  const auto slider = program.waitFor(named("拼图滑块", AccessibleRole::slider));
-  ASSERT_TRUE(slider) << program.notFound("the captcha").message();
-  const QRect track = program.tree().extents(*slider);
-  program.input().drag(QPoint(track.left() + 12, track.center().y()), QPoint(track.left() + track.width() * 3 / 5, track.center().y()), 20);
+  ASSERT_TRUE(solveCaptcha(program));
   ASSERT_TRUE(program.clickButton("获取验证码", 20s));
   ASSERT_TRUE(program.waitUntil([&] { return !program.service().requests("/v1/auth/password/request-code").empty(); }, 10s));
   // The code, then the new password twice; the password fields are reached by Tab.

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -180,9 +179,11 @@ TEST_F(WindowLongExport, CancellingAVideoExportLeavesNoFileAndTheButtonReturns) 
   // While it runs, the footer offers the cancel button and shows the progress.
   ASSERT_TRUE(program_.clickButton("取消导出", 60s)) << program_.notFound("the running export").message();
   ASSERT_TRUE(program_.waitFor(button("导出"), 30s)) << program_.notFound("the export button again").message();
-  QThread::sleep(1);
-  EXPECT_TRUE(writtenFiles(program_).isEmpty()) << writtenFiles(program_).join(", ").toStdString();
+  // Looked at once the program has ended, so nothing written late is missed.
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  EXPECT_TRUE(writtenFiles(program_).isEmpty()) << writtenFiles(program_).join(", ").toStdString();
+  const QStringList unfinished = QDir(program_.files()).entryList({".vorl-export-*"}, QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(unfinished.isEmpty()) << unfinished.join(", ").toStdString();
 }
 
 TEST_F(WindowExport, ClosingTheWindowWhileTheFormatSheetIsOpenCancelsItAndQuits) {

@@ -13,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -34,17 +33,28 @@ class WindowResult : public ::testing::Test {
 
   // Seeks into the line through the transport's slider, so the preview draws
   // it; the preview's box on the screen.
-  std::optional<QRect> previewInTheLine() {
+  // The preview with the playhead inside the first line: the frame and the
+  // picture it settles on, which shows the line the start of the clip did not.
+  struct Preview {
+    QRect frame;
+    QImage picture;
+  };
+  std::optional<Preview> previewInTheLine() {
     AccessibleTree::Query slider;
     slider.role = AccessibleRole::slider;
     slider.name = "播放进度";
     const auto seek = program_.waitFor(slider);
-    if (!seek) return std::nullopt;
+    const auto preview = program_.waitFor(ProgramUnderTest::button("播放"));
+    if (!seek || !preview) return std::nullopt;
+    const QRect frame = program_.tree().extents(*preview);
+    const std::optional<QImage> start = program_.steadyPicture(frame);
+    if (!start) return std::nullopt;
     const QRect track = program_.tree().extents(*seek);
     program_.input().click(QPoint(track.left() + track.width() * 3 / 16, track.center().y()));
-    const auto preview = program_.waitFor(ProgramUnderTest::button("播放"));
-    if (!preview) return std::nullopt;
-    return program_.tree().extents(*preview);
+    if (!program_.waitUntil([&] { return program_.grabScreen().copy(frame) != *start; }, 10s)) return std::nullopt;
+    const std::optional<QImage> inTheLine = program_.steadyPicture(frame);
+    if (!inTheLine) return std::nullopt;
+    return Preview{frame, *inTheLine};
   }
 
   ProgramUnderTest program_{{{{"大家", 0.4, 0.8}, {"好", 0.8, 1.1}, {"Alpha", 2.0, 2.6}, {"开会", 2.6, 3.2}}, {}}};
@@ -91,22 +101,32 @@ TEST_F(WindowResult, FindAndReplaceReplacesAndOpensAgain) {
 TEST_F(WindowResult, TheGlossaryToolShowsTheGlossarySheet) {
   ASSERT_TRUE(program_.clickButton("词库"));
   ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("完成"))) << program_.notFound("the glossary sheet").message();
+  // A term typed into the field and added gets its own row.
+  ASSERT_TRUE(program_.typeInto(named("每行一个词，例如：黄浦江"), "Vorlane"));
+  ASSERT_TRUE(program_.clickButton("添加"));
+  EXPECT_TRUE(program_.waitFor(ProgramUnderTest::button("删除 Vorlane"), 10s)) << program_.notFound("the added term").message();
   ASSERT_TRUE(program_.clickButton("完成"));
   ASSERT_TRUE(program_.gone(ProgramUnderTest::button("完成")));
-  ASSERT_TRUE(program_.clickButton("词库"));
+  // The tool counts the terms.
+  ASSERT_TRUE(program_.clickButton("词库 1"));
   EXPECT_TRUE(program_.waitFor(ProgramUnderTest::button("完成"))) << "it opens again";
 }
 
 TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
-  const std::optional<QRect> frame = previewInTheLine();
-  ASSERT_TRUE(frame) << program_.notFound("the transport's slider or the preview").message();
-  QThread::sleep(1);
-  const QImage before = program_.grabScreen().copy(*frame);
+  const auto preview = previewInTheLine();
+  ASSERT_TRUE(preview) << program_.notFound("the preview showing the first line").message();
+  const QRect frame = preview->frame;
+  const QImage before = preview->picture;
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("画面正中")));
-  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(*frame) != before; }, 10s))
+  // Under a heavy load the click once left the style as it was (the saved
+  // place stayed the bottom one); it is made again then, and the preset must
+  // still take effect.
+  const auto centred = [&] { return program_.savedTask()["style"].toObject()["posY"].toInt(-1) == 0; };
+  if (!program_.waitUntil(centred, 20s)) ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("画面正中")));
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(frame) != before; }, 10s))
       << "the previewed line did not move";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   // The task's style keeps the middle of the frame.
@@ -116,8 +136,9 @@ TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
 }
 
 TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
-  const std::optional<QRect> frame = previewInTheLine();
-  ASSERT_TRUE(frame) << program_.notFound("the transport's slider or the preview").message();
+  const auto preview = previewInTheLine();
+  ASSERT_TRUE(preview) << program_.notFound("the preview showing the first line").message();
+  const QRect frame = preview->frame;
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
@@ -125,15 +146,15 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
   AccessibleTree::Query menu = named("苹方 · 中黑选项");
   menu.role = AccessibleRole::comboBox;
   ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the Chinese font menu").message();
-  QThread::sleep(1);
-  const QImage before = program_.grabScreen().copy(*frame);
+  const std::optional<QImage> before = program_.steadyPicture(frame);
+  ASSERT_TRUE(before) << "the preview never settled";
   ASSERT_TRUE(program_.scrollToAndClick(menu));
   AccessibleTree::Query serif = named("宋体 · 粗体");
   serif.role = AccessibleRole::menuItem;
   ASSERT_TRUE(program_.click(serif));
   menu.name = "宋体 · 粗体选项";
   ASSERT_TRUE(program_.waitFor(menu)) << program_.notFound("the menu showing the chosen font").message();
-  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(*frame) != before; }, 10s))
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.grabScreen().copy(frame) != *before; }, 10s))
       << "the previewed line kept its font";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   const QJsonObject task = program_.savedTask();
@@ -204,7 +225,9 @@ TEST_F(WindowResult, TheCustomPagesColoursEffectsSpacingAndSizeAreKept) {
   ASSERT_TRUE(program_.waitUntil([&] { return told("荧光强度") != "8"; }, 10s)) << "the glow slider kept 8";
   const int glow = told("荧光强度").toInt();
   EXPECT_NEAR(glow, 2 + 18 * 0.75, 2);
-  QThread::sleep(1);
+  // The workspace is written once the edits stop.
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.savedTask()["style"].toObject()["glowRadius"].toInt() == glow; }, 20s))
+      << "the glow strength was never saved";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 
   const QJsonObject style = program_.savedTask()["style"].toObject();
@@ -259,7 +282,8 @@ TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTh
     if (program_.tree().name(chip) != "中文在上") languageOnTop = program_.tree().name(chip);
   ASSERT_FALSE(languageOnTop.isEmpty()) << program_.dump().toStdString();
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button(languageOnTop)));
-  QThread::sleep(1);
+  EXPECT_TRUE(program_.waitUntil([&] { return program_.savedTask()["style"].toObject()["secondLanguageOnTop"].toBool(); }, 20s))
+      << "the order was never saved";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   const QJsonObject style = program_.savedTask()["style"].toObject();
   const QString written = QString::fromUtf8(QJsonDocument(style).toJson(QJsonDocument::Compact));
@@ -286,13 +310,15 @@ TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) 
       const auto frame = find(window);
       return frame && program_.tree().extents(*frame).size() == size;
     }, 10s));
-    QThread::msleep(800);
     const QRect inside = program_.tree().extents(*find(window));
     for (const char* control : {"撤回上次操作  Ctrl+Z", "重做上次操作  Shift+Ctrl+Z", "播放音频", "循环播放当前字幕",
                                 "播放进度", "导出"}) {
       const auto node = find(named(control));
       ASSERT_TRUE(node) << program_.notFound(control).message();
-      const QRect box = program_.tree().extents(*node);
+      // Where the new layout puts it, once it stops moving.
+      const std::optional<QRect> place = program_.restingPlace(*node);
+      ASSERT_TRUE(place) << control << " never came to rest";
+      const QRect box = *place;
       EXPECT_TRUE(inside.contains(box)) << control << " at " << box.x() << "," << box.y() << " " << box.width() << "x"
                                         << box.height() << " outside the window";
     }

@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -208,7 +207,13 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   program_.input().click(grip);
   // Alt-drag is the window manager's, so Ctrl+Alt stands in for it.
   program_.input().drag(grip, overlay, 20, "ctrl+alt");
-  QThread::sleep(1);
+  const auto savedOverlays = [&] {
+    QStringList found;
+    for (const auto& item : program_.savedTask()["overlayItems"].toArray()) found << item.toObject()["text"].toString();
+    return found;
+  };
+  EXPECT_TRUE(program_.waitUntil([&] { return savedOverlays() == QStringList({"我们讨论预算"}); }, 20s))
+      << savedOverlays().join('|').toStdString();
   EXPECT_EQ(texts("中文字幕"), QStringList({"大家好今天开会", "我们讨论预算"})) << "a copy keeps the line";
   // A plain drag of the first block moves it there: the list loses it.
   const QPoint first(area.left() + area.width() * 1.5 / 5.0, grip.y());
@@ -223,8 +228,7 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
-  QStringList overlays;
-  for (const auto& item : program_.savedTask()["overlayItems"].toArray()) overlays << item.toObject()["text"].toString();
+  QStringList overlays = savedOverlays();
   overlays.sort();
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
 }
@@ -481,7 +485,10 @@ TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
   ASSERT_TRUE(fonts) << program_.notFound("the characters' font menu").message();
   program_.input().click(tree().extents(*fonts).center());
   ASSERT_TRUE(program_.click(named("楷体 · 粗体", AccessibleRole::menuItem)));
-  QThread::sleep(1);
+  // The workspace is written once the edits stop.
+  EXPECT_TRUE(program_.waitUntil([&] {
+    return QJsonDocument(program_.savedTask()["reviewDraftItems"].toArray()).toJson().contains("STKaitiSC-Bold");
+  }, 20s)) << "the characters' font was never saved";
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   const QJsonArray drafts = program_.savedTask()["reviewDraftItems"].toArray();
   const QJsonArray spans = drafts.at(0).toObject()["charStyles"].toArray();

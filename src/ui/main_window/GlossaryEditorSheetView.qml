@@ -87,6 +87,8 @@ Item {
                         TextArea {
                             id: editor
                             objectName: "vorl.glossary.editor"
+                            // The placeholder is drawn beside the field, so a screen reader hears it here.
+                            Accessible.name: "每行一个词，例如：黄浦江"
                             text: host.sheet?.draft ?? ""
                             onTextChanged: if (host.sheet && text !== host.sheet.draft) host.sheet.draft = text
                             textFormat: TextEdit.PlainText

@@ -383,6 +383,32 @@ QImage ProgramUnderTest::grabScreen() const {
   return screen != nullptr ? screen->grabWindow(0).toImage() : QImage();
 }
 
+std::optional<QRect> ProgramUnderTest::restingPlace(const Node& node, std::chrono::milliseconds limit) {
+  QRect last;
+  int steady = 0;
+  std::optional<QRect> place;
+  waitUntil([&] {
+    const QRect now = tree_->extents(node);
+    steady = !now.isEmpty() && now == last ? steady + 1 : 0;
+    last = now;
+    if (steady >= 2) place = now;
+    return place.has_value();
+  }, limit);
+  return place;
+}
+
+std::optional<QImage> ProgramUnderTest::steadyPicture(const QRect& area, std::chrono::milliseconds limit) {
+  QImage last;
+  std::optional<QImage> picture;
+  waitUntil([&] {
+    QImage now = grabScreen().copy(area);
+    if (!now.isNull() && now == last) picture = now;
+    last = std::move(now);
+    return picture.has_value();
+  }, limit);
+  return picture;
+}
+
 QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*application_) : QString(); }
 
 ::testing::AssertionResult ProgramUnderTest::signIn(const QString& email) {

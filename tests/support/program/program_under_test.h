@@ -107,8 +107,16 @@ class ProgramUnderTest {
   ::testing::AssertionResult answerFileDialog(const QString& path);
   bool gone(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(10));
 
+  // Where the node lies once three looks in a row find it in the same place
+  // (a window the window manager is still placing, a popover still opening);
+  // nothing if it never rests within the limit.
+  std::optional<QRect> restingPlace(const Node& node, std::chrono::milliseconds limit = std::chrono::seconds(10));
+
   // The whole screen as the X server shows it.
   QImage grabScreen() const;
+  // The area once two grabs in a row show the same picture (the view has
+  // drawn what it was asked to); nothing if it keeps changing.
+  std::optional<QImage> steadyPicture(const QRect& area, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // The program's standard error so far.
   QByteArray errors();
   // The tree under the application, for failure messages.

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <vector>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -147,33 +149,55 @@ void XInput::character(QChar c) {
   if (shifted) keyName(QStringLiteral("Shift_L"), false);
 }
 
-unsigned long XInput::topLevelWindow(const QString& title) {
-  ::Display* display = display_->handle;
-  if (display == nullptr) return 0;
-  const Window root = DefaultRootWindow(display);
-  const Atom clients = XInternAtom(display, "_NET_CLIENT_LIST", False);
-  const Atom wmName = XInternAtom(display, "_NET_WM_NAME", False);
-  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+namespace {
+
+// The top-level windows the window manager lists under `list`, in its order.
+std::vector<Window> clientWindows(::Display* display, const char* list) {
+  std::vector<Window> windows;
+  if (display == nullptr) return windows;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, remaining = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, root, clients, 0, 1024, False, XA_WINDOW, &type, &format, &count, &remaining,
-                         &data) != Success || data == nullptr)
-    return 0;
-  const auto* windows = reinterpret_cast<const Window*>(data);
-  Window found = 0;
-  for (unsigned long i = 0; i < count && found == 0; ++i) {
-    unsigned char* name = nullptr;
-    unsigned long length = 0;
-    if (XGetWindowProperty(display, windows[i], wmName, 0, 1024, False, utf8, &type, &format, &length, &remaining,
-                           &name) == Success && name != nullptr) {
-      if (QString::fromUtf8(reinterpret_cast<const char*>(name), int(length)) == title) found = windows[i];
-      XFree(name);
-    }
-  }
+  if (XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, list, False), 0, 1024, False,
+                         XA_WINDOW, &type, &format, &count, &remaining, &data) != Success || data == nullptr)
+    return windows;
+  const auto* listed = reinterpret_cast<const Window*>(data);
+  windows.assign(listed, listed + count);
   XFree(data);
-  return found;
+  return windows;
+}
+
+QString windowTitle(::Display* display, Window window) {
+  const Atom wmName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long length = 0, remaining = 0;
+  unsigned char* name = nullptr;
+  QString title;
+  if (XGetWindowProperty(display, window, wmName, 0, 1024, False, utf8, &type, &format, &length, &remaining, &name) ==
+          Success && name != nullptr) {
+    title = QString::fromUtf8(reinterpret_cast<const char*>(name), int(length));
+    XFree(name);
+  }
+  return title;
+}
+
+}  // namespace
+
+unsigned long XInput::topLevelWindow(const QString& title) {
+  for (const Window window : clientWindows(display_->handle, "_NET_CLIENT_LIST"))
+    if (windowTitle(display_->handle, window) == title) return window;
+  return 0;
+}
+
+QStringList XInput::windowsFrontToBack() {
+  QStringList titles;
+  const std::vector<Window> stacking = clientWindows(display_->handle, "_NET_CLIENT_LIST_STACKING");
+  for (auto window = stacking.rbegin(); window != stacking.rend(); ++window)
+    titles << windowTitle(display_->handle, *window);
+  return titles;
 }
 
 void XInput::askWindowManager(unsigned long window, const char* message, const long (&data)[5]) {

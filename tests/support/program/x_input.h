@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -51,6 +52,9 @@ class XInput {
   // Closes the top-level window of this title as its title bar's close
   // button does, through the window manager; false when there is no such window.
   bool closeWindow(const QString& title);
+  // The titles of the top-level windows as the window manager stacks them,
+  // the one in front first.
+  QStringList windowsFrontToBack();
   // Waits until the server has handled everything sent.
   void sync();
   // A window manager manages the screen (it owns the WM_S0 selection).
