@@ -305,11 +305,18 @@ TEST_F(WindowResult, TheWorkbenchFitsTheWindowWithItsTransportStripAtEverySize) 
   window.name = "Vorlane";
   for (const QSize size : {QSize(1560, 943), QSize(1600, 981), QSize(2000, 1216)}) {
     SCOPED_TRACE(QString("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
-    ASSERT_TRUE(program_.input().resizeWindow("Vorlane", size));
-    ASSERT_TRUE(program_.waitUntil([&] {
+    const auto sized = [&] {
       const auto frame = find(window);
       return frame && program_.tree().extents(*frame).size() == size;
-    }, 10s));
+    };
+    // Asked again when the window keeps its size: under a heavy load one
+    // request to the window manager once went unanswered.
+    for (int attempt = 0; attempt < 3 && !sized(); ++attempt) {
+      ASSERT_TRUE(program_.input().resizeWindow("Vorlane", size));
+      program_.waitUntil(sized, 10s);
+    }
+    ASSERT_TRUE(sized()) << "the window is " << program_.tree().extents(*find(window)).width() << " x "
+                         << program_.tree().extents(*find(window)).height();
     const QRect inside = program_.tree().extents(*find(window));
     for (const char* control : {"撤回上次操作  Ctrl+Z", "重做上次操作  Shift+Ctrl+Z", "播放音频", "循环播放当前字幕",
                                 "播放进度", "导出"}) {
