@@ -208,8 +208,9 @@ TEST_F(AccountClientTest, RepliesBeyondTheSizeLimitAreStoppedThere) {
     EXPECT_EQ(error.errorCase(), Case::badResponse);
     EXPECT_EQ(error.errorDescription(), "服务响应格式异常");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    // The connection was closed, not drained.
-    EXPECT_LT(service_.streamedBodyBytes() - streamedBefore, limit + (16 << 20));
+    // The connection was closed, not drained (a gigabyte): what the stand-in
+    // had handed to the sockets' buffers by then varies with the load.
+    EXPECT_LT(service_.streamedBodyBytes() - streamedBefore, limit + (64 << 20));
   }
   EXPECT_LT(test::peakResidentBytes() - peakBefore, 200LL << 20);
 

@@ -105,7 +105,8 @@ class WorkbenchFitView : public ::testing::Test {
     if (!settle(fixture, [&] {
           auto* screen = qobject_cast<PreviewExportView*>(content->stageHost()->screen());
           workbench = screen ? screen->workbench() : nullptr;
-          return workbench && workbench->workbenchPlayerReady();
+          // Ready, and holding the task's lines (they may come after the player under load).
+          return workbench && workbench->workbenchPlayerReady() && workbench->drafts().size() == 3;
         })) {
       ADD_FAILURE() << (workbench ? "the workbench's player never became ready" : "no workbench for the finished task");
       return nullptr;
@@ -113,7 +114,8 @@ class WorkbenchFitView : public ::testing::Test {
     // An edit, so that the footer shows its note.
     workbench->fillAllGaps();
     if (!settle(fixture, [&] { return test::findItem(root, u"vorl.workbench.stagedStatus"_s, true) != nullptr; })) {
-      ADD_FAILURE() << "the footer never showed the staged edit's note";
+      ADD_FAILURE() << "the footer never showed the staged edit's note (unsaved changes: "
+                    << workbench->hasUnsavedChanges() << ", lines: " << workbench->drafts().size() << ")";
       return nullptr;
     }
     return workbench;
