@@ -455,21 +455,13 @@ TEST_F(WindowMenus, EmptyingTheTrashDeletesItsTasksForGood) {
   ASSERT_TRUE(program_.clickButton("选择"));
   ASSERT_TRUE(program_.clickButton("全选"));
   ASSERT_TRUE(program_.clickButton("删除"));
-  const auto toTrash = program_.waitFor(named("移入废纸篓？", AccessibleRole::alert));
-  ASSERT_TRUE(toTrash) << program_.notFound("the question").message();
-  const auto move = program_.waitFor(button("移入废纸篓"), 5s, toTrash);
-  ASSERT_TRUE(move);
-  program_.input().click(program_.tree().extents(*move).center());
+  ASSERT_TRUE(program_.answerAlert("移入废纸篓？", "移入废纸篓"));
   ASSERT_TRUE(program_.clickButton("废纸篓 2")) << program_.notFound("the trash with both tasks").message();
   ASSERT_TRUE(program_.waitUntil([&] { return trashed() == 2; }, 20s)) << "the trashed tasks are not saved";
 
   // Emptied, after asking: the trash is empty and the tasks are gone from the file.
   ASSERT_TRUE(program_.clickButton("清空废纸篓"));
-  const auto question = program_.waitFor(named("清空废纸篓？", AccessibleRole::alert));
-  ASSERT_TRUE(question) << program_.notFound("the question").message();
-  const auto confirm = program_.waitFor(button("永久删除"), 5s, question);
-  ASSERT_TRUE(confirm);
-  program_.input().click(program_.tree().extents(*confirm).center());
+  ASSERT_TRUE(program_.answerAlert("清空废纸篓？", "永久删除"));
   ASSERT_TRUE(program_.gone(named("清空废纸篓？", AccessibleRole::alert)));
   // The trash face shows its empty state, with the way back to the list.
   ASSERT_TRUE(program_.waitUntil([&] { return program_.findAllTopToBottom(button("返回任务中心")).size() == 2; }, 10s))
@@ -558,11 +550,7 @@ TEST_F(WindowMenus, RenamesTrashesAndRestoresATaskInTheTaskCentre) {
   ASSERT_TRUE(program_.clickButton("移至废纸篓"));
   ASSERT_TRUE(program_.clickButton("废纸篓 1"));
   ASSERT_TRUE(program_.clickButton("永久删除"));
-  const auto question = program_.waitFor(named("永久删除这个任务？", AccessibleRole::alert));
-  ASSERT_TRUE(question) << program_.notFound("the question").message();
-  const auto confirm = program_.waitFor(button("永久删除"), 5s, question);
-  ASSERT_TRUE(confirm);
-  program_.input().click(program_.tree().extents(*confirm).center());
+  ASSERT_TRUE(program_.answerAlert("永久删除这个任务？", "永久删除"));
   ASSERT_TRUE(program_.gone(named("永久删除这个任务？", AccessibleRole::alert)));
   EXPECT_TRUE(program_.gone(button("废纸篓 1")));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();

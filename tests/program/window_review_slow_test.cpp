@@ -66,6 +66,13 @@ class WindowReview : public ::testing::Test {
 
   bool becomes(const std::function<bool()>& condition) { return program_.waitUntil(condition, 10s); }
 
+  // The texts of the overlay tracks' lines in the saved task.
+  QStringList savedOverlayTexts() {
+    QStringList found;
+    for (const auto& item : program_.savedTask()["overlayItems"].toArray()) found << item.toObject()["text"].toString();
+    return found;
+  }
+
   // Starts the drag source beside the window with the file, presses it and
   // releases over the target, as a file dragged from a file manager;
   // `whileOver` looks at the window while the drag hovers there.
@@ -207,13 +214,8 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   program_.input().click(grip);
   // Alt-drag is the window manager's, so Ctrl+Alt stands in for it.
   program_.input().drag(grip, overlay, 20, "ctrl+alt");
-  const auto savedOverlays = [&] {
-    QStringList found;
-    for (const auto& item : program_.savedTask()["overlayItems"].toArray()) found << item.toObject()["text"].toString();
-    return found;
-  };
-  EXPECT_TRUE(program_.waitUntil([&] { return savedOverlays() == QStringList({"我们讨论预算"}); }, 20s))
-      << savedOverlays().join('|').toStdString();
+  EXPECT_TRUE(program_.waitUntil([&] { return savedOverlayTexts() == QStringList({"我们讨论预算"}); }, 20s))
+      << savedOverlayTexts().join('|').toStdString();
   EXPECT_EQ(texts("中文字幕"), QStringList({"大家好今天开会", "我们讨论预算"})) << "a copy keeps the line";
   // A plain drag of the first block moves it there: the list loses it.
   const QPoint first(area.left() + area.width() * 1.5 / 5.0, grip.y());
@@ -228,7 +230,7 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
-  QStringList overlays = savedOverlays();
+  QStringList overlays = savedOverlayTexts();
   overlays.sort();
   EXPECT_EQ(overlays, QStringList({"大家好今天开会", "我们讨论预算"})) << program_.savedTask()["overlayItems"].toArray().size();
 }
@@ -306,11 +308,6 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewTheZoomButtonsAndTheRowAndBl
   // copies the first line onto overlay track 2 and the second onto the main
   // track beside itself; "删除" takes the main-track copy and then the
   // overlay line away again.
-  const auto overlayTexts = [&] {
-    QStringList found;
-    for (const auto& item : program_.savedTask()["overlayItems"].toArray()) found << item.toObject()["text"].toString();
-    return found;
-  };
   const auto fromBlockMenu = [&](QPoint block, const QString& item) {
     program_.input().drag(at(4.6), at(4.9), 10);
     if (!program_.waitFor(button("选择"), 5s)) return program_.notFound("the cleared selection");
@@ -319,7 +316,7 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewTheZoomButtonsAndTheRowAndBl
   };
   const QPoint overlayBlock(at(1.5).x(), area.top() + 92);
   ASSERT_TRUE(fromBlockMenu(at(1.5), "复制到字幕轨 2"));
-  EXPECT_TRUE(becomes([&] { return overlayTexts() == QStringList({"大家好今天开会"}); })) << overlayTexts().join('|').toStdString();
+  EXPECT_TRUE(becomes([&] { return savedOverlayTexts() == QStringList({"大家好今天开会"}); })) << savedOverlayTexts().join('|').toStdString();
   EXPECT_EQ(texts("中文字幕"), QStringList({"大家好今天开会", "我们讨论预算"})) << "a copy keeps the line";
   ASSERT_TRUE(fromBlockMenu(at(3.7), "复制到主字幕轨"));
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算", "我们讨论预算"}); }))
@@ -328,7 +325,7 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewTheZoomButtonsAndTheRowAndBl
   EXPECT_TRUE(becomes([&] { return texts("中文字幕") == QStringList({"大家好今天开会", "我们讨论预算"}); }))
       << texts("中文字幕").join('|').toStdString();
   ASSERT_TRUE(fromBlockMenu(overlayBlock, "删除"));
-  EXPECT_TRUE(becomes([&] { return overlayTexts().isEmpty(); })) << overlayTexts().join('|').toStdString();
+  EXPECT_TRUE(becomes([&] { return savedOverlayTexts().isEmpty(); })) << savedOverlayTexts().join('|').toStdString();
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
   EXPECT_EQ(program_.savedTask()["reviewDraftItems"].toArray().size(), 2)
       << QJsonDocument(program_.savedTask()["reviewDraftItems"].toArray()).toJson().toStdString();
@@ -412,11 +409,7 @@ TEST_F(WindowReview, ANewScriptForARecognisedTaskAlignsItsLinesAgainAndSaysSo) {
   program_.input().type("OK");
   ASSERT_TRUE(becomes([&] { return texts("中文字幕").value(0).endsWith("OK"); })) << texts("中文字幕").join('|').toStdString();
   ASSERT_TRUE(program_.clickButton("更换参考文稿"));
-  const auto question = program_.waitFor(named("更换参考文稿？", AccessibleRole::alert));
-  ASSERT_TRUE(question) << program_.notFound("the question").message();
-  const auto replace = program_.waitFor(button("更换"), 5s, question);
-  ASSERT_TRUE(replace);
-  program_.input().click(tree().extents(*replace).center());
+  ASSERT_TRUE(program_.answerAlert("更换参考文稿？", "更换"));
   ASSERT_TRUE(program_.answerFileDialog(revised));
 
   // The lines follow the new script, and the notice says how many there are.

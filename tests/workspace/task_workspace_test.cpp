@@ -40,6 +40,30 @@ class TaskWorkspaceTest : public WorkspaceTest {
   }
   QString path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)); }
 
+  // A SenseVoice recogniser that never finishes, made the task's runner and
+  // started on a second of silence; the run it started, or none.
+  struct HangingRecognition {
+    std::shared_ptr<SenseVoiceRunner> runner;
+    std::future<std::vector<SenseVoiceRunner::Payload>> result;
+    QList<FakeRun> runs;
+  };
+  HangingRecognition startHangingRecogniser(ProjectSession& task) {
+    HangingRecognition started;
+    const QString model = path("runtime/models/sensevoice-small-int8.onnx");
+    const QString tokens = path("runtime/models/tokens.txt");
+    const QString cli = installFakeTool(path("runtime/bin"), QStringLiteral("sherpa-onnx-offline"));
+    const QString wav = path("input.wav");
+    if (!createModelFile(model) || !createModelFile(tokens) || cli.isEmpty() ||
+        !writeScenario(model, QJsonObject{{"hang", true}}) || !writeWavFile(wav, std::vector<int16_t>(16'000, 0)))
+      return started;
+    task.senseVoice = std::make_shared<SenseVoiceRunner>(SenseVoiceRunner::Config(cli, model, tokens, path("lib"), 1));
+    started.runner = task.senseVoice;
+    started.result = std::async(std::launch::async,
+                                [runner = started.runner, wav] { return runner->runRecognizer({wav}, "zh", true); });
+    started.runs = waitForFakeRuns(model, 1);
+    return started;
+  }
+
   // Opens tabs until `count` are open, each holding a line so none is blank.
   static void fillTabs(TaskWorkspace& workspace, int count) {
     workspace.currentSession()->setItems({SubtitleItem(QStringLiteral("一"), 0, 1)});
@@ -371,26 +395,15 @@ TEST_F(TaskWorkspaceTest, TrashingAndRestoring) {
 }
 
 TEST_F(TaskWorkspaceTest, TrashingAFinishedTaskEndsItsRunningRecogniserAndKeepsItDone) {
-  // A SenseVoice recogniser that never finishes, as the task's runner.
-  const QString model = path("runtime/models/sensevoice-small-int8.onnx");
-  const QString tokens = path("runtime/models/tokens.txt");
-  ASSERT_TRUE(createModelFile(model) && createModelFile(tokens));
-  const QString cli = installFakeTool(path("runtime/bin"), QStringLiteral("sherpa-onnx-offline"));
-  ASSERT_FALSE(cli.isEmpty());
-  ASSERT_TRUE(writeScenario(model, QJsonObject{{"hang", true}}));
-  const QString wav = path("input.wav");
-  ASSERT_TRUE(writeWavFile(wav, std::vector<int16_t>(16'000, 0)));
-
   auto w = makeWorkspace();
   Session task = w->currentSession();
   task->setItems({SubtitleItem(QStringLiteral("一"), 0, 1)});
   task->setStage(Stage::done);
   auto translation = task->translationTask = CancellationToken::create();
   task->setTranslating(true);
-  task->senseVoice = std::make_shared<SenseVoiceRunner>(SenseVoiceRunner::Config(cli, model, tokens, path("lib"), 1));
-  std::shared_ptr<SenseVoiceRunner> runner = task->senseVoice;
-  auto recognising = std::async(std::launch::async, [runner, wav] { return runner->runRecognizer({wav}, "zh", true); });
-  const QList<FakeRun> runs = waitForFakeRuns(model, 1);
+  HangingRecognition started = startHangingRecogniser(*task);
+  auto& recognising = started.result;
+  const QList<FakeRun>& runs = started.runs;
   ASSERT_EQ(runs.size(), 1);
 
   w->moveToTrash(task.get());
@@ -405,24 +418,14 @@ TEST_F(TaskWorkspaceTest, TrashingAFinishedTaskEndsItsRunningRecogniserAndKeepsI
 }
 
 TEST_F(TaskWorkspaceTest, ATaskLetGoEndsItsRunningWorkWithNoEventLoopLeftToReleaseIt) {
-  // A SenseVoice recogniser that never finishes, as the running task's runner.
-  const QString model = path("runtime/models/sensevoice-small-int8.onnx");
-  const QString tokens = path("runtime/models/tokens.txt");
-  ASSERT_TRUE(createModelFile(model) && createModelFile(tokens));
-  const QString cli = installFakeTool(path("runtime/bin"), QStringLiteral("sherpa-onnx-offline"));
-  ASSERT_FALSE(cli.isEmpty());
-  ASSERT_TRUE(writeScenario(model, QJsonObject{{"hang", true}}));
-  const QString wav = path("input.wav");
-  ASSERT_TRUE(writeWavFile(wav, std::vector<int16_t>(16'000, 0)));
-
   auto w = makeWorkspace();
   Session task = w->currentSession();
   const auto run = task->runTask = CancellationToken::create();
   const auto translation = task->translationTask = CancellationToken::create();
-  task->senseVoice = std::make_shared<SenseVoiceRunner>(SenseVoiceRunner::Config(cli, model, tokens, path("lib"), 1));
-  std::shared_ptr<SenseVoiceRunner> runner = task->senseVoice;
-  auto recognising = std::async(std::launch::async, [runner, wav] { return runner->runRecognizer({wav}, "zh", true); });
-  const QList<FakeRun> runs = waitForFakeRuns(model, 1);
+  HangingRecognition started = startHangingRecogniser(*task);
+  auto& recognising = started.result;
+  const std::shared_ptr<SenseVoiceRunner> runner = started.runner;
+  const QList<FakeRun>& runs = started.runs;
   ASSERT_EQ(runs.size(), 1);
 
   // The workspace goes as it does when the program quits: the event loop

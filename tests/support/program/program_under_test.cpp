@@ -286,6 +286,21 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
   return waitUntil([&] { return !application_ || !tree_->find(*application_, query); }, limit);
 }
 
+::testing::AssertionResult ProgramUnderTest::answerAlert(const QString& title, const QString& buttonName) {
+  Query alert;
+  alert.role = AccessibleRole::alert;
+  alert.name = title;
+  const std::optional<Node> question = waitFor(alert);
+  if (!question) return notFound(QStringLiteral("the question ") + title);
+  Query answer;
+  answer.role = AccessibleRole::pushButton;
+  answer.name = buttonName;
+  const std::optional<Node> choice = waitFor(answer, std::chrono::seconds(5), question);
+  if (!choice) return notFound(buttonName + QStringLiteral(" in ") + title);
+  input_->click(tree_->extents(*choice).center());
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramUnderTest::notFound(const QString& what) {
   const QString state = running() ? QStringLiteral("running")
                                    : QStringLiteral("ended with status %1 (%2)")

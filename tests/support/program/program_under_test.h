@@ -106,6 +106,9 @@ class ProgramUnderTest {
   // Types the path into the open file dialog (Qt's own) and confirms it.
   ::testing::AssertionResult answerFileDialog(const QString& path);
   bool gone(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // Waits for the alert of this title and clicks its button of that name
+  // (the alert's own, not a control of the same name behind it).
+  ::testing::AssertionResult answerAlert(const QString& title, const QString& buttonName);
 
   // Where the node lies once three looks in a row find it in the same place
   // (a window the window manager is still placing, a popover still opening);
