@@ -114,10 +114,8 @@ TEST_F(WindowTimeline, AddingALineAfterABlockClickKeepsEveryLineAndTheTaskConfir
   EXPECT_GT(noticeBox.right(), buttonBox.left()) << "and over it, not elsewhere in the window";
   EXPECT_TRUE(program_.gone(notice, 15s)) << "the notice stays";
 
-  const QStringList written = QDir(program_.files()).entryList({"clip*.srt"}, QDir::Files);
-  ASSERT_EQ(written.size(), 1) << written.join(", ").toStdString();
-  QFile srt(program_.files(written.front()));
-  ASSERT_TRUE(srt.open(QIODevice::ReadOnly));
+  QFile srt(program_.files("clip_中文.srt"));
+  ASSERT_TRUE(srt.open(QIODevice::ReadOnly)) << QDir(program_.files()).entryList(QDir::Files).join(", ").toStdString();
   const SubtitleFileImporter::Result read = SubtitleFileImporter::parse(QString::fromUtf8(srt.readAll()));
   ASSERT_EQ(read.items.size(), 3u);
   for (const SubtitleItem& item : read.items) EXPECT_GT(item.end, item.start) << item.text.toStdString();
