@@ -48,21 +48,8 @@ class WindowExport : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(3.0)); }
 
-  // Opens the format sheet (by the button or by Ctrl+E) and picks a row.
   ::testing::AssertionResult chooseFormat(const QString& row, bool byShortcut = false) {
-    if (byShortcut) {
-      program_.input().key("ctrl+e");
-    } else if (auto clicked = program_.clickButton("导出"); !clicked) {
-      return clicked;
-    }
-    AccessibleTree::Query picker;
-    picker.role = AccessibleRole::comboBox;
-    picker.nameContains = "（";
-    if (auto clicked = program_.click(picker); !clicked) return clicked;
-    AccessibleTree::Query item;
-    item.role = AccessibleRole::menuItem;
-    item.name = row;
-    return program_.click(item);
+    return program_.chooseExportFormat(row, byShortcut);
   }
 
   // The burned-in MP4 export, saved under the name the dialog proposes (the

@@ -3,16 +3,27 @@ import Vorlane.Appearance
 import Vorlane.Preview
 
 // The capsule that confirms a finished export: the session's message as
-// plain text after a check mark, white on the strong accent.
+// plain text after a check mark, white on the strong accent. It fades and
+// grows in while `shown` and out after.
 Item {
     id: toast
 
     property string message: ""
+    property bool shown: false
 
     implicitWidth: content.implicitWidth + 30
     implicitHeight: 36
     Accessible.role: Accessible.StaticText
     Accessible.name: toast.message
+
+    EaseOutValue {
+        id: appearance
+        duration: 160
+        target: toast.shown ? 1 : 0
+    }
+    visible: appearance.value > 0
+    opacity: appearance.value
+    scale: 0.96 + 0.04 * appearance.value
 
     ExportSuccessToastSurface {
         x: -shadowMargin

@@ -95,17 +95,10 @@ Item {
         ExportSuccessToast {
             id: toast
             objectName: "exportSuccessToast"
-            EaseOutValue {
-                id: appearance
-                duration: 160
-                target: exportActions.model.showsSuccess ? 1 : 0
-            }
             anchors.horizontalCenter: parent.horizontalCenter
             y: -54
+            shown: exportActions.model.showsSuccess
             message: exportActions.model.successMessage
-            visible: appearance.value > 0
-            opacity: appearance.value
-            scale: 0.96 + 0.04 * appearance.value
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QLinearGradient>
 #include <QRawFont>
 #include <QTextLayout>
@@ -306,12 +307,20 @@ void TimelineInteractionLayer::setHovered(bool hovered) {
   Q_EMIT hoveredChanged();
 }
 
+QPointF TimelineInteractionLayer::wheelScroll(QPoint angleDelta, QPoint pixelDelta) {
+  if (!pixelDelta.isNull()) return -QPointF(pixelDelta);
+  constexpr double kPointsPerLine = 20;
+  const double perNotch = QGuiApplication::styleHints()->wheelScrollLines() * kPointsPerLine;
+  return -QPointF(angleDelta) / 120.0 * perNotch;
+}
+
 void TimelineInteractionLayer::wheelEvent(QWheelEvent* event) {
-  if (!event->modifiers().testFlag(Qt::ControlModifier)) {
+  const QPointF by = wheelScroll(event->angleDelta(), event->pixelDelta());
+  if (by.isNull()) {
     event->ignore();
     return;
   }
-  if (event->angleDelta().y() != 0) Q_EMIT zoomWheel(event->angleDelta().y());
+  Q_EMIT wheelScrollRequested(by.x(), by.y());
 }
 
 void TimelineInteractionLayer::paint(QPainter* painter) {

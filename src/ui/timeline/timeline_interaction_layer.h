@@ -38,6 +38,9 @@ class TimelineInteractionLayer : public QQuickPaintedItem {
   double contentX() const { return contentX_; }
   void setContentX(double x);
   int paintCount() const { return paintCount_; }
+  // How far a wheel event scrolls the content: a touchpad's pixel delta as
+  // it comes, a wheel's notches (120 each) by the desktop's scroll lines.
+  static QPointF wheelScroll(QPoint angleDelta, QPoint pixelDelta);
   bool hovered() const { return hovered_; }
 
   void paint(QPainter* painter) override;
@@ -55,8 +58,9 @@ class TimelineInteractionLayer : public QQuickPaintedItem {
   void hoveredChanged();
   // The pointer moved over the layer (item coordinates).
   void pointerMoved(double x, double y);
-  // Ctrl (Command) with the wheel: the timeline zooms by the vertical delta's sign.
-  void zoomWheel(double delta);
+  // A wheel turn or touchpad swipe over the layer: the Flickable should
+  // scroll its content by this much (points; positive is right and down).
+  void wheelScrollRequested(double dx, double dy);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -65,7 +69,8 @@ class TimelineInteractionLayer : public QQuickPaintedItem {
   void hoverMoveEvent(QHoverEvent* event) override;
   void hoverEnterEvent(QHoverEvent* event) override;
   void hoverLeaveEvent(QHoverEvent* event) override;
-  // Other wheel turns pass on to the Flickable.
+  // Ctrl+wheel zooming is caught before the layer by the zoom monitor
+  // behind the timeline; every wheel event that reaches the layer scrolls.
   void wheelEvent(QWheelEvent* event) override;
 
  private:

@@ -1,11 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Vorlane.Appearance
+import Vorlane.Preview
 import Vorlane.Workbench
 
 // The footer row of both presentations: the staged-edits note or the export
 // cancel, and the export button, in the embedded workbench; the save-only and
-// main commit buttons in the review sheet.
+// main commit buttons in the review sheet. Embedded, the export notice shows
+// over the export button the user pressed.
 Item {
     id: bar
 
@@ -74,6 +76,7 @@ Item {
 
         // Embedded: export, or its progress.
         ReviewSaveButtonStyle {
+            id: exportButton
             objectName: "vorl.workbench.export"
             visible: !bar.sheet && !actions.exportRunning
             enabled: actions.exportEnabled
@@ -100,6 +103,20 @@ Item {
             symbol: "checkmark"
             onClicked: actions.confirm()
         }
+    }
+
+    // The session's success notice (an export, a saved personal style),
+    // right-aligned over the export group.
+    PreviewExportActionsModel {
+        id: notice
+        session: bar.workbench?.session ?? null
+    }
+    ExportSuccessToast {
+        objectName: "vorl.workbench.exportSuccessToast"
+        x: row.x + exportButton.x + exportButton.width - width
+        y: row.y + exportButton.y - height - 12
+        shown: !bar.sheet && notice.showsSuccess
+        message: notice.successMessage
     }
 
     Shortcut {

@@ -6,8 +6,9 @@ import Vorlane.Workbench
 
 // The lanes area of the timeline: a Flickable over the painted lanes, the
 // interaction layer above them and the playhead above both. The painted
-// items are the viewport's size and stand at the scroll offset; the zoom
-// follows Ctrl+wheel and the pinch.
+// items are the viewport's size and stand at the scroll offset. Behind it
+// the zoom monitor turns Ctrl+wheel into zoom steps and the range observer
+// publishes the visible span; other wheel turns scroll the lanes both ways.
 Item {
     id: host
 
@@ -15,6 +16,25 @@ Item {
     required property PlaybackClock clock
 
     implicitHeight: 140
+
+    // Scrolls the lanes by (dx, dy) points, within the content.
+    function scrollBy(dx, dy) {
+        flick.contentX = Math.max(0, Math.min(flick.contentX + dx, flick.contentWidth - flick.width))
+        flick.contentY = Math.max(0, Math.min(flick.contentY + dy, flick.contentHeight - flick.height))
+    }
+
+    TimelineScrollZoomMonitor {
+        anchors.fill: parent
+        zoom: host.timeline?.timelineZoom ?? 1
+        fitsWindow: host.timeline?.timelineFitsWindow ?? true
+        onZoomChanged: if (host.timeline) host.timeline.timelineZoom = zoom
+        onFitsWindowChanged: if (host.timeline) host.timeline.timelineFitsWindow = fitsWindow
+    }
+
+    TimelineVisibleRangeObserver {
+        flickable: flick
+        onRangeChanged: if (hasRange) host.timeline?.setTimelineVisibleRange(lower, upper)
+    }
 
     Flickable {
         id: flick
@@ -60,11 +80,9 @@ Item {
                 // The lanes as one element, so a test or an assistive tool finds where the blocks are.
                 Accessible.role: Accessible.Canvas
                 Accessible.name: "时间轴"
-                onZoomWheel: (delta) => host.timeline?.scrollZoom(delta)
+                onWheelScrollRequested: (dx, dy) => host.scrollBy(dx, dy)
                 onContextMenuShown: (x, y) => blockMenu.popup(layerItem, x, y)
-                onAutoscrollRequested: (dx, dy) => {
-                    flick.contentX = Math.max(0, Math.min(flick.contentX + dx, flick.contentWidth - flick.width))
-                }
+                onAutoscrollRequested: (dx, dy) => host.scrollBy(dx, 0)
 
                 onPointerMoved: (x, y) => lanesItem.hoverAt(x, y)
                 ToolTip.visible: layerItem.hovered && lanesItem.toolTip.length > 0

@@ -704,10 +704,16 @@ void WorkbenchTimeline::addSubtitleAtPlayhead() {
   double start = std::min(std::max(t, 0.0), std::max(d - 0.8, 0.0));
   const double limit = d > 0 ? d : start + 2;
   const SubtitleReviewDrafts& drafts = view_.drafts();
+  // The playhead is inside a line only when cutting that line there leaves
+  // it a whole line; at (or just after) a line's start, the new line goes
+  // before it, as a block click leaves the playhead at the block's start.
   std::optional<qsizetype> containing;
   for (qsizetype i = drafts.size(); i-- > 0;)
     if (drafts[i].start() <= start && start < drafts[i].end()) {
-      containing = i;
+      if (start - drafts[i].start() >= kShortestMainLine - kTimeTolerance)
+        containing = i;
+      else
+        start = drafts[i].start();
       break;
     }
   qsizetype at = drafts.size();
@@ -724,9 +730,16 @@ void WorkbenchTimeline::addSubtitleAtPlayhead() {
   }
   const SubtitleReviewDraft* next = at < drafts.size() ? &drafts[at] : nullptr;
   double candidate = std::min({next ? next->start() : limit, start + 2, limit});
-  if (start + 0.08 > candidate)
-    candidate = next ? std::min(next->end() - 0.08, start + 0.8) : std::min(start + 0.8, limit);
-  const double end = std::max(start + 0.08, candidate);
+  if (start + kShortestMainLine > candidate)
+    candidate = next ? std::min(next->end() - kShortestMainLine, start + 0.8) : std::min(start + 0.8, limit);
+  const double end = std::max(start + kShortestMainLine, candidate);
+  // The line after the new one gives way from its start; it never shrinks
+  // below a whole line.
+  if (next && next->start() < end && next->end() - end < kShortestMainLine - kTimeTolerance) {
+    session().setErrorMessage(QStringLiteral("播放头这里放不下新字幕：后面那条字幕已经不能再缩短。请把播放头移到字幕之间的空隙再新增"));
+    beep();
+    return;
+  }
 
   view_.pushUndoSnapshot(true, true);
   SubtitleReviewDraft line(QStringLiteral("新字幕"), start, end, -1);
@@ -955,9 +968,16 @@ void WorkbenchTimeline::magnifyTimeline(double factor) {
   setZoom(std::clamp(timelineZoom_ * factor, 0.5, 4.0), false);
 }
 
-void WorkbenchTimeline::scrollZoom(double delta) {
-  if (delta == 0 || !std::isfinite(delta)) return;
-  setZoom(std::clamp(timelineZoom_ + (delta > 0 ? 0.12 : -0.12), 0.5, 4.0), false);
+void WorkbenchTimeline::setTimelineZoom(double zoom) {
+  if (!std::isfinite(zoom)) return;
+  setZoom(std::clamp(zoom, 0.5, 4.0), timelineFitsWindow_);
+}
+
+void WorkbenchTimeline::setTimelineFitsWindow(bool fits) { setZoom(timelineZoom_, fits); }
+
+void WorkbenchTimeline::setTimelineVisibleRange(double lower, double upper) {
+  if (!std::isfinite(lower) || !std::isfinite(upper) || upper < lower) return;
+  timelineVisibleRange_ = std::pair(lower, upper);
 }
 
 

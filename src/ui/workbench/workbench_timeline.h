@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vorlane {
@@ -35,8 +36,9 @@ class WorkbenchTimeline : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the workbench makes its timeline")
-  Q_PROPERTY(double timelineZoom READ timelineZoom NOTIFY zoomChanged)
-  Q_PROPERTY(bool timelineFitsWindow READ timelineFitsWindow NOTIFY zoomChanged)
+  // Written by the Ctrl+wheel zoom monitor behind the lanes.
+  Q_PROPERTY(double timelineZoom READ timelineZoom WRITE setTimelineZoom NOTIFY zoomChanged)
+  Q_PROPERTY(bool timelineFitsWindow READ timelineFitsWindow WRITE setTimelineFitsWindow NOTIFY zoomChanged)
   Q_PROPERTY(QString zoomText READ zoomText NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY zoomChanged)
@@ -83,6 +85,10 @@ class WorkbenchTimeline : public QObject {
   static constexpr double kSnapDistance = 0.06;
   static constexpr double kOverlayShortest = 0.2;
   static constexpr double kMainTrackGapShortest = 0.08;
+  // The shortest main-track line the add command makes or leaves.
+  static constexpr double kShortestMainLine = 0.08;
+  // Times that differ by less are the same (sums of decimal seconds).
+  static constexpr double kTimeTolerance = 1e-9;
   static constexpr int kMostOverlayTracks = 6;
 
   explicit WorkbenchTimeline(ChineseSubtitleReviewView& view, QObject* parent = nullptr);
@@ -164,8 +170,12 @@ class WorkbenchTimeline : public QObject {
   Q_INVOKABLE void zoomTimelineOut();
   Q_INVOKABLE void fitTimelineToWindow();
   Q_INVOKABLE void magnifyTimeline(double factor);
-  // Ctrl+wheel: ±0.12 per notch direction, fitting off; 0 changes nothing.
-  Q_INVOKABLE void scrollZoom(double delta);
+  void setTimelineZoom(double zoom);
+  void setTimelineFitsWindow(bool fits);
+  // The part of the lanes' content the Flickable shows, as its observer
+  // publishes it; none until the first report.
+  const std::optional<std::pair<double, double>>& timelineVisibleRange() const { return timelineVisibleRange_; }
+  Q_INVOKABLE void setTimelineVisibleRange(double lower, double upper);
 
   // --- the lanes and the layer in the view ---
   TimelineLaneLayout layout() const;
@@ -234,6 +244,7 @@ class WorkbenchTimeline : public QObject {
   QList<TimelineMenuItem*> menuItems_;
   double timelineZoom_ = 1.0;
   bool timelineFitsWindow_ = false;
+  std::optional<std::pair<double, double>> timelineVisibleRange_;
   double containerWidth_ = 0;
   AppSkin skin_ = AppSkin::current();
   QPointer<TimelineLanesItem> lanes_;

@@ -449,6 +449,22 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   return recognise(media);
 }
 
+::testing::AssertionResult ProgramUnderTest::chooseExportFormat(const QString& row, bool byShortcut) {
+  if (byShortcut) {
+    input_->key(QStringLiteral("ctrl+e"));
+  } else if (auto clicked = clickButton(QStringLiteral("导出")); !clicked) {
+    return clicked;
+  }
+  Query picker;
+  picker.role = AccessibleRole::comboBox;
+  picker.nameContains = QStringLiteral("（");
+  if (auto clicked = click(picker); !clicked) return clicked;
+  Query item;
+  item.role = AccessibleRole::menuItem;
+  item.name = row;
+  return click(item);
+}
+
 std::optional<ProgramUnderTest::Node> ProgramUnderTest::find(const Query& query) {
   return application_ && tree_ ? tree_->find(*application_, query) : std::nullopt;
 }

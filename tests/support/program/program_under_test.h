@@ -135,6 +135,9 @@ class ProgramUnderTest {
   // Starts, signs in and recognises a coded video of this length ("talk"),
   // ending on the result screen.
   ::testing::AssertionResult startOnAFinishedTask(double seconds);
+  // On the result screen: opens the export format sheet (by "导出" or by
+  // Ctrl+E) and picks the format of this row.
+  ::testing::AssertionResult chooseExportFormat(const QString& row, bool byShortcut = false);
   // The first node under the application that matches; none at once.
   std::optional<Node> find(const Query& query);
   // Every match, top to bottom as the window shows them (the tree keeps

@@ -84,13 +84,17 @@ void XInput::doubleClick(QPoint at) {
   }
 }
 
-void XInput::wheel(QPoint at, int clicks) {
+void XInput::wheel(QPoint at, int clicks, const QString& modifiers, bool horizontal) {
   moveTo(at);
-  const int number = clicks > 0 ? 5 : 4;
+  const QStringList held = modifiers.isEmpty() ? QStringList() : modifiers.split(QLatin1Char('+'));
+  for (const QString& name : held) keyName(name, true);
+  // X's wheel buttons: 4 up, 5 down, 6 left, 7 right.
+  const int number = horizontal ? (clicks > 0 ? 7 : 6) : (clicks > 0 ? 5 : 4);
   for (int i = 0; i < std::abs(clicks); ++i) {
     button(number, true);
     button(number, false);
   }
+  for (auto name = held.crbegin(); name != held.crend(); ++name) keyName(*name, false);
 }
 
 void XInput::drag(QPoint from, QPoint to, int steps, const QString& modifiers) {

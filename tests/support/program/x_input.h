@@ -29,8 +29,10 @@ class XInput {
   void click(QPoint at, int button = 1);
   void click(const QRect& box, int button = 1) { click(box.center(), button); }
   void doubleClick(QPoint at);
-  // Turns the mouse wheel at the point: positive clicks scroll down.
-  void wheel(QPoint at, int clicks);
+  // Turns the mouse wheel at the point: positive clicks scroll down (or,
+  // `horizontal`, right, as a tilting wheel or a touchpad's sideways swipe
+  // does), with `modifiers` ("ctrl", "alt", "shift", joined by '+') held.
+  void wheel(QPoint at, int clicks, const QString& modifiers = {}, bool horizontal = false);
   // Presses at `from`, moves there in `steps` steps and releases; with
   // `modifiers` ("ctrl", "alt", "shift", joined by '+') held throughout.
   void drag(QPoint from, QPoint to, int steps = 12, const QString& modifiers = {});

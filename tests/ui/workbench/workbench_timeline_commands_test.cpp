@@ -181,6 +181,15 @@ TEST_F(TimelineCommandsTest, AddsMainLinesAtThePlayhead) {
       {10, {line(u"甲"_s, 4, 7), line(u"乙"_s, 7.5, 8)}, 5, 1, 5, 7, {{4, 5}, {5, 7}, {7.5, 8}}},
       // The next line 0.05 s away: min(next end − 0.08, start + 0.8), the next pushed.
       {10, {line(u"甲"_s, 1, 2), line(u"乙"_s, 3.05, 3.5)}, 3, 1, 3, 3.42, {{1, 2}, {3, 3.42}, {3.42, 3.5}}},
+      // At a line's start (a block click puts the playhead there), or too
+      // close after it to leave it a line: before that line, which gives way
+      // from its start and is never emptied.
+      {30, {line(u"甲"_s, 17, 19.3), line(u"乙"_s, 19.3, 21.9)}, 19.3, 1, 19.3, 20.1,
+       {{17, 19.3}, {19.3, 20.1}, {20.1, 21.9}}},
+      {30, {line(u"甲"_s, 17, 19), line(u"乙"_s, 19.3, 21.9)}, 19.33, 1, 19.3, 20.1,
+       {{17, 19}, {19.3, 20.1}, {20.1, 21.9}}},
+      // A cut that leaves the line exactly the shortest is still a cut.
+      {10, {line(u"甲"_s, 4, 7)}, 4.08, 1, 4.08, 6.08, {{4, 4.08}, {4.08, 6.08}}},
   };
   for (const Case& c : cases) {
     makeSession();
@@ -203,6 +212,18 @@ TEST_F(TimelineCommandsTest, AddsMainLinesAtThePlayhead) {
     view().undo();
     EXPECT_EQ(view().drafts(), before);
   }
+}
+
+TEST_F(TimelineCommandsTest, AddingWhereNoLineCanGiveWayChangesNothingAndSaysSo) {
+  // Playhead at the start of a line too short to give way from its start.
+  openLines(10, {line(u"甲"_s, 1, 2), line(u"乙"_s, 3, 3.1)});
+  at(3);
+  const SubtitleReviewDrafts before = view().drafts();
+  timeline().addSubtitleAtPlayhead();
+  EXPECT_EQ(view().drafts(), before);
+  EXPECT_FALSE(view().canUndo());
+  EXPECT_EQ(beeper_.beeps, 1);
+  EXPECT_TRUE(session().errorMessage().value_or(QString()).contains(u"放不下新字幕"_s));
 }
 
 TEST_F(TimelineCommandsTest, TracksSelectionAndOverlaps) {
@@ -275,8 +296,13 @@ TEST_F(TimelineCommandsTest, ZoomStepsFitAndPinch) {
   EXPECT_DOUBLE_EQ(zoom.timelineZoom(), 4);
   zoom.magnifyTimeline(0.01);
   EXPECT_DOUBLE_EQ(zoom.timelineZoom(), 0.5);
-  zoom.scrollZoom(3);
+  // What the wheel's zoom monitor writes keeps the fitting as it is and stays within the range.
+  zoom.fitTimelineToWindow();
+  zoom.setTimelineZoom(0.62);
+  EXPECT_TRUE(zoom.timelineFitsWindow());
   EXPECT_NEAR(zoom.timelineZoom(), 0.62, 1e-12);
-  zoom.scrollZoom(0);
-  EXPECT_NEAR(zoom.timelineZoom(), 0.62, 1e-12);
+  zoom.setTimelineFitsWindow(false);
+  EXPECT_EQ(zoom.zoomText(), u"62%"_s);
+  zoom.setTimelineZoom(9);
+  EXPECT_DOUBLE_EQ(zoom.timelineZoom(), 4);
 }
