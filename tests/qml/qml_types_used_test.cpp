@@ -30,7 +30,7 @@ namespace {
 
 // Types nothing in the program is to use, each with the reason it stays, and
 // types the program is about to use, each saying who wires it.
-const QSet<QString> kNotYetWired = {
+const QSet<QString> kAllowList = {
     u"AnimatedImageContainer"_s,  // an image-sequence view kept for its frames and timer; no screen shows one
     u"BakedGlowLayer"_s,          // a cached decorative glow that no view of the program places
     u"TimelineScrollZoomMonitor"_s, u"TimelineVisibleRangeObserver"_s,  // placed by the timeline (merged separately)
@@ -196,8 +196,8 @@ QStringList unusedTypes(const QString& root, QStringList* allowListed = nullptr)
   const std::vector<Source> cpp = sources(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, false);
   QStringList unused;
   const auto judge = [&](const QString& type, const QString& path, bool used) {
-    if (used && kNotYetWired.contains(type) && allowListed) allowListed->append(type);
-    if (!used && !kNotYetWired.contains(type)) unused.append(QDir(root).relativeFilePath(path) + u": "_s + type);
+    if (used && kAllowList.contains(type) && allowListed) allowListed->append(type);
+    if (!used && !kAllowList.contains(type)) unused.append(QDir(root).relativeFilePath(path) + u": "_s + type);
   };
   for (const Source& file : qml) {
     const QString type = typeName(file.path);
