@@ -6,7 +6,7 @@
 #include "session/project_session.h"
 
 #include <cmath>
-#include <map>
+#include <unordered_map>
 
 namespace vorlane {
 
@@ -29,7 +29,7 @@ bool isBlank(const QString& text) { return TextUtil::strip(text).isEmpty(); }
 PipelineQualityReport ProjectSession::remappingReport(const PipelineQualityReport& report,
                                                       const std::vector<int>& sourceIndices) {
   // Each old line's new positions, in increasing order.
-  std::map<int, std::vector<int>> positions;
+  std::unordered_map<int, std::vector<int>> positions;
   for (std::size_t i = 0; i < sourceIndices.size(); ++i) positions[sourceIndices[i]].push_back(static_cast<int>(i));
   PipelineQualityReport remapped = report;
   remapped.suspects = remapOptionalIndices(report.suspects, positions);
