@@ -140,7 +140,7 @@ void BM_FinalCutProFontCheckOverTwoThousandLines(benchmark::State& state) {
   SessionServices given = services();
   given.prompter = &prompter;
   FontFolders folders = FontFolders::standard();
-  folders.applicationFonts = app;
+  folders.applicationFonts = {app};
   folders.userFonts = root.filePath(QStringLiteral("user"));
   folders.userFolders = {folders.userFonts};
   given.fontFolders = folders;

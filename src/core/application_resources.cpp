@@ -27,4 +27,14 @@ QString resolve(const QString& path) {
   return QDir::cleanPath(resourceDirectoryPath() + QLatin1Char('/') + path);
 }
 
+QStringList fontFolders(const std::optional<QString>& resources) {
+  const std::optional<QString> base = resources ? resources : resourceDirectory();
+  QStringList folders;
+  if (!base) return folders;
+  folders << *base;
+  const QString fonts = QDir::cleanPath(*base + QStringLiteral("/fonts"));
+  if (QFileInfo(fonts).isDir()) folders << fonts;
+  return folders;
+}
+
 }  // namespace vorlane::ApplicationResources

@@ -7,6 +7,7 @@
 // cannot supply code or data the program loads.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -24,5 +25,11 @@ std::optional<QString> resourceDirectory();
 
 // An absolute path unchanged; a relative one resolved against the resources folder.
 QString resolve(const QString& path);
+
+// The folders holding the application's own fonts, in the order they are
+// registered: the resources folder (when it exists), then its "fonts"
+// folder (when that exists). `resources` stands in for the resources folder.
+// Everything that asks which fonts are the application's reads these.
+QStringList fontFolders(const std::optional<QString>& resources = std::nullopt);
 
 }  // namespace vorlane::ApplicationResources

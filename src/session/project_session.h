@@ -563,8 +563,9 @@ class ProjectSession : public QObject {
 bool subtitleItemsDiffer(const std::vector<SubtitleItem>& a, const std::vector<SubtitleItem>& b);
 
 // Application font name (PostScript and family name of every face) to the
-// .otf or .ttf file directly in `folder` that holds it; a later file wins.
-QHash<QString, QString> applicationFontFiles(const std::optional<QString>& folder);
+// .otf or .ttf file directly in one of `folders` that holds it; a later file
+// (in a later folder) wins.
+QHash<QString, QString> applicationFontFiles(const QStringList& folders);
 // Copies each file into `folder` (made with its parents) unless a file of
 // that name is there; throws an Error with a Chinese message on the first
 // failure.

@@ -114,13 +114,7 @@ void reindexReport(PipelineQualityReport& report, const std::vector<int>& source
   report.semanticSuspects.clear();
   for (size_t j = 0; j < sourceIndices.size(); ++j)
     if (suspects.count(sourceIndices[j])) report.semanticSuspects.push_back(int(j));
-  report.semanticCorrections.clear();
-  for (ContextualASRCorrector::Change change : corrections) {
-    const auto first = std::find(sourceIndices.begin(), sourceIndices.end(), change.itemIndex);
-    if (first == sourceIndices.end()) continue;
-    change.itemIndex = int(first - sourceIndices.begin());
-    report.semanticCorrections.push_back(std::move(change));
-  }
+  report.semanticCorrections = ContextualASRCorrector::changesRestricted(corrections, sourceIndices);
 }
 
 ProofreadFailure classifyProofreadFailure(const std::exception_ptr& error) {

@@ -108,16 +108,17 @@ std::pair<PipelineInputs, PipelineQualityReport> ProjectSession::validateForExpo
 
 // --- Final Cut Pro font check ---
 
-QHash<QString, QString> applicationFontFiles(const std::optional<QString>& folder) {
+QHash<QString, QString> applicationFontFiles(const QStringList& folders) {
   QHash<QString, QString> files;
-  if (!folder) return files;
-  const QDir dir(*folder);
-  for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
-    const QString extension = file.suffix().toLower();
-    if (extension != u"otf" && extension != u"ttf") continue;
-    for (const FontFace& face : FontCatalogue::facesInFile(file.absoluteFilePath())) {
-      if (!face.postScriptName.isEmpty()) files.insert(face.postScriptName, file.absoluteFilePath());
-      if (!face.family.isEmpty()) files.insert(face.family, file.absoluteFilePath());
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+      const QString extension = file.suffix().toLower();
+      if (extension != u"otf" && extension != u"ttf") continue;
+      for (const FontFace& face : FontCatalogue::facesInFile(file.absoluteFilePath())) {
+        if (!face.postScriptName.isEmpty()) files.insert(face.postScriptName, file.absoluteFilePath());
+        if (!face.family.isEmpty()) files.insert(face.family, file.absoluteFilePath());
+      }
     }
   }
   return files;

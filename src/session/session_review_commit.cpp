@@ -1,6 +1,7 @@
 // Committing the reviewed lines of the workbench.
 
 #include "core/pipeline.h"
+#include "core/remap_optional_indices.h"
 #include "core/text_util.h"
 #include "session/project_session.h"
 
@@ -27,34 +28,20 @@ bool isBlank(const QString& text) { return TextUtil::strip(text).isEmpty(); }
 
 PipelineQualityReport ProjectSession::remappingReport(const PipelineQualityReport& report,
                                                       const std::vector<int>& sourceIndices) {
+  // Each old line's new positions, in increasing order.
   std::unordered_map<int, std::vector<int>> positions;
   for (std::size_t i = 0; i < sourceIndices.size(); ++i) positions[sourceIndices[i]].push_back(static_cast<int>(i));
-  const auto positionsOf = [&](int oldIndex) -> const std::vector<int>* {
-    const auto found = positions.find(oldIndex);
-    return found == positions.end() ? nullptr : &found->second;
-  };
-  const auto lineNumbers = [&](const std::vector<int>& numbers) {
-    std::vector<int> out;
-    for (int number : numbers)
-      if (const auto* list = positionsOf(number - 1))
-        for (int position : *list) out.push_back(position + 1);
-    return out;
-  };
   PipelineQualityReport remapped = report;
-  remapped.suspects = lineNumbers(report.suspects);
-  remapped.insertions = lineNumbers(report.insertions);
+  remapped.suspects = remapOptionalIndices(report.suspects, positions);
+  remapped.insertions = remapOptionalIndices(report.insertions, positions);
   remapped.semanticSuspects.clear();
-  for (int index : report.semanticSuspects)
-    if (const auto* list = positionsOf(index))
-      remapped.semanticSuspects.insert(remapped.semanticSuspects.end(), list->begin(), list->end());
-  remapped.semanticCorrections.clear();
-  for (const ContextualASRCorrector::Change& change : report.semanticCorrections) {
-    const auto* list = positionsOf(change.itemIndex);
-    if (!list || list->empty()) continue;
-    ContextualASRCorrector::Change moved = change;
-    moved.itemIndex = list->front();
-    remapped.semanticCorrections.push_back(std::move(moved));
+  for (int index : report.semanticSuspects) {
+    const auto found = positions.find(index);
+    if (found != positions.end())
+      remapped.semanticSuspects.insert(remapped.semanticSuspects.end(), found->second.begin(), found->second.end());
   }
+  // A correction moves to the first line cut from its line.
+  remapped.semanticCorrections = ContextualASRCorrector::changesRestricted(report.semanticCorrections, sourceIndices);
   remapped.suspectRanges.clear();
   return remapped;
 }

@@ -10,7 +10,7 @@ namespace vorlane {
 
 FontFolders FontFolders::standard() {
   FontFolders folders;
-  folders.applicationFonts = ApplicationResources::resourceDirectory();
+  folders.applicationFonts = ApplicationResources::fontFolders();
   folders.userFonts = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/fonts");
   folders.userFolders = {folders.userFonts, QDir::homePath() + QStringLiteral("/.fonts")};
   folders.systemFolders = {QStringLiteral("/usr/local/share/fonts"), QStringLiteral("/usr/share/fonts")};

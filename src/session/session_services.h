@@ -30,12 +30,12 @@ class UserDefaults;
 
 // Where fonts live for the Final Cut Pro font check.
 struct FontFolders {
-  std::optional<QString> applicationFonts;  // the application's own fonts; none: there are none
+  QStringList applicationFonts;             // the folders of the application's own fonts
   QString userFonts;                        // where fonts are installed for the user
   QStringList userFolders;                  // a font counts as installed directly inside one
   QStringList systemFolders;                // ... or anywhere below one
 
-  // The resources folder; $XDG_DATA_HOME/fonts (the user folder) and
+  // The application's font folders (those it registers); $XDG_DATA_HOME/fonts (the user folder) and
   // ~/.fonts; /usr/local/share/fonts and /usr/share/fonts.
   static FontFolders standard();
 };

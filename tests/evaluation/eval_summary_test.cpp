@@ -1,5 +1,5 @@
 #include "evaluation/eval_summary.h"
-#include "evaluation/remap_optional_indices.h"
+#include "core/remap_optional_indices.h"
 
 #include <gtest/gtest.h>
 

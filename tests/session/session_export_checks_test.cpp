@@ -1,5 +1,6 @@
 #include "session_test_support.h"
 
+#include "core/application_resources.h"
 #include "core/user_defaults.h"
 
 #include "session/domain_error.h"
@@ -168,7 +169,7 @@ class FontCheckTest : public SessionTest {
                                                                   {"Pair Serif", "Bold", "PairSerif-Bold", "Pair Serif Bold"}})
                      .isEmpty());
     QFile::copy(app + QStringLiteral("/Kai.otf"), app + QStringLiteral("/Kai.woff"));  // not a listed kind
-    folders_.applicationFonts = app;
+    folders_.applicationFonts = {app};
     folders_.userFonts = root_.filePath(QStringLiteral("home/.local/share/fonts"));
     folders_.userFolders = {folders_.userFonts, root_.filePath(QStringLiteral("home/.fonts"))};
     folders_.systemFolders = {root_.filePath(QStringLiteral("usr/local/share/fonts")),
@@ -204,15 +205,36 @@ class FontCheckTest : public SessionTest {
 
 TEST_F(FontCheckTest, TheApplicationFontMapNamesEveryFaceOfTheFilesInTheFolder) {
   const auto map = applicationFontFiles(folders_.applicationFonts);
-  const QString app = *folders_.applicationFonts;
+  const QString app = folders_.applicationFonts.first();
   EXPECT_EQ(map.value(QStringLiteral("PingFangSC-Medium")), app + QStringLiteral("/PingFangSC-Medium.ttf"));
   EXPECT_EQ(map.value(QStringLiteral("PingFang SC")), app + QStringLiteral("/PingFangSC-Medium.ttf"));
   EXPECT_EQ(map.value(QStringLiteral("LXGW WenKai Lite")), app + QStringLiteral("/Kai.otf"));
   EXPECT_EQ(map.value(QStringLiteral("PairSans-Regular")), app + QStringLiteral("/Pair.TTF"));
   EXPECT_EQ(map.value(QStringLiteral("Pair Serif")), app + QStringLiteral("/Pair.TTF"));
   EXPECT_EQ(map.size(), 8);
-  EXPECT_TRUE(applicationFontFiles(std::nullopt).isEmpty());
-  EXPECT_TRUE(applicationFontFiles(root_.filePath(QStringLiteral("absent"))).isEmpty());
+  EXPECT_TRUE(applicationFontFiles({}).isEmpty());
+  EXPECT_TRUE(applicationFontFiles({root_.filePath(QStringLiteral("absent"))}).isEmpty());
+}
+
+// The check reads the folders the program registers its fonts from, the
+// resources' "fonts" folder among them.
+TEST_F(FontCheckTest, AFontInTheResourcesFontsFolderIsChecked) {
+  EXPECT_EQ(FontFolders::standard().applicationFonts, ApplicationResources::fontFolders());
+  const QString resources = root_.filePath(QStringLiteral("installed/share/vorlane"));
+  ASSERT_TRUE(QDir().mkpath(resources + QStringLiteral("/fonts")));
+  ASSERT_FALSE(writeFontFile(resources + QStringLiteral("/fonts/Tiny.ttf"),
+                             {{"Vorl Tiny", "Regular", "VorlTiny-Regular", "Vorl Tiny"}})
+                   .isEmpty());
+  folders_.applicationFonts = ApplicationResources::fontFolders(resources);
+  EXPECT_EQ(folders_.applicationFonts, (QStringList{resources, resources + QStringLiteral("/fonts")}));
+  auto session = fontSession();
+  FCPXMLGenerator::Style tiny = session->style();
+  tiny.zhFont = QStringLiteral("VorlTiny-Regular");
+  prompter_.alertAnswers = {1};
+  EXPECT_TRUE(session->confirmFinalCutProFonts(tiny, false));
+  ASSERT_EQ(prompter_.alerts.size(), 1u);
+  EXPECT_EQ(prompter_.alerts[0].message, QStringLiteral("Final Cut Pro 需要先安装字体"));
+  EXPECT_TRUE(prompter_.alerts[0].informativeText.startsWith(QStringLiteral("当前样式用了Vorlane自带的「VorlTiny-Regular」。")));
 }
 
 TEST_F(FontCheckTest, InstalledMeansTheSameFileNameInAUserFolderOrBelowASystemFolder) {
@@ -294,7 +316,7 @@ TEST_F(FontCheckTest, CancellingOrClosingStopsAndAFailedInstallSaysWhy) {
 
 TEST_F(FontCheckTest, AnExistingDestinationIsNeitherCopiedNorAnError) {
   place(QStringLiteral("home/.local/share/fonts"), QStringLiteral("PingFangSC-Medium.ttf"));
-  const QString app = *folders_.applicationFonts;
+  const QString app = folders_.applicationFonts.first();
   installFontFiles({app + QStringLiteral("/PingFangSC-Medium.ttf"), app + QStringLiteral("/Kai.otf")}, folders_.userFonts);
   QFile kept(folders_.userFonts + QStringLiteral("/PingFangSC-Medium.ttf"));
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

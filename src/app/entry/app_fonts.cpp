@@ -8,21 +8,9 @@
 
 namespace vorlane {
 
-QStringList appFontFolders(const std::optional<QString>& folder) {
-  QStringList folders;
-  if (folder) {
-    folders << *folder;
-  } else if (const auto resources = ApplicationResources::resourceDirectory()) {
-    folders << *resources;
-  }
-  const QString fonts = ApplicationResources::resolve(QStringLiteral("fonts"));
-  if (QFileInfo::exists(fonts)) folders << fonts;
-  return folders;
-}
-
 QStringList registerAppFonts(const std::optional<QString>& folder) {
   QStringList registered;
-  for (const QString& path : appFontFolders(folder)) {
+  for (const QString& path : ApplicationResources::fontFolders(folder)) {
     const QDir dir(path);
     // Sorted by name so the order of registration is the same on every run.
     const QFileInfoList entries = dir.entryInfoList(QDir::Files, QDir::Name);

@@ -68,10 +68,13 @@ void appendInsertedLines(const std::vector<SpokenChar>& spoken, const std::vecto
   }
 }
 
+}  // namespace
+
 // Step 6: an inserted line that shares enough bigrams with a skipped sentence
-// takes its text. An index from bigram to sentences keeps this linear in the
-// shared bigrams rather than in lines times sentences.
-void reuseSkipped(std::vector<HybridItem>& lines, QStringList& skipped) {
+// takes its text. The overlap is bigramOverlap's, counted through an index
+// from bigram to sentences: that keeps this linear in the shared bigrams
+// rather than in lines times sentences.
+void HybridAligner::reuseSkippedSentences(std::vector<HybridItem>& lines, QStringList& skipped) {
   if (skipped.isEmpty()) return;
   std::vector<std::size_t> sizes;
   QHash<QString, std::vector<int>> index;
@@ -121,8 +124,6 @@ void reuseSkipped(std::vector<HybridItem>& lines, QStringList& skipped) {
   }
   skipped = left;
 }
-
-}  // namespace
 
 QString HybridAligner::toString(Source source) {
   return source == Source::script ? QStringLiteral("script") : QStringLiteral("inserted");
@@ -310,7 +311,7 @@ Result HybridAligner::align(const QStringList& sentences, const std::vector<Time
 
   // Steps 5 to 7: inserted lines, re-use of skipped sentences, noise clips.
   appendInsertedLines(spoken, used, options, lines);
-  reuseSkipped(lines, skipped);
+  reuseSkippedSentences(lines, skipped);
   const auto anchors = std::count_if(matches.begin(), matches.end(),
                                      [&](const Match& m) { return m.ratio >= options.suspectThreshold; });
   const double anchorRatio =

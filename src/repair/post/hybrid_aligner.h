@@ -117,6 +117,9 @@ const QStringList& fillerWords();
 bool isLowConfidenceInsertion(const SubtitleItem& line, const std::vector<TimedWord>& words, const Options& options);
 std::set<QString> characterBigrams(const QString& text);
 double bigramOverlap(const QString& a, const QString& b);
+// Inserted lines take the skipped sentence they overlap best, at least 0.35
+// by bigramOverlap; a sentence taken leaves `skipped`.
+void reuseSkippedSentences(std::vector<HybridItem>& lines, QStringList& skipped);
 std::vector<HybridItem> dropNoiseClips(const std::vector<HybridItem>& lines, const Options& options);
 
 }  // namespace HybridAligner

@@ -139,24 +139,22 @@ Rectangle {
                 styleColor: Qt.rgba(0, 0, 0, 0.92)
             }
 
-            MouseArea {
-                id: captionDrag
+            // Mouse drags of the block itself: a move, or from its
+            // lower-right corner a scale; letting go writes the style.
+            ReviewSubtitleDragOverlay {
+                objectName: "videoCheckCaptionDrag"
                 anchors.fill: parent
-                preventStealing: true
-                property real pressX: 0
-                property real pressY: 0
-                onPressed: mouse => {
-                    pane.selectPreviewSubtitle()
-                    const inPane = mapToItem(paneView, mouse.x, mouse.y)
-                    captionDrag.pressX = inPane.x
-                    captionDrag.pressY = inPane.y
+                // The pane's vertical offset grows downward, the overlay's upward.
+                offsetX: pane.offsetX
+                offsetY: -pane.offsetY
+                dragScale: pane.scale
+                onDragStarted: pane.selectPreviewSubtitle()
+                onOffsetChanged: if (dragging) pane.setOffset(offsetX, -offsetY)
+                onDragScaleChanged: if (dragging) pane.scale = dragScale
+                onDragFinished: {
+                    pane.commitPreviewSubtitleOffset()
+                    pane.commitPreviewSubtitleScale()
                 }
-                onPositionChanged: mouse => {
-                    const inPane = mapToItem(paneView, mouse.x, mouse.y)
-                    pane.dragPreviewSubtitle(inPane.x - captionDrag.pressX, inPane.y - captionDrag.pressY)
-                }
-                onReleased: pane.commitPreviewSubtitleOffset()
-                onCanceled: pane.commitPreviewSubtitleOffset()
             }
             PinchHandler {
                 id: pinch

@@ -98,6 +98,12 @@ void VideoCheckPane::setOffsetY(double y) {
   Q_EMIT offsetChanged();
 }
 
+void VideoCheckPane::setOffset(double x, double y) {
+  if (offset_ == QPointF(x, y)) return;
+  offset_ = QPointF(x, y);
+  Q_EMIT offsetChanged();
+}
+
 void VideoCheckPane::setPreviewScale(double scale) {
   if (scale_ == scale) return;
   scale_ = scale;

@@ -63,6 +63,8 @@ class VideoCheckPane : public QObject {
   // The task's frame size: the media's sides, each else the resolution's.
   static QSizeF frameSize(const ProjectSession& session);
 
+  // Both components of the uncommitted offset at once (one change).
+  Q_INVOKABLE void setOffset(double x, double y);
   Q_INVOKABLE void selectPreviewSubtitle();
   Q_INVOKABLE void dragPreviewSubtitle(double translationX, double translationY);
   Q_INVOKABLE void dragPreviewSubtitleFromPane(double translationX, double translationY);

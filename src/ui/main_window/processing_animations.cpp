@@ -1,5 +1,6 @@
 #include "ui/main_window/processing_animations.h"
 
+#include "appearance/pixel_rgb.h"
 #include "appearance/resource_image.h"
 #include "appearance/skin_palette.h"
 
@@ -117,11 +118,14 @@ std::optional<QImage> removeFlatBackdrop(const QImage& source) {
   if (image.isNull()) return std::nullopt;
   const int w = image.width();
   const int h = image.height();
+  // Four bytes a pixel, so the rows lie back to back as the pixel reader expects.
+  const std::span<const std::uint8_t> bytes(image.constBits(), static_cast<std::size_t>(image.sizeInBytes()));
   const QPoint corners[] = {{4, 4}, {w - 5, 4}, {4, h - 5}, {w - 5, h - 5}};
   double backdrop[3] = {0, 0, 0};
   for (const QPoint& p : corners) {
-    const uchar* px = image.constScanLine(p.y()) + 4 * p.x();
-    for (int c = 0; c < 3; ++c) backdrop[c] += px[c] * 0.25;
+    const std::optional<std::array<double, 3>> rgb = pixelRGB(p.x(), p.y(), w, bytes);
+    if (!rgb) return std::nullopt;
+    for (int c = 0; c < 3; ++c) backdrop[c] += (*rgb)[std::size_t(c)] * 0.25;
   }
   for (int y = 0; y < h; ++y) {
     uchar* px = image.scanLine(y);

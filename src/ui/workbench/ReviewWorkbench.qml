@@ -83,6 +83,13 @@ Item {
 
     // qmllint enable unqualified
 
+    // The sheet's window keeps a minimum size: 720 × 520, or its screen's
+    // available area when that is smaller.
+    Loader {
+        active: body.sheet
+        sourceComponent: ResizableReviewWindowConfigurator {}
+    }
+
     ClosePrompt { workbench: body.workbench }
 
     // The batch-replace dialog, centred over the window while the workbench

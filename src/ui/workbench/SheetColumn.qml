@@ -12,15 +12,24 @@ ColumnLayout {
 
     spacing: 0
 
-    // toolbarRow
-    ReviewToolbar {
-        objectName: "vorl.workbench.toolbarRow"
-        workbench: column.workbench
+    // toolbarRow: dragging its empty parts moves the window.
+    Item {
         Layout.fillWidth: true
-        Layout.leftMargin: 24
-        Layout.rightMargin: 24
-        Layout.topMargin: 18
-        Layout.bottomMargin: 18
+        implicitHeight: toolbar.implicitHeight + 36
+        ReviewWindowDragArea {
+            objectName: "vorl.workbench.windowDragArea"
+            anchors.fill: parent
+        }
+        ReviewToolbar {
+            id: toolbar
+            objectName: "vorl.workbench.toolbarRow"
+            workbench: column.workbench
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.topMargin: 18
+            anchors.bottomMargin: 18
+        }
     }
     WorkbenchDivider { objectName: "vorl.workbench.divider"; Layout.fillWidth: true }
     Loader {

@@ -1,6 +1,8 @@
 #include "ui/workbench/review_window_bridges.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -11,6 +13,23 @@ QSizeF ResizableReviewWindowConfigurator::minimumContentSize(const QSizeF& avail
   // No window size known: the full minimum.
   if (available.width() <= 0 || available.height() <= 0) return QSizeF(720, 520);
   return QSizeF(std::min(available.width(), 720.0), std::min(available.height(), 520.0));
+}
+
+ResizableReviewWindowConfigurator::ResizableReviewWindowConfigurator(QQuickItem* parent) : QQuickItem(parent) {}
+
+void ResizableReviewWindowConfigurator::itemChange(ItemChange change, const ItemChangeData& data) {
+  QQuickItem::itemChange(change, data);
+  // Queued on this item, so a configurator gone by then does nothing.
+  if (change == ItemSceneChange && data.window)
+    QMetaObject::invokeMethod(this, &ResizableReviewWindowConfigurator::apply, Qt::QueuedConnection);
+}
+
+void ResizableReviewWindowConfigurator::apply() {
+  QQuickWindow* shownIn = window();
+  if (!shownIn) return;
+  const QScreen* screen = shownIn->screen() ? shownIn->screen() : QGuiApplication::primaryScreen();
+  const QSizeF available = screen ? QSizeF(screen->availableSize()) : QSizeF();
+  shownIn->setMinimumSize(minimumContentSize(available).toSize());
 }
 
 ReviewWindowDragArea::ReviewWindowDragArea(QQuickItem* parent) : QQuickItem(parent) {
@@ -46,7 +65,7 @@ void ReviewSubtitleDragOverlay::setDragScale(double scale) {
 
 void ReviewSubtitleDragOverlay::mousePressEvent(QMouseEvent* event) {
   const QPointF at = event->position();
-  lastPoint_ = at;
+  lastPoint_ = event->scenePosition();
   resizing_ = at.x() > width() - kCorner && at.y() > height() - kCorner;
   Q_EMIT draggingChanged();
   Q_EMIT dragStarted();
@@ -55,7 +74,7 @@ void ReviewSubtitleDragOverlay::mousePressEvent(QMouseEvent* event) {
 
 void ReviewSubtitleDragOverlay::mouseMoveEvent(QMouseEvent* event) {
   if (!lastPoint_) return;
-  const QPointF at = event->position();
+  const QPointF at = event->scenePosition();
   const double dx = at.x() - lastPoint_->x();
   const double dyDown = at.y() - lastPoint_->y();
   if (resizing_) {

@@ -15,20 +15,23 @@
 
 namespace vorlane {
 
-// The sheet presentation's dialog: resizable and movable, never smaller than
-// 720 × 520 or the window it is shown in, whichever is smaller. Applying it
-// again changes nothing.
-class ResizableReviewWindowConfigurator : public QObject {
+// Placed in the sheet presentation: the window showing it is resizable and
+// never smaller than 720 × 520 or its screen's available area, whichever is
+// smaller. Applied on the turn after the item enters a window (it has none
+// before); applying it again changes nothing.
+class ResizableReviewWindowConfigurator : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
-  QML_SINGLETON
 
  public:
-  using QObject::QObject;
+  explicit ResizableReviewWindowConfigurator(QQuickItem* parent = nullptr);
   static QSizeF minimumContentSize(const QSizeF& available);
-  Q_INVOKABLE QSizeF minimumSize(double availableWidth, double availableHeight) const {
-    return minimumContentSize(QSizeF(availableWidth, availableHeight));
-  }
+
+ protected:
+  void itemChange(ItemChange change, const ItemChangeData& data) override;
+
+ private:
+  void apply();
 };
 
 // A handle over which a press drags the window that shows it.
@@ -47,12 +50,14 @@ class ReviewWindowDragArea : public QQuickItem {
 // (the offset's height component grows upward, as the style's vertical
 // position does), a drag from the lower-right 44-point corner scales it
 // (right or down enlarges), within 0.5 to 3. The mode is fixed at the press.
+// The pointer's movement is measured in the window, not on the overlay: the
+// block, and the overlay on it, move and scale under the pointer.
 class ReviewSubtitleDragOverlay : public QQuickItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(double offsetX READ offsetX WRITE setOffsetX NOTIFY offsetChanged)
   Q_PROPERTY(double offsetY READ offsetY WRITE setOffsetY NOTIFY offsetChanged)
-  Q_PROPERTY(double scale READ dragScale WRITE setDragScale NOTIFY dragScaleChanged)
+  Q_PROPERTY(double dragScale READ dragScale WRITE setDragScale NOTIFY dragScaleChanged)
   Q_PROPERTY(bool resizing READ resizing NOTIFY draggingChanged)
   Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
 
@@ -97,7 +102,7 @@ class ReviewSubtitleDragOverlay : public QQuickItem {
   double offsetX_ = 0;
   double offsetY_ = 0;
   double scale_ = 1;
-  std::optional<QPointF> lastPoint_;
+  std::optional<QPointF> lastPoint_;  // in the window
   bool resizing_ = false;
 };
 

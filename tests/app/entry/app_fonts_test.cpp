@@ -1,5 +1,6 @@
 #include "app/entry/app_fonts.h"
 
+#include "core/application_resources.h"
 #include "platform/process/private_temporary_folder.h"
 #include "support/gui_application.h"
 #include "support/named_fonts.h"
@@ -65,7 +66,7 @@ TEST_F(AppFontsTest, TheWorkingDirectorysFontsFolderIsNeverRead) {
   const QString previous = QDir::currentPath();
   ASSERT_TRUE(QDir::setCurrent(cwd.path()));
 
-  const QStringList folders = appFontFolders();
+  const QStringList folders = ApplicationResources::fontFolders();
   const QStringList registered = registerAppFonts();
 
   QDir::setCurrent(previous);
@@ -75,14 +76,15 @@ TEST_F(AppFontsTest, TheWorkingDirectorysFontsFolderIsNeverRead) {
   EXPECT_FALSE(registered.contains(planted));
 }
 
-TEST_F(AppFontsTest, TheResourcesFontsFolderComesAfterTheGivenFolder) {
+TEST_F(AppFontsTest, TheResourcesFontsFolderComesAfterTheResourcesFolder) {
   PrivateTemporaryFolder given = PrivateTemporaryFolder::create(test::uniqueName("app-fonts-given"));
-  const QStringList folders = appFontFolders(given.path());
-  ASSERT_FALSE(folders.isEmpty());
-  EXPECT_EQ(folders.first(), given.path());
-  // The resources' fonts folder, when there is one, is the only other.
-  EXPECT_LE(folders.size(), 2);
-  if (folders.size() == 2) EXPECT_TRUE(folders.last().endsWith(QStringLiteral("share/vorlane/fonts")));
+  EXPECT_EQ(ApplicationResources::fontFolders(given.path()), QStringList{given.path()});
+  ASSERT_TRUE(QDir(given.path()).mkpath(QStringLiteral("fonts")));
+  const QString fonts = given.filePath(QStringLiteral("fonts"));
+  EXPECT_EQ(ApplicationResources::fontFolders(given.path()), (QStringList{given.path(), fonts}));
+  const QString inFonts = plantFont(fonts, QStringLiteral("f.ttf"), QStringLiteral("VorlTestInFonts"));
+  if (inFonts.isEmpty()) GTEST_SKIP() << "python3-fonttools is missing";
+  EXPECT_EQ(registerAppFonts(given.path()), QStringList{inFonts});
 }
 
 }  // namespace

@@ -269,6 +269,78 @@ TEST_F(HybridAlignerTest, SkippedSentencesAreReused) {
   EXPECT_EQ(tie.report.skippedScript, QStringList{q("今天天气很好呀")});
 }
 
+// The re-use step counts shared bigrams through an index; it must pick what
+// bigramOverlap itself picks: the first strictly best sentence, from 0.35.
+TEST_F(HybridAlignerTest, SkippedSentenceReuseAgreesWithBigramOverlap) {
+  const auto byOverlap = [](std::vector<HybridItem> lines, QStringList skipped) {
+    for (HybridItem& l : lines) {
+      if (l.source != Source::inserted) continue;
+      const QString key = TextUtil::alignmentText(l.item.text);
+      if (key.toUcs4().size() < 4 || skipped.isEmpty()) continue;
+      qsizetype best = -1;
+      double bestOverlap = 0;
+      for (qsizetype s = 0; s < skipped.size(); ++s) {
+        const double overlap = bigramOverlap(key, TextUtil::alignmentText(skipped.at(s)));
+        if (overlap > bestOverlap) {
+          bestOverlap = overlap;
+          best = s;
+        }
+      }
+      if (best < 0 || bestOverlap < 0.35) continue;
+      l = {SubtitleItem(skipped.at(best), l.item.start, l.item.end), Source::script, true};
+      skipped.removeAt(best);
+    }
+    return std::pair(lines, skipped);
+  };
+  const auto inserted = [](const char* text) {
+    return HybridItem{SubtitleItem(q(text), 0, 1), Source::inserted, true};
+  };
+  struct Case {
+    const char* label;
+    std::vector<HybridItem> lines;
+    QStringList skipped;
+  };
+  std::vector<Case> cases = {
+      {"the best of three", {inserted("今天我们来聊聊天气")}, {q("明天见"), q("今天我们聊聊天气吧"), q("我们聊")}},
+      {"a tie goes to the earlier", {inserted("今天天气很好")}, {q("今天天气很好啊"), q("今天天气很好呀")}},
+      {"two lines, one sentence", {inserted("今天天气很好"), inserted("今天天气不错")}, {q("今天天气很好")}},
+      {"script lines and short keys stay", {{SubtitleItem(q("今天天气很好"), 0, 1), Source::script, false},
+                                            inserted("天气好")}, {q("今天天气很好"), q("天气好")}},
+      {"below the threshold", {inserted("一二三四五六七八九十")}, {q("一二三甲乙丙丁戊己庚")}},
+      {"three bigrams of seven", {inserted("甲乙丙丁戊己庚辛")}, {q("甲乙丙丁午未申酉")}},
+      {"punctuation is not compared", {inserted("你好，世界！")}, {q("你好世界")}},
+      {"nothing skipped", {inserted("今天天气很好")}, {}},
+  };
+  // And generated ones over four characters, where ties and repeats abound.
+  std::mt19937 random(7);
+  const QString alphabet = q("天气今日");
+  const auto text = [&](int length) {
+    QString out;
+    for (int i = 0; i < length; ++i) out += alphabet.at(int(random() % 4));
+    return out;
+  };
+  for (int c = 0; c < 200; ++c) {
+    Case generated{"generated", {}, {}};
+    for (int i = int(random() % 4); i >= 0; --i)
+      generated.lines.push_back({SubtitleItem(text(2 + int(random() % 7)), i, i + 1),
+                                 random() % 4 == 0 ? Source::script : Source::inserted, true});
+    for (int i = int(random() % 5); i > 0; --i) generated.skipped.append(text(1 + int(random() % 8)));
+    cases.push_back(std::move(generated));
+  }
+  for (const Case& c : cases) {
+    std::vector<HybridItem> lines = c.lines;
+    QStringList skipped = c.skipped;
+    reuseSkippedSentences(lines, skipped);
+    const auto [expectedLines, expectedSkipped] = byOverlap(c.lines, c.skipped);
+    ASSERT_EQ(lines.size(), expectedLines.size()) << c.label;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].item.text, expectedLines[i].item.text) << c.label << " line " << i;
+      EXPECT_EQ(lines[i].source, expectedLines[i].source) << c.label << " line " << i;
+    }
+    EXPECT_EQ(skipped, expectedSkipped) << c.label;
+  }
+}
+
 // Lines for dropNoiseClips: script lines of 2 s with flatness 0.1 and an
 // inserted run of 4 s and 10 characters with flatness 0.5.
 struct ClipScene {

@@ -103,4 +103,34 @@ TEST_F(VideoCheckPaneView, CaptionAndHandleDragsWriteTheStyleWhenLetGo) {
   EXPECT_TRUE(view().audioPlayer()->isPlaying());
 }
 
+// Dragging the block itself: up moves it up, and from its lower-right
+// corner (beside the handle) one event of 50 to the right scales by 1.3.
+TEST_F(VideoCheckPaneView, TheBlockFollowsThePointerAndScalesFromItsCorner) {
+  openLines(u"/media/clip.mp4"_s);
+  open(ChineseSubtitleReviewView::Presentation::sheet).appeared();
+  test::ViewFixture fixture(QSize(640, 360));
+  QQuickItem* root = show(fixture, view());
+  view().selectOnly(view().drafts()[0].id());
+  settle(fixture);
+  ASSERT_NE(caption(root), nullptr);
+  const FCPXMLGenerator::Style before = style();
+
+  // 43 up on 1080 rows: 108 higher, one step at a time while the block moves.
+  drag(fixture, caption(root), QPoint(0, -43));
+  EXPECT_EQ(style().posX, 0);
+  EXPECT_EQ(style().posY, session().clampedSubtitlePosY(-340 + 108, before));
+  EXPECT_TRUE(test::findItem(root, u"pane"_s)->property("pane").value<QObject*>()->property("selected").toBool());
+
+  const int size = style().zhSize;
+  QQuickItem* block = caption(root);
+  ASSERT_GT(block->width(), 60);
+  const QPoint corner = block->mapToScene(QPointF(block->width() - 30, block->height() - 4)).toPoint();
+  QTest::mousePress(&fixture.window(), Qt::LeftButton, {}, corner);
+  QTest::mouseMove(&fixture.window(), corner + QPoint(50, 0));
+  QTest::mouseRelease(&fixture.window(), Qt::LeftButton, {}, corner + QPoint(50, 0));
+  settle(fixture);
+  EXPECT_EQ(style().zhSize, std::lround(size * 1.3));
+  EXPECT_EQ(style().posY, session().clampedSubtitlePosY(-340 + 108, before));
+}
+
 }  // namespace

@@ -524,7 +524,7 @@ class WithProgramFont : public SessionDialogsView {
     ASSERT_FALSE(
         test::writeNamedFont(app, u"PingFang SC"_s, u"Medium"_s, u"PingFangSC-Medium"_s, u"PingFang SC Medium"_s)
             .isEmpty());
-    fonts_.applicationFonts = app;
+    fonts_.applicationFonts = {app};
     fonts_.userFonts = folder_.filePath(u"home/.local/share/fonts"_s);
     fonts_.userFolders = {fonts_.userFonts};
     fonts_.systemFolders = {folder_.filePath(u"usr/share/fonts"_s)};

@@ -5,11 +5,13 @@
 #include "workbench_test_support.h"
 
 #include "appearance/skin_controller.h"
+#include "ui/workbench/review_window_bridges.h"
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 
 #include <QPainter>
 #include <QQuickItem>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -108,6 +110,8 @@ TEST_F(WorkbenchShellView, EmbeddedShowsTheStackForTheFrameAndTheExportFooter) {
     EXPECT_TRUE(shown(fixture, region)) << region;
   EXPECT_FALSE(shown(fixture, "vorl.workbench.toolbarRow"));
   EXPECT_FALSE(shown(fixture, "vorl.workbench.divider"));
+  EXPECT_EQ(item(fixture, "vorl.workbench.windowDragArea"), nullptr);
+  EXPECT_EQ(fixture.window().minimumSize(), QSize(960, 620));  // the fixture's own, untouched
   EXPECT_TRUE(view().workbenchContentReady());
   EXPECT_FALSE(view().canUndo());
 
@@ -150,6 +154,15 @@ TEST_F(WorkbenchShellView, TheSheetIsActedThroughItsToolbarPromptAndKeys) {
   show(fixture, kSheet);
   EXPECT_TRUE(shown(fixture, "vorl.workbench.toolbarRow"));
   EXPECT_TRUE(shown(fixture, "vorl.workbench.divider"));
+  // The window showing the sheet keeps its minimum size, and the toolbar
+  // row's empty parts are the handle that drags it.
+  const QSizeF available = fixture.window().screen()->availableSize();
+  EXPECT_EQ(QSizeF(fixture.window().minimumSize()), ResizableReviewWindowConfigurator::minimumContentSize(available));
+  QQuickItem* dragArea = item(fixture, "vorl.workbench.windowDragArea");
+  ASSERT_NE(dragArea, nullptr);
+  QQuickItem* toolbar = item(fixture, "vorl.workbench.toolbarRow");
+  const QRectF handle = dragArea->mapRectToScene(dragArea->boundingRect());
+  EXPECT_TRUE(handle.contains(toolbar->mapRectToScene(toolbar->boundingRect()))) << handle.width() << "x" << handle.height();
   for (const char* region : {"vorl.workbench.preview", "vorl.workbench.inspector", "vorl.workbench.timeline",
                              "vorl.workbench.export"})
     EXPECT_FALSE(shown(fixture, region)) << region;
