@@ -28,12 +28,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Types nothing in the program is to use, each with the reason it stays, and
-// types the program is about to use, each saying who wires it.
+// Types nothing in the program is to use, each with the reason it stays.
 const QSet<QString> kAllowList = {
     u"AnimatedImageContainer"_s,  // an image-sequence view kept for its frames and timer; no screen shows one
     u"BakedGlowLayer"_s,          // a cached decorative glow that no view of the program places
-    u"TimelineScrollZoomMonitor"_s, u"TimelineVisibleRangeObserver"_s,  // placed by the timeline (merged separately)
 };
 
 struct Source {
