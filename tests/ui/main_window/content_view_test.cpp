@@ -541,6 +541,27 @@ TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
   }
 }
 
+// The window's backdrop draws its lighter blur exactly while the current
+// task is processing.
+TEST_F(ContentViewViewTest, TheBackdropReducesItsBlurWhileTheTaskProcesses) {
+  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+  test::ViewFixture fixture(QSize(1200, 760));
+  QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                                       "ContentViewLayout {}"));
+  ASSERT_NE(root, nullptr);
+  auto* content = root->property("model").value<ContentView*>();
+  ASSERT_NE(content, nullptr);
+  QQuickItem* backdrop = findNamed(root, u"matteGradientBackground"_s);
+  ASSERT_NE(backdrop, nullptr);
+  ProjectSession& task = *content->workspace()->currentSession();
+  EXPECT_FALSE(backdrop->property("reduceProgressBlur").toBool());
+  for (const auto& [stage, reduced] : {std::pair{Stage::processing, true}, std::pair{Stage::done, false},
+                                       std::pair{Stage::processing, true}, std::pair{Stage::idle, false}}) {
+    task.setStage(stage);
+    EXPECT_EQ(backdrop->property("reduceProgressBlur").toBool(), reduced) << int(stage);
+  }
+}
+
 TEST_F(ContentViewViewTest, TheWholeWindowRestoresItsTasksInEachSkin) {
   UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
   {
