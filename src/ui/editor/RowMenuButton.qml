@@ -38,8 +38,10 @@ Item {
     ToolTip.delay: 600
 
     // White on the forest skin's dark rows; on the business skin's light
-    // rows white would vanish, so the same face is drawn in the body ink.
-    readonly property color ink: Skin.business ? Skin.bodyInk : "white"
+    // rows white would vanish, so the face is drawn in the title ink, its
+    // dots as plain against the light row as the white ones on the dark.
+    readonly property color ink: Skin.business ? Skin.titleInk : "white"
+    readonly property real dotOpacity: Skin.business ? 0.92 : 0.72
 
     Rectangle {
         anchors.centerIn: parent
@@ -55,7 +57,7 @@ Item {
             anchors.centerIn: parent
             name: "ellipsis"
             size: 12
-            color: Qt.alpha(button.ink, 0.72)
+            color: Qt.alpha(button.ink, button.dotOpacity)
         }
     }
 
