@@ -430,6 +430,13 @@ class ContentViewViewTest : public ContentViewTest {
     AnimationClock::shared().unfreeze();
     ContentViewTest::TearDown();
   }
+  // The signed-in window's whole layout in the fixture (its coachmark
+  // already seen); its root item, or none when it failed to load.
+  static QQuickItem* showLayout(test::ViewFixture& fixture) {
+    UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+    return fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                             "ContentViewLayout {}"));
+  }
 };
 
 TEST_F(ContentViewViewTest, TheBallAtFortyTwoPercentAndDone) {
@@ -456,10 +463,8 @@ TEST_F(ContentViewViewTest, TheBallAtFortyTwoPercentAndDone) {
 // window's pointer handler, and the second click of a double click still
 // reaches the window on its way out.
 TEST_F(ContentViewViewTest, AClickOrDoubleClickOnTheBallsWindowBringsTheWorkspaceBack) {
-  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
   test::ViewFixture fixture(QSize(1200, 760));
-  QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
-                                                       "ContentViewLayout {}"));
+  QQuickItem* root = showLayout(fixture);
   ASSERT_NE(root, nullptr);
   auto* content = root->property("model").value<ContentView*>();
   ASSERT_NE(content, nullptr);
@@ -544,10 +549,8 @@ TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
 // The window's backdrop draws its lighter blur exactly while the current
 // task is processing.
 TEST_F(ContentViewViewTest, TheBackdropReducesItsBlurWhileTheTaskProcesses) {
-  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
   test::ViewFixture fixture(QSize(1200, 760));
-  QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
-                                                       "ContentViewLayout {}"));
+  QQuickItem* root = showLayout(fixture);
   ASSERT_NE(root, nullptr);
   auto* content = root->property("model").value<ContentView*>();
   ASSERT_NE(content, nullptr);
