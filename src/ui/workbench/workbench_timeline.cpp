@@ -1025,11 +1025,12 @@ TimelineLanesModel WorkbenchTimeline::lanesModel() const {
   model.lines.reserve(static_cast<std::size_t>(drafts.size()));
   for (qsizetype i = 0; i < drafts.size(); ++i) {
     const SubtitleReviewDraft& draft = drafts[i];
-    // A translation made for an earlier wording of the line, or none yet,
-    // reads as still to be made, as the preview says of it.
+    // A translation made for an earlier wording of the line reads as still
+    // to be made, as the preview says of it.
     std::optional<QString> translation;
-    if (english && i < english->size() && !TextUtil::strip(english->at(i)).isEmpty() &&
-        ProjectSession::translationMadeFor(draft.translationSourceText(), draft.text()))
+    if (english && i < english->size() &&
+        (TextUtil::strip(english->at(i)).isEmpty() ||
+         ProjectSession::translationMadeFor(draft.translationSourceText(), draft.text())))
       translation = english->at(i);
     model.lines.push_back({draft.id(), draft.start(), draft.end(), draft.text(), std::move(translation),
                            draft.styleOverride().has_value()});
