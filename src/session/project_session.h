@@ -279,7 +279,18 @@ class ProjectSession : public QObject {
   int previewSourceIndex() const;
   std::optional<SubtitleItem> previewItem() const;
   std::optional<QString> previewTranslationText() const;
+  // What the preview draws in place of a translation not made yet.
+  QString pendingTranslationText() const;
+  // Also true when the previewed line's translation was made for an earlier
+  // wording of its Chinese (translationIsCurrent).
   bool previewTranslationIsMissing() const;
+  // Whether a translation was made for a line's present text: its recorded
+  // source text, trimmed, is the line's text, trimmed.
+  static bool translationMadeFor(const std::optional<QString>& sourceText, const QString& lineText);
+  // Whether english[position] still belongs to its line: a staged line whose
+  // text has changed since its translation was made holds a stale one. Lines
+  // not staged for review are the committed ones, whose translations are theirs.
+  bool translationIsCurrent(int position) const;
   // Recomputed on every call: follows the target language and the fonts.
   std::vector<SubtitleFontChoice> secondLanguageFontChoices() const;
   QHash<QString, QString> secondLanguageFontNameByLabel() const;
@@ -347,6 +358,9 @@ class ProjectSession : public QObject {
   // inputs rebuilt, and a task saved mid-run made idle or finished with a
   // notice. Never fails.
   void restore(const ProjectSessionSnapshot& snapshot);
+  // Whether an error message is the notice restore() leaves for a task that
+  // was saved mid-run: news of what came back, not a failure.
+  static bool isInterruptedRunNotice(const QString& message);
 
   // Probes media just given to the task, off the main thread. Back on it,
   // while the file is still the task's media, fills mediaInfo and the nearest

@@ -79,6 +79,10 @@ void loadPreviewFrame(ProjectSession& session) {
 
 }  // namespace
 
+bool ProjectSession::isInterruptedRunNotice(const QString& message) {
+  return message == interruptedWhileFinishing || message == interruptedWhileProcessing;
+}
+
 void ProjectSession::restore(const ProjectSessionSnapshot& snapshot) {
   const ProjectSessionSnapshot& s = snapshot;
 

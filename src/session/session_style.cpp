@@ -5,6 +5,7 @@
 
 #include "session/project_session.h"
 
+#include "core/text_util.h"
 #include "core/user_defaults.h"
 #include "export/subtitle_vertical_position.h"
 
@@ -144,15 +145,32 @@ std::optional<SubtitleItem> ProjectSession::previewItem() const {
   return std::nullopt;
 }
 
+QString ProjectSession::pendingTranslationText() const {
+  return QStringLiteral("等待生成") + Translator::displayName(targetLanguage_);
+}
+
+bool ProjectSession::translationMadeFor(const std::optional<QString>& sourceText, const QString& lineText) {
+  return sourceText && TextUtil::strip(*sourceText) == TextUtil::strip(lineText);
+}
+
+bool ProjectSession::translationIsCurrent(int position) const {
+  if (!english_ || position < 0 || position >= english_->size()) return false;
+  if (!reviewDraftItems_ || !reviewDraftTranslationSources_) return true;
+  const auto at = static_cast<std::size_t>(position);
+  if (at >= reviewDraftItems_->size() || at >= reviewDraftTranslationSources_->size()) return true;
+  return translationMadeFor((*reviewDraftTranslationSources_)[at], (*reviewDraftItems_)[at].text);
+}
+
 bool ProjectSession::previewTranslationIsMissing() const {
   if (subtitleMode_ != SubtitleMode::bilingual) return false;
   const int index = previewSourceIndex();
-  return !english_ || index < 0 || index >= english_->size() || (*english_)[index].trimmed().isEmpty();
+  return !english_ || index < 0 || index >= english_->size() || (*english_)[index].trimmed().isEmpty() ||
+         !translationIsCurrent(index);
 }
 
 std::optional<QString> ProjectSession::previewTranslationText() const {
   if (subtitleMode_ != SubtitleMode::bilingual) return std::nullopt;
-  if (previewTranslationIsMissing()) return QStringLiteral("等待生成") + Translator::displayName(targetLanguage_);
+  if (previewTranslationIsMissing()) return pendingTranslationText();
   return (*english_)[previewSourceIndex()];
 }
 

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -189,6 +190,38 @@ TEST_F(WindowMenus, PreferencesOpenInFrontByTheMenuAndTheShortcut) {
   ASSERT_TRUE(chooseSkin("墨绿色"));
   EXPECT_TRUE(program_.waitUntil([&] { return settings().value("uiSkin").toString() == "forest"; }, 10s))
       << QJsonDocument(settings()).toJson().toStdString();
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+// The settings window opens centred over the workspace window, wherever
+// that stands, and again over it when opened anew after it moved.
+TEST_F(WindowMenus, PreferencesOpenOverTheWorkspaceWindow) {
+  const auto frameOf = [&](const QString& title) -> std::optional<QRect> {
+    const auto node = program_.waitFor(named(title, AccessibleRole::frame));
+    if (!node) return std::nullopt;
+    return program_.restingPlace(*node);
+  };
+  for (const QPoint at : {QPoint(40, 60), QPoint(900, 500)}) {
+    SCOPED_TRACE(QString("workspace at %1,%2").arg(at.x()).arg(at.y()).toStdString());
+    ASSERT_TRUE(program_.input().resizeWindow("Vorlane", QSize(1100, 700), at));
+    ASSERT_TRUE(program_.waitUntil([&] {
+      const auto frame = program_.find(named("Vorlane", AccessibleRole::frame));
+      return frame && (program_.tree().extents(*frame).topLeft() - at).manhattanLength() < 60 &&
+             program_.tree().extents(*frame).width() == 1100;
+    }, 10s)) << "the window manager did not move the window";
+    const std::optional<QRect> workspace = frameOf("Vorlane");
+    ASSERT_TRUE(workspace);
+    program_.input().key("ctrl+comma");
+    const std::optional<QRect> settings = frameOf("偏好设置");
+    ASSERT_TRUE(settings) << program_.notFound("the settings window").message();
+    // Within a title bar's height of the middle.
+    EXPECT_LE(std::abs(settings->center().x() - workspace->center().x()), 30)
+        << settings->center().x() << " against " << workspace->center().x();
+    EXPECT_LE(std::abs(settings->center().y() - workspace->center().y()), 30)
+        << settings->center().y() << " against " << workspace->center().y();
+    program_.input().key("alt+F4");
+    ASSERT_TRUE(program_.gone(named("偏好设置", AccessibleRole::frame)));
+  }
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 

@@ -1,8 +1,9 @@
 // Quitting the whole program while requests to the service are still on
 // their way: a terminate signal and the window's close button end it at
 // once, whether the service answers late, ends the session, or never answers;
-// and closing the window while subtitles are being made asks first, and
-// giving up ends the run and the program.
+// and closing the window while subtitles are being made asks first, giving
+// up ends the run and the program, and the next launch tells calmly what
+// came back.
 
 #include "support/program/program_under_test.h"
 
@@ -174,6 +175,18 @@ TEST_F(WindowQuit, ClosingTheWindowWhileSubtitlesAreMadeAsksAndGivingUpEndsTheRu
   const QJsonObject task = program_.savedTask();
   EXPECT_EQ(task["media"].toObject()["path"].toString(), media) << QJsonDocument(task).toJson().toStdString();
   EXPECT_TRUE(task["cachedWords"].toArray().isEmpty());
+
+  // The next launch says what came back of the run the user gave up, under
+  // a neutral title: nothing went wrong.
+  ASSERT_TRUE(program_.start());
+  ASSERT_TRUE(program_.signIn());
+  const auto notice = program_.waitFor(test::named("任务已恢复", test::AccessibleRole::alert), 30s);
+  ASSERT_TRUE(notice) << program_.notFound("the restore notice").message();
+  EXPECT_FALSE(program_.find(test::named("出错了", test::AccessibleRole::alert)));
+  EXPECT_EQ(program_.tree().description(*notice), "上次任务在处理中退出，已保留输入设置，请重新开始识别");
+  ASSERT_TRUE(program_.answerAlert("任务已恢复", "关闭"));
+  EXPECT_TRUE(program_.gone(test::named("任务已恢复", test::AccessibleRole::alert)));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 
 }  // namespace

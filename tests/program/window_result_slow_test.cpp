@@ -9,12 +9,17 @@
 #include "support/test_paths.h"
 
 #include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 
 namespace vorlane {
 namespace {
@@ -96,6 +101,133 @@ TEST_F(WindowResult, FindAndReplaceReplacesAndOpensAgain) {
   const QJsonObject task = program_.savedTask();
   const QString drafts = QString::fromUtf8(QJsonDocument(task["reviewDraftItems"].toArray()).toJson());
   EXPECT_TRUE(drafts.contains("大家好Beta开会")) << drafts.toStdString();
+}
+
+// A translated bilingual task whose Chinese then changes by "全部替换": the
+// switch stays on (dimmed until the Chinese is confirmed again), and the
+// translation lane and the preview both say the translation is still to be
+// made; the same after the task goes to the trash and back, and after a
+// relaunch.
+TEST_F(WindowResult, AfterReplacingInATranslatedTaskSwitchLaneAndPreviewAgreeAlsoAfterTrashAndRelaunch) {
+  const auto translationSwitch = named("翻译", AccessibleRole::checkBox);
+  // What the translation lane's block says when the pointer rests on it.
+  const auto laneSays = [&](const QString& text) -> ::testing::AssertionResult {
+    const auto lanes = program_.waitFor(named("时间轴"));
+    if (!lanes) return program_.notFound("the timeline");
+    const QRect area = program_.tree().extents(*lanes);
+    // The line of 0.4–3.2 s of the 4 s clip; the translation lane lies
+    // under the ruler and the main lane, 79–124 points from the top.
+    program_.input().moveTo(QPoint(area.left() + 10, area.top() + 8));
+    program_.input().moveTo(QPoint(area.left() + area.width() * 1.8 / 4.0, area.top() + 101));
+    // The hover text ends with the block's label, after two blanks.
+    AccessibleTree::Query tip;
+    tip.nameContains = "  " + text;
+    if (!program_.waitFor(tip, 10s)) return program_.notFound("the translation lane saying " + text);
+    return ::testing::AssertionSuccess();
+  };
+  const auto agree = [&]() -> ::testing::AssertionResult {
+    const auto shown = program_.waitFor(translationSwitch);
+    if (!shown) return program_.notFound("the translation switch");
+    const auto on = [&] {
+      const auto node = program_.find(translationSwitch);
+      return node && program_.tree().hasState(*node, test::AccessibleState::checked);
+    };
+    if (!program_.waitUntil(on, 10s)) return ::testing::AssertionFailure() << "the switch is off";
+    // Drawn on: its track holds the skin's blue, not a disabled grey.
+    const auto tinted = [&] {
+      const QImage shot = program_.grabScreen().copy(program_.tree().extents(*shown));
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (shot.pixelColor(x, y).hsvSaturation() > 80) return true;
+      return false;
+    };
+    if (!program_.waitUntil(tinted, 10s)) return ::testing::AssertionFailure() << "the switch is drawn off";
+    // Dimmed: a click does not turn it off.
+    program_.input().click(program_.tree().extents(*shown).center());
+    if (program_.waitUntil([&] { return !on(); }, 2s)) return ::testing::AssertionFailure() << "the switch took the click";
+    if (!program_.waitFor(named("尚未生成英语 · 请先确认中文"), 10s)) return program_.notFound("the preview's badge");
+    return laneSays("待生成译文");
+  };
+
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("修改中文")));
+  ASSERT_TRUE(program_.click(translationSwitch));
+  // Confirmed and not translated yet: the badge names the missing language only.
+  EXPECT_TRUE(program_.waitFor(named("尚未生成英语"), 10s)) << program_.notFound("the badge without the reminder").message();
+  ASSERT_TRUE(program_.clickButton("生成译文"));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("重新生成"), 20s)) << program_.notFound("the translation").message();
+  // The stand-in translates into the Chinese itself.
+  EXPECT_TRUE(laneSays("大家好Alpha开会"));
+
+  ASSERT_TRUE(program_.clickButton("查找/替换"));
+  ASSERT_TRUE(program_.typeInto(named("查找内容"), "Alpha"));
+  ASSERT_TRUE(program_.typeInto(named("替换为"), "Beta"));
+  ASSERT_TRUE(program_.clickButton("全部替换"));
+  ASSERT_TRUE(program_.gone(named("查找内容")));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("确认中文"))) << "the Chinese stays confirmed";
+  EXPECT_TRUE(agree()) << "after the replacement";
+
+  ASSERT_TRUE(program_.clickButton("任务中心"));
+  ASSERT_TRUE(program_.clickButton("任务操作"));
+  ASSERT_TRUE(program_.click(named("移至废纸篓", AccessibleRole::menuItem)));
+  ASSERT_TRUE(program_.clickButton("移至废纸篓"));
+  ASSERT_TRUE(program_.clickButton("废纸篓 1"));
+  ASSERT_TRUE(program_.clickButton("恢复"));
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("导出"), 20s)) << program_.notFound("the restored task").message();
+  EXPECT_TRUE(agree()) << "after trash and restore";
+
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  ASSERT_TRUE(program_.start());
+  ASSERT_TRUE(program_.signIn());
+  ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("导出"), 30s)) << program_.notFound("the task after a relaunch").message();
+  EXPECT_TRUE(agree()) << "after a relaunch";
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+// The row's "⋯" on the business skin's light rows stands out as it does on
+// the forest skin's dark ones; the transport plays the task's media.
+TEST_F(WindowResult, TheRowMenuButtonStandsOutAndTheMediaCanBePlayed) {
+  // The transport's play button at full strength: its blue disc below the symbol.
+  const auto play = program_.waitFor(ProgramUnderTest::button("播放音频"));
+  ASSERT_TRUE(play);
+  const std::optional<QRect> disc = program_.restingPlace(*play);
+  ASSERT_TRUE(disc);
+  EXPECT_LT(program_.grabScreen().pixelColor(disc->center() + QPoint(0, 15)).lightness(), 140);
+  const QString pictures = test::binaryDir() + "/program_pictures";
+  QDir().mkpath(pictures);
+  std::map<QString, int> contrast;
+  for (const QString& skin : {QStringLiteral("灰白玻璃"), QStringLiteral("墨绿色")}) {
+    SCOPED_TRACE(skin.toStdString());
+    if (skin != "灰白玻璃") {
+      AccessibleTree::Query view = named("显示");
+      view.role = AccessibleRole::menuBar;
+      ASSERT_TRUE(program_.click(view));
+      ASSERT_TRUE(program_.click(named("界面主题", AccessibleRole::menuItem)));
+      ASSERT_TRUE(program_.click(named(skin, AccessibleRole::menuItem)));
+    }
+    const auto menu = program_.waitFor(ProgramUnderTest::button("拆分、合并或删除"));
+    ASSERT_TRUE(menu) << program_.notFound("the row's menu button").message();
+    const std::optional<QRect> place = program_.restingPlace(*menu);
+    ASSERT_TRUE(place);
+    // Lightness of the dots against the row at the button's corner, outside its circle.
+    const auto strongest = [&] {
+      const QImage shot = program_.grabScreen().copy(*place);
+      const int paper = shot.pixelColor(1, 1).lightness();
+      int found = 0;
+      for (int y = shot.height() / 3; y < shot.height() * 2 / 3; ++y)
+        for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
+          found = std::max(found, std::abs(shot.pixelColor(x, y).lightness() - paper));
+      return found;
+    };
+    // Measured once the skin's rows are drawn (the corner's lightness settles).
+    program_.steadyPicture(*place);
+    contrast[skin] = strongest();
+    program_.grabScreen().copy(place->adjusted(-120, -20, 20, 20)).save(
+        QString("%1/row_menu_button_%2.png").arg(pictures, skin == "墨绿色" ? "forest" : "business"));
+  }
+  // As plain on the light rows as on the dark ones.
+  EXPECT_GE(contrast["灰白玻璃"], contrast["墨绿色"] - 8) << "business " << contrast["灰白玻璃"] << ", forest " << contrast["墨绿色"];
+  EXPECT_GE(contrast["灰白玻璃"], 60);
 }
 
 TEST_F(WindowResult, TheGlossaryToolShowsTheGlossarySheet) {

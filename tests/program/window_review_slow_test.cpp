@@ -448,6 +448,26 @@ TEST_F(WindowReview, TheOverlapBadgeOfAnImportedFileGoesToTheFirstOverlap) {
   EXPECT_TRUE(program_.waitFor(button("已选 1"), 5s)) << "the first overlapping line is selected";
 }
 
+TEST_F(WindowReview, ATaskOfSubtitlesAloneHasNothingToPlay) {
+  QFile file(program_.files("lines.srt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("1\n00:00:01,000 --> 00:00:03,000\n第一句\n\n2\n00:00:04,000 --> 00:00:06,000\n第二句\n\n");
+  file.close();
+  ASSERT_TRUE(program_.clickButton("已有字幕"));
+  ASSERT_TRUE(program_.answerFileDialog(file.fileName()));
+  ASSERT_TRUE(program_.waitFor(button("导出"), 60s)) << program_.notFound("the result screen").message();
+  const auto play = program_.waitFor(button("播放音频"));
+  ASSERT_TRUE(play) << program_.notFound("the transport's play button").message();
+  // Drawn dimmed: its blue disc (lightness 125 at full strength) shows pale,
+  // below the symbol in its middle.
+  const std::optional<QRect> place = program_.restingPlace(*play);
+  ASSERT_TRUE(place);
+  const auto discLightness = [&] { return program_.grabScreen().pixelColor(place->center() + QPoint(0, 15)).lightness(); };
+  EXPECT_TRUE(program_.waitUntil([&] { return discLightness() > 160; }, 10s)) << discLightness();
+  program_.input().click(place->center());
+  EXPECT_FALSE(program_.waitFor(button("暂停播放音频"), 2s)) << "it started playing nothing";
+}
+
 TEST_F(WindowReview, SelectedCharactersTakeTheirOwnColourSizeAndFont) {
   const QString media = program_.makeCodedMedia("talk", 5.0, true);
   ASSERT_TRUE(program_.recognise(media));

@@ -69,6 +69,38 @@ TEST_F(SessionStyleTest, TheTranslationIsReadAtTheDraftPositionAndAMissingOneSay
   EXPECT_TRUE(session->previewTranslationIsMissing());
 }
 
+// A staged line whose text changed after its translation was made holds a
+// stale translation: the preview counts it as missing, as it does a blank one.
+TEST_F(SessionStyleTest, ATranslationMadeForAnEarlierWordingCountsAsMissing) {
+  auto session = makeSession();
+  session->setItems(threeLines());
+  session->setSubtitleMode(Mode::bilingual);
+  session->setEnglish(QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+  session->setPreviewIndex(1);
+  // Committed lines, nothing staged: their translations are theirs.
+  EXPECT_TRUE(session->translationIsCurrent(1));
+  EXPECT_FALSE(session->previewTranslationIsMissing());
+
+  std::vector<SubtitleItem> edited = threeLines();
+  edited[1].text = QStringLiteral("二号");
+  session->setReviewDraftItems(edited);
+  session->setReviewDraftSourceIndices(std::vector<int>{0, 1, 2});
+  struct Case {
+    std::optional<QString> source;
+    bool current;
+  };
+  for (const Case& c : {Case{QStringLiteral("二"), false}, Case{std::nullopt, false}, Case{QStringLiteral(" 二号\n"), true}}) {
+    SCOPED_TRACE(c.source.value_or(QStringLiteral("none")).toStdString());
+    session->setReviewDraftTranslationSources(
+        std::vector<std::optional<QString>>{QStringLiteral("一"), c.source, QStringLiteral("三")});
+    EXPECT_EQ(session->translationIsCurrent(1), c.current);
+    EXPECT_EQ(session->previewTranslationIsMissing(), !c.current);
+    EXPECT_EQ(session->previewTranslationText(), c.current ? QStringLiteral("two") : QStringLiteral("等待生成英语"));
+    EXPECT_TRUE(session->translationIsCurrent(0));
+  }
+  EXPECT_FALSE(session->translationIsCurrent(3));  // past the translations
+}
+
 class SessionFontsTest : public SessionTest {
  protected:
   void SetUp() override {

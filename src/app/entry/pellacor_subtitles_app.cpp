@@ -30,6 +30,9 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace vorlane {
 
@@ -118,6 +121,19 @@ QQuickWindow* PellacorSubtitlesApp::openSettings() {
       delete made;
       return nullptr;
     }
+  }
+  // Opened over the workspace window, not wherever the window manager puts
+  // a new window; left where the user moved it while it stays open.
+  if (!settingsWindow_->isVisible() && window_ != nullptr) {
+    const QRect main = window_->frameGeometry();
+    const QSize size = settingsWindow_->size();
+    QRect placed(QPoint(main.center().x() - size.width() / 2, main.center().y() - size.height() / 2), size);
+    if (const QScreen* screen = window_->screen()) {
+      const QRect room = screen->availableGeometry();
+      placed.moveLeft(std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - size.width())));
+      placed.moveTop(std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height())));
+    }
+    settingsWindow_->setPosition(placed.topLeft());
   }
   settingsWindow_->show();
   settingsWindow_->raise();

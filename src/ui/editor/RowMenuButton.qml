@@ -37,20 +37,27 @@ Item {
     ToolTip.visible: face.containsMouse && !menu.opened
     ToolTip.delay: 600
 
+    // White on the forest skin's dark rows; on the business skin's light
+    // rows white would vanish, so the face is drawn in the title ink, its
+    // dots as plain against the light row as the white ones on the dark.
+    readonly property color ink: Skin.business ? Skin.titleInk : "white"
+    readonly property real dotOpacity: Skin.business ? 0.92 : 0.72
+
     Rectangle {
         anchors.centerIn: parent
         width: 28
         height: 28
         radius: 14
-        color: Qt.rgba(1, 1, 1, 0.07)
+        color: Qt.alpha(button.ink, 0.07)
         border.width: 0.8
-        border.color: Qt.rgba(1, 1, 1, 0.09)
+        border.color: Qt.alpha(button.ink, 0.09)
 
         Symbol {
+            objectName: "rowMenuSymbol"
             anchors.centerIn: parent
             name: "ellipsis"
             size: 12
-            color: Qt.rgba(1, 1, 1, 0.72)
+            color: Qt.alpha(button.ink, button.dotOpacity)
         }
     }
 

@@ -29,7 +29,9 @@ Item {
     }
 
     SkinMatteBackground {
+        objectName: "vorl.main.backdrop"
         anchors.fill: parent
+        reduceProgressBlur: content.reduceBackdropBlur
     }
 
     // The top glow, behind everything that takes the pointer.

@@ -57,7 +57,7 @@ Item {
         objectName: "vorl.stage.errorAlert"
         parent: host
         shown: host.model?.errorPresented ?? false
-        title: "出错了"
+        title: host.model?.errorTitle ?? "出错了"
         message: host.model?.errorText ?? ""
         buttons: [{ text: "关闭", role: "default" }]
         onAnswered: host.model?.closeError()

@@ -79,6 +79,13 @@ void SessionStageHost::build() {
 
 bool SessionStageHost::errorPresented() const { return session_ != nullptr && session_->errorMessage().has_value(); }
 
+QString SessionStageHost::errorTitle() const {
+  // A task saved mid-run (the user gave up a run to quit) comes back with a
+  // notice of what was kept: not an error the user has to be alarmed by.
+  return ProjectSession::isInterruptedRunNotice(errorText()) ? QStringLiteral("任务已恢复")
+                                                              : QStringLiteral("出错了");
+}
+
 QString SessionStageHost::errorText() const {
   return session_ != nullptr ? session_->errorMessage().value_or(QString()) : QString();
 }

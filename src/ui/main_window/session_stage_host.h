@@ -4,7 +4,8 @@
 // screen before a run, the processing screen while it runs, the result
 // screen when it is done. Each stage change builds a fresh screen (the two
 // pre-run stages share one). It also holds the task's two alerts, "出错了"
-// for errorMessage and "文稿更新完成" for alignmentNotice: each is shown
+// for errorMessage ("任务已恢复" when that is the notice of a task saved
+// mid-run) and "文稿更新完成" for alignmentNotice: each is shown
 // while its field is set and clears only its own field; with both set, the
 // error comes first. Main thread only.
 
@@ -35,6 +36,8 @@ class SessionStageHost : public QObject {
   Q_PROPERTY(QObject* screen READ screen NOTIFY screenChanged)
   Q_PROPERTY(bool errorPresented READ errorPresented NOTIFY alertsChanged)
   Q_PROPERTY(QString errorText READ errorText NOTIFY alertsChanged)
+  // "出错了"; a neutral title for the notice of a task saved mid-run.
+  Q_PROPERTY(QString errorTitle READ errorTitle NOTIFY alertsChanged)
   Q_PROPERTY(bool noticePresented READ noticePresented NOTIFY alertsChanged)
   Q_PROPERTY(QString noticeText READ noticeText NOTIFY alertsChanged)
 
@@ -63,6 +66,7 @@ class SessionStageHost : public QObject {
 
   bool errorPresented() const;
   QString errorText() const;
+  QString errorTitle() const;
   bool noticePresented() const;
   QString noticeText() const;
 

@@ -135,6 +135,8 @@ Item {
         Rectangle {
             objectName: "translationBadge"
             visible: controls.canvas.translationBadgeText !== ""
+            Accessible.role: Accessible.StaticText
+            Accessible.name: controls.canvas.translationBadgeText
             x: 10
             y: 10
             width: translationRow.implicitWidth + 18

@@ -59,7 +59,14 @@ Row {
         opacity: row.translationSwitchOpacity
         font.pointSize: 9.375  // 12.5 px at 96 dpi
         font.weight: Font.DemiBold
+        // The tint in every state, for the style that draws the track in
+        // "dark" and the one that draws it in "highlight": dimmed (the
+        // Chinese edited after translating) it must still read as on, where
+        // a style's disabled colours are grey, like off.
         palette.dark: Skin.accentAlt
+        palette.disabled.dark: Skin.accentAlt
+        palette.highlight: Skin.accentAlt
+        palette.disabled.highlight: Skin.accentAlt
         contentItem: Text {
             leftPadding: translationSwitch.indicator.width + translationSwitch.spacing
             text: translationSwitch.text

@@ -62,7 +62,8 @@ void PreviewCanvasView::setSession(ProjectSession* session) {
                         &ProjectSession::selectedOverlayItemChanged, &ProjectSession::reviewDraftItemsChanged,
                         &ProjectSession::reviewDraftSourceIndicesChanged, &ProjectSession::previewFrameChanged,
                         &ProjectSession::targetLanguageChanged, &ProjectSession::styleScopeChanged,
-                        &ProjectSession::styleSelectionChanged, &ProjectSession::selectedOverlayStyleChanged})
+                        &ProjectSession::styleSelectionChanged, &ProjectSession::selectedOverlayStyleChanged,
+                        &ProjectSession::chineseConfirmedChanged})
       sessionConnections_[i++] = connect(session, signal, this, &PreviewCanvasView::invalidate);
   }
   Q_EMIT sessionChanged();
@@ -273,8 +274,10 @@ bool PreviewCanvasView::centredPresetSelected() const {
 
 QString PreviewCanvasView::translationBadgeText() const {
   if (!session_ || !session_->previewTranslationIsMissing()) return {};
-  return QStringLiteral("尚未生成") + Translator::displayName(session_->targetLanguage()) +
-         QStringLiteral(" · 请先确认中文");
+  // The reminder to confirm only while there is Chinese left to confirm: a
+  // confirmed task is missing only its translation.
+  const QString missing = QStringLiteral("尚未生成") + Translator::displayName(session_->targetLanguage());
+  return session_->chineseConfirmed() ? missing : missing + QStringLiteral(" · 请先确认中文");
 }
 
 bool PreviewCanvasView::showsWrapBadge() const {

@@ -75,7 +75,8 @@ PreviewSubtitleBlock layOutPreviewSubtitleBlock(const PreviewOverlayInputs& in) 
     } else if (shown.liveIndex) {
       const auto& english = session.english();
       const int i = *shown.liveIndex;
-      if (english && english->size() == qsizetype(linesOf(in).size()) && i < english->size()) {
+      if (english && english->size() == qsizetype(linesOf(in).size()) && i < english->size() &&
+          session.translationIsCurrent(i)) {
         const QString trimmed = english->at(i).trimmed();
         if (!trimmed.isEmpty()) second = trimmed;
       }

@@ -43,18 +43,24 @@ std::pair<double, double> TimelineLaneLayout::buildWindow(double a, double b) {
   return {a - h, b + h};
 }
 
-std::vector<TimelineLaneLayout::Tick> TimelineLaneLayout::ticks(double a, double b) const {
+std::vector<TimelineLaneLayout::Tick> TimelineLaneLayout::ticks(
+    double a, double b, const std::function<double(const QString&)>& labelWidth) const {
   const double step = tickStep();
   const int count = static_cast<int>(std::ceil(duration / step));
   const auto [from, to] = buildWindow(a, b);
   const int first = std::max(0, static_cast<int>(std::floor(from / scale / step)));
   const double lastRaw = std::ceil(to / scale / step);
-  const int last = static_cast<int>(std::min<double>(lastRaw, std::max(count, 1)));
+  const int end = std::max(count, 1);
+  const int last = static_cast<int>(std::min<double>(lastRaw, end));
+  const auto labelLeft = [&](double x) { return std::clamp(x, 4.0, std::max(width - labelInset, 4.0)); };
+  const double endLabelX = labelLeft(std::min(end * step, duration) / duration * width);
   std::vector<Tick> out;
   for (int i = first; i <= std::max(first, last); ++i) {
     const double t = std::min(i * step, duration);
     const double x = t / duration * width;
-    out.push_back({i, t, x, std::clamp(x, 4.0, std::max(width - labelInset, 4.0)), timelineTimeLabel(t)});
+    Tick tick{i, t, x, labelLeft(x), timelineTimeLabel(t)};
+    if (i < end && labelWidth && tick.labelX + labelWidth(tick.label) + labelGap > endLabelX) continue;
+    out.push_back(std::move(tick));
   }
   return out;
 }

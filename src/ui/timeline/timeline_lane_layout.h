@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct TimelineLaneLayout {
   static constexpr double overlayLaneHeight = 27;
   static constexpr double tickSpacing = 86;
   static constexpr double labelInset = 44;
+  // The least room between a tick's label and the end label after it.
+  static constexpr double labelGap = 12;
 
   double duration = 0.01;  // D
   double fitWidth = 1;     // Wf
@@ -52,8 +55,12 @@ struct TimelineLaneLayout {
     bool operator==(const Tick&) const = default;
   };
   // The ticks of the window [a, b] widened by half its width each side;
-  // index N = ceil(D / step) stands at the end.
-  std::vector<Tick> ticks(double a, double b) const;
+  // index N = ceil(D / step) stands at the end. With `labelWidth` (a label's
+  // drawn width), a tick whose label would reach within `labelGap` of the
+  // end label is left out: the end label is pushed 44 pt inside, so the
+  // tick before it can stand under it ("00:22" over "00:22" at 22.8 s).
+  std::vector<Tick> ticks(double a, double b,
+                          const std::function<double(const QString&)>& labelWidth = {}) const;
 
   // The build window [a − h, b + h] of a visible window [a, b].
   static std::pair<double, double> buildWindow(double a, double b);

@@ -163,7 +163,8 @@ void TimelineLanesPainter::paintRuler(QPainter& painter, const TimelineLanesMode
   painter.setFont(font);
   const QFontMetricsF metrics(font);
   const double labelHeight = metrics.height();
-  for (const TimelineLaneLayout::Tick& tick : layout.ticks(exposed.left(), exposed.right())) {
+  const auto labelWidth = [&](const QString& label) { return metrics.horizontalAdvance(label); };
+  for (const TimelineLaneLayout::Tick& tick : layout.ticks(exposed.left(), exposed.right(), labelWidth)) {
     const double x = tick.labelX;
     if (x + 60 < exposed.left() || x > exposed.right()) continue;
     painter.setPen(labelColour);

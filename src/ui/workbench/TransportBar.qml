@@ -81,6 +81,9 @@ Item {
             implicitWidth: 44
             implicitHeight: 44
             hoverEnabled: true
+            // A task without media (subtitles imported alone) has nothing to play.
+            enabled: bar.player?.hasMedia ?? false
+            opacity: enabled ? 1 : 0.35
             Accessible.name: bar.playing ? "暂停播放音频" : "播放音频"
             ToolTip.visible: playButton.hovered
             ToolTip.text: bar.playing ? "暂停" : "播放"

@@ -118,6 +118,9 @@ std::optional<QString> ChineseSubtitleReviewView::previewEditableSecondLanguage(
   const auto index = indexOfDraft(*id);
   const auto& english = session_.english();
   if (!index || !english || *index >= english->size()) return std::nullopt;
+  // Made for an earlier wording of the line: shown as still to be made.
+  if (!ProjectSession::translationMadeFor(drafts_[*index].translationSourceText(), drafts_[*index].text()))
+    return session_.pendingTranslationText();
   return english->at(*index);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
+#include "session/project_session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -178,8 +179,7 @@ bool translationsMatchSources(const SubtitleReviewDrafts& drafts, const QStringL
   const qsizetype pairs = std::min(drafts.size(), translations.size());
   for (qsizetype i = 0; i < pairs; ++i) {
     if (TextUtil::strip(translations[i]).isEmpty()) continue;
-    const auto& source = drafts[i].translationSourceText();
-    if (!source || TextUtil::strip(*source) != TextUtil::strip(drafts[i].text())) return false;
+    if (!ProjectSession::translationMadeFor(drafts[i].translationSourceText(), drafts[i].text())) return false;
   }
   return true;
 }

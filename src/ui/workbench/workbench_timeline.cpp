@@ -2,6 +2,7 @@
 
 #include "appearance/skin_controller.h"
 #include "core/scheduler.h"
+#include "core/text_util.h"
 #include "session/project_session.h"
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
@@ -1044,8 +1045,14 @@ TimelineLanesModel WorkbenchTimeline::lanesModel() const {
   model.lines.reserve(static_cast<std::size_t>(drafts.size()));
   for (qsizetype i = 0; i < drafts.size(); ++i) {
     const SubtitleReviewDraft& draft = drafts[i];
-    model.lines.push_back({draft.id(), draft.start(), draft.end(), draft.text(),
-                           english && i < english->size() ? std::optional(english->at(i)) : std::nullopt,
+    // A translation made for an earlier wording of the line reads as still
+    // to be made, as the preview says of it.
+    std::optional<QString> translation;
+    if (english && i < english->size() &&
+        (TextUtil::strip(english->at(i)).isEmpty() ||
+         ProjectSession::translationMadeFor(draft.translationSourceText(), draft.text())))
+      translation = english->at(i);
+    model.lines.push_back({draft.id(), draft.start(), draft.end(), draft.text(), std::move(translation),
                            draft.styleOverride().has_value()});
   }
   model.selected = view_.selectedSubtitleIDs();

@@ -8,10 +8,14 @@
 #include "support/view/item_lookup.h"
 #include "support/view/view_test.h"
 
+#include <QImage>
 #include <QQuickItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace vorlane;
 using namespace Qt::StringLiterals;
@@ -163,8 +167,24 @@ TEST_F(ReviewListView, ACurrentRowInBothSkinsAndTheBanner) {
     show(fixture, kList);
     fixture.window().contentItem()->setFocus(false);
     settle(fixture);
-    EXPECT_TRUE(test::matchesReference(fixture.grab(), u"ui/editor/references/review_list_current_%1.png"_s.arg(skin.rawValue())))
+    const QImage picture = fixture.grab();
+    EXPECT_TRUE(test::matchesReference(picture, u"ui/editor/references/review_list_current_%1.png"_s.arg(skin.rawValue())))
         << skin.rawValue().toStdString();
+    // Each row's "⋯" stands out from its row: its dots differ clearly in
+    // lightness from the row at the button's corner, outside its circle.
+    for (int index : {0, 1}) {
+      QQuickItem* symbol = test::findItem(row(fixture, index), u"rowMenuSymbol"_s);
+      ASSERT_NE(symbol, nullptr);
+      const QRect face = symbol->mapRectToScene(QRectF(0, 0, symbol->width(), symbol->height())).toAlignedRect();
+      const QQuickItem* button = symbol->parentItem()->parentItem();
+      const QPoint beside = button->mapToScene(QPointF(0.5, 0.5)).toPoint();
+      const int paper = picture.pixelColor(beside).lightness();
+      int strongest = 0;
+      for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x)
+          strongest = std::max(strongest, std::abs(picture.pixelColor(x, y).lightness() - paper));
+      EXPECT_GE(strongest, 90) << skin.rawValue().toStdString() << " row " << index;
+    }
   }
 
   // The column's banner only with a failed automatic check, over the transport.

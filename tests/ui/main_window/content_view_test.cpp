@@ -430,6 +430,13 @@ class ContentViewViewTest : public ContentViewTest {
     AnimationClock::shared().unfreeze();
     ContentViewTest::TearDown();
   }
+  // The signed-in window's whole layout in the fixture (its coachmark
+  // already seen); its root item, or none when it failed to load.
+  static QQuickItem* showLayout(test::ViewFixture& fixture) {
+    UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
+    return fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
+                                             "ContentViewLayout {}"));
+  }
 };
 
 TEST_F(ContentViewViewTest, TheBallAtFortyTwoPercentAndDone) {
@@ -456,10 +463,8 @@ TEST_F(ContentViewViewTest, TheBallAtFortyTwoPercentAndDone) {
 // window's pointer handler, and the second click of a double click still
 // reaches the window on its way out.
 TEST_F(ContentViewViewTest, AClickOrDoubleClickOnTheBallsWindowBringsTheWorkspaceBack) {
-  UserDefaults::standard().set(u"didShowParallelTaskCoachmarkV2"_s, true);
   test::ViewFixture fixture(QSize(1200, 760));
-  QQuickItem* root = fixture.loadQml(QByteArrayLiteral("import QtQuick\nimport Vorlane.MainWindow\n"
-                                                       "ContentViewLayout {}"));
+  QQuickItem* root = showLayout(fixture);
   ASSERT_NE(root, nullptr);
   auto* content = root->property("model").value<ContentView*>();
   ASSERT_NE(content, nullptr);
@@ -538,6 +543,25 @@ TEST_F(ContentViewViewTest, TheEmptyWorkspaceWindowScalesItsDesignAtBothSizes) {
           small, QStringLiteral("ui/main_window/references/empty_window_%1_%2.png").arg(size.width()).arg(skinName),
           {10, 0.02}));
     }
+  }
+}
+
+// The window's backdrop draws its lighter blur exactly while the current
+// task is processing.
+TEST_F(ContentViewViewTest, TheBackdropReducesItsBlurWhileTheTaskProcesses) {
+  test::ViewFixture fixture(QSize(1200, 760));
+  QQuickItem* root = showLayout(fixture);
+  ASSERT_NE(root, nullptr);
+  auto* content = root->property("model").value<ContentView*>();
+  ASSERT_NE(content, nullptr);
+  QQuickItem* backdrop = findNamed(root, u"matteGradientBackground"_s);
+  ASSERT_NE(backdrop, nullptr);
+  ProjectSession& task = *content->workspace()->currentSession();
+  EXPECT_FALSE(backdrop->property("reduceProgressBlur").toBool());
+  for (const auto& [stage, reduced] : {std::pair{Stage::processing, true}, std::pair{Stage::done, false},
+                                       std::pair{Stage::processing, true}, std::pair{Stage::idle, false}}) {
+    task.setStage(stage);
+    EXPECT_EQ(backdrop->property("reduceProgressBlur").toBool(), reduced) << int(stage);
   }
 }
 

@@ -195,6 +195,21 @@ TEST_F(StageHostTest, AlertsFollowTheirOwnFieldsAndTheErrorComesFirst) {
   EXPECT_TRUE(h.noticePresented());
 }
 
+// The notice a task saved mid-run comes back with is news, not an error.
+TEST_F(StageHostTest, TheNoticeOfATaskSavedMidRunHasANeutralTitle) {
+  SessionStageHost& h = host();
+  const std::pair<QString, QString> cases[] = {
+      {u"上次任务在处理中退出，已保留输入设置，请重新开始识别"_s, u"任务已恢复"_s},
+      {u"上次任务在完成收尾时退出，已恢复现有字幕结果"_s, u"任务已恢复"_s},
+      {u"原音频或视频已被移动，请重新选择源文件后再预览或重新识别"_s, u"出错了"_s},
+      {QString(), u"出错了"_s},
+  };
+  for (const auto& [message, title] : cases) {
+    session_->setErrorMessage(message);
+    EXPECT_EQ(h.errorTitle(), title) << message.toStdString();
+  }
+}
+
 TEST_F(StageHostTest, TheBadgeCountsVisibleCharactersOnlyWhenItsLinesOrSkinChange) {
   const struct {
     QString text;

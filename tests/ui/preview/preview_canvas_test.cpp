@@ -304,6 +304,14 @@ TEST_F(PreviewCanvasTest, Badges) {
   session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
   session().setTargetLanguage(Translator::TargetLanguage::japanese);
   EXPECT_EQ(canvas().translationBadgeText(), u"尚未生成日语 · 请先确认中文"_s);
+  // Confirmed, only the translation is missing: no reminder to confirm, and
+  // the badge follows the confirmation both ways.
+  QSignalSpy badge(&canvas(), &PreviewCanvasView::overlayChanged);
+  session().setChineseConfirmed(true);
+  EXPECT_EQ(canvas().translationBadgeText(), u"尚未生成日语"_s);
+  EXPECT_GE(badge.count(), 1);
+  session().setChineseConfirmed(false);
+  EXPECT_EQ(canvas().translationBadgeText(), u"尚未生成日语 · 请先确认中文"_s);
   session().setEnglish(QStringList{u"短句の訳"_s});
   EXPECT_EQ(canvas().translationBadgeText(), u""_s);
   EXPECT_FALSE(canvas().showsWrapBadge());

@@ -75,6 +75,40 @@ TEST(TimelineLaneLayout, TicksStepAndEndAtTheTimelineEnd) {
   EXPECT_EQ(window.back().index, static_cast<int>(std::ceil(4250 / 12.0 / 10)));
 }
 
+TEST(TimelineLaneLayout, ATickWhoseLabelWouldMeetTheEndLabelIsLeftOut) {
+  // Labels 36 pt wide; the end label stands 44 pt inside the end.
+  const auto width = [](const QString&) { return 36.0; };
+  struct Case {
+    double D, W;
+    QString lastBeforeEnd;  // the label before the end label
+  };
+  const Case cases[] = {
+      {22.8, 1000, u"00:20"_s},  // 00:22 at 964.9 would be pushed onto the end label at 956
+      {22.8, 1300, u"00:20"_s},  // 00:22 at 1254.4, 1.6 pt before it
+      {22.8, 2000, u"00:21"_s},  // every second: 00:22 at 1929.8 still meets it
+      {27.9, 1300, u"00:24"_s},  // 00:26 at 1211.5 would end 8.5 pt before it
+      {20, 1000, u"00:18"_s},    // the last step ends at D: nothing to leave out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.W);
+    const auto layout = TimelineLaneLayout::make(c.D, 0, c.W + 16, 1, true);
+    const auto ticks = layout.ticks(0, c.W, width);
+    ASSERT_GE(ticks.size(), 2u);
+    EXPECT_EQ(ticks.back().label, timelineTimeLabel(c.D));
+    EXPECT_DOUBLE_EQ(ticks.back().labelX, c.W - 44);
+    EXPECT_EQ(ticks[ticks.size() - 2].label, c.lastBeforeEnd);
+    for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
+      EXPECT_GE(ticks[i + 1].labelX - (ticks[i].labelX + 36), TimelineLaneLayout::labelGap) << ticks[i].label.toStdString();
+  }
+  // Unmeasured, every tick stands.
+  const auto plain = TimelineLaneLayout::make(22.8, 0, 1016, 1, true).ticks(0, 1000);
+  EXPECT_EQ(plain[plain.size() - 2].label, u"00:22"_s);
+  // A ruler too narrow for two labels keeps only the end one.
+  const auto narrow = TimelineLaneLayout::make(22.8, 0, 56, 1, true).ticks(0, 40, width);
+  ASSERT_EQ(narrow.size(), 1u);
+  EXPECT_EQ(narrow.front().label, u"00:22"_s);
+}
+
 TEST(TimelineLaneLayout, FacesWidenButStopBeforeTheNextLine) {
   TimelineLaneLayout l;
   l.duration = 100;

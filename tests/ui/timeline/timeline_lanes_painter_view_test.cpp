@@ -6,8 +6,10 @@
 #include "ui/timeline/timeline_lanes_painter.h"
 
 #include "appearance/skin_controller.h"
+#include "platform/text/interface_fonts.h"
 #include "support/view/view_test.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -61,6 +63,62 @@ TEST(TimelineLanesPainter, LooksInBothSkins) {
     EXPECT_TRUE(test::matchesReference(image, u"ui/timeline/references/lanes_%1.png"_s.arg(skin.rawValue())));
   }
   SkinController::shared().setSkin(AppSkin::business);
+}
+
+// The ruler of a 22.8 s task (and of a 27.9 s clip) drawn at widths where a
+// tick falls just before the end: the labels read apart. Found in the
+// picture: runs of inked columns in the label band, a label being one run.
+TEST(TimelineLanesPainter, RulerLabelsNeverRunIntoTheEndLabel) {
+  test::ensureViewApplication();
+  QFont font(InterfaceFonts::monospaceFamily());
+  font.setPixelSize(12);
+  font.setWeight(QFont::Medium);
+  const QFontMetricsF metrics(font);
+  const double labelWidth = metrics.horizontalAdvance(u"00:00"_s);
+  const QColor paper(214, 218, 224);
+  struct Case {
+    double duration, width;
+  };
+  for (const Case c : {Case{22.8, 1300}, Case{22.8, 1600}, Case{22.8, 2000}, Case{27.9, 1300}}) {
+    SCOPED_TRACE(u"%1 s over %2 pt"_s.arg(c.duration).arg(c.width).toStdString());
+    TimelineLanesModel model;
+    model.layout = TimelineLaneLayout::make(c.duration, 0, c.width + 16, 1, true);
+    QImage image(int(c.width) + 16, int(TimelineLaneLayout::rulerHeight), QImage::Format_ARGB32_Premultiplied);
+    image.fill(paper);
+    {
+      QPainter painter(&image);
+      painter.translate(8, 0);
+      TimelineLanesPainter().paint(painter, model, QRectF(0, 0, c.width, TimelineLaneLayout::rulerHeight), 1);
+    }
+    // Columns with ink in the label band, grouped into runs: glyphs of one
+    // label lie closer than 5 px.
+    const auto inked = [&](int x) {
+      for (int y = 2; y < 2 + int(metrics.height()); ++y) {
+        const QColor p = image.pixelColor(x, y);
+        if (std::abs(p.red() - paper.red()) + std::abs(p.green() - paper.green()) + std::abs(p.blue() - paper.blue()) > 90)
+          return true;
+      }
+      return false;
+    };
+    struct Run {
+      int left, right;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < image.width(); ++x) {
+      if (!inked(x)) continue;
+      if (!runs.empty() && x - runs.back().right <= 5)
+        runs.back().right = x;
+      else
+        runs.push_back({x, x});
+    }
+    ASSERT_GE(runs.size(), 3u);
+    // The end label stands 44 pt inside the end.
+    EXPECT_NEAR(runs.back().left, 8 + c.width - 44, 2);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_LE(runs[i].right - runs[i].left + 1, labelWidth + 1) << "run " << i << " is wider than one label";
+      if (i > 0) EXPECT_GE(runs[i].left - runs[i - 1].right, 10) << "runs " << i - 1 << " and " << i << " nearly touch";
+    }
+  }
 }
 
 TEST(TimelineLanesPainter, FacesAndHints) {

@@ -72,6 +72,11 @@ TEST_F(TranslationHeaderView, TheGridInItsThreeStatesPerSkin) {
     session().setSubtitleMode(Mode::bilingual);
     view.advance(500ms);  // the switch's knob slides
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"bilingual_"_s + skin.rawValue() + u".png"_s, tolerance));
+    // Edited again after translating: the switch stays on, dimmed.
+    session().setChineseConfirmed(false);
+    view.advance(500ms);
+    EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"bilingual_unconfirmed_"_s + skin.rawValue() + u".png"_s,
+                                       tolerance));
   }
 }
 

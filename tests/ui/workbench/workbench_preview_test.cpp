@@ -131,9 +131,14 @@ TEST_F(WorkbenchPreviewTest, EditableTextsFollowTheCurrentLineAndItsTranslation)
   EXPECT_FALSE(view.previewEditableSecondLanguage());
   session().setEnglish(QStringList{u"one"_s});
   EXPECT_FALSE(view.previewEditableSecondLanguage());
+  // Translated as the session translates: the translations with the texts they were made for.
   session().setEnglish(QStringList{u"one"_s, u"two"_s});
+  session().setReviewDraftTranslationSources(std::vector<std::optional<QString>>{u"一"_s, u"二"_s});
   EXPECT_EQ(view.previewEditableSecondLanguage(), u"two"_s);
   EXPECT_EQ(canvas->editableSecondLanguage(), u"two"_s);
+  // Made for another wording of the line: still to be made.
+  session().setReviewDraftTranslationSources(std::vector<std::optional<QString>>{u"一"_s, u"两"_s});
+  EXPECT_EQ(view.previewEditableSecondLanguage(), u"等待生成英语"_s);
 }
 
 TEST_F(WorkbenchPreviewTest, TheSelectedOverlayLeavesTheOverlayListWhilePausedOnScreen) {

@@ -1,6 +1,7 @@
 #include "workbench_test_support.h"
 
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/workbench/workbench_timeline.h"
 
 #include <QSignalSpy>
 
@@ -304,6 +305,36 @@ TEST_F(WorkbenchReplaceTest, OneReplacementIsOneUndoAndUnconfirms) {
   EXPECT_EQ(view.drafts()[0].text(), u"沃尔兰 一"_s);
   EXPECT_EQ(view.drafts()[1].text(), u"二 沃尔兰"_s);
   EXPECT_TRUE(session().chineseConfirmed());
+}
+
+// In a translated bilingual task a replacement leaves the changed lines'
+// translations stale: the translation lane and the preview say they are
+// still to be made, the other lines keep theirs, and the task stays bilingual.
+TEST_F(WorkbenchReplaceTest, ReplacingInATranslatedTaskLeavesTheChangedLinesTranslationsStale) {
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session().setEnglish(QStringList{u"AI one"_s, u"two"_s});
+  auto& view = openLines({line(u"人工智能 一"_s, 0, 1), line(u"二"_s, 1, 2)});
+  session().setChineseConfirmed(true);
+  view.timeline()->setContainerWidth(400);
+  ASSERT_EQ(view.timeline()->lanesModel().lines.at(0).translation, u"AI one"_s);
+  view.selectOnly(view.drafts()[0].id());
+  EXPECT_EQ(view.previewEditableSecondLanguage(), u"AI one"_s);
+
+  view.applyBatchReplace(u"人工智能"_s, u"AI"_s, false);
+  EXPECT_EQ(session().subtitleMode(), ProjectSession::SubtitleMode::bilingual);
+  EXPECT_FALSE(session().chineseConfirmed());
+  const TimelineLanesModel lanes = view.timeline()->lanesModel();
+  EXPECT_TRUE(lanes.bilingual);
+  EXPECT_EQ(lanes.lines.at(0).translation, std::nullopt);  // drawn as "待生成译文"
+  EXPECT_EQ(lanes.lines.at(1).translation, u"two"_s);
+  EXPECT_EQ(view.previewEditableSecondLanguage(), u"等待生成英语"_s);
+  session().setPreviewIndex(0);
+  EXPECT_TRUE(session().previewTranslationIsMissing());
+  session().setPreviewIndex(1);
+  EXPECT_FALSE(session().previewTranslationIsMissing());
+  // Undone, the translation is the line's again.
+  view.undo();
+  EXPECT_EQ(view.timeline()->lanesModel().lines.at(0).translation, u"AI one"_s);
 }
 
 TEST_F(WorkbenchReplaceTest, LearningSkipsABlankReplacementAndPassesTheRestUntrimmed) {
