@@ -142,12 +142,7 @@ constexpr qsizetype kQueuedBytes = qsizetype(192) << 20;
 
 // One scan's work shared out: decoders grab the items' frames run by run and
 // queue them; recognisers take the lowest queued item, read it and post its
-// outcome; the calling thread takes the outcomes in item order. Recognisers
-// are added while more than two items wait for each, or the queue is full,
-// up to the most allowed, no more of them loading their language data at
-// once than have loaded it (1, 2, 4, 8, …): each costs that data, which
-// light work (captions on calm pictures, read in a tenth of a second) never
-// needs, and the queue fills while the first ones load.
+// outcome; the calling thread takes the outcomes in item order.
 class Scan {
  public:
   Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
@@ -171,8 +166,11 @@ class Scan {
         decode(frames);
       });
     {
+      // All load their language data at once, while the first frames are
+      // decoded: a recogniser that joined later would be ready only when a
+      // short video's work is nearly done.
       std::lock_guard lock(mutex_);
-      addRecognizer();
+      for (int r = 0; r < maxRecognizers_; ++r) addRecognizer();
       if (recognizerThreads_.empty()) throw std::runtime_error("no recogniser thread");
     }
 
@@ -223,7 +221,6 @@ class Scan {
     if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
     try {
       recognizerThreads_.emplace_back([this] { recognize(); });
-      ++loading_;
     } catch (...) {
       // No thread to be had: the recognisers there are carry on.
     }
@@ -247,10 +244,6 @@ class Scan {
         if (!changed_.wait(lock, stop, [&] { return queued_.empty() || !full(bytes); })) break;
         queued_.emplace(index, std::move(grabbed));
         queuedBytes_ += bytes;
-        if (queued_.size() > 2 * recognizerThreads_.size() || full(0)) {
-          const int loaded = int(recognizerThreads_.size()) - loading_;
-          if (loading_ < std::max(loaded, 1)) addRecognizer();
-        }
         changed_.notify_all();
       }
     }
@@ -263,10 +256,6 @@ class Scan {
     TextRecognizer::Options options = recognitionOptions();
     options.stop = halt_.get_token();
     TextRecognizer::prepare(options);
-    {
-      std::lock_guard lock(mutex_);
-      --loading_;
-    }
     for (;;) {
       size_t index;
       ItemFrames frames;
@@ -307,7 +296,6 @@ class Scan {
   int decodersLeft_;
   size_t nextRun_ = 0;
   bool closing_ = false;
-  int loading_ = 0;  // recognisers still loading their language data
   std::stop_source halt_;  // the caller cancelled, or the calling thread is done
   std::vector<std::jthread> decoderThreads_;
   std::list<std::jthread> recognizerThreads_;  // grows under mutex_
@@ -417,6 +405,14 @@ class ItemText {
       const size_t end = next < readPositions.size() ? readPositions[next] : read.scalars.size();
       const bool ascii = std::all_of(read.scalars.begin() + std::ptrdiff_t(i), read.scalars.begin() + std::ptrdiff_t(end),
                                      isAsciiMarkOrSpace);
+      // Marks read before the first character or after the last where the
+      // item has none there are specks of the picture more often than not.
+      const bool atAnEnd = next == 0 || next == readPositions.size();
+      const bool itemHasMarks = !marksBefore(alignment.itemsBefore[next]).empty();
+      if (atAnEnd && !itemHasMarks) {
+        i = end;
+        continue;
+      }
       if (!(ascii && appendFullWidthMarks(out, alignment.itemsBefore[next])))
         for (size_t k = i; k < end; ++k) appendScalar(out, read.scalars[k]);
       i = end;
@@ -457,15 +453,19 @@ class ItemText {
     return alignment;
   }
 
-  // Appends the item's marks and spaces just before its alphanumeric `index`
-  // (after the last one when `index` is their count) when they hold
-  // full-width punctuation; whether they did.
-  bool appendFullWidthMarks(QString& out, size_t index) const {
+  // The item's marks and spaces just before its alphanumeric `index` (after
+  // the last one when `index` is their count).
+  std::vector<char32_t> marksBefore(size_t index) const {
     const size_t from = index == 0 ? 0 : positions_[index - 1] + 1;
     const size_t to = index < positions_.size() ? positions_[index] : scalars_.size();
-    const auto begin = scalars_.begin() + std::ptrdiff_t(from), end = scalars_.begin() + std::ptrdiff_t(to);
-    if (std::all_of(begin, end, isAsciiMarkOrSpace)) return false;
-    for (auto c = begin; c != end; ++c) appendScalar(out, *c);
+    return std::vector<char32_t>(scalars_.begin() + std::ptrdiff_t(from), scalars_.begin() + std::ptrdiff_t(to));
+  }
+
+  // Appends marksBefore(index) when they hold full-width punctuation; whether they did.
+  bool appendFullWidthMarks(QString& out, size_t index) const {
+    const std::vector<char32_t> marks = marksBefore(index);
+    if (std::all_of(marks.begin(), marks.end(), isAsciiMarkOrSpace)) return false;
+    for (const char32_t c : marks) appendScalar(out, c);
     return true;
   }
 
@@ -573,7 +573,7 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
   const int recognizers = std::min<size_t>(options.recognizers > 0 ? options.recognizers : defaultRecognizers(),
                                            items.size());
   const int decoders = options.decoders > 0 ? options.decoders
-                                            : std::clamp((recognizers + 3) / 4, 1, kMaxDecoders);
+                                            : std::clamp((recognizers + 1) / 2, 1, kMaxDecoders);
   const size_t runLength =
       options.itemsPerRun > 0
           ? size_t(options.itemsPerRun)

@@ -70,13 +70,13 @@ class BurnedSubtitleOCR {
 
   // How a scan shares its work out; the changes are the same whatever it says.
   struct ScanOptions {
-    // Most recognisers reading frames side by side, each on its own thread
-    // with its own language data (about 100 MB); one starts, and others join
-    // while frames pile up waiting for them. 0: one per processor, at most
-    // kMaxRecognizers; never more than there are items.
+    // Recognisers reading frames side by side, each on its own thread with
+    // its own language data (about 130 MB), all started at once. 0: one per
+    // processor, at most kMaxRecognizers (which bounds the memory); never
+    // more than there are items.
     int recognizers = 0;
     // Decoders reading the video ahead of the recognisers, each through a run
-    // of consecutive items; 0: one for every four recognisers, at most
+    // of consecutive items; 0: one for every two recognisers, at most
     // kMaxDecoders.
     int decoders = 0;
     // Consecutive items a decoder reads in a row before it takes the next run
@@ -84,7 +84,7 @@ class BurnedSubtitleOCR {
     // 0: a quarter of each decoder's share, at least kMinimumRunOfItems.
     int itemsPerRun = 0;
   };
-  static constexpr int kMaxRecognizers = 16;
+  static constexpr int kMaxRecognizers = 5;
   static constexpr int kMaxDecoders = 3;
   static constexpr int kMinimumRunOfItems = 16;
 

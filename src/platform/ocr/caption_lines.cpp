@@ -206,12 +206,11 @@ std::vector<CaptionLines::Line> CaptionLines::find(const QImage& image, const QR
         const QRgb p = row[x];
         const int away = std::max({std::abs(qRed(p) - stroke[0]), std::abs(qGreen(p) - stroke[1]),
                                     std::abs(qBlue(p) - stroke[2])});
-        out[x] = uchar(std::clamp((away - 24) * 255 / 48, 0, 255));
+        out[x] = uchar(std::clamp((away - 32) * 255 / 64, 0, 255));
       }
     }
     // A recogniser misreads small letters more often: a low line is read enlarged.
-    if (ink.height() < kReadHeight)
-      ink = ink.scaledToHeight(kReadHeight, Qt::SmoothTransformation);
+    if (ink.height() < kLowLine) ink = ink.scaled(ink.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     lines.push_back({band.pixels.translated(region.topLeft()), std::move(ink)});
   }
   return lines;

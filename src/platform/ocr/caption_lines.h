@@ -18,8 +18,8 @@ struct CaptionLines {
   struct Line {
     QRect pixels;  // where the line lies in the image
     // The line's strokes as dark ink on white paper, the picture behind
-    // them gone, at least kReadHeight high; what a recogniser reads as one
-    // line.
+    // them gone (a low line enlarged, kLowLine); what a recogniser reads as
+    // one line.
     QImage ink;
   };
 
@@ -34,8 +34,8 @@ struct CaptionLines {
   static constexpr int kStrokeLevel = 170;
   static constexpr int kOutlineLevel = 90;
   static constexpr int kOutlineReach = 4;
-  // The least height of an ink picture, margins included: lower lines are enlarged.
-  static constexpr int kReadHeight = 96;
+  // An ink picture lower than this, margins included, is read at twice its size.
+  static constexpr int kLowLine = 64;
 };
 
 }  // namespace vorlane
