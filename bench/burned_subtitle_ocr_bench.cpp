@@ -36,6 +36,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -124,8 +125,12 @@ std::vector<SubtitleItem> scanItems(double duration = kDuration) {
   return out;
 }
 
-// Forgets the process's peak resident memory so far (Linux 4.0 and later).
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Forgets the process's peak resident memory so far (Linux 4.0 and later),
+// after handing back what earlier cases freed, so that it is this scan's.
+void resetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The process's peak resident memory since the last reset, in MB.
 double peakMemoryMB() {

@@ -84,9 +84,9 @@ class BurnedSubtitleOCR {
     // 0: a quarter of each decoder's share, at least kMinimumRunOfItems.
     int itemsPerRun = 0;
   };
-  static constexpr int kMaxRecognizers = 5;
+  static constexpr int kMaxRecognizers = 4;
   static constexpr int kMaxDecoders = 3;
-  static constexpr int kMinimumRunOfItems = 16;
+  static constexpr int kMinimumRunOfItems = 4;
 
   // Reads the frames at 50 %, then (only when the first gives no candidate)
   // 72 % of each item's span and returns the changes, in item order, at most
