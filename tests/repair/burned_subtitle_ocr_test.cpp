@@ -103,6 +103,13 @@ TEST(BurnedSubtitleOCRChoice, ReplacementIsWrittenInTheItemsScriptWithItsPunctua
        QStringLiteral("他说这件事情已经解决了"), QStringLiteral("他说，这件事情已经解决了")},
       {"a full-width mark the picture shows", QStringLiteral("明天在见"), QStringLiteral("明天，再见"),
        QStringLiteral("明天，再见")},
+      // Specks of a busy picture beside the caption, read as marks.
+      {"a mark read after the last character", QStringLiteral("明天在见"), QStringLiteral("明天再见 -"),
+       QStringLiteral("明天再见")},
+      {"a mark read before the first character", QStringLiteral("明天在见"), QStringLiteral("“明天再见"),
+       QStringLiteral("明天再见")},
+      {"the item's own opening mark", QStringLiteral("“明天在见"), QStringLiteral("“明天再见"),
+       QStringLiteral("“明天再见")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, {{c.read, 0.9f}}), c.expected) << c.name;
