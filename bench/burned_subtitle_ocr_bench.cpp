@@ -1,19 +1,22 @@
-// Burned-in subtitle reading. The scan case: a 100 s 1920×1080 H.264 video
-// (25 fps, a key frame every 10 s) with a caption line every 2.4 s (41
-// lines, 2.2 s on screen each) burned in by libass, over a busy picture (the
-// moving test pattern with its noise field, calm:0) or a calm one (slowly
-// moving dark colour gradients, calm:1), and 41 recognised items on those
-// times: a third read exactly as shown, a third with a same-sounding slip the
-// picture corrects and a third worded otherwise (no caption matches, so both
-// frames are read). Reported: the scan's wall time as a ratio of the media's
-// duration (aim: at most 0.05 on an 8-core machine), the processor time of
-// all its threads (cpu_s) and that time spread over 8 cores as a ratio of
-// the duration (cpu_8_cores_ratio: what an idle 8-core machine would need at
-// least; a shared, loaded machine stretches the wall time, not this), its
-// frame grabbing alone (one generator, as the scan does, and the file opened
-// and sought for every sample), one grabbed frame through the text
-// recogniser, and the replacement choice for 5,000 items with three observed
-// lines each.
+// Burned-in subtitle reading. The scan cases: a 25 s, 100 s or 200 s
+// 1920×1080 H.264 video (25 fps, a key frame every 10 s) with a caption line
+// every 2.4 s (2.2 s on screen each; 10, 41 or 83 lines) burned in by libass,
+// over a busy picture (the moving test pattern with its noise field, calm:0)
+// or a calm one (slowly moving dark colour gradients, calm:1), and one
+// recognised item per caption on its times: a third read exactly as shown, a
+// third with a same-sounding slip the picture corrects and a third worded
+// otherwise (no caption matches, so both frames are read). Reported: the
+// scan's wall time as a ratio of the media's duration (aims: at most 0.05 on
+// the calm picture, 0.08 on the busy one from 100 s, on an 8-core machine),
+// its peak resident memory (peak_MB, at most 1024), the corrections it gets
+// right (the caption exactly), wrong (any other change) and the slips it
+// misses, the processor time of all its threads (cpu_s) and that time spread
+// over 8 cores as a ratio of the duration (cpu_8_cores_ratio: what an idle
+// 8-core machine would need at least; a shared, loaded machine stretches the
+// wall time, not this); then its frame grabbing alone (one generator, as the
+// scan does, and the file opened and sought for every sample), one grabbed
+// frame through the text recogniser, and the replacement choice for 5,000
+// items with three observed lines each.
 
 #include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
@@ -28,35 +31,42 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <fstream>
+#include <map>
 #include <stdexcept>
+#include <string>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
 
 using namespace vorlane;
 
-constexpr double kDuration = 100;   // seconds of media
+constexpr double kDuration = 100;   // seconds of media, for the grabbing and recognition cases
 constexpr double kLineEvery = 2.4;  // seconds from one caption's start to the next
 constexpr double kOnScreen = 2.2;   // seconds each caption shows
-constexpr int kLines = 41;
+
+// Captions that fit in `duration` seconds.
+int linesIn(double duration) { return int((duration - kOnScreen) / kLineEvery) + 1; }
 
 struct Line {
   QString shown;   // burned into the picture
   QString heard;   // the recognised item's text
+  bool slip = false;  // heard with a same-sounding slip that the picture mends
 };
 
 // Cycled over the lines: exact, a same-sounding slip, otherwise worded.
 const Line& line(int k) {
   static const Line lines[] = {
       {QStringLiteral("大家好，欢迎收看本期节目"), QStringLiteral("大家好，欢迎收看本期节目")},
-      {QStringLiteral("我们今天去公园散步"), QStringLiteral("我们今天去公圆散步")},
+      {QStringLiteral("我们今天去公园散步"), QStringLiteral("我们今天去公圆散步"), true},
       {QStringLiteral("这部电影的拍摄过程很有意思"), QStringLiteral("后面还有很多精彩内容")},
       {QStringLiteral("这个问题其实并不复杂"), QStringLiteral("这个问题其实并不复杂")},
-      {QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我们先来看一下今天的天汽")},
+      {QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我们先来看一下今天的天汽"), true},
       {QStringLiteral("请大家记得点赞和关注"), QStringLiteral("谢谢你们一直以来的支持")},
       {QStringLiteral("明天我们继续聊这个话题"), QStringLiteral("明天我们继续聊这个话题")},
-      {QStringLiteral("他说这件事情已经解决了"), QStringLiteral("他说这件事情已经解绝了")},
+      {QStringLiteral("他说这件事情已经解决了"), QStringLiteral("他说这件事情已经解绝了"), true},
       {QStringLiteral("下面进入今天的正题"), QStringLiteral("刚才那段可以跳过去")},
   };
   return lines[k % std::size(lines)];
@@ -81,26 +91,27 @@ double processSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-const QString& scanVideo(bool calm = false) {
+const QString& scanVideo(bool calm = false, double duration = kDuration) {
   static QTemporaryDir folder;
-  static QString paths[2];
-  QString& path = paths[calm ? 1 : 0];
-  if (path.isEmpty()) path = [calm] {
-    const QString srt = folder.filePath(QStringLiteral("captions.srt"));
+  static std::map<std::pair<bool, double>, QString> paths;
+  QString& path = paths[{calm, duration}];
+  if (path.isEmpty()) path = [calm, duration] {
+    const QString name = QStringLiteral("%1-%2").arg(calm ? "calm" : "busy").arg(duration);
+    const QString srt = folder.filePath(name + QStringLiteral(".srt"));
     QFile file(srt);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the captions");
-    for (int k = 0; k < kLines; ++k)
+    for (int k = 0; k < linesIn(duration); ++k)
       file.write(QStringLiteral("%1\n%2 --> %3\n%4\n\n")
                      .arg(k + 1)
                      .arg(srtTime(lineStart(k)), srtTime(lineStart(k) + kOnScreen), line(k).shown)
                      .toUtf8());
     file.close();
-    const QString video = folder.filePath(calm ? QStringLiteral("calm.mp4") : QStringLiteral("busy.mp4"));
+    const QString video = folder.filePath(name + QStringLiteral(".mp4"));
     const QString source = calm ? QStringLiteral(
                                         "gradients=size=1920x1080:rate=25:duration=%1:speed=0.02:c0=0x203a55:"
                                         "c1=0x553a20:nb_colors=2:seed=1")
                                 : QStringLiteral("testsrc2=size=1920x1080:rate=25:duration=%1");
-    test::runFfmpeg({"-f", "lavfi", "-i", source.arg(kDuration), "-vf",
+    test::runFfmpeg({"-f", "lavfi", "-i", source.arg(duration), "-vf",
                      QStringLiteral("subtitles=%1:force_style='FontName=Noto Sans CJK SC,FontSize=16'").arg(srt),
                      "-c:v", "libx264", "-preset", "veryfast", "-g", "250", "-pix_fmt", "yuv420p", video});
     return video;
@@ -108,10 +119,25 @@ const QString& scanVideo(bool calm = false) {
   return path;
 }
 
-std::vector<SubtitleItem> scanItems() {
+std::vector<SubtitleItem> scanItems(double duration = kDuration) {
   std::vector<SubtitleItem> out;
-  for (int k = 0; k < kLines; ++k) out.emplace_back(line(k).heard, lineStart(k), lineStart(k) + kOnScreen);
+  for (int k = 0; k < linesIn(duration); ++k) out.emplace_back(line(k).heard, lineStart(k), lineStart(k) + kOnScreen);
   return out;
+}
+
+// Forgets the process's peak resident memory so far (Linux 4.0 and later),
+// after handing back what earlier cases freed, so that it is this scan's.
+void resetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The process's peak resident memory since the last reset, in MB.
+double peakMemoryMB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
+  return 0;
 }
 
 // The scan's sample times: 50 % and 72 % of each item.
@@ -134,27 +160,40 @@ TextRecognizer::Options scanRecognition() {
 
 void BM_Correct1080pLineEvery2_4s(benchmark::State& state) {
   test::ensureGuiApplication();
-  const QString& video = scanVideo(state.range(0) != 0);
-  const std::vector<SubtitleItem> items = scanItems();
-  size_t changes = 0;
-  double processor = 0;
+  const double duration = double(state.range(1));
+  const QString& video = scanVideo(state.range(0) != 0, duration);
+  const std::vector<SubtitleItem> items = scanItems(duration);
+  std::vector<BurnedSubtitleOCR::Change> changes;
+  double processor = 0, peak = 0;
   for (auto _ : state) {
+    resetPeakMemory();
     const double before = processSeconds();
-    changes = BurnedSubtitleOCR::correct(video, items).size();
+    changes = BurnedSubtitleOCR::correct(video, items);
     processor += processSeconds() - before;
+    peak = std::max(peak, peakMemoryMB());
   }
+  // Right: the caption exactly; wrong: any other change; missed: a slip the
+  // caption would mend, left as heard.
+  auto isSlip = [](int k) { return line(k).slip; };
+  int right = 0, wrong = 0, slips = 0;
+  for (const auto& change : changes)
+    (isSlip(change.itemIndex) && change.replacement == line(change.itemIndex).shown ? right : wrong)++;
+  for (int k = 0; k < int(items.size()); ++k) slips += isSlip(k);
   const double scans = double(state.iterations());
-  state.counters["changes"] = double(changes);
+  state.counters["changes"] = double(changes.size());
+  state.counters["right"] = right;
+  state.counters["wrong"] = wrong;
+  state.counters["missed"] = slips - right;
+  state.counters["peak_MB"] = peak;
   // Wall time of one scan over the media's duration.
   state.counters["ratio_to_duration"] =
-      benchmark::Counter(scans * kDuration, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(scans * duration, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["cpu_s"] = processor / scans;
-  state.counters["cpu_8_cores_ratio"] = processor / scans / 8 / kDuration;
+  state.counters["cpu_8_cores_ratio"] = processor / scans / 8 / duration;
 }
 BENCHMARK(BM_Correct1080pLineEvery2_4s)
-    ->ArgName("calm")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"calm", "seconds"})
+    ->ArgsProduct({{0, 1}, {25, 100, 200}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -4,11 +4,13 @@
 #include "core/text_util.h"
 #include "core/text_util_revision.h"
 #include "platform/language/latin_transliterator.h"
+#include "platform/ocr/caption_lines.h"
 #include "platform/ocr/text_recognizer.h"
 #include "platform/transform/characters.h"
 #include "platform/transform/chinese_script_converter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <list>
 #include <map>
@@ -67,20 +69,45 @@ ItemFrames grabItem(MediaProbe::FrameGenerator& frames, const SubtitleItem& item
   return out;
 }
 
-// The frame's lines whose top candidate is confident enough. A failed
-// request, and a region without anything text-like, count as a frame
-// without text.
+// The picture's lines whose top candidate is confident enough: those of the
+// caption's own lines when it has outlined strokes (a busy picture reads as
+// a calm one then, and a line is read faster than the whole region), else
+// those of the whole region. A failed request, and a region without
+// anything text-like, count as a picture without text.
+std::vector<BurnedSubtitleOCR::Observation> readPicture(const QImage& image, const TextRecognizer::Options& options) {
+  std::vector<BurnedSubtitleOCR::Observation> kept;
+  auto keep = [&](const std::optional<std::vector<TextRecognizer::Observation>>& lines) {
+    if (!lines) return;
+    for (const auto& line : *lines)
+      if (line.confidence >= BurnedSubtitleOCR::kMinimumConfidence)
+        kept.push_back({line.text, line.confidence, line.scalarConfidences});
+  };
+  if (!TextRecognizer::mayHoldText(image, options)) return kept;
+  const int pictureHeight = options.pictureSize.value_or(image.size()).height();
+  const auto captions = CaptionLines::find(image, TextRecognizer::regionPixels(image, options),
+                                           int(std::ceil(options.minimumTextHeight * pictureHeight)));
+  if (captions.empty()) {
+    keep(TextRecognizer::recognize(image, options));
+    return kept;
+  }
+  TextRecognizer::Options lineOptions = options;
+  lineOptions.regionOfInterest = QRectF(0, 0, 1, 1);
+  lineOptions.pictureSize.reset();
+  lineOptions.imageOffset = {};
+  lineOptions.minimumTextHeight = 0;  // the line was found at least that high
+  lineOptions.singleLine = true;
+  for (const CaptionLines::Line& caption : captions) {
+    if (options.stop.stop_requested()) break;
+    keep(TextRecognizer::recognize(caption.ink, lineOptions));
+  }
+  return kept;
+}
+
 std::vector<BurnedSubtitleOCR::Observation> readRegion(const MediaProbe::RegionSample& sample,
                                                        TextRecognizer::Options options) {
   options.pictureSize = sample.pictureSize;
   options.imageOffset = sample.area.topLeft();
-  std::vector<BurnedSubtitleOCR::Observation> kept;
-  if (!TextRecognizer::mayHoldText(sample.image, options)) return kept;
-  if (const auto lines = TextRecognizer::recognize(sample.image, options)) {
-    for (const auto& line : *lines)
-      if (line.confidence >= BurnedSubtitleOCR::kMinimumConfidence) kept.push_back({line.text, line.confidence});
-  }
-  return kept;
+  return readPicture(sample.image, options);
 }
 
 // The first sample that gives a replacement decides; the second is read only
@@ -115,12 +142,7 @@ constexpr qsizetype kQueuedBytes = qsizetype(192) << 20;
 
 // One scan's work shared out: decoders grab the items' frames run by run and
 // queue them; recognisers take the lowest queued item, read it and post its
-// outcome; the calling thread takes the outcomes in item order. Recognisers
-// are added while more than two items wait for each, or the queue is full,
-// up to the most allowed, no more of them loading their language data at
-// once than have loaded it (1, 2, 4, 8, …): each costs that data, which
-// light work (captions on calm pictures, read in a tenth of a second) never
-// needs, and the queue fills while the first ones load.
+// outcome; the calling thread takes the outcomes in item order.
 class Scan {
  public:
   Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
@@ -144,8 +166,11 @@ class Scan {
         decode(frames);
       });
     {
+      // All load their language data at once, while the first frames are
+      // decoded: a recogniser that joined later would be ready only when a
+      // short video's work is nearly done.
       std::lock_guard lock(mutex_);
-      addRecognizer();
+      for (int r = 0; r < maxRecognizers_; ++r) addRecognizer();
       if (recognizerThreads_.empty()) throw std::runtime_error("no recogniser thread");
     }
 
@@ -196,7 +221,6 @@ class Scan {
     if (closing_ || int(recognizerThreads_.size()) >= maxRecognizers_) return;
     try {
       recognizerThreads_.emplace_back([this] { recognize(); });
-      ++loading_;
     } catch (...) {
       // No thread to be had: the recognisers there are carry on.
     }
@@ -220,10 +244,6 @@ class Scan {
         if (!changed_.wait(lock, stop, [&] { return queued_.empty() || !full(bytes); })) break;
         queued_.emplace(index, std::move(grabbed));
         queuedBytes_ += bytes;
-        if (queued_.size() > 2 * recognizerThreads_.size() || full(0)) {
-          const int loaded = int(recognizerThreads_.size()) - loading_;
-          if (loading_ < std::max(loaded, 1)) addRecognizer();
-        }
         changed_.notify_all();
       }
     }
@@ -236,10 +256,6 @@ class Scan {
     TextRecognizer::Options options = recognitionOptions();
     options.stop = halt_.get_token();
     TextRecognizer::prepare(options);
-    {
-      std::lock_guard lock(mutex_);
-      --loading_;
-    }
     for (;;) {
       size_t index;
       ItemFrames frames;
@@ -280,10 +296,188 @@ class Scan {
   int decodersLeft_;
   size_t nextRun_ = 0;
   bool closing_ = false;
-  int loading_ = 0;  // recognisers still loading their language data
   std::stop_source halt_;  // the caller cancelled, or the calling thread is done
   std::vector<std::jthread> decoderThreads_;
   std::list<std::jthread> recognizerThreads_;  // grows under mutex_
+};
+
+// An observation's text made a candidate, each scalar with the confidence it
+// was read with: line feeds read as spaces, trimmed, trailing subtitle
+// punctuation dropped.
+struct ReadLine {
+  std::vector<char32_t> scalars;
+  std::vector<float> confidences;
+};
+
+QString fromScalars(const std::vector<char32_t>& scalars) {
+  QString out;
+  for (const char32_t c : scalars) appendScalar(out, c);
+  return out;
+}
+
+ReadLine cleanedCandidate(const BurnedSubtitleOCR::Observation& observation) {
+  QString text = observation.text;
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  const std::vector<char32_t> whole = unicodeScalars(text);
+  // Without a confidence for each scalar, none of them holds the line back.
+  std::vector<float> confidences = observation.scalarConfidences;
+  if (confidences.size() != whole.size()) confidences.assign(whole.size(), 1.0f);
+  ReadLine read{unicodeScalars(TextUtil::removingTrailingSubtitlePunctuation(TextUtil::strip(text))), {}};
+  // The cleaned text is what is left between the leading whitespace and the
+  // dropped tail; where it is not, nothing is known of its scalars.
+  size_t lead = 0;
+  while (lead < whole.size() && TextUtil::isWhitespaceScalar(whole[lead])) ++lead;
+  if (lead + read.scalars.size() <= whole.size() &&
+      std::equal(read.scalars.begin(), read.scalars.end(), whole.begin() + std::ptrdiff_t(lead))) {
+    read.confidences.assign(confidences.begin() + std::ptrdiff_t(lead),
+                            confidences.begin() + std::ptrdiff_t(lead + read.scalars.size()));
+  } else {
+    read.confidences.assign(read.scalars.size(), 1.0f);
+  }
+  return read;
+}
+
+// Each scalar in its Simplified form (itself when it has no other).
+std::vector<char32_t> simplifiedScalars(const std::vector<char32_t>& scalars) {
+  const std::vector<char32_t> whole = unicodeScalars(ChineseScriptConverter::toSimplified(fromScalars(scalars))
+                                                         .value_or(fromScalars(scalars)));
+  if (whole.size() == scalars.size()) return whole;
+  std::vector<char32_t> out;
+  for (const char32_t c : scalars) {
+    const std::vector<char32_t> one =
+        unicodeScalars(ChineseScriptConverter::toSimplified(fromScalars({c})).value_or(QString()));
+    out.push_back(one.size() == 1 ? one[0] : c);
+  }
+  return out;
+}
+
+bool isAsciiMarkOrSpace(char32_t c) { return c < 0x80 || TextUtil::isWhitespaceScalar(c); }
+
+// An item's text as a replacement is written over it: its characters
+// compared in their Simplified form, letters and digits only, as the
+// comparison keys are.
+class ItemText {
+ public:
+  explicit ItemText(const QString& text)
+      : scalars_(unicodeScalars(text)), traditional_(TextUtil::isMostlyTraditional(text)) {
+    const std::vector<char32_t> simplified = simplifiedScalars(scalars_);
+    for (size_t i = 0; i < scalars_.size(); ++i)
+      if (TextUtil::isAlphanumericScalar(simplified[i])) {
+        positions_.push_back(i);
+        compared_.push_back(simplified[i]);
+      }
+  }
+
+  // The read line written over the item: a character that compares equal
+  // to the item's aligned one is the item's own; another is the read one in
+  // the item's script, and must have been read with at least the minimum
+  // symbol confidence (none otherwise). Where the item has full-width
+  // punctuation, ASCII marks and spaces read there give way to it, and so
+  // does nothing read between two characters.
+  std::optional<QString> rewrite(const ReadLine& read) const {
+    const std::vector<char32_t> simplified = simplifiedScalars(read.scalars);
+    std::vector<size_t> readPositions;
+    std::vector<char32_t> readCompared;
+    for (size_t i = 0; i < read.scalars.size(); ++i)
+      if (TextUtil::isAlphanumericScalar(simplified[i])) {
+        readPositions.push_back(i);
+        readCompared.push_back(simplified[i]);
+      }
+    const Alignment alignment = align(readCompared);
+
+    QString out;
+    size_t next = 0;  // the read alphanumeric scalar to come
+    for (size_t i = 0; i < read.scalars.size();) {
+      if (next < readPositions.size() && readPositions[next] == i) {
+        // Nothing read between two characters where the item has its own marks: they stay.
+        if (next > 0 && readPositions[next - 1] + 1 == i) appendFullWidthMarks(out, alignment.itemsBefore[next]);
+        const int itemIndex = alignment.itemOf[next];
+        if (itemIndex >= 0 && compared_[size_t(itemIndex)] == readCompared[next]) {
+          appendScalar(out, scalars_[positions_[size_t(itemIndex)]]);
+        } else {
+          if (read.confidences[i] < BurnedSubtitleOCR::kMinimumSymbolConfidence) return std::nullopt;
+          out.append(inItemScript(readCompared[next]));
+        }
+        ++next, ++i;
+        continue;
+      }
+      // A run of marks and spaces, before the read alphanumeric `next`.
+      const size_t end = next < readPositions.size() ? readPositions[next] : read.scalars.size();
+      const bool ascii = std::all_of(read.scalars.begin() + std::ptrdiff_t(i), read.scalars.begin() + std::ptrdiff_t(end),
+                                     isAsciiMarkOrSpace);
+      // Marks read before the first character or after the last where the
+      // item has none there are specks of the picture more often than not.
+      const bool atAnEnd = next == 0 || next == readPositions.size();
+      const bool itemHasMarks = !marksBefore(alignment.itemsBefore[next]).empty();
+      if (atAnEnd && !itemHasMarks) {
+        i = end;
+        continue;
+      }
+      if (!(ascii && appendFullWidthMarks(out, alignment.itemsBefore[next])))
+        for (size_t k = i; k < end; ++k) appendScalar(out, read.scalars[k]);
+      i = end;
+    }
+    return out;
+  }
+
+ private:
+  struct Alignment {
+    std::vector<int> itemOf;          // per read alphanumeric: the item's one it stands for, −1 when inserted
+    std::vector<size_t> itemsBefore;  // per read alphanumeric (and one past the last): item ones before it
+  };
+
+  // The least-edit alignment of the read alphanumerics with the item's.
+  Alignment align(const std::vector<char32_t>& read) const {
+    const size_t n = compared_.size(), m = read.size();
+    std::vector<std::vector<int>> cost(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t a = 0; a <= n; ++a) cost[a][0] = int(a);
+    for (size_t b = 0; b <= m; ++b) cost[0][b] = int(b);
+    for (size_t a = 1; a <= n; ++a)
+      for (size_t b = 1; b <= m; ++b)
+        cost[a][b] = std::min({cost[a - 1][b - 1] + (compared_[a - 1] == read[b - 1] ? 0 : 1), cost[a - 1][b] + 1,
+                               cost[a][b - 1] + 1});
+    Alignment alignment{std::vector<int>(m, -1), std::vector<size_t>(m + 1, n)};
+    size_t a = n, b = m;
+    while (b > 0) {
+      if (a > 0 && cost[a][b] == cost[a - 1][b - 1] + (compared_[a - 1] == read[b - 1] ? 0 : 1)) {
+        alignment.itemOf[b - 1] = int(a - 1);
+        alignment.itemsBefore[b - 1] = a - 1;
+        --a, --b;
+      } else if (a > 0 && cost[a][b] == cost[a - 1][b] + 1) {
+        --a;
+      } else {
+        alignment.itemsBefore[b - 1] = a;
+        --b;
+      }
+    }
+    return alignment;
+  }
+
+  // The item's marks and spaces just before its alphanumeric `index` (after
+  // the last one when `index` is their count).
+  std::vector<char32_t> marksBefore(size_t index) const {
+    const size_t from = index == 0 ? 0 : positions_[index - 1] + 1;
+    const size_t to = index < positions_.size() ? positions_[index] : scalars_.size();
+    return std::vector<char32_t>(scalars_.begin() + std::ptrdiff_t(from), scalars_.begin() + std::ptrdiff_t(to));
+  }
+
+  // Appends marksBefore(index) when they hold full-width punctuation; whether they did.
+  bool appendFullWidthMarks(QString& out, size_t index) const {
+    const std::vector<char32_t> marks = marksBefore(index);
+    if (std::all_of(marks.begin(), marks.end(), isAsciiMarkOrSpace)) return false;
+    for (const char32_t c : marks) appendScalar(out, c);
+    return true;
+  }
+
+  QString inItemScript(char32_t simplified) const {
+    const QString c = fromScalars({simplified});
+    return traditional_ ? ChineseScriptConverter::toTraditional(c).value_or(c) : c;
+  }
+
+  std::vector<char32_t> scalars_;
+  std::vector<size_t> positions_;   // of the alphanumeric scalars in scalars_
+  std::vector<char32_t> compared_;  // their Simplified forms
+  bool traditional_;
 };
 
 int defaultRecognizers() {
@@ -311,21 +505,33 @@ double BurnedSubtitleOCR::similarity(const QString& a, const QString& b) {
   return 1.0 - editDistance(x, y) / longer;
 }
 
+std::vector<BurnedSubtitleOCR::Observation> BurnedSubtitleOCR::readFrame(const QImage& frame) {
+  return readPicture(frame, recognitionOptions());
+}
+
 std::optional<QString> BurnedSubtitleOCR::chooseReplacement(const QString& itemText,
                                                             const std::vector<Observation>& observations) {
   const QString itemKey = comparisonKey(itemText);
   if (scalarCount(itemKey) < kMinimumKeyLength || observations.empty()) return std::nullopt;
   const QString itemSound = soundKey(itemKey);
+  const ItemText item(itemText);
 
   std::optional<QString> best;
   double bestScore = 0;
   for (const Observation& observation : observations) {
     if (observation.confidence < kMinimumConfidence) continue;
-    QString candidate = observation.text;
-    candidate.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    candidate = TextUtil::removingTrailingSubtitlePunctuation(TextUtil::strip(candidate));
-    const QString key = comparisonKey(candidate);
+    const ReadLine read = cleanedCandidate(observation);
+    QString candidate = fromScalars(read.scalars);
+    QString key = comparisonKey(candidate);
     if (scalarCount(key) < kMinimumKeyLength) continue;
+    if (key == itemKey) {
+      candidate = itemText;  // what the picture shows is what was heard
+    } else {
+      const std::optional<QString> written = item.rewrite(read);
+      if (!written) continue;  // a character in place of the item's was read too unsurely
+      candidate = *written;
+      key = comparisonKey(candidate);
+    }
     if (!TextUtil::isConservativeRevision(itemText, candidate)) continue;
     const double text = similarity(itemKey, key);
     const double sound = similarity(itemSound, soundKey(key));
@@ -367,7 +573,7 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
   const int recognizers = std::min<size_t>(options.recognizers > 0 ? options.recognizers : defaultRecognizers(),
                                            items.size());
   const int decoders = options.decoders > 0 ? options.decoders
-                                            : std::clamp((recognizers + 3) / 4, 1, kMaxDecoders);
+                                            : std::clamp((recognizers + 1) / 2, 1, kMaxDecoders);
   const size_t runLength =
       options.itemsPerRun > 0
           ? size_t(options.itemsPerRun)

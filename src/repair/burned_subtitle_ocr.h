@@ -7,6 +7,7 @@
 #include "core/cancellation_token.h"
 #include "core/subtitle_item.h"
 
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -35,6 +36,10 @@ class BurnedSubtitleOCR {
   struct Observation {
     QString text;
     float confidence = 0;  // 0…1
+    // One for each Unicode scalar of `text`, the confidence of the symbol it
+    // was read as; when empty (or of another length), the line is judged by
+    // its own confidence alone.
+    std::vector<float> scalarConfidences;
   };
 
   // Recognition and scoring settings, in one place.
@@ -42,6 +47,17 @@ class BurnedSubtitleOCR {
   // The lower part of the frame, origin at the bottom left, normalised.
   static constexpr double kRegionX = 0.025, kRegionY = 0.025, kRegionWidth = 0.95, kRegionHeight = 0.43;
   static constexpr float kMinimumConfidence = 0.48f;
+  // Beside the line's kMinimumConfidence: the line's confidence says little
+  // about one character, so a candidate is taken only when every character
+  // it writes in place of the item's was itself read with at least this
+  // confidence. Measured on the captioned test videos and the benchmark's
+  // 1080p ones: the characters that mended a slip were read with 0.93 and
+  // more from a caption line (0.90 and more from a whole region), the
+  // misreadings that made a wrong change with 0.91 and less (a whole region
+  // of a calm picture: 0.89). A whole region of a busy picture also misreads
+  // with 0.96 to 0.98: its caption's own line is read instead wherever the
+  // caption has an outline.
+  static constexpr float kMinimumSymbolConfidence = 0.93f;
   static constexpr double kTextSimilarityThreshold = 0.72;
   static constexpr double kSoundSimilarityThreshold = 0.82;
   static constexpr double kSoundWeight = 0.54, kTextWeight = 0.31, kConfidenceWeight = 0.15;
@@ -54,13 +70,13 @@ class BurnedSubtitleOCR {
 
   // How a scan shares its work out; the changes are the same whatever it says.
   struct ScanOptions {
-    // Most recognisers reading frames side by side, each on its own thread
-    // with its own language data (about 100 MB); one starts, and others join
-    // while frames pile up waiting for them. 0: one per processor, at most
-    // kMaxRecognizers; never more than there are items.
+    // Recognisers reading frames side by side, each on its own thread with
+    // its own language data (about 130 MB), all started at once. 0: one per
+    // processor, at most kMaxRecognizers (which bounds the memory); never
+    // more than there are items.
     int recognizers = 0;
     // Decoders reading the video ahead of the recognisers, each through a run
-    // of consecutive items; 0: one for every four recognisers, at most
+    // of consecutive items; 0: one for every two recognisers, at most
     // kMaxDecoders.
     int decoders = 0;
     // Consecutive items a decoder reads in a row before it takes the next run
@@ -68,9 +84,9 @@ class BurnedSubtitleOCR {
     // 0: a quarter of each decoder's share, at least kMinimumRunOfItems.
     int itemsPerRun = 0;
   };
-  static constexpr int kMaxRecognizers = 16;
+  static constexpr int kMaxRecognizers = 4;
   static constexpr int kMaxDecoders = 3;
-  static constexpr int kMinimumRunOfItems = 16;
+  static constexpr int kMinimumRunOfItems = 4;
 
   // Reads the frames at 50 %, then (only when the first gives no candidate)
   // 72 % of each item's span and returns the changes, in item order, at most
@@ -90,9 +106,22 @@ class BurnedSubtitleOCR {
                                      const ScanOptions& options);
 
   // The replacement chosen for an item's text among a frame's observations
-  // (those below the minimum confidence are ignored), or none.
+  // (those below the minimum confidence are ignored), or none. It is written
+  // in the item's script (Traditional when the item mostly is, else
+  // Simplified), keeps the item's own form of every character it shares
+  // with the item, and keeps the item's full-width punctuation where the
+  // picture reads ASCII marks, spaces or nothing between two characters; a
+  // candidate that compares equal to the item gives the item's text, no
+  // change. A candidate is skipped when a character it writes in place of
+  // the item's was read with less than kMinimumSymbolConfidence.
   static std::optional<QString> chooseReplacement(const QString& itemText,
                                                   const std::vector<Observation>& observations);
+
+  // The lines read in a whole frame whose top candidate reaches the minimum
+  // confidence: the caption's own lines where the lower part of the frame
+  // shows outlined light strokes, else that whole lower part. A failed
+  // recognition, or a region without anything text-like, gives none.
+  static std::vector<Observation> readFrame(const QImage& frame);
 
   // The text converted to Simplified Chinese, reduced to its alphanumeric scalars.
   static QString comparisonKey(const QString& text);

@@ -4,7 +4,6 @@
 #include "repair/burned_subtitle_ocr.h"
 
 #include "core/media_probe.h"
-#include "platform/ocr/text_recognizer.h"
 #include "support/caption_video.h"
 #include "support/gui_application.h"
 
@@ -18,18 +17,19 @@
 #include <random>
 
 namespace vorlane {
+
+void PrintTo(const BurnedSubtitleOCR::Change& change, std::ostream* out) {
+  *out << change.itemIndex << ": " << change.original.toStdString() << " -> " << change.replacement.toStdString();
+}
+
 namespace {
 
 using Change = BurnedSubtitleOCR::Change;
 
-// The scan as it ran before it was shared out: one generator, the whole
-// frame to the recogniser, one frame after the other on this thread. The
-// shared-out scan must give exactly its changes.
+// The scan as it ran before it was shared out: one generator, each whole
+// frame read, one frame after the other on this thread. The shared-out scan
+// must give exactly its changes.
 std::vector<Change> sequentialScan(const QString& video, const std::vector<SubtitleItem>& items) {
-  TextRecognizer::Options options;
-  options.minimumTextHeight = BurnedSubtitleOCR::kMinimumTextHeight;
-  options.regionOfInterest = QRectF(BurnedSubtitleOCR::kRegionX, BurnedSubtitleOCR::kRegionY,
-                                    BurnedSubtitleOCR::kRegionWidth, BurnedSubtitleOCR::kRegionHeight);
   MediaProbe::FrameGenerator frames(video);
   std::vector<Change> changes;
   for (size_t index = 0; index < items.size(); ++index) {
@@ -39,11 +39,7 @@ std::vector<Change> sequentialScan(const QString& video, const std::vector<Subti
       const auto frame =
           frames.sample(std::max(item.start + fraction * span, 0.0), 1 / BurnedSubtitleOCR::kFrameTolerance, 0);
       if (!frame) continue;
-      std::vector<BurnedSubtitleOCR::Observation> kept;
-      if (const auto lines = TextRecognizer::recognize(frame->image, options))
-        for (const auto& line : *lines)
-          if (line.confidence >= BurnedSubtitleOCR::kMinimumConfidence) kept.push_back({line.text, line.confidence});
-      const auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, kept);
+      const auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, BurnedSubtitleOCR::readFrame(frame->image));
       if (!replacement) continue;
       if (*replacement != item.text) changes.emplace_back(int(index), item.text, *replacement);
       break;
@@ -52,7 +48,7 @@ std::vector<Change> sequentialScan(const QString& video, const std::vector<Subti
   return changes;
 }
 
-enum class Backdrop { flat, gradient, noise };
+enum class Backdrop { flat, gradient, noise, bars };
 
 // 640×360 pictures without captions; the noise is seeded, so every run draws the same.
 const QImage& backdrop(Backdrop kind) {
@@ -81,11 +77,13 @@ const QImage& backdrop(Backdrop kind) {
         }
         return image;
       }(),
+      test::renderTestCard(),
   };
   return pictures[int(kind)];
 }
 
-// `caption` (none when empty) centred in the lower part, white with a dark outline.
+// `caption` (none when empty) centred in the lower part, white with a dark
+// outline around its strokes, as subtitle renderers burn captions in.
 QImage sceneFrame(Backdrop kind, const QString& caption) {
   test::ensureGuiApplication();
   QImage image = backdrop(kind).copy();
@@ -93,13 +91,12 @@ QImage sceneFrame(Backdrop kind, const QString& caption) {
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   QFont font(QStringLiteral("Noto Sans CJK SC"));
-  font.setPixelSize(30);
+  font.setPixelSize(40);
   QPainterPath path;
   path.addText(0, 0, font, caption);
   path.translate(QPointF(320, 300) - path.boundingRect().center());
-  painter.setPen(QPen(QColor(20, 20, 20), 3));
-  painter.setBrush(Qt::white);
-  painter.drawPath(path);
+  painter.strokePath(path, QPen(QColor(20, 20, 20), 4));
+  painter.fillPath(path, Qt::white);
   return image;
 }
 
@@ -171,6 +168,40 @@ TEST_F(BurnedSubtitleOCRScan, SharedOutItGivesExactlyTheSequentialScansChanges) 
         video, items, [&](double f) { progress.push_back(f); }, nullptr, sharing.options);
     EXPECT_EQ(changes, expected) << sharing.name;
     EXPECT_EQ(progress, everyItem) << sharing.name;
+  }
+}
+
+TEST_F(BurnedSubtitleOCRScan, ABusyPictureGivesTheCalmPicturesCorrections) {
+  // One second per caption: read as heard, a same-sounding slip, worded
+  // otherwise. The replacement keeps the item's script and punctuation.
+  struct Line {
+    QString shown, heard, corrected;  // corrected: none when the item stays
+  } lines[] = {
+      {QStringLiteral("大家好，欢迎收看本期节目"), QStringLiteral("大家好，欢迎收看本期节目"), {}},
+      {QStringLiteral("我们今天去公园散步"), QStringLiteral("我们今天去公圆散步"), QStringLiteral("我们今天去公园散步")},
+      {QStringLiteral("这个问题其实并不复杂"), QStringLiteral("这个问题其实并不复杂"), {}},
+      {QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我们先来看一下今天的天汽"),
+       QStringLiteral("我们先来看一下今天的天气")},
+      {QStringLiteral("明天我们继续聊这个话题"), QStringLiteral("明天我们继续聊这个话题"), {}},
+      {QStringLiteral("明天我们继续聊这个话题"), QStringLiteral("明天，我们继续聊这个话提"),
+       QStringLiteral("明天，我们继续聊这个话题")},
+      {QStringLiteral("下面进入今天的正题"), QStringLiteral("刚才那段可以跳过去"), {}},
+      // A Traditional item over a Simplified caption.
+      {QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我們先來看一下今天的天汽"),
+       QStringLiteral("我們先來看一下今天的天氣")},
+  };
+  std::vector<SubtitleItem> items;
+  std::vector<Change> expected;
+  for (const Line& line : lines) {
+    const int k = int(items.size());
+    items.emplace_back(line.heard, k, k + 1.0);
+    if (!line.corrected.isEmpty()) expected.emplace_back(k, line.heard, line.corrected);
+  }
+  for (const auto& [name, kind] : {std::pair{"flat", Backdrop::flat}, std::pair{"test card", Backdrop::bars}}) {
+    QList<QImage> frames;
+    for (const Line& line : lines) frames.append(QList<QImage>(10, sceneFrame(kind, line.shown)));
+    const QString video = test::makeVideoOfFrames(dir.path(), QString::fromLatin1(name).remove(' '), 10, frames);
+    EXPECT_EQ(BurnedSubtitleOCR::correct(video, items), expected) << name;
   }
 }
 

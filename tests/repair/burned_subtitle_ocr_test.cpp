@@ -84,6 +84,72 @@ TEST(BurnedSubtitleOCRChoice, HigherScoreWinsAndTiesKeepTheEarlier) {
             QStringLiteral("明天再见"));
 }
 
+TEST(BurnedSubtitleOCRChoice, ReplacementIsWrittenInTheItemsScriptWithItsPunctuation) {
+  struct Case {
+    const char* name;
+    QString item;
+    QString read;
+    QString expected;  // the item itself: no change
+  } cases[] = {
+      {"a mended slip read partly in Traditional", QStringLiteral("我们先来看一下今天的天汽"),
+       QStringLiteral("我們先來看一下今天的天气"), QStringLiteral("我们先来看一下今天的天气")},
+      {"a right line read in Traditional with an ASCII comma", QStringLiteral("大家好，欢迎收看本期节目"),
+       QStringLiteral("大家好, 歡迎收看本期節目"), QStringLiteral("大家好，欢迎收看本期节目")},
+      {"a Traditional item mended from a Simplified reading", QStringLiteral("我們先來看一下今天的天汽"),
+       QStringLiteral("我们先来看一下今天的天气"), QStringLiteral("我們先來看一下今天的天氣")},
+      {"an ASCII comma and space where the item has a full-width comma", QStringLiteral("他说，这件事情已经解绝了"),
+       QStringLiteral("他说, 这件事情已经解决了"), QStringLiteral("他说，这件事情已经解决了")},
+      {"nothing read where the item has a full-width comma", QStringLiteral("他说，这件事情已经解绝了"),
+       QStringLiteral("他说这件事情已经解决了"), QStringLiteral("他说，这件事情已经解决了")},
+      {"a full-width mark the picture shows", QStringLiteral("明天在见"), QStringLiteral("明天，再见"),
+       QStringLiteral("明天，再见")},
+      // Specks of a busy picture beside the caption, read as marks.
+      {"a mark read after the last character", QStringLiteral("明天在见"), QStringLiteral("明天再见 -"),
+       QStringLiteral("明天再见")},
+      {"a mark read before the first character", QStringLiteral("明天在见"), QStringLiteral("“明天再见"),
+       QStringLiteral("明天再见")},
+      {"the item's own opening mark", QStringLiteral("“明天在见"), QStringLiteral("“明天再见"),
+       QStringLiteral("“明天再见")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, {{c.read, 0.9f}}), c.expected) << c.name;
+  }
+}
+
+TEST(BurnedSubtitleOCRChoice, EveryCharacterWrittenInPlaceOfTheItemsIsReadSurely) {
+  const QString item = QStringLiteral("他说这件事情已经解绝了");
+  const QString mended = QStringLiteral("他说这件事情已经解决了");
+  constexpr float cut = BurnedSubtitleOCR::kMinimumSymbolConfidence;
+  // `text` read with 0.99 for every character but those given.
+  auto read = [](const QString& text, std::vector<std::pair<int, float>> unsure) {
+    Observation o{text, 0.95f, std::vector<float>(size_t(text.size()), 0.99f)};
+    for (const auto& [at, confidence] : unsure) o.scalarConfidences[size_t(at)] = confidence;
+    return o;
+  };
+  struct Case {
+    const char* name;
+    Observation observation;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"the mended character read surely", read(mended, {}), mended},
+      {"the mended character just below the cut-off", read(mended, {{9, cut - 0.01f}}), std::nullopt},
+      {"the mended character at the cut-off", read(mended, {{9, cut}}), mended},
+      {"a second, unsure change beside the mended one", read(QStringLiteral("他说这件事情已经解决也"), {{10, cut - 0.05f}}),
+       std::nullopt},
+      {"an unsure character that the item has as well", read(mended, {{0, 0.2f}, {7, 0.3f}}), mended},
+      {"no confidence for each character: the line's alone", Observation{mended, 0.6f, {0.1f}}, mended},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(item, {c.observation}), c.expected) << c.name;
+  }
+  // A line feed and trailing punctuation dropped from the reading keep the
+  // confidences on their characters.
+  Observation fed = read(QStringLiteral(" 他说这件事情\n已经解决了。"), {{11, cut - 0.01f}});
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(item, {fed}), std::nullopt);
+  fed.scalarConfidences[11] = 0.99f;
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(item, {fed}), QStringLiteral("他说这件事情 已经解决了"));
+}
+
 class BurnedSubtitleOCRVideo : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QPainter>
 
+#include <cstdlib>
 #include <functional>
+#include <random>
 #include <stdexcept>
 
 namespace vorlane::test {
@@ -23,6 +25,24 @@ QImage renderCaptionFrame(const QString& caption, const QString& title) {
   painter.setPen(Qt::white);
   if (!caption.isEmpty()) painter.drawText(QRect(0, 270, 640, 60), Qt::AlignCenter, caption);
   if (!title.isEmpty()) painter.drawText(QRect(0, 30, 640, 60), Qt::AlignCenter, title);
+  return image;
+}
+
+QImage renderTestCard() {
+  const QRgb bars[6] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
+                        qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255)};
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> level(0, 255);
+  QImage image(640, 360, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      row[x] = bars[x * 6 / 640];
+      if (x >= 200 && x < 560 && y >= 250 && y < 345 && (x / 12 + y / 12) % 2 == 0)
+        row[x] = qRgb(level(random), level(random), level(random));
+      if (std::abs(y - (200 + x / 6)) < 4) row[x] = qRgb(255, 200, 40);
+    }
+  }
   return image;
 }
 

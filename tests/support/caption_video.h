@@ -16,6 +16,11 @@ namespace vorlane::test {
 // bottom, as burned-in subtitles sit, and `title` near the top.
 QImage renderCaptionFrame(const QString& caption, const QString& title = {});
 
+// A busy 640×360 picture without captions, like a test card: saturated
+// bars, a box of coarse random noise low in the middle and a bright stripe
+// across the lower part; the same on every call.
+QImage renderTestCard();
+
 // An H.264 MP4 at `fps` whose frame n shows captions[n]; written into `folder`
 // as "name.mp4" and returned. With `audioWav`, its samples go in unchanged as
 // the sound track of a Matroska file "name.mkv" instead. Throws

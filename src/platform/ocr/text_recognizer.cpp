@@ -53,24 +53,46 @@ bool isWideScalar(char32_t c) {
          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-QString joinWideCharacters(const QString& line) {
-  const QList<uint> scalars = line.toUcs4();
-  QString out;
-  for (qsizetype i = 0; i < scalars.size();) {
-    const char32_t c = scalars[i];
-    if (c == U' ' || c == U'\t') {
-      qsizetype j = i;
-      while (j < scalars.size() && (scalars[j] == U' ' || scalars[j] == U'\t')) ++j;
-      const bool wideBefore = i > 0 && isWideScalar(scalars[i - 1]);
-      const bool wideAfter = j < scalars.size() && isWideScalar(scalars[j]);
-      if (!(wideBefore && wideAfter)) out.append(QLatin1Char(' '));
+// A line's scalars, each with the confidence of the symbol it was read as.
+struct ReadScalar {
+  char32_t c;
+  float confidence;
+};
+
+std::vector<ReadScalar> joinWideCharacters(const std::vector<ReadScalar>& scalars) {
+  std::vector<ReadScalar> out;
+  for (size_t i = 0; i < scalars.size();) {
+    const char32_t c = scalars[i].c;
+    if (c == U' ' || c == U'\t' || c == U'\n') {
+      size_t j = i;
+      while (j < scalars.size() && (scalars[j].c == U' ' || scalars[j].c == U'\t' || scalars[j].c == U'\n')) ++j;
+      const bool wideBefore = !out.empty() && isWideScalar(out.back().c);
+      const bool wideAfter = j < scalars.size() && isWideScalar(scalars[j].c);
+      if (!out.empty() && j < scalars.size() && !(wideBefore && wideAfter)) out.push_back({U' ', scalars[i].confidence});
       i = j;
       continue;
     }
-    out.append(QString::fromUcs4(&c, 1));
+    out.push_back(scalars[i]);
     ++i;
   }
-  return out.trimmed();
+  return out;
+}
+
+float unitConfidence(float percent) { return std::clamp(percent / 100.0f, 0.0f, 1.0f); }
+
+// The symbols of the line the iterator is at, from its first to its last,
+// with a space between words; the iterator is left at the line's last symbol.
+std::vector<ReadScalar> lineScalars(tesseract::ResultIterator& it, float lineConfidence) {
+  std::vector<ReadScalar> scalars;
+  if (it.Empty(tesseract::RIL_SYMBOL)) return scalars;
+  do {
+    if (it.IsAtBeginningOf(tesseract::RIL_WORD) && !scalars.empty()) scalars.push_back({U' ', lineConfidence});
+    std::unique_ptr<char[]> utf8(it.GetUTF8Text(tesseract::RIL_SYMBOL));
+    if (!utf8) continue;
+    const float confidence = unitConfidence(it.Confidence(tesseract::RIL_SYMBOL));
+    for (const uint c : QString::fromUtf8(utf8.get()).toUcs4()) scalars.push_back({char32_t(c), confidence});
+  } while (!it.IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_SYMBOL) && it.Next(tesseract::RIL_SYMBOL));
+  return scalars;
 }
 
 // One initialised recogniser per thread (Tesseract's API objects are not
@@ -95,14 +117,13 @@ tesseract::TessBaseAPI* recognizerFor(const QString& languages) {
     return nullptr;
   }
   quieten(*current.api);
-  current.api->SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
   current.languages = languages;
   return current.api.get();
 }
 
-// The region of interest in the image's pixels (top-left origin), clipped to
-// the picture and to the image; empty when nothing is left.
-QRect regionInImage(const QImage& image, const TextRecognizer::Options& options) {
+}  // namespace
+
+QRect TextRecognizer::regionPixels(const QImage& image, const Options& options) {
   const QSize picture = options.pictureSize.value_or(image.size());
   const int width = picture.width();
   const int height = picture.height();
@@ -115,6 +136,8 @@ QRect regionInImage(const QImage& image, const TextRecognizer::Options& options)
   if (pixels.width() <= 0 || pixels.height() <= 0) return {};
   return pixels.translated(-options.imageOffset) & image.rect();
 }
+
+namespace {
 
 bool stopRequested(void* stop, int) { return static_cast<const std::stop_token*>(stop)->stop_requested(); }
 
@@ -158,7 +181,7 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
   const QString names = dataNames(options);
   if (names.isEmpty()) return std::nullopt;
 
-  const QRect pixels = regionInImage(image, options);
+  const QRect pixels = regionPixels(image, options);
   if (pixels.isEmpty()) return std::nullopt;
 
   tesseract::TessBaseAPI* api = recognizerFor(names);
@@ -170,8 +193,12 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
   // the calling thread alone.
   omp_set_max_active_levels(0);
 
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  api->SetImage(rgb.constBits(), rgb.width(), rgb.height(), 3, int(rgb.bytesPerLine()));
+  // A grey picture (a cleaned caption line) goes in as it is, one byte a pixel.
+  const bool grey = image.format() == QImage::Format_Grayscale8;
+  const QImage pixelsRead = grey ? image : image.convertToFormat(QImage::Format_RGB888);
+  api->SetPageSegMode(options.singleLine ? tesseract::PSM_SINGLE_LINE : tesseract::PSM_SINGLE_BLOCK);
+  api->SetImage(pixelsRead.constBits(), pixelsRead.width(), pixelsRead.height(), grey ? 1 : 3,
+                int(pixelsRead.bytesPerLine()));
   api->SetSourceResolution(96);
   api->SetRectangle(pixels.x(), pixels.y(), pixels.width(), pixels.height());
   tesseract::ETEXT_DESC monitor;
@@ -193,12 +220,15 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
       int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
       if (!it->BoundingBox(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) continue;
       if (y2 - y1 < minimumHeight) continue;
-      std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-      if (!utf8) continue;
-      const QString text = joinWideCharacters(QString::fromUtf8(utf8.get()).trimmed());
-      if (text.isEmpty()) continue;
-      const float confidence = std::clamp(it->Confidence(tesseract::RIL_TEXTLINE) / 100.0f, 0.0f, 1.0f);
-      lines.push_back({text, confidence});
+      const float confidence = unitConfidence(it->Confidence(tesseract::RIL_TEXTLINE));
+      const std::vector<ReadScalar> read = joinWideCharacters(lineScalars(*it, confidence));
+      if (read.empty()) continue;
+      Observation line{{}, confidence, {}};
+      for (const ReadScalar& scalar : read) {
+        line.text.append(QString::fromUcs4(&scalar.c, 1));
+        line.scalarConfidences.push_back(scalar.confidence);
+      }
+      lines.push_back(std::move(line));
     } while (it->Next(tesseract::RIL_TEXTLINE));
   }
   it.reset();
@@ -208,7 +238,7 @@ std::optional<std::vector<TextRecognizer::Observation>> TextRecognizer::recogniz
 
 bool TextRecognizer::mayHoldText(const QImage& image, const Options& options) {
   if (image.isNull()) return false;
-  const QRect pixels = regionInImage(image, options);
+  const QRect pixels = regionPixels(image, options);
   if (pixels.isEmpty()) return false;
   const QImage rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
                          ? image

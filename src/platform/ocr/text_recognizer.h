@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -36,11 +37,17 @@ struct TextRecognizer {
     // Requesting a stop ends a recognition in progress between two words; the
     // request then fails.
     std::stop_token stop;
+    // The region holds one line of text (a caption line found in the
+    // picture): it is read as one line, not laid out into blocks.
+    bool singleLine = false;
   };
 
   struct Observation {
     QString text;            // one line, without a trailing line feed
     float confidence = 0;    // 0…1
+    // One for each Unicode scalar of `text`: the confidence (0…1) of the
+    // symbol it was read as; a space put between two words takes the line's.
+    std::vector<float> scalarConfidences;
   };
 
   // The text lines of the image, top to bottom. Spaces the recogniser puts
@@ -65,6 +72,11 @@ struct TextRecognizer {
   // its first picture (it takes a good part of a second); false when there
   // is no usable language data.
   static bool prepare(const Options& options);
+
+  // The pixels of the image that a recognition reads: the region of
+  // interest in the image (top-left origin), clipped to the picture and the
+  // image; empty when nothing is left.
+  static QRect regionPixels(const QImage& image, const Options& options);
 
   // The languages of `options.languages` that have recognition data here.
   static QStringList availableLanguages(const QStringList& languages);

@@ -1,4 +1,7 @@
 #include "platform/ocr/text_recognizer.h"
+#include "platform/ocr/caption_lines.h"
+#include "platform/transform/chinese_script_converter.h"
+#include "support/caption_video.h"
 #include "support/gui_application.h"
 
 #include <gtest/gtest.h>
@@ -196,9 +199,9 @@ QImage paint(QImage background, const std::vector<Stroke>& strokes) {
     const double dx = s.align == Qt::AlignLeft ? cx - box.left() : s.align == Qt::AlignRight ? cx - box.right()
                                                                                              : cx - box.center().x();
     path.translate(dx, s.centre.y() * background.height() - box.center().y());
-    painter.setPen(s.outline.alpha() ? QPen(s.outline, std::max(2, s.pixelSize / 12)) : Qt::NoPen);
-    painter.setBrush(s.fill);
-    painter.drawPath(path);
+    // The outline around the strokes, as subtitle renderers draw it.
+    if (s.outline.alpha()) painter.strokePath(path, QPen(s.outline, 2 * std::max(2, s.pixelSize / 12)));
+    painter.fillPath(path, s.fill);
   }
   return background;
 }
@@ -289,6 +292,42 @@ TEST(TextRecognizer, ARegionWithoutStrokesIsToldApartFromEveryCaption) {
     part.pictureSize = c.picture.size();
     part.imageOffset = QPoint(0, 190);
     EXPECT_EQ(TextRecognizer::mayHoldText(c.picture.copy(0, 190, 640, 170), part), c.mayHoldText) << c.name;
+  }
+}
+
+TEST(CaptionLines, FindsTheOutlinedCaptionLinesAndReadsThemAsOnACalmPicture) {
+  const QColor none = Qt::transparent;
+  const QImage grey = plain(QColor(70, 90, 110));
+  const QString park = QStringLiteral("我们今天去公园散步");
+  const QString english = QStringLiteral("Tomorrow");
+  struct Case {
+    const char* name;
+    QImage picture;
+    QStringList lines;  // read from the lines found, top to bottom, in Simplified script
+  } cases[] = {
+      {"white outlined on grey", paint(grey, {{park, Qt::white, Qt::black, 30, {0.5, 0.85}}}), {park}},
+      {"white outlined on the test card", paint(test::renderTestCard(), {{park, Qt::white, Qt::black, 30, {0.5, 0.85}}}), {park}},
+      {"two lines on the test card",
+       paint(test::renderTestCard(), {{park, Qt::white, Qt::black, 28, {0.5, 0.78}}, {english, Qt::white, Qt::black, 28, {0.5, 0.9}}}),
+       {park, english}},
+      {"a caption without an outline", paint(grey, {{park, Qt::white, none, 30, {0.5, 0.85}}}), {}},
+      {"the test card alone", test::renderTestCard(), {}},
+      {"a title above the region", paint(grey, {{park, Qt::white, Qt::black, 30, {0.5, 0.2}}}), {}},
+  };
+  const TextRecognizer::Options options = subtitleRegion();
+  TextRecognizer::Options lineOptions;
+  lineOptions.singleLine = true;
+  for (const Case& c : cases) {
+    const auto found = CaptionLines::find(c.picture, TextRecognizer::regionPixels(c.picture, options), 7);
+    QStringList read;
+    for (const auto& line : found) {
+      EXPECT_TRUE(TextRecognizer::regionPixels(c.picture, options).contains(line.pixels)) << c.name;
+      const auto lines = TextRecognizer::recognize(line.ink, lineOptions);
+      ASSERT_TRUE(lines.has_value()) << c.name;
+      // Both Chinese models read: either script may come back.
+      for (const auto& l : *lines) read.append(ChineseScriptConverter::toSimplified(l.text).value_or(l.text));
+    }
+    EXPECT_EQ(read, c.lines) << c.name << ": " << read.join('|').toStdString();
   }
 }
 
