@@ -91,7 +91,7 @@ class HTTPClientSession::Worker {
       abort(pending);
       throw CancellationError();
     }
-    if (pending->overLimit) throw ReplyTooLargeError(*pending->overLimit);
+    if (pending->overLimit) throw ReplyTooLargeError(*pending->overLimit, pending->response.status);
     if (pending->error) throw *pending->error;
     return pending->response;
   }
@@ -168,7 +168,8 @@ class HTTPClientSession::Worker {
       const QNetworkReply::NetworkError code = reply->error();
       const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
       if (pending->overLimit) {
-        // Reported as such by send; what arrived is dropped.
+        // Reported as such by send, with the status; what arrived is dropped.
+        if (status.isValid()) response.status = status.toInt();
       } else if (code == QNetworkReply::NoError || (isHTTPStatusError(code) && status.isValid())) {
         response.status = status.isValid() ? status.toInt() : 0;
         response.body = std::move(pending->body);
