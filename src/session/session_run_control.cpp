@@ -1,3 +1,4 @@
+#include "core/audio_extractor.h"
 #include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
@@ -221,8 +222,37 @@ void ProjectSession::stopQualityTicker() {
   qualityProgressTask.reset();
 }
 
+namespace {
+
+// Whether the run failed because the media has no sound, wherever in the run
+// that came out (a later step wraps what its own reading found).
+bool isMediaWithoutSound(std::exception_ptr error) {
+  for (int depth = 0; error && depth < 4; ++depth) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const AudioExtractor::ExtractError& e) {
+      return e.meansNoSound();
+    } catch (const PipelineError& e) {
+      error = e.underlying();
+    } catch (...) {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& generation) {
   if (runGeneration != generation || !error) return;
+  if (isMediaWithoutSound(error)) {
+    // Trying again would not help: the file itself has nothing to hear.
+    stopQualityTicker();
+    setErrorMessage(QStringLiteral("这个文件没有声音，无法生成字幕。"));
+    setStage(Stage::idle);
+    updateBusyState();
+    return;
+  }
   try {
     std::rethrow_exception(error);
   } catch (const ModelNotReadyError&) {
