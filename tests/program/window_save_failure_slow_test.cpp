@@ -68,10 +68,8 @@ class WindowSaveFailure : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
-  // The first task's lines in the saved file.
-  QString savedText() {
-    return QString::fromUtf8(QJsonDocument(program_.savedTask()["items"].toArray()).toJson(QJsonDocument::Compact));
-  }
+  // The first task as saved (its lines and their drafts).
+  QString savedText() { return QString::fromUtf8(QJsonDocument(program_.savedTask()).toJson(QJsonDocument::Compact)); }
 
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
   QString accountFolder_;
