@@ -104,21 +104,16 @@ void BM_EncodeAndWriteTenTasks(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeAndWriteTenTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The resident high-water mark, reset so the next reading is what follows.
-double residentPeakMB() {
+// A figure of /proc/self/status in MB: "VmHWM" (the resident high-water
+// mark) or "VmRSS" (resident now).
+double statusMB(const QByteArray& key) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
   return 0;
 }
-double residentMB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-  return 0;
-}
+// Resets the high-water mark to what is resident now.
 void resetResidentPeak() {
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
@@ -137,11 +132,11 @@ void firstWriteOfAFreshStore(benchmark::State& state, bool over) {
     ProjectWorkspaceSnapshot copy = snapshot;
     auto store = std::make_unique<ProjectSnapshotStore>(temp.path());
     resetResidentPeak();
-    const double before = residentMB();
+    const double before = statusMB("VmRSS");
     state.ResumeTiming();
     store->write(std::move(copy), path);
     state.PauseTiming();
-    peak = std::max(peak, residentPeakMB() - before);
+    peak = std::max(peak, statusMB("VmHWM") - before);
     store.reset();
     state.ResumeTiming();
   }
