@@ -61,7 +61,9 @@ class HTTPClientSession {
     QByteArray body;
     std::chrono::milliseconds timeout{300'000};  // longest silence before the request fails
     // A body announced or grown beyond this many bytes aborts the request
-    // (ReplyTooLargeError); none: no limit.
+    // (ReplyTooLargeError); none: no limit. With a limit, an error status's
+    // body is read only as far as its first 64 KiB (the reply comes back
+    // with that much of it).
     std::optional<qint64> maxBodyBytes;
   };
 
