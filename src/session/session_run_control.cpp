@@ -245,14 +245,6 @@ bool isMediaWithoutSound(std::exception_ptr error) {
 
 void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& generation) {
   if (runGeneration != generation || !error) return;
-  if (isMediaWithoutSound(error)) {
-    // Trying again would not help: the file itself has nothing to hear.
-    stopQualityTicker();
-    setErrorMessage(QStringLiteral("这个文件没有声音，无法生成字幕。"));
-    setStage(Stage::idle);
-    updateBusyState();
-    return;
-  }
   try {
     std::rethrow_exception(error);
   } catch (const ModelNotReadyError&) {
@@ -263,7 +255,8 @@ void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& gen
     } else {
       if (isLocalE2ETestEnvironment(environment()))
         writeDiagnostic(QStringLiteral("VORL E2E failure: ") + debugDescription(e) + QLatin1Char('\n'));
-      setErrorMessage(userFacingText(e));
+      // Trying again would not help a file without sound: say so instead.
+      setErrorMessage(isMediaWithoutSound(error) ? QStringLiteral("这个文件没有声音，无法生成字幕。") : userFacingText(e));
     }
   } catch (...) {
     setErrorMessage(QStringLiteral("未知错误"));
