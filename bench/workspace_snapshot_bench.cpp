@@ -2,10 +2,14 @@
 // 25,000 recognised words twice (cached words and the checkpoint) and 2,000
 // lines on each of four tracks (lines, drafts, raw recognition, semantic
 // re-cut). Encoding plus the atomic write, and the load; the file size is
-// reported as a counter.
+// reported as a counter. A store's first write into an empty folder against
+// a fresh store's first write over an existing file (as after a restart):
+// the latter within 1.2 x the former in time and in peak memory ("peak MB":
+// the resident high-water mark the write adds).
 
 #include "snapshot/project_snapshot_store.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -99,6 +103,49 @@ void BM_EncodeAndWriteTenTasks(benchmark::State& state) {
   state.counters["file MB"] = QFileInfo(path).size() / 1e6;
 }
 BENCHMARK(BM_EncodeAndWriteTenTasks)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A figure of /proc/self/status in MB: "VmHWM" (the resident high-water
+// mark) or "VmRSS" (resident now).
+double statusMB(const QByteArray& key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key + ':')) return line.mid(key.size() + 1).trimmed().split(' ').front().toDouble() / 1024;
+  return 0;
+}
+// Resets the high-water mark to what is resident now.
+void resetResidentPeak() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// A fresh store's first write: into an empty folder or over the file an
+// earlier store wrote.
+void firstWriteOfAFreshStore(benchmark::State& state, bool over) {
+  const ProjectWorkspaceSnapshot snapshot = tenTasks();
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir temp;
+    const QString path = ProjectSnapshotStore(temp.path()).workspaceURL(QStringLiteral("local"));
+    if (over) ProjectSnapshotStore(temp.path()).write(snapshot, path);
+    ProjectWorkspaceSnapshot copy = snapshot;
+    auto store = std::make_unique<ProjectSnapshotStore>(temp.path());
+    resetResidentPeak();
+    const double before = statusMB("VmRSS");
+    state.ResumeTiming();
+    store->write(std::move(copy), path);
+    state.PauseTiming();
+    peak = std::max(peak, statusMB("VmHWM") - before);
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak MB"] = peak;
+}
+void BM_FirstWriteIntoAnEmptyFolder(benchmark::State& state) { firstWriteOfAFreshStore(state, false); }
+BENCHMARK(BM_FirstWriteIntoAnEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_FirstWriteOverAnExistingFile(benchmark::State& state) { firstWriteOfAFreshStore(state, true); }
+BENCHMARK(BM_FirstWriteOverAnExistingFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeTenTasks(benchmark::State& state) {
   const ProjectWorkspaceSnapshot snapshot = tenTasks();

@@ -52,6 +52,12 @@ AudioExtractor::ExtractError AudioExtractor::ExtractError::readerFailed(QString 
 
 AudioExtractor::ExtractError AudioExtractor::ExtractError::noAudioTrack() { return ExtractError(Case::noAudioTrack, {}); }
 
+AudioExtractor::ExtractError AudioExtractor::ExtractError::noSamples() {
+  ExtractError error(Case::readerFailed, QStringLiteral("the audio track holds no samples"));
+  error.noSamples_ = true;
+  return error;
+}
+
 void AudioExtractor::extract16kWav(const QString& from, const QString& to,
                                    const std::shared_ptr<ProcessingPauseGate>& pauseGate,
                                    std::optional<TimeRange> timeRange, const std::function<void(double)>& progress,
@@ -100,7 +106,7 @@ void AudioExtractor::extract16kWav(const QString& from, const QString& to,
   }
   // A whole track that decodes to nothing (a WAV with an empty data chunk)
   // would pass for silence; only a range may come out empty.
-  if (samples == 0 && !timeRange) throw ExtractError::readerFailed(QStringLiteral("the audio track holds no samples"));
+  if (samples == 0 && !timeRange) throw ExtractError::noSamples();
   writer.finish();
 }
 

@@ -24,16 +24,22 @@ struct AudioExtractor {
 
     static ExtractError readerFailed(QString description);
     static ExtractError noAudioTrack();
+    // readerFailed for a whole track that decodes to no samples.
+    static ExtractError noSamples();
 
     Case which() const noexcept { return case_; }
     // For readerFailed: the decoder's reason, or "unknown".
     const QString& description() const noexcept { return description_; }
+    // The file has no sound to recognise (no audio track, or one without
+    // samples): not a failure that trying again mends.
+    bool meansNoSound() const noexcept { return case_ == Case::noAudioTrack || noSamples_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
    private:
     ExtractError(Case which, QString description);
     Case case_;
     QString description_;
+    bool noSamples_ = false;
     std::string what_;
   };
 

@@ -1,12 +1,13 @@
 #include "core/user_defaults.h"
 
+#include "core/replace_file_atomically.h"
+#include "core/save_failures.h"
 #include "core/set_aside_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorlane {
@@ -121,8 +123,8 @@ QVariant fromJSON(const json& value) {
 
 // The file's settings; none when it is not a JSON object (an empty file is
 // no settings yet).
-std::optional<QSettings::SettingsMap> decodeFile(const QByteArray& bytes) {
-  QSettings::SettingsMap map;
+std::optional<QVariantMap> decodeFile(const QByteArray& bytes) {
+  QVariantMap map;
   if (bytes.trimmed().isEmpty()) return map;
   const json document = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
   if (document.is_discarded() || !document.is_object()) return std::nullopt;
@@ -130,28 +132,25 @@ std::optional<QSettings::SettingsMap> decodeFile(const QByteArray& bytes) {
   return map;
 }
 
-bool readJSON(QIODevice& device, QSettings::SettingsMap& map) {
-  std::optional<QSettings::SettingsMap> decoded = decodeFile(device.readAll());
-  if (!decoded) return false;
-  map = std::move(*decoded);
-  return true;
-}
-
-bool writeJSON(QIODevice& device, const QSettings::SettingsMap& map) {
+QByteArray encodeFile(const QVariantMap& map) {
   json document = json::object();  // std::map keys: written sorted
   for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
     if (std::optional<json> value = toJSON(*it)) document[it.key().toStdString()] = *value;
   }
-  const std::string text = document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  return device.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+  return QByteArray::fromStdString(document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
-QSettings::Format jsonFormat() {
-  static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJSON, writeJSON);
-  return format;
+// What tells a changed file (another copy of the program may write it): its
+// device, inode, size and modification time; empty when there is none.
+QByteArray identityOf(const QString& path) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
+         QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
+         QByteArray::number(qint64(st.st_mtim.tv_nsec));
 }
 
-// The file is created owner-only before QSettings first writes it; its atomic
+// The file is created owner-only before it is first written; its atomic
 // rewrite keeps the permissions of the file it replaces.
 void makeOwnerOnly(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -182,7 +181,7 @@ void UserDefaults::registerDefaults(const QVariantMap& values) {
 
 QVariant UserDefaults::object(const QString& key) const {
   std::lock_guard lock(lock_);
-  QVariant value = settings()->value(key);
+  QVariant value = valuesLocked().value(key);
   if (value.userType() == qMetaTypeId<KeptJSON>()) value = QVariant();
   if (!value.isValid()) value = registered_.value(key);
   if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) value = QVariant(value.toDouble());
@@ -226,22 +225,22 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
   }
   std::lock_guard lock(lock_);
   setAsideIfUnreadableLocked();
-  std::unique_ptr<QSettings> file = settings();
-  file->setValue(key, value);
-  syncLocked(*file);
+  QVariantMap values = valuesLocked();
+  values.insert(key, value);
+  writeLocked(std::move(values));
 }
 
 void UserDefaults::remove(const QString& key) {
   std::lock_guard lock(lock_);
   setAsideIfUnreadableLocked();
-  std::unique_ptr<QSettings> file = settings();
-  file->remove(key);
-  syncLocked(*file);
+  QVariantMap values = valuesLocked();
+  values.remove(key);
+  writeLocked(std::move(values));
 }
 
 void UserDefaults::setAsideIfUnreadableLocked() {
-  // Read here rather than trusting QSettings: it writes over a file it could
-  // not read, with only the new keys, and its cache may not read it again.
+  // An unreadable file is never written over with only the new keys.
+  if (unsaved_) return;  // what was read is in memory, not yet written
   QFile file(filePath_);
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
   const bool readable = decodeFile(file.readAll()).has_value();
@@ -253,16 +252,35 @@ void UserDefaults::setAsideIfUnreadableLocked() {
     qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
   }
   makeOwnerOnly(filePath_);
+  cached_.reset();
 }
 
-std::unique_ptr<QSettings> UserDefaults::settings() const {
-  return std::make_unique<QSettings>(filePath_, jsonFormat());
+const QVariantMap& UserDefaults::valuesLocked() const {
+  // Settings that could not be written stay in force until a write succeeds.
+  if (unsaved_) return cached_->values;
+  const QByteArray stamp = identityOf(filePath_);
+  if (cached_ && cached_->identity == stamp) return cached_->values;
+  QVariantMap values;
+  QFile file(filePath_);
+  if (file.open(QIODevice::ReadOnly)) values = decodeFile(file.readAll()).value_or(QVariantMap());
+  cached_ = Cache{stamp, std::move(values)};
+  return cached_->values;
 }
 
-void UserDefaults::syncLocked(QSettings& file) {
+void UserDefaults::writeLocked(QVariantMap values) {
   makeOwnerOnly(filePath_);
-  file.sync();
-  if (file.status() != QSettings::NoError) qCWarning(lcDefaults) << "defaults not written:" << filePath_;
+  try {
+    writeFileAtomically(filePath_, encodeFile(values), kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    qCWarning(lcDefaults).noquote() << "defaults not written:" << e.message();
+    cached_ = Cache{QByteArray("unsaved"), std::move(values)};
+    unsaved_ = true;
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, fileErrorReason(e.systemError()));
+    return;
+  }
+  unsaved_ = false;
+  cached_.reset();
+  SaveFailures::shared().succeeded(SaveFailures::Kind::settings);
 }
 
 }  // namespace vorlane

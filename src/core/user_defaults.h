@@ -10,17 +10,17 @@
 #include <mutex>
 #include <optional>
 
-class QSettings;
-
 namespace vorlane {
 
-// Small preferences kept across launches: QSettings (organisation and
-// application "Vorlane") in a JSON file that keeps booleans, numbers, strings,
+// Small preferences kept across launches, in a JSON file that keeps booleans, numbers, strings,
 // string arrays and data apart, so a value stored as one kind never reads as
 // another. Values of other kinds (written by a newer version) read as absent
 // but stay in the file as they were; a file that cannot be read is set aside
 // under a dated name before it is replaced. The file may hold a development
-// login session, so it is owner-only (0600). Safe from any thread.
+// login session, so it is owner-only (0600). Every change rewrites the file
+// atomically; a change that cannot be written stays in force in memory, is
+// told to SaveFailures, and is written with the next change. Safe from any
+// thread.
 class UserDefaults {
  public:
   // The application's defaults, created on first use in the user's
@@ -52,18 +52,23 @@ class UserDefaults {
   void remove(const QString& key);
 
  private:
-  // A QSettings made and dropped within one locked operation, on the calling
-  // thread: a long-lived one would flush from its own thread's event loop,
-  // outside the lock.
-  std::unique_ptr<QSettings> settings() const;
-  void syncLocked(QSettings& file);
+  // The stored values: the file's, read again whenever it changed on disk,
+  // or those not yet written.
+  const QVariantMap& valuesLocked() const;
+  void writeLocked(QVariantMap values);
   // A file that is not a JSON object is renamed to a dated name (and said so
   // on standard error) before anything is written over it.
   void setAsideIfUnreadableLocked();
 
+  struct Cache {
+    QByteArray identity;  // the file's device, inode, size and time when read
+    QVariantMap values;
+  };
   QString filePath_;
   mutable std::mutex lock_;
   QVariantMap registered_;
+  mutable std::optional<Cache> cached_;
+  bool unsaved_ = false;
 };
 
 }  // namespace vorlane

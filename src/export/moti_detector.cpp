@@ -1,10 +1,11 @@
 #include "export/moti_detector.h"
 
+#include "core/replace_file_atomically.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -52,10 +53,10 @@ QString MotiDetector::cachedUID(const QString& cacheFile, const std::optional<QS
   }
   const QString uid = detectUID(application);
   QDir().mkpath(QFileInfo(cacheFile).absolutePath());
-  QSaveFile out(cacheFile);
-  if (out.open(QIODevice::WriteOnly)) {
-    out.write(uid.toUtf8());
-    out.commit();
+  // Only a cache: a failed write keeps what was there and is detected again next time.
+  try {
+    writeFileAtomically(cacheFile, uid.toUtf8(), kStoreTemporaryPrefix);
+  } catch (const FileWriteError&) {
   }
   return uid;
 }

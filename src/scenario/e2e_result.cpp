@@ -1,12 +1,12 @@
 #include "scenario/e2e_result.h"
 
+#include "core/replace_file_atomically.h"
 #include "core/e2e_scenario.h"
 #include "scenario/e2e_session_file.h"
 #include "session/project_session.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -24,10 +24,11 @@ struct WriteFailure : std::runtime_error {
 };
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw WriteFailure(path + QStringLiteral(": ") + file.errorString());
-  if (file.write(bytes) != bytes.size() || !file.commit())
-    throw WriteFailure(path + QStringLiteral(": ") + file.errorString());
+  try {
+    writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    throw WriteFailure(e.message());
+  }
 }
 
 void makeFolder(const QString& folder) {

@@ -193,12 +193,16 @@ json AccountClient::postJSON(const QString& path, const json& body, const std::o
   HTTPClientSession::Response response;
   try {
     response = session.send(request, cancellation);
-  } catch (const ReplyTooLargeError&) {
+  } catch (const ReplyTooLargeError& e) {
     // A broken proxy or a captive portal, not the service.
-    qCWarning(lcService).noquote() << QStringLiteral("reply to %1 exceeded %2 bytes; request stopped")
+    qCWarning(lcService).noquote() << QStringLiteral("reply to %1 (HTTP %2) exceeded %3 bytes; request stopped")
                                           .arg(path)
+                                          .arg(e.status())
                                           .arg(maxReplyBytes);
-    throw ClientError::badResponse();
+    // An error status says what went wrong whatever its page holds; only a
+    // success needs the body.
+    if (e.status() == 200 || e.status() <= 0) throw ClientError::badResponse();
+    response.status = e.status();
   }
 
   std::optional<json> reply;

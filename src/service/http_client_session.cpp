@@ -16,6 +16,9 @@ namespace vorlane {
 namespace {
 
 constexpr qint64 kReadBlockBytes = 1 << 20;
+// An error reply is read no further than its message and a log excerpt
+// need: its status already says what failed.
+constexpr qint64 kErrorBodyBytes = 64 << 10;
 
 struct Pending {
   std::mutex lock;
@@ -25,6 +28,7 @@ struct Pending {
   HTTPClientSession::Response response;
   std::optional<TransportError> error;
   std::optional<qint64> overLimit;  // the limit the body went beyond
+  bool errorBodyCut = false;        // an error reply stopped after its first bytes
   // Touched on the session's thread only.
   QPointer<QNetworkReply> reply;
   QByteArray body;
@@ -91,7 +95,7 @@ class HTTPClientSession::Worker {
       abort(pending);
       throw CancellationError();
     }
-    if (pending->overLimit) throw ReplyTooLargeError(*pending->overLimit);
+    if (pending->overLimit) throw ReplyTooLargeError(*pending->overLimit, pending->response.status);
     if (pending->error) throw *pending->error;
     return pending->response;
   }
@@ -140,8 +144,20 @@ class HTTPClientSession::Worker {
       // The body is taken out of the reply as it arrives and measured, so a
       // reply beyond the limit is stopped there, announced or not (an endless
       // chunked body included). Aborting closes the connection.
-      const auto stopIfOver = [reply, pending, limit = *limit](qint64 size) {
-        if (size <= limit || pending->overLimit) return;
+      // size: what was announced, or what has been read (received).
+      const auto stopIfOver = [reply, pending, limit = *limit](qint64 size, bool received) {
+        if (pending->overLimit || pending->errorBodyCut) return;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() >= 400) {
+          // Its start is kept for the log, whatever the page's size.
+          if (received && size > std::min(limit, kErrorBodyBytes)) {
+            pending->errorBodyCut = true;
+            pending->body.truncate(std::min(limit, kErrorBodyBytes));
+            reply->abort();
+          }
+          return;
+        }
+        if (size <= limit) return;
         pending->overLimit = limit;
         pending->body.clear();
         reply->abort();
@@ -154,12 +170,12 @@ class HTTPClientSession::Worker {
           reply, [reply] { reply->setReadBufferSize(kReadBlockBytes); }, Qt::QueuedConnection);
       QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [reply, stopIfOver] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid()) stopIfOver(announced.toLongLong());
+        if (announced.isValid()) stopIfOver(announced.toLongLong(), false);
       });
       QObject::connect(reply, &QIODevice::readyRead, &context_, [reply, pending, stopIfOver] {
-        if (pending->overLimit) return;
+        if (pending->overLimit || pending->errorBodyCut) return;
         pending->body += reply->readAll();
-        stopIfOver(pending->body.size());
+        stopIfOver(pending->body.size(), true);
       });
     }
     QObject::connect(reply, &QNetworkReply::finished, &context_, [reply, pending] {
@@ -168,7 +184,12 @@ class HTTPClientSession::Worker {
       const QNetworkReply::NetworkError code = reply->error();
       const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
       if (pending->overLimit) {
-        // Reported as such by send; what arrived is dropped.
+        // Reported as such by send, with the status; what arrived is dropped.
+        if (status.isValid()) response.status = status.toInt();
+      } else if (pending->errorBodyCut) {
+        // The error's status with the start of its page.
+        response.status = status.toInt();
+        response.body = std::move(pending->body);
       } else if (code == QNetworkReply::NoError || (isHTTPStatusError(code) && status.isValid())) {
         response.status = status.isValid() ? status.toInt() : 0;
         response.body = std::move(pending->body);

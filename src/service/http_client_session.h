@@ -32,12 +32,18 @@ class TransportError : public Error {
 };
 
 // The reply's body grew beyond the request's limit; the request was aborted
-// and its connection closed (case "tooLarge").
+// and its connection closed (case "tooLarge"). The reply's status came before
+// its body: status() is it (0 when none had come).
 class ReplyTooLargeError : public Error {
  public:
-  explicit ReplyTooLargeError(qint64 limit)
+  explicit ReplyTooLargeError(qint64 limit, int status = 0)
       : Error("HTTPClientSession.ReplyTooLargeError", "tooLarge",
-              QStringLiteral("reply body larger than %1 bytes").arg(limit)) {}
+              QStringLiteral("reply body larger than %1 bytes").arg(limit)),
+        status_(status) {}
+  int status() const noexcept { return status_; }
+
+ private:
+  int status_;
 };
 
 // An HTTP client with its own network access manager on its own thread, so a
@@ -55,7 +61,9 @@ class HTTPClientSession {
     QByteArray body;
     std::chrono::milliseconds timeout{300'000};  // longest silence before the request fails
     // A body announced or grown beyond this many bytes aborts the request
-    // (ReplyTooLargeError); none: no limit.
+    // (ReplyTooLargeError); none: no limit. With a limit, an error status's
+    // body is read only as far as its first 64 KiB (the reply comes back
+    // with that much of it).
     std::optional<qint64> maxBodyBytes;
   };
 

@@ -1,3 +1,4 @@
+#include "core/audio_extractor.h"
 #include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
@@ -221,6 +222,27 @@ void ProjectSession::stopQualityTicker() {
   qualityProgressTask.reset();
 }
 
+namespace {
+
+// Whether the run failed because the media has no sound, wherever in the run
+// that came out (a later step wraps what its own reading found).
+bool isMediaWithoutSound(std::exception_ptr error) {
+  for (int depth = 0; error && depth < 4; ++depth) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const AudioExtractor::ExtractError& e) {
+      return e.meansNoSound();
+    } catch (const PipelineError& e) {
+      error = e.underlying();
+    } catch (...) {
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& generation) {
   if (runGeneration != generation || !error) return;
   try {
@@ -233,7 +255,8 @@ void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& gen
     } else {
       if (isLocalE2ETestEnvironment(environment()))
         writeDiagnostic(QStringLiteral("VORL E2E failure: ") + debugDescription(e) + QLatin1Char('\n'));
-      setErrorMessage(userFacingText(e));
+      // Trying again would not help a file without sound: say so instead.
+      setErrorMessage(isMediaWithoutSound(error) ? QStringLiteral("这个文件没有声音，无法生成字幕。") : userFacingText(e));
     }
   } catch (...) {
     setErrorMessage(QStringLiteral("未知错误"));

@@ -1,5 +1,7 @@
 #include "snapshot/project_snapshot_store.h"
 
+#include "core/replace_file_atomically.h"
+#include "core/save_failures.h"
 #include "core/set_aside_file.h"
 
 #include "snapshot/snapshot_coding.h"
@@ -12,11 +14,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <filesystem>
+#include <system_error>
+
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace vorlane {
 
@@ -47,22 +53,49 @@ ProjectWorkspaceSnapshot readFile(const QString& path, std::optional<int>& newer
   return workspace_codec::decode(file.readAll(), &newerVersion);
 }
 
-bool makeFolders(const QString& folder, QString& failure) {
+// Creates the account folder (owner only) and its parents; the system's
+// reason when that fails.
+std::optional<QString> makeFolders(const QString& folder) {
   const QFileInfo info(folder);
-  const QString parent = info.absolutePath();
-  if (!QDir().mkpath(parent)) {
-    failure = QStringLiteral("无法创建文件夹 %1").arg(parent);
-    return false;
-  }
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(info.absolutePath()).toStdString()), error);
+  if (error) return fileErrorReason(error.value());
   // The account folder holds the user's transcripts: owner only.
-  if (!info.isDir() && !QDir(parent).mkdir(info.fileName(), kOwnerOnly)) {
-    failure = QStringLiteral("无法创建文件夹 %1").arg(folder);
-    return false;
+  if (!info.isDir() && !QDir(info.absolutePath()).mkdir(info.fileName(), kOwnerOnly)) {
+    std::filesystem::create_directory(std::filesystem::path(QFile::encodeName(folder).toStdString()), error);
+    if (error) return fileErrorReason(error.value());
   }
   // An existing folder may be wider; a file system without
   // modes refuses, which must not stop saving.
   QFile::setPermissions(folder, kOwnerOnly);
-  return true;
+  return std::nullopt;
+}
+
+// A file this store wrote whole carries, as an extended attribute, its
+// version, size and modification time; while they still match, it is that
+// file, unchanged, and need not be read again to know it is readable. A file
+// system without such attributes has every file read before it is replaced.
+constexpr const char* kWrittenWhole = "user.vorlane.workspace";
+
+QByteArray wholeStamp(const QString& path, int version) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return "v" + QByteArray::number(version) + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
+         QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+}
+
+void markWrittenWhole(const QString& path) {
+  const QByteArray stamp = wholeStamp(path, ProjectWorkspaceSnapshot::currentVersion);
+  if (!stamp.isEmpty())
+    ::setxattr(QFile::encodeName(path).constData(), kWrittenWhole, stamp.constData(), size_t(stamp.size()), 0);
+}
+
+bool writtenWholeHere(const QString& path) {
+  char value[128];
+  const ssize_t n = ::getxattr(QFile::encodeName(path).constData(), kWrittenWhole, value, sizeof value);
+  if (n <= 0) return false;
+  const QByteArray stamp = wholeStamp(path, ProjectWorkspaceSnapshot::currentVersion);
+  return !stamp.isEmpty() && QByteArray(value, int(n)) == stamp;
 }
 
 }  // namespace
@@ -170,6 +203,7 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
     if (readable_.count(path) > 0) return true;
   }
   if (!QFileInfo::exists(path)) return true;
+  if (writtenWholeHere(path)) return true;
   std::optional<int> newerVersion;
   try {
     (void)readFile(path, newerVersion);
@@ -187,13 +221,17 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
   return true;
 }
 
-void ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QString& path) {
-  auto fail = [](const QString& description) {
+std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QString& path) {
+  // The log has the whole story; the window says what failed and why.
+  auto fail = [&path](const QString& description, const QString& reason) {
     qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 项目现场保存失败: %1").arg(description);
+    SaveFailures::shared().failed(SaveFailures::Kind::workspace, path, reason);
+    return std::optional<QString>(reason);
   };
-  QString failure;
-  if (!makeFolders(QFileInfo(path).absolutePath(), failure)) return fail(failure);
-  if (!setAsideIfUnreadable(path)) return;
+  const QString folder = QFileInfo(path).absolutePath();
+  if (const std::optional<QString> reason = makeFolders(folder))
+    return fail(QStringLiteral("无法创建文件夹 %1（%2）").arg(folder, *reason), *reason);
+  if (!setAsideIfUnreadable(path)) return fail(QStringLiteral("无法移开不能读取的快照 %1").arg(path), QStringLiteral("旧的项目文件无法移开"));
 
   for (const std::string& field : replaceUnwritableValues(snapshot))
     qCWarning(lcProjectSnapshots).noquote()
@@ -204,22 +242,26 @@ void ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QStrin
   try {
     pieces = workspace_codec::encodePieces(snapshot);
   } catch (const std::exception& e) {
-    return fail(errorText(e));
+    return fail(errorText(e), QStringLiteral("项目内容无法编码"));
   }
-
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  for (const std::string& piece : pieces) {
-    const qint64 size = static_cast<qint64>(piece.size());
-    if (file.write(piece.data(), size) != size) {
-      const QString error = file.errorString();
-      file.cancelWriting();
-      return fail(error);
-    }
+  try {
+    const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+    replaceFileAtomically(
+        path,
+        [&](const QString& temporary) {
+          writeBytesDurably(temporary, views);
+          markWrittenWhole(temporary);
+        },
+        nullptr, kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    return fail(e.message(), fileErrorReason(e.systemError()));
   }
-  if (!file.commit()) return fail(file.errorString());
-  std::lock_guard lock(mutex_);
-  readable_.insert(path);
+  {
+    std::lock_guard lock(mutex_);
+    readable_.insert(path);
+  }
+  SaveFailures::shared().succeeded(SaveFailures::Kind::workspace);
+  return std::nullopt;
 }
 
 QDateTime ProjectSnapshotStore::decodeDate(const json& value) { return snapshot_coding::decodeDate(value, {}); }

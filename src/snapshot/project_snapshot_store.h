@@ -20,11 +20,14 @@ namespace vorlane {
 // Keeps one "workspace.json" per account under a base folder: the account
 // folder is the lower-case hex SHA-256 of the lower-cased account key. Loads
 // run on the caller's thread; every write runs, in request order, on the
-// store's one writer thread. Failures go to the log only.
+// store's one writer thread. Failures go to the log and to
+// SaveFailures::shared(), so that the window can show them.
 //
 // A file that exists but cannot be read (undecodable, or of a newer version)
 // is never overwritten: before the first write over it, it is renamed to
-// "workspace.json.unreadable-" + the UTC time (yyyyMMddTHHmmssZ).
+// "workspace.json.unreadable-" + the UTC time (yyyyMMddTHHmmssZ). A file
+// that this store wrote whole and that has not changed since is known
+// readable without reading it (an extended attribute records it).
 class ProjectSnapshotStore {
  public:
   static constexpr const char* queueLabel = "com.vorlane.project-snapshots";
@@ -56,8 +59,9 @@ class ProjectSnapshotStore {
 
   // The writer both saves run on the writer thread: creates the folders,
   // replaces unwritable values (logging their paths), encodes and replaces
-  // the file atomically. Failures are logged; the old file stays.
-  void write(ProjectWorkspaceSnapshot snapshot, const QString& path);
+  // the file atomically. On failure the old file stays, the failure is
+  // logged and told to SaveFailures, and its reason is returned.
+  std::optional<QString> write(ProjectWorkspaceSnapshot snapshot, const QString& path);
 
   // A date of the file: ISO 8601 with or without fractional seconds; throws
   // JSONCodingError (dataCorrupted, "Expected an ISO8601 date: " + text).

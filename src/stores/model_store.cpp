@@ -1,10 +1,10 @@
 #include "stores/model_store.h"
 
+#include "core/replace_file_atomically.h"
 #include "core/application_resources.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -171,14 +171,7 @@ void ModelStore::recordInstalled(const RemoteModel& model, const Locations& loca
   for (const auto& [name, entry] : installed) {
     record[name.toStdString()] = {{"revision", entry.revision}, {"sha256", entry.sha256.toStdString()}};
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  const QByteArray bytes = QByteArray::fromStdString(record.dump());
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return;
-  }
-  file.commit();
+  writeFileAtomically(path, QByteArray::fromStdString(record.dump()), kStoreTemporaryPrefix);
 }
 
 }  // namespace vorlane

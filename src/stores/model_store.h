@@ -94,7 +94,8 @@ struct ModelStore {
                                                   const Locations& locations = Locations::standard());
 
   // Records a verified download in "installed.json" (atomically, writers
-  // serialised by one process-wide lock); a failure to write is ignored.
+  // serialised by one process-wide lock). A failed write leaves the old
+  // record as it was and throws FileWriteError.
   static void recordInstalled(const RemoteModel& model, const Locations& locations = Locations::standard());
 };
 

@@ -1,5 +1,6 @@
 #include "update/update_controller.h"
 
+#include "core/replace_file_atomically.h"
 #include "core/cancellation_token.h"
 #include "core/info_dictionary.h"
 #include "core/notification_center.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <nlohmann/json.hpp>
@@ -528,9 +528,10 @@ void UpdateController::writeUpdateTestResult(const QString& status, const std::o
     reportUnwritable(folder + QStringLiteral(": 无法创建文件夹"));
     return;
   }
-  QSaveFile file(*path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-    reportUnwritable(*path + QStringLiteral(": ") + file.errorString());
+  try {
+    writeFileAtomically(*path, data, kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    reportUnwritable(e.message());
   }
 }
 

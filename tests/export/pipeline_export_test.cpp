@@ -9,6 +9,7 @@
 #include "export/subtitle_file_importer.h"
 #include "fcpxml_check.h"
 #include "subtitle_probe.h"
+#include "support/failing_writes.h"
 #include "support/file_modes.h"
 #include "support/gui_application.h"
 
@@ -143,6 +144,35 @@ TEST_F(PipelineExport, RefusedTimelinesAndNamesWriteNothing) {
   }
   EXPECT_TRUE(filesInFolder().isEmpty());
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(PipelineExport, AFailedWriteKeepsTheEarlierFileAndAStaleTemporaryGoesWithTheNextExport) {
+  Pipeline::export_(items(), {}, inputs(), settings(std::nullopt), Format::srt);
+  const QString srt = path(u"_中文.srt"_s);
+  const std::optional<QByteArray> before = test::fileBytes(srt);
+  ASSERT_TRUE(before && !before->isEmpty());
+  // A killed export's leftover, which nobody holds locked.
+  QFile stale(dir.filePath(u".vorl-export-0A1B2C3D.srt"_s));
+  ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  stale.close();
+  const QStringList entries = filesInFolder();
+
+  // Many more lines: beyond the child's file size limit.
+  std::vector<SubtitleItem> many;
+  for (int i = 0; i < 60; ++i) many.emplace_back(u"很长的一句字幕很长的一句字幕"_s, i * 3.0, i * 3.0 + 2.0);
+  const int code = test::runWithFileSizeLimit(before->size() + 16, [&] {
+    try {
+      Pipeline::export_(many, {}, inputs(), settings(std::nullopt), Format::srt);
+    } catch (const FileWriteError& e) {
+      return e.systemError() == EFBIG ? 0 : 2;
+    }
+    return 1;
+  });
+  EXPECT_EQ(code, 0) << "the failure was not returned";
+  EXPECT_EQ(test::fileBytes(srt), before);
+  QStringList without = entries;
+  without.removeAll(u".vorl-export-0A1B2C3D.srt"_s);
+  EXPECT_EQ(filesInFolder(), without) << "the stale temporary was cleared and no new one left";
 }
 
 TEST_F(PipelineExport, PasteAnchorOnlyWithoutSourceMedia) {

@@ -190,12 +190,15 @@ TEST_F(AccountClientTest, RepliesBeyondTheSizeLimitAreStoppedThere) {
   struct Row {
     const char* path;
     Reply reply;
+    // A success needs its body; an error status is its own error whatever the page.
+    int status = 0;
   };
   const std::vector<Row> rows = {
       {"/endless", Reply::streamed(200, "[0,", -1, "application/json")},
       {"/gigabyte", Reply::streamed(200, "0", oneGB, "application/json")},
       {"/gigabyte-unannounced", Reply::streamed(200, "0", oneGB, "application/json").withoutLength()},
-      {"/error-page", Reply::streamed(500, "<p>Service Unavailable</p>", 50LL << 20)},
+      {"/error-page", Reply::streamed(500, "<p>Service Unavailable</p>", 50LL << 20), 500},
+      {"/error-page-unannounced", Reply::streamed(500, "<p>Service Unavailable</p>", 50LL << 20).withoutLength(), 500},
       {"/just-over", Reply::streamed(200, " ", limit + 1, "application/json")},
   };
   const std::int64_t peakBefore = test::peakResidentBytes();
@@ -205,8 +208,13 @@ TEST_F(AccountClientTest, RepliesBeyondTheSizeLimitAreStoppedThere) {
     const qint64 streamedBefore = service_.streamedBodyBytes();
     const auto started = std::chrono::steady_clock::now();
     const AccountClient::ClientError error = clientError(row.path);
-    EXPECT_EQ(error.errorCase(), Case::badResponse);
-    EXPECT_EQ(error.errorDescription(), "服务响应格式异常");
+    if (row.status == 0) {
+      EXPECT_EQ(error.errorCase(), Case::badResponse);
+      EXPECT_EQ(error.errorDescription(), "服务响应格式异常");
+    } else {
+      EXPECT_EQ(error.status(), row.status);
+      EXPECT_EQ(error.errorDescription(), QStringLiteral("请求失败（HTTP %1）").arg(row.status));
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
     // The connection was closed, not drained (a gigabyte): what the stand-in
     // had handed to the sockets' buffers by then varies with the load.

@@ -18,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,25 @@ TEST_F(EndToEndRun, AVideoBecomesCorrectedProofreadLinesAndTheTaskEndsDone) {
   EXPECT_FALSE(BusyState::shared().activeTasks.contains(session.id()));
   ASSERT_TRUE(waitUntil([&] { return !notifier_.posts().isEmpty(); }));
   EXPECT_TRUE(notifier_.posts().front().endsWith(q("|Vorlane|字幕已生成，可以开始校对或导出。")));
+}
+
+TEST_F(EndToEndRun, MediaWithoutSoundEndsWithAMessageThatSaysSo) {
+  // Valid files whose audio track holds no samples: a WAV with an empty
+  // data chunk, and the same as AAC in M4A.
+  const QString wav = folder_.filePath("silent.wav");
+  ASSERT_TRUE(writeCodedWav(wav, {}, 0.0));
+  const QString m4a = folder_.filePath("silent.m4a");
+  ASSERT_TRUE(QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "anullsrc=r=16000:cl=mono", "-t",
+                                           "0", "-c:a", "aac", m4a}) == 0 && QFileInfo::exists(m4a));
+  for (const QString& media : {wav, m4a}) {
+    SCOPED_TRACE(media.toStdString());
+    session_ = makeSession(realServices());
+    ProjectSession& session = *session_;
+    session.setMediaURL(media);
+    session.start();
+    ASSERT_TRUE(waitUntil([&] { return session.stage() != Stage::processing; }, 120s));
+    EXPECT_EQ(session.errorMessage(), q("这个文件没有声音，无法生成字幕。"));
+  }
 }
 
 }  // namespace

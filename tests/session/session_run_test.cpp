@@ -1,5 +1,6 @@
 #include "session_run_support.h"
 
+#include "core/audio_extractor.h"
 #include "core/script_reader.h"
 #include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
@@ -416,6 +417,17 @@ TEST_F(SessionRunTest, TheFailureRule) {
        std::make_exception_ptr(PipelineError::fullRescueFailed(
            std::make_exception_ptr(WhisperRunner::RunError::badOutput(QStringLiteral("坏输出"))))),
        QStringLiteral("完整链路未完成：疑难片段复听失败，请稍后重试。"), true},
+      // However deep in the run the empty track came out, and without a track.
+      {"no sound", std::make_exception_ptr(AudioExtractor::ExtractError::noSamples()),
+       QStringLiteral("这个文件没有声音，无法生成字幕。"), true},
+      {"no sound in the audio review",
+       std::make_exception_ptr(PipelineError::fullRescueFailed(
+           std::make_exception_ptr(AudioExtractor::ExtractError::noSamples()))),
+       QStringLiteral("这个文件没有声音，无法生成字幕。"), true},
+      {"no audio track in the proofreading",
+       std::make_exception_ptr(PipelineError::semanticReviewFailed(
+           std::make_exception_ptr(AudioExtractor::ExtractError::noAudioTrack()))),
+       QStringLiteral("这个文件没有声音，无法生成字幕。"), true},
       {"runner failure", std::make_exception_ptr(WhisperRunner::RunError::processFailed(QStringLiteral("崩溃"), 6)),
        std::nullopt, true},
   };

@@ -4,6 +4,9 @@
 #include "snapshot/project_snapshot_store.h"
 #include "workspace_fixture.h"
 
+#include "core/save_failures.h"
+#include "support/failing_writes.h"
+
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
@@ -311,6 +314,46 @@ TEST_F(ProjectSnapshotStoreTest, NonFiniteNumbersAreSavedAsZeroOrLeftOutWithThei
   // Everything else is as it was.
   EXPECT_EQ(a.items[0].text, test::goldenWorkspace().sessions[0].items[0].text);
   EXPECT_EQ(a.cachedWords.size(), 2u);
+}
+
+// A failed write for real: a file size limit below the new file (in a child,
+// writes fail with EFBIG) and, where the test may mount one, a full tmpfs.
+TEST_F(ProjectSnapshotStoreTest, AFailedWriteKeepsTheOldFileAndReturnsTheReason) {
+  const auto larger = [] {
+    ProjectWorkspaceSnapshot snapshot = test::goldenWorkspace();
+    snapshot.sessions.front().projectName = QString(10000, u'长');
+    return snapshot;
+  };
+  const auto check = [&](const QString& base, const std::function<int(const std::function<int()>&)>& failing) {
+    ProjectSnapshotStore store(base);
+    store.saveSynchronously(test::goldenWorkspace(), QStringLiteral("local"));
+    const QString path = store.workspaceURL(QStringLiteral("local"));
+    const QByteArray before = readFile(path);
+    ASSERT_FALSE(before.isEmpty());
+    const QStringList entries = folderEntries(path);
+    EXPECT_EQ(failing([&] {
+      const std::optional<QString> reason = store.write(larger(), path);
+      return reason && !reason->isEmpty() && SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace) ? 0 : 1;
+    }), 0) << "the failure was not returned";
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(folderEntries(path), entries);
+    // Written whole once the room is there, and no longer shown as failed.
+    EXPECT_EQ(store.write(larger(), path), std::nullopt);
+    EXPECT_FALSE(SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace));
+  };
+  {
+    SCOPED_TRACE("a file size limit");
+    check(base(), [](const std::function<int()>& body) { return test::runWithFileSizeLimit(4096, body); });
+  }
+  test::SmallTmpfs disk(256);
+  if (disk.folder().isEmpty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  SCOPED_TRACE("a full disk");
+  check(disk.folder(), [&](const std::function<int()>& body) {
+    if (!disk.fill()) return 2;
+    const int code = body();
+    QFile::remove(disk.folder() + QStringLiteral("/filler"));
+    return code;
+  });
 }
 
 }  // namespace

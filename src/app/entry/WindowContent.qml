@@ -181,6 +181,31 @@ ApplicationWindow {
         gate: window.gate
         workspace: window.workspace
     }
+    // What could not be saved, until a save succeeds: one strip, changed
+    // only when what failed changes.
+    Rectangle {
+        objectName: "vorl.saveFailureNotice"
+        visible: window.app.saveFailureNotice !== ""
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottomMargin: 16
+        width: Math.min(parent.width - 32, failureText.implicitWidth + 32)
+        height: failureText.implicitHeight + 16
+        radius: 8
+        color: "#c62828"
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: failureText.text
+        Text {
+            id: failureText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.parent.width - 64)
+            text: window.app.saveFailureNotice
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: 13
+        }
+    }
     RewardNotificationToastOverlay {
         anchors.fill: parent
         host: window.toasts

@@ -6,6 +6,7 @@
 #include "app/shell/app_delegate.h"
 #include "appearance/skin_controller.h"
 #include "core/notification_center.h"
+#include "core/save_failures.h"
 #include "core/user_defaults.h"
 #include "platform/process/child_process.h"
 #include "scenario/e2e_scenario_driver.h"
@@ -90,7 +91,12 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   menu_ = std::make_unique<MenuCommands>(*skinController_, updateController_.get(), announcementController_.get());
   settingsSkins_ = std::make_unique<SkinSwitcher>(skinController_);
   connect(menu_.get(), &MenuCommands::settingsRequested, this, [this] { openSettings(); });
+  // Told from the stores' threads: queued to this one.
+  connect(&SaveFailures::shared(), &SaveFailures::changed, this, &PellacorSubtitlesApp::saveFailureNoticeChanged,
+          Qt::QueuedConnection);
 }
+
+QString PellacorSubtitlesApp::saveFailureNotice() const { return SaveFailures::shared().notice(); }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
   // A question still open ends as cancelled before its window goes.

@@ -48,6 +48,8 @@ class PellacorSubtitlesApp : public QObject {
   Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject CONSTANT)
   // Every task's questions: the export dialogs and the session's alerts.
   Q_PROPERTY(QObject* sessionDialogs READ sessionDialogsObject CONSTANT)
+  // What could not be saved and why (SaveFailures); empty while all is saved.
+  Q_PROPERTY(QString saveFailureNotice READ saveFailureNotice NOTIFY saveFailureNoticeChanged)
 
  public:
   // The order in which the controllers come into being.
@@ -95,10 +97,12 @@ class PellacorSubtitlesApp : public QObject {
   WindowHooks& windowHooks() const { return *hooks_; }
   MenuCommands& menuCommands() const { return *menu_; }
   SessionDialogs& sessionDialogs() const { return *sessionDialogs_; }
+  QString saveFailureNotice() const;
 
  Q_SIGNALS:
   // The window drew its first frame.
   void firstFrameShown();
+  void saveFailureNoticeChanged();
 
  private:
   QObject* skinControllerObject() const;

@@ -3,6 +3,7 @@
 #include "appearance/app_skin.h"
 #include "appearance/skin_palette.h"
 #include "core/notification_center.h"
+#include "core/save_failures.h"
 #include "core/user_defaults.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/workspace_notifications.h"
@@ -10,6 +11,8 @@
 #include "update/running_work_question.h"
 
 #include <QEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QMetaMethod>
 #include <QPointer>
@@ -76,6 +79,24 @@ bool answersItsOwnClose(const QWindow& window) {
   return quick != nullptr && SignalReceivers::connected(*quick, QMetaMethod::fromSignal(&QQuickWindow::closing));
 }
 
+// "项目未能保存", the notice's reason, "再试一次" (the default) or "仍然退出";
+// true for the former.
+bool askRetryUnsavedWorkspace() {
+  QMessageBox alert;
+  alert.setObjectName(QStringLiteral("unsavedWorkspaceQuestion"));
+  alert.setIcon(QMessageBox::Warning);
+  alert.setWindowModality(Qt::ApplicationModal);
+  alert.setTextFormat(Qt::PlainText);
+  alert.setText(QStringLiteral("项目未能保存"));
+  alert.setInformativeText(SaveFailures::shared().notice() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
+  QPushButton* retry = alert.addButton(QStringLiteral("再试一次"), QMessageBox::AcceptRole);
+  QPushButton* quit = alert.addButton(QStringLiteral("仍然退出"), QMessageBox::DestructiveRole);
+  alert.setDefaultButton(retry);
+  alert.setEscapeButton(retry);
+  alert.exec();
+  return alert.clickedButton() != quit;
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
@@ -86,6 +107,9 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
     };
   }
+  if (!options_.workspaceUnsaved)
+    options_.workspaceUnsaved = [] { return SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace); };
+  if (!options_.retryUnsavedPrompter) options_.retryUnsavedPrompter = [] { return askRetryUnsavedWorkspace(); };
   currentDelegate = this;
   setCurrent(this);
   RunningWorkQuestion::install([] {
@@ -111,6 +135,7 @@ bool AppDelegate::confirmAbandonRunningWork() { return options_.prompter(); }
 bool AppDelegate::applicationShouldTerminate() {
   if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
   options_.requestWorkspaceSave();
+  while (options_.workspaceUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
   return true;
 }
 

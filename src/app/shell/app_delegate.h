@@ -49,6 +49,11 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
     std::function<bool()> hasRunningWork;
     // Empty: posts workspaceSaveRequested (synchronously: the save has run on return).
     std::function<void()> requestWorkspaceSave;
+    // Whether the workspace's last save failed. Empty: SaveFailures::shared() says so.
+    std::function<bool()> workspaceUnsaved;
+    // Asks what to do with a workspace that could not be saved; true: try again.
+    // Empty: the modal message box ("再试一次" / "仍然退出").
+    std::function<bool()> retryUnsavedPrompter;
     // The main loop's by default.
     Scheduler* scheduler = nullptr;
     // Where the one-time enlargement is remembered; the standard defaults when null.
@@ -69,7 +74,8 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
 
   // The quit guard and the close guard, the same steps: while work runs and the
   // user keeps it, false with nothing posted; otherwise the save request is
-  // posted and the answer is true.
+  // posted and the answer is true, unless that save fails: then the user is
+  // asked to try again (the save is posted again) or to quit anyway.
   bool applicationShouldTerminate();
   bool windowShouldClose() { return applicationShouldTerminate(); }
 

@@ -1,6 +1,7 @@
 // vorlane-eval: scores an evaluation dataset under several configurations
 // and writes reports.json, summary.json and report.md into the output folder.
 
+#include "core/replace_file_atomically.h"
 #include "evaluation/eval_config.h"
 #include "evaluation/eval_dataset.h"
 #include "evaluation/eval_report.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -96,9 +96,10 @@ std::optional<Arguments> parse(const QStringList& args) {
 }
 
 bool writeAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    say(QStringLiteral("vorlane-eval: cannot write %1: %2").arg(path, file.errorString()));
+  try {
+    writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    say(QStringLiteral("vorlane-eval: cannot write %1").arg(e.message()));
     return false;
   }
   return true;

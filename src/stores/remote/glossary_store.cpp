@@ -1,6 +1,8 @@
 #include "stores/remote/glossary_store.h"
 
 #include "core/json_coding.h"
+#include "core/replace_file_atomically.h"
+#include "core/save_failures.h"
 #include "core/set_aside_file.h"
 #include "platform/transform/characters.h"
 #include "service/account_client.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -208,28 +209,27 @@ void GlossaryStore::load() {
 
 void GlossaryStore::save() {
   const QString path = fileURL(account_);
-  const auto fail = [&](const QString& why) {
+  const auto fail = [&](const QString& why, const QString& reason) {
     qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
+    SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason);
   };
   QString failure;
-  if (!makeAccountFolder(QFileInfo(path).absolutePath(), failure)) return fail(failure);
+  if (!makeAccountFolder(QFileInfo(path).absolutePath(), failure)) return fail(failure, QStringLiteral("无法创建词库文件夹"));
   if (fileUnreadable_) {
     // What could not be read may still be the user's work: keep it aside
     // rather than overwrite it.
     if (QFile::exists(path) && !setAsideUnreadableFile(path)) {
-      return fail(QStringLiteral("无法保留无法读取的词库文件 %1").arg(path));
+      return fail(QStringLiteral("无法保留无法读取的词库文件 %1").arg(path), QStringLiteral("旧的词库文件无法移开"));
     }
     fileUnreadable_ = false;
   }
   const QByteArray bytes = encodeSnapshot(snapshot_);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return fail(error);
+  try {
+    writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
+  } catch (const FileWriteError& e) {
+    return fail(e.message(), fileErrorReason(e.systemError()));
   }
-  if (!file.commit()) return fail(file.errorString());
+  SaveFailures::shared().succeeded(SaveFailures::Kind::glossary);
 }
 
 void GlossaryStore::switchAccount(const QString& account) {

@@ -1,17 +1,18 @@
 #include "stores/remote/model_store_client.h"
 
+#include "core/replace_file_atomically.h"
 #include "core/updater_version.h"
 #include "platform/digest/sha256.h"
 #include "service/account_client.h"
 #include "service/http_client_session.h"
 #include "service/streaming_get.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSslConfiguration>
 
 #include <nlohmann/json.hpp>
@@ -60,14 +61,13 @@ std::optional<QString> readTrimmedText(const QString& path) {
   return QString::fromUtf8(file.readAll()).trimmed();
 }
 
+// The digest and validator files only speed up a resumed download: a
+// failed write leaves the old file and is not the download's failure.
 void writeAtomically(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return;
+  try {
+    writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
+  } catch (const FileWriteError&) {
   }
-  file.commit();
 }
 
 }  // namespace
@@ -251,7 +251,14 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
   if (moveError) throw FileError(QString::fromStdString(moveError.message()));
   removeQuietly(digestFile);
   removeQuietly(validatorFile);
-  ModelStore::recordInstalled(model, options.locations);
+  // The model is in place; a record that cannot be written leaves it counted
+  // as missing (the controller then says the models are not ready), and the
+  // old record as it was.
+  try {
+    ModelStore::recordInstalled(model, options.locations);
+  } catch (const FileWriteError& e) {
+    qWarning().noquote() << QStringLiteral("Vorlane 模型记录保存失败: %1").arg(e.message());
+  }
 }
 
 }  // namespace vorlane

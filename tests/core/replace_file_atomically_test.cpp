@@ -1,0 +1,179 @@
+// The one checked writer under every saved file: a write that fails (a file
+// size limit, a full disk) leaves the old file byte for byte and no
+// temporary, and says so; temporaries left by a killed writer are cleared by
+// the next write into the folder, but never one that a live writer holds.
+
+#include "core/replace_file_atomically.h"
+#include "core/save_failures.h"
+#include "core/user_defaults.h"
+
+#include "support/failing_writes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vorlane {
+namespace {
+
+using test::fileBytes;
+using test::folderEntries;
+
+const QByteArray kOld = "{\"old\":true}";
+// Well past the size limit of the failing children.
+const QByteArray kNew = QByteArray(900, 'n');
+constexpr qint64 kLimit = 512;
+
+void put(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A saver under test: writes kNew (or a change that large) to the file and
+// answers whether it reported the failure.
+struct Saver {
+  const char* name;
+  std::function<bool(const QString& path)> saveReportsFailure;
+};
+
+const std::vector<Saver>& savers() {
+  static const std::vector<Saver> all = {
+      {"writeFileAtomically",
+       [](const QString& path) {
+         try {
+           writeFileAtomically(path, kNew, kStoreTemporaryPrefix);
+         } catch (const FileWriteError& e) {
+           return !e.message().isEmpty() && e.systemError() != 0;
+         }
+         return false;
+       }},
+      {"the settings",
+       [](const QString& path) {
+         UserDefaults defaults(path);
+         defaults.set(QStringLiteral("big"), QString(900, u'x'));
+         // Kept in memory for the next change, and shown.
+         return defaults.string(QStringLiteral("big")) == QString(900, u'x') &&
+                SaveFailures::shared().hasFailure(SaveFailures::Kind::settings);
+       }},
+  };
+  return all;
+}
+
+TEST(ReplaceFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  for (const Saver& saver : savers()) {
+    SCOPED_TRACE(saver.name);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.json"));
+    put(path, kOld);
+    const QStringList before = folderEntries(dir.path());
+    const int code = test::runWithFileSizeLimit(kLimit, [&] { return saver.saveReportsFailure(path) ? 0 : 1; });
+    EXPECT_EQ(code, 0) << "the failure was not reported";
+    EXPECT_EQ(fileBytes(path), kOld);
+    EXPECT_EQ(folderEntries(dir.path()), before);
+  }
+}
+
+TEST(ReplaceFileAtomically, AFullDiskKeepsTheOldFile) {
+  test::SmallTmpfs disk(64);
+  if (disk.folder().isEmpty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  for (const Saver& saver : savers()) {
+    SCOPED_TRACE(saver.name);
+    const QString folder = disk.folder() + QStringLiteral("/") + QString::fromLatin1(saver.name);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/saved.json");
+    QFile::remove(disk.folder() + QStringLiteral("/filler"));
+    put(path, kOld);
+    ASSERT_EQ(fileBytes(path), kOld);
+    ASSERT_TRUE(disk.fill());
+    const QStringList before = folderEntries(folder);
+    EXPECT_TRUE(saver.saveReportsFailure(path)) << "the failure was not reported";
+    EXPECT_EQ(fileBytes(path), kOld);
+    EXPECT_EQ(folderEntries(folder), before);
+  }
+  SaveFailures::shared().succeeded(SaveFailures::Kind::settings);
+}
+
+TEST(ReplaceFileAtomically, FailedSettingsAreWrittenWithTheNextChange) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlane.json"));
+  const int code = test::runWithFileSizeLimit(kLimit, [&] {
+    UserDefaults defaults(path);
+    defaults.set(QStringLiteral("big"), QString(900, u'x'));
+    if (!SaveFailures::shared().hasFailure(SaveFailures::Kind::settings)) return 1;
+    struct rlimit r {};
+    ::getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = r.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    defaults.set(QStringLiteral("small"), true);
+    return SaveFailures::shared().hasFailure(SaveFailures::Kind::settings) ? 2 : 0;
+  });
+  EXPECT_EQ(code, 0);
+  UserDefaults reread(path);
+  EXPECT_EQ(reread.string(QStringLiteral("big")), QString(900, u'x'));
+  EXPECT_EQ(reread.boolValue(QStringLiteral("small")), true);
+}
+
+TEST(ReplaceFileAtomically, AnUnlockedTemporaryLeftByAKilledWriterGoesWithTheNextWrite) {
+  QTemporaryDir dir;
+  const QString destination = dir.filePath(QStringLiteral("talk.srt"));
+  // A writer killed in the middle of its write.
+  const pid_t killed = ::fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    replaceFileAtomically(destination, [](const QString& temporary) {
+      QFile file(temporary);
+      if (file.open(QIODevice::WriteOnly)) file.write("half");
+      file.close();
+      ::raise(SIGKILL);
+    });
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const QStringList left = QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Files | QDir::Hidden);
+  ASSERT_EQ(left.size(), 1);
+
+  // A live writer of another copy: created and locked, still being written.
+  const QString live = dir.filePath(QStringLiteral(".vorl-export-LIVE.srt"));
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(QFile::encodeName(live).constData(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ::flock(fd, LOCK_EX);
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+    n = ::read(release[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+
+  replaceFileAtomically(destination, [](const QString& temporary) { writeBytesDurably(temporary, {"1\n"}); });
+  EXPECT_EQ(fileBytes(destination), QByteArray("1\n"));
+  EXPECT_EQ(QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Files | QDir::Hidden),
+            QStringList{QStringLiteral(".vorl-export-LIVE.srt")});
+
+  ASSERT_EQ(::write(release[1], &c, 1), 1);
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  // Once its writer is gone it is stale like any other.
+  replaceFileAtomically(destination, [](const QString& temporary) { writeBytesDurably(temporary, {"2\n"}); });
+  EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("talk.srt")});
+}
+
+}  // namespace
+}  // namespace vorlane
