@@ -1,6 +1,8 @@
 // Line quality of the two ways to subtitle lines on the installed dictionary,
-// over the 113 spoken sentences of line_quality_sentences.txt (20-80
-// characters each) with the spans that a subtitler keeps whole:
+// over the 139 spoken sentences of line_quality_sentences.txt (20-80
+// characters each) with the spans that a subtitler keeps whole, some of them
+// glossary terms the dictionary lacks (each path cuts with the glossary of
+// the sentences it is given, as a run takes the task's):
 // - script: SentenceSplitter::split with the default line budget (18, 18);
 // - segmenter: SpeechSegmenter::segment with its default options on
 //   recogniser-like words (0.22 s a character, punctuation attached);
@@ -15,6 +17,7 @@
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
+#include "platform/language/task_words.h"
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
@@ -131,6 +134,13 @@ std::vector<std::set<int>> breakOffsets(const std::vector<Sentence>& list, const
 
 using Cutter = std::function<QStringList(const std::vector<Sentence>&)>;
 
+// The glossary of the sentences, one term a line, as a task holds it.
+QString glossary(const std::vector<Sentence>& list) {
+  QStringList terms;
+  for (const Sentence& s : list) terms += s.glossary;
+  return terms.join(u'\n');
+}
+
 Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
   Figures f;
   std::vector<std::set<int>> alone;
@@ -199,14 +209,17 @@ QStringList script(const std::vector<Sentence>& list) {
   QString text;
   for (const Sentence& s : list) text += s.text;
   const auto budget = Pipeline::defaultLineBudget;
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(text, glossary(list)));
   return SentenceSplitter::split(text, budget.target, budget.hardMax);
 }
 
 QStringList segmenter(const std::vector<Sentence>& list) {
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), glossary(list)));
   return texts(SpeechSegmenter::segment(words(list)));
 }
 
 QStringList noScript(const std::vector<Sentence>& list) {
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), glossary(list)));
   return texts(Pipeline::realign(QString(), words(list), Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
                                  std::nullopt, Pipeline::Ablation::full, 0, false)
                    .items);
