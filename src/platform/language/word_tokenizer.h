@@ -14,7 +14,8 @@
 // emitted. Offsets and lengths count characters (extended grapheme clusters).
 //
 // A tokenizer is cheap to create and immutable; one instance may be used
-// from several threads at once.
+// from several threads at once. One made by withTaskWords() also reads the
+// calling thread's TaskWords at every call.
 
 #include "platform/language/word_dictionary.h"
 
