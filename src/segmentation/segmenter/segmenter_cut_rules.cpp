@@ -299,7 +299,11 @@ class CutRules {
         const QString l = run_.plainRange(start, pos);
         const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
         if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-        if (WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) continue;
+        // The tokens are of the plain characters: a mark between two words is a seam they do not show.
+        if (run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty() &&
+            WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) {
+          continue;
+        }
         const double score = scoreAt(pos, l, rest);
         if (score > bestScore) {
           bestScore = score;
