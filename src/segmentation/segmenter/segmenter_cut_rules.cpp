@@ -295,7 +295,7 @@ class CutRules {
             !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
           continue;
         }
-        if (legalOnly && (!run_.isLegalBoundary(pos) || cutsList(pos))) continue;
+        if ((legalOnly && !run_.isLegalBoundary(pos)) || cutsList(pos)) continue;
         const QString l = run_.plainRange(start, pos);
         const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
         if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
