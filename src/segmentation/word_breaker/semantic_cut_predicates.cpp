@@ -270,6 +270,12 @@ bool isTimeWord(const LexicalTagger::LexicalToken& t) {
   return !tag.empty() && tag.front() == 't';
 }
 
+// A verb the dictionary also files as a noun (工作, 管理): before a noun it names
+// the kind of thing (工作经验, 管理系统).
+bool isVerbalNoun(const LexicalTagger::LexicalToken& t) {
+  return t.tag == LexicalClass::verb && t.token.length >= 2 && dictionary().tagOf(t.token.text) == "vn";
+}
+
 // Words that modify a verb as adverbs do although the dictionary files them
 // elsewhere (基本完成).
 const QStringList& adverbialWords() {
@@ -313,7 +319,7 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   }
   if (startsWithAny(next.token.text, tightOpeners())) return false;
   if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
-    if (prev.tag == LexicalClass::noun) return true;
+    if (prev.tag == LexicalClass::noun || isVerbalNoun(prev)) return true;
     if (prev.token.length == 1 &&
         (prev.tag == LexicalClass::adjective || isOneOf(prev.token.text, kPrefixCharacters))) {
       return true;
