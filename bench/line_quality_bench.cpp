@@ -13,7 +13,8 @@
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
-// with a break inside a span and the lines wider than 22.
+// with a break inside a span, the lines wider than 22 and the sentences cut
+// differently inside the recording.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
@@ -182,7 +183,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
     for (int b : alone[k]) {
       if (b < contentEnd) own.insert(b);
     }
-    if (inner != own) ++f.dependent;
+    if (inner != own) {
+      ++f.dependent;
+      if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  differs: %s\n", qPrintable(list[k].text));
+    }
   }
   return f;
 }
