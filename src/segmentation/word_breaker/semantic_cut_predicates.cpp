@@ -270,8 +270,7 @@ bool isTimeWord(const LexicalTagger::LexicalToken& t) {
   return !tag.empty() && tag.front() == 't';
 }
 
-// A verb the dictionary also files as a noun (工作, 管理): before a noun it names
-// the kind of thing (工作经验, 管理系统).
+// A verb the dictionary also files as a noun (工作, 管理, 讨论).
 bool isVerbalNoun(const LexicalTagger::LexicalToken& t) {
   return t.tag == LexicalClass::verb && t.token.length >= 2 && dictionary().tagOf(t.token.text) == "vn";
 }
@@ -319,7 +318,13 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   }
   if (startsWithAny(next.token.text, tightOpeners())) return false;
   if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
-    if (prev.tag == LexicalClass::noun || isVerbalNoun(prev)) return true;
+    if (prev.tag == LexicalClass::noun) return true;
+    // A verbal noun after 的 or a noun names a kind of thing (多年的工作经验); after
+    // anything else it may be the verb of its object (讨论 | 电动汽车).
+    if (isVerbalNoun(prev) && beforePrev != nullptr &&
+        (beforePrev->token.text == u"的" || beforePrev->tag == LexicalClass::noun)) {
+      return true;
+    }
     if (prev.token.length == 1 &&
         (prev.tag == LexicalClass::adjective || isOneOf(prev.token.text, kPrefixCharacters))) {
       return true;
