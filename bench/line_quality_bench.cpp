@@ -1,6 +1,8 @@
 // Line quality of the two ways to subtitle lines on the installed dictionary,
-// over the 113 spoken sentences of line_quality_sentences.txt (20-80
-// characters each) with the spans that a subtitler keeps whole:
+// over the 139 spoken sentences of line_quality_sentences.txt (20-80
+// characters each) with the spans that a subtitler keeps whole, some of them
+// glossary terms the dictionary lacks (each path cuts with the glossary of
+// the sentences it is given, as a run takes the task's):
 // - script: SentenceSplitter::split with the default line budget (18, 18);
 // - segmenter: SpeechSegmenter::segment with its default options on
 //   recogniser-like words (0.22 s a character, punctuation attached);
@@ -11,10 +13,12 @@
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
-// with a break inside a span and the lines wider than 22.
+// with a break inside a span, the lines wider than 22 and the sentences cut
+// differently inside the recording.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
+#include "platform/language/task_words.h"
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
@@ -131,6 +135,13 @@ std::vector<std::set<int>> breakOffsets(const std::vector<Sentence>& list, const
 
 using Cutter = std::function<QStringList(const std::vector<Sentence>&)>;
 
+// The glossary of the sentences, one term a line, as a task holds it.
+QString glossary(const std::vector<Sentence>& list) {
+  QStringList terms;
+  for (const Sentence& s : list) terms += s.glossary;
+  return terms.join(u'\n');
+}
+
 Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
   Figures f;
   std::vector<std::set<int>> alone;
@@ -172,7 +183,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
     for (int b : alone[k]) {
       if (b < contentEnd) own.insert(b);
     }
-    if (inner != own) ++f.dependent;
+    if (inner != own) {
+      ++f.dependent;
+      if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  differs: %s\n", qPrintable(list[k].text));
+    }
   }
   return f;
 }
@@ -199,14 +213,17 @@ QStringList script(const std::vector<Sentence>& list) {
   QString text;
   for (const Sentence& s : list) text += s.text;
   const auto budget = Pipeline::defaultLineBudget;
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(text, glossary(list)));
   return SentenceSplitter::split(text, budget.target, budget.hardMax);
 }
 
 QStringList segmenter(const std::vector<Sentence>& list) {
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), glossary(list)));
   return texts(SpeechSegmenter::segment(words(list)));
 }
 
 QStringList noScript(const std::vector<Sentence>& list) {
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), glossary(list)));
   return texts(Pipeline::realign(QString(), words(list), Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
                                  std::nullopt, Pipeline::Ablation::full, 0, false)
                    .items);

@@ -50,6 +50,9 @@ struct Pipeline {
   // names and Latin words, without the words taken only because they recur
   // (大家, 今天). What confirming reviewed subtitles teaches the glossary.
   static QStringList namedTerms(const QString& text);
+  // The words a run's lines are cut with as whole words (TaskWords): the
+  // glossary's terms, one a line, then the script's named terms.
+  static QStringList lineCutTerms(const QString& scriptText, const QString& glossary);
   // The prompt for a whisper run that replaces a rejected SenseVoice
   // transcript: the glossary terms of the trusted text, its explicit term
   // lists, fixed hotwords and what the candidate text says at least twice,

@@ -12,6 +12,7 @@
 #include "platform/transform/characters.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -233,6 +234,16 @@ QStringList Pipeline::namedTerms(const QString& text) {
     for (const QString& piece : lexicon.terms[i].split(kTermSeparator, Qt::SkipEmptyParts)) named.insert(piece);
   QStringList terms = promptTerms(assemble(lexiconPreamble(), lexicon.terms, kLexiconPromptLimit));
   terms.removeIf([&](const QString& term) { return !named.contains(term); });
+  return terms;
+}
+
+QStringList Pipeline::lineCutTerms(const QString& scriptText, const QString& glossary) {
+  QStringList terms;
+  for (const QString& line : glossary.split(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")))) {
+    const QString term = line.trimmed();
+    if (!term.isEmpty()) terms.append(term);
+  }
+  if (TextUtil::containsCJK(scriptText)) terms += namedTerms(scriptText);
   return terms;
 }
 

@@ -12,6 +12,7 @@
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
 #include "pipeline/realign_script.h"
+#include "platform/language/task_words.h"
 #include "platform/process/private_temporary_folder.h"
 #include "repair/asr_restart_resolver.h"
 
@@ -109,6 +110,8 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
   }
 
   const bool scripted = TextUtil::containsCJK(inputs.scriptText);
+  // The lines of this run take its glossary's terms and the script's names as whole words.
+  const TaskWords::Scope taskWords(lineCutTerms(inputs.scriptText, inputs.glossary));
   // Cut once for the probe alignment and the final one.
   std::optional<RealignScript> script;
   const auto preparedScript = [&]() -> const RealignScript& {

@@ -5,6 +5,7 @@
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
 #include "platform/digest/sha256.h"
+#include "platform/language/task_words.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "session/project_session.h"
 #include "session/session_async.h"
@@ -273,6 +274,7 @@ void RecognitionRun::afterPreparation(Prepared prepared) {
     const SessionServices& services = session->services();
     RealignedLines realigned;
     try {
+      const TaskWords::Scope taskWords(Pipeline::lineCutTerms(scriptText_, inputs_.glossary));
       realigned = (services.realign ? services.realign : realignWithPipeline)(
           scriptText_, *fixtureWords_, session->lastMode, session->zhVariant(), now.target, now.hardMax);
     } catch (...) {

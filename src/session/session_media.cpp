@@ -6,6 +6,7 @@
 #include "core/pipeline.h"
 #include "core/script_reader.h"
 #include "export/subtitle_file_importer.h"
+#include "platform/language/task_words.h"
 #include "session/session_async.h"
 
 #include <QFileInfo>
@@ -141,6 +142,8 @@ void ProjectSession::replaceReferenceScript(const std::optional<QString>& url, c
   }
 
   const LineMetrics::Budget budget = narrowedForRecut(lineBudget());
+  // The task's glossary terms and the script's names stay whole in the new lines.
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(scriptText, glossary_));
   const auto& realign = services_.realign;
   RealignedLines result =
       realign ? realign(scriptText, cachedWords, lastMode, zhVariant_, budget.target, budget.hardMax)

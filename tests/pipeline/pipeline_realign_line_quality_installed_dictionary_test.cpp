@@ -8,6 +8,7 @@
 #include "core/pipeline.h"
 
 #include "core/text_util.h"
+#include "platform/language/task_words.h"
 #include "platform/language/word_dictionary.h"
 #include "segmentation/line_quality_cases.h"
 
@@ -67,6 +68,38 @@ TEST_P(RealignLineQuality, NoScriptLinesKeepTextAndSpans) {
 
 INSTANTIATE_TEST_SUITE_P(Sentences, RealignLineQuality, ::testing::ValuesIn(test::lineQualityCases()),
                          [](const auto& info) { return std::string(info.param.kind) + std::to_string(info.index); });
+
+// Sentences whose glossary term (square brackets), adverb and verb, or time
+// phrase must stay whole in the no-script lines of a narrow budget, cut with
+// the task's glossary as a run cuts them.
+TEST(RealignLineKinds, GlossaryTermsAdverbsAndTimePhrasesStayWhole) {
+  const std::vector<const char*> cases = {
+      "我们下周要去[星澜科技]开会，顺便看看对方新做的产品。",
+      "主持人请[陆知远]教授给大家讲一讲城市交通的未来。",
+      "明年发射的[晨曦一号]主要用来观测海上的天气变化。",
+      "这几个月我们这里的房价{逐步回落}，很多人又开始观望了。",
+      "我们约好了{明天上午}九点在公司门口见面，然后一起出发。",
+      "客户把会议改到了{周五下午}，我们还有两天时间准备。",
+  };
+  for (const char* marked : cases) {
+    const auto s = test::unmark(marked);
+    const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), s.glossary.join(u'\n')));
+    for (const auto& sentence : {s, test::withoutPunctuation(s)}) {
+      const QStringList lines = test::lineTexts(Pipeline::realign(QString(), test::recognisedWords(sentence.text),
+                                                                  Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
+                                                                  Pipeline::LineBudget{12, 14}, Pipeline::Ablation::full,
+                                                                  0, false)
+                                                    .items);
+      SCOPED_TRACE(lines.join(QStringLiteral(" / ")).toStdString());
+      EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(s.text));
+      EXPECT_EQ(test::brokenSpans(sentence, lines), std::vector<std::string>{});
+      for (const QString& line : lines) {
+        EXPECT_LE(TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line)), 14)
+            << line.toStdString();
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace vorlane

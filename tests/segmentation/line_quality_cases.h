@@ -2,7 +2,8 @@
 
 // Spoken sentences whose lines must keep their text and marks and must not
 // break inside the braced spans, one table per kind of fault, shared by the
-// segmentation tests and the realign tests. Braces mark a span; they are
+// segmentation tests and the realign tests. Braces mark a span; square
+// brackets mark a glossary term of the sentence, a span as well. Both are
 // removed before the sentence is cut.
 
 #include "core/subtitle_item.h"
@@ -55,16 +56,18 @@ struct MarkedSentence {
   QString text;
   QStringList chars;
   std::vector<std::pair<int, int>> spans;  // [from, to) in characters
+  QStringList glossary;                    // the terms in square brackets
 };
 
 inline MarkedSentence unmark(const char* marked) {
   MarkedSentence s;
   int open = 0;
   for (const QString& ch : graphemeClusters(QString::fromUtf8(marked))) {
-    if (ch == u"{") {
+    if (ch == u"{" || ch == u"[") {
       open = static_cast<int>(s.chars.size());
-    } else if (ch == u"}") {
+    } else if (ch == u"}" || ch == u"]") {
       s.spans.emplace_back(open, static_cast<int>(s.chars.size()));
+      if (ch == u"]") s.glossary.append(s.chars.mid(open).join(QString()));
     } else {
       s.chars.append(ch);
     }
@@ -159,6 +162,7 @@ inline QString quotationMarks(const QString& text) {
 // marks removed, its spans moved along.
 inline MarkedSentence withoutPunctuation(const MarkedSentence& s) {
   MarkedSentence out;
+  out.glossary = s.glossary;
   std::vector<int> at;
   for (const QString& ch : s.chars) {
     at.push_back(static_cast<int>(out.chars.size()));

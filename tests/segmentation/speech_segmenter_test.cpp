@@ -217,7 +217,7 @@ TEST_F(SpeechSegmenterTest, LongStreamsAreAskedInWindows) {
   int answered = 0;
   for (const auto& p : run.probability) answered += p ? 1 : 0;
   EXPECT_GT(answered, run.size() * 9 / 10);
-  EXPECT_GT(run.semanticBoundaries.size(), 50u) << "the semantic rules run on windows";
+  EXPECT_GT(run.semanticBoundaries.size(), 40u) << "the semantic rules run on windows";
 
   // Within both limits the windows are the plain calls.
   const auto shortWords = test::timedWords(text.left(300));

@@ -104,6 +104,12 @@ LexicalTagger::LexicalTagger() = default;
 
 LexicalTagger::LexicalTagger(std::shared_ptr<const WordDictionary> dictionary) : tokenizer_(std::move(dictionary)) {}
 
+LexicalTagger LexicalTagger::withTaskWords() {
+  LexicalTagger t;
+  t.tokenizer_ = WordTokenizer::withTaskWords();
+  return t;
+}
+
 LexicalClass LexicalTagger::classOfDictionaryTag(std::string_view tag) {
   if (tag.empty()) return LexicalClass::otherWord;
   // Morpheme tags (ng, vg, ag, ...) follow their class; zg is the
@@ -180,7 +186,7 @@ struct LexicalTagger::Substrings::State {
 };
 
 LexicalTagger::Substrings::Substrings(const LexicalTagger& tagger, const QString& text)
-    : state_(new State{tagger, WordTokenizer::Lattice(tagger.tokenizer_.dictionary(), text), {}, {}, {}}) {}
+    : state_(new State{tagger, WordTokenizer::Lattice(tagger.tokenizer_.dictionary(), text, tagger.tokenizer_.taskWords()), {}, {}, {}}) {}
 
 LexicalTagger::Substrings::~Substrings() = default;
 

@@ -45,6 +45,9 @@ class LexicalTagger {
   // Over the process-wide dictionary (WordDictionary::shared()).
   LexicalTagger();
   explicit LexicalTagger(std::shared_ptr<const WordDictionary> dictionary);
+  // Over WordTokenizer::withTaskWords(): a task word is one word, a noun
+  // unless the dictionary tags it.
+  static LexicalTagger withTaskWords();
 
   // Every word of the text with its class, in text order. Words the
   // dictionary does not know are otherWord; letter runs (iPhone) are nouns

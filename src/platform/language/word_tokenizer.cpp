@@ -2,6 +2,7 @@
 
 #include "platform/language/word_tokenizer_lattice.h"
 
+#include "platform/language/task_words.h"
 #include "platform/transform/characters.h"
 
 #include <unicode/uchar.h>
@@ -66,7 +67,19 @@ WordTokenizer::WordTokenizer() : dictionary_(WordDictionary::shared()) {}
 WordTokenizer::WordTokenizer(std::shared_ptr<const WordDictionary> dictionary)
     : dictionary_(dictionary ? std::move(dictionary) : WordDictionary::empty()) {}
 
-WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString& text)
+WordTokenizer WordTokenizer::withTaskWords() {
+  WordTokenizer t;
+  t.honoursTaskWords_ = true;
+  return t;
+}
+
+const TaskWords* WordTokenizer::taskWords() const {
+  if (!honoursTaskWords_) return nullptr;
+  const TaskWords* words = TaskWords::current();
+  return words != nullptr && !words->isEmpty() ? words : nullptr;
+}
+
+WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString& text, const TaskWords* taskWords)
     : dictionary_(dictionary), text_(text), bounds_(graphemeBoundaries(text)) {
   const int units = static_cast<int>(text.size());
   const auto* u16 = reinterpret_cast<const char16_t*>(text.constData());
@@ -98,6 +111,45 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
     }
   }
 
+  // The task words of the text, by the character they start at: a word that
+  // the user named outweighs every dictionary route through its characters,
+  // as a user dictionary entry does.
+  std::vector<std::vector<Match>> taskMatches;
+  if (taskWords != nullptr) {
+    std::uint8_t taskTag = 0;
+    for (const char* name : {"nz", "n"}) {
+      const auto& names = dictionary.tagNames();
+      const auto it = std::find(names.begin(), names.end(), name);
+      if (it != names.end()) {
+        taskTag = static_cast<std::uint8_t>(it - names.begin());
+        break;
+      }
+    }
+    taskSlots_.reserve(static_cast<std::size_t>(taskWords->terms().size()));
+    for (const QString& term : taskWords->terms()) {
+      const WordDictionary::Slot* slot = nullptr;
+      for (qsizetype at = text.indexOf(term); at >= 0; at = text.indexOf(term, at + 1)) {
+        const int i = charAt[static_cast<std::size_t>(at)];
+        const int j = charAt[static_cast<std::size_t>(at + term.size())];
+        if (i < 0 || j < 0) continue;  // would split a character
+        if (slot == nullptr) {
+          WordDictionary::Slot s;
+          s.length = static_cast<std::uint16_t>(term.size());
+          s.flags = WordDictionary::kWord;
+          s.logProbability = 0;
+          const std::string own = dictionary.tagOf(term);
+          const auto& names = dictionary.tagNames();
+          const auto known = own.empty() ? names.end() : std::find(names.begin(), names.end(), own);
+          s.tag = known != names.end() ? static_cast<std::uint8_t>(known - names.begin()) : taskTag;
+          taskSlots_.push_back(s);
+          slot = &taskSlots_.back();
+        }
+        if (taskMatches.empty()) taskMatches.resize(static_cast<std::size_t>(n));
+        taskMatches[static_cast<std::size_t>(i)].push_back({j, slot});
+      }
+    }
+  }
+
   // Every dictionary word starting at each character, shortest first.
   const int maxLength = dictionary.maxWordLength();
   matchBegin_.reserve(static_cast<std::size_t>(n) + 1);
@@ -114,6 +166,17 @@ WordTokenizer::Lattice::Lattice(const WordDictionary& dictionary, const QString&
       const int j = charAt[u + 1];
       if (j < 0) continue;  // would split a character
       matches_.push_back({j, slot});
+    }
+    if (!taskMatches.empty()) {
+      for (const Match& m : taskMatches[static_cast<std::size_t>(i)]) {
+        const auto begin = matches_.begin() + matchBegin_.back();
+        auto at = std::lower_bound(begin, matches_.end(), m.end, [](const Match& a, int end) { return a.end < end; });
+        if (at != matches_.end() && at->end == m.end) {
+          at->slot = m.slot;
+        } else {
+          matches_.insert(at, m);
+        }
+      }
     }
   }
   matchBegin_.push_back(static_cast<int>(matches_.size()));
@@ -200,7 +263,7 @@ void WordTokenizer::Lattice::route(int from, int to, std::vector<Piece>& out) {
 std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text, bool withTexts) const {
   std::vector<Segment> out;
   if (text.isEmpty()) return out;
-  Lattice lattice(*dictionary_, text);
+  Lattice lattice(*dictionary_, text, taskWords());
   std::vector<Lattice::Piece> pieces;
   lattice.route(0, lattice.count(), pieces);
   out.reserve(pieces.size());

@@ -14,7 +14,8 @@
 // emitted. Offsets and lengths count characters (extended grapheme clusters).
 //
 // A tokenizer is cheap to create and immutable; one instance may be used
-// from several threads at once.
+// from several threads at once. One made by withTaskWords() also reads the
+// calling thread's TaskWords at every call.
 
 #include "platform/language/word_dictionary.h"
 
@@ -27,6 +28,7 @@
 namespace vorlane {
 
 class LexicalTagger;
+class TaskWords;
 
 class WordTokenizer {
  public:
@@ -44,6 +46,10 @@ class WordTokenizer {
   // Over the process-wide dictionary (WordDictionary::shared()).
   WordTokenizer();
   explicit WordTokenizer(std::shared_ptr<const WordDictionary> dictionary);
+  // Over the process-wide dictionary and the terms of the thread's TaskWords
+  // scope at the time of each call, each term one word: the tokenizer of the
+  // line-cutting rules.
+  static WordTokenizer withTaskWords();
 
   // The word tokens of the text, in text order.
   std::vector<Token> tokenize(const QString& text) const;
@@ -56,6 +62,8 @@ class WordTokenizer {
   bool isSingleWord(const QString& text) const;
 
   const WordDictionary& dictionary() const { return *dictionary_; }
+  // The task words a call made now would take as words; null for none.
+  const TaskWords* taskWords() const;
 
  private:
   friend class LexicalTagger;
@@ -76,6 +84,7 @@ class WordTokenizer {
   class Lattice;
 
   std::shared_ptr<const WordDictionary> dictionary_;
+  bool honoursTaskWords_ = false;
 };
 
 }  // namespace vorlane

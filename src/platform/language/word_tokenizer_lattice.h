@@ -13,7 +13,9 @@ namespace vorlane {
 
 class WordTokenizer::Lattice {
  public:
-  Lattice(const WordDictionary& dictionary, const QString& text);
+  // With task words, each occurrence of a term is a word as well, more
+  // probable than any dictionary word.
+  Lattice(const WordDictionary& dictionary, const QString& text, const TaskWords* taskWords = nullptr);
 
   const QString& text() const { return text_; }
   int count() const { return static_cast<int>(bounds_.size()) - 1; }
@@ -52,6 +54,7 @@ class WordTokenizer::Lattice {
   std::vector<int> runEnd_;
   std::vector<int> matchBegin_;  // matches of character k: [matchBegin_[k], matchBegin_[k + 1])
   std::vector<Match> matches_;
+  std::vector<WordDictionary::Slot> taskSlots_;  // one per task word found; never reallocated
 
   // Best routes to routeTo_, valid from routeLow_ on; kept between calls
   // that share an end.

@@ -117,6 +117,12 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
     if (!keep) keep = sets.strongCandidates.count(p) != 0 ? s.legal(p) : s.admissible(p);
     // Never inside a word, a compound or a verb with its complement.
     if (keep && p != 0 && p != n && WordBreaker::splitsTightUnit(tokens, p)) keep = false;
+    if (keep && p != 0 && p != n && WordBreaker::cutsEnumeration(s.left(p), s.right(p), hardMax)) keep = false;
+    // A list wider than a line is cut between its items, even between two nouns.
+    if (!keep && p > 0 && p < n && s.at(p - 1) == u"、" && s.legal(p) &&
+        !WordBreaker::cutsEnumeration(s.left(p), s.right(p), hardMax)) {
+      keep = true;
+    }
     if (keep && isOutsideQuantityRange(p, s.characters())) positions.push_back(p);
   }
 

@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/optimizer/optimizer_sentence.h"
+#include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker.h"
 
 #include <algorithm>
@@ -99,6 +100,8 @@ class Call {
     if (WordBreaker::hasDependentBeginning(s_.right(a))) return false;
     if (detail::repeatedTimePhrases().contains(head)) return false;
     if (hasCharacterPrefix(head, QStringLiteral("在")) && endsWithAny(head, frameEnds)) return false;
+    // Never inside a time phrase of two time words (三年前的今天 | 晚上) or another tight unit.
+    if (WordBreaker::splitsTightUnit(head, s_.right(a))) return false;
     return WordBreaker::isIntroductoryTimePhrase(head) || head == QStringLiteral("有一天");
   }
 

@@ -56,7 +56,7 @@ const QStringList& demonstrativePhrases() {
 }
 
 const LexicalTagger& tagger() {
-  static const LexicalTagger instance;
+  static const LexicalTagger instance = LexicalTagger::withTaskWords();
   return instance;
 }
 

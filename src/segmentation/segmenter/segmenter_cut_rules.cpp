@@ -143,7 +143,7 @@ class CutRules {
     }
 
     // 4. Semantic cut.
-    if (isSemanticBoundary(i + 1) && len >= semanticLength_ && !leftIncomplete() &&
+    if (isSemanticBoundary(i + 1) && len >= semanticLength_ && !leftIncomplete() && !cutsList(i + 1) &&
         left.count(u'《') == left.count(u'》') && left.count(u'「') == left.count(u'」')) {
       const QString l = run_.textRange(start, i + 1);
       const QString r = run_.textRange(i + 1, contextEnd(i + 1, kRightContext));
@@ -185,28 +185,37 @@ class CutRules {
     }
 
     // 8. Natural pause.
-    if (len >= 8 && i + 1 < n_ && gap(i) >= 0.32 && !leftIncomplete() && WordBreaker::clauseCompleteness(left) >= 5.0)
+    if (len >= 8 && i + 1 < n_ && gap(i) >= 0.32 && !leftIncomplete() && WordBreaker::clauseCompleteness(left) >= 5.0 &&
+        !cutsList(i + 1)) {
       return cut(i);
+    }
 
     // 9. Enumeration.
     if (run_.enumerationComma[i] && len >= run_.options.target &&
         (!leftIncomplete() || enumerationPattern().match(left).hasMatch()) &&
-        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, contextEnd(i + 1, kRightContext))) >= 2.0) {
+        WordBreaker::clauseCompleteness(run_.plainRange(i + 1, contextEnd(i + 1, kRightContext))) >= 2.0 &&
+        !cutsList(i + 1)) {
       run_.sentenceStart[static_cast<std::size_t>(i + 1)] = true;
       return cut(i);
     }
 
-    // 10. Below the hard maximum.
-    if (len < run_.options.hardMax) return;
+    // 10. Below the hard maximum: the next character still fits, counted as
+    // the line shows it (its inner marks included).
+    if (len < run_.options.hardMax && (i + 1 >= n_ || width(run_.textRange(start, i + 2)) <= run_.options.hardMax))
+      return;
 
-    // 11. Illegal break.
-    if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1)) return;
+    // 11. Illegal break: the search below takes a legal cut within the line;
+    // only a line with none may grow past the hard maximum to reach one.
+    if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1) && !hasLegalCut(i)) return;
+
+    // A line held below may still take the next character.
+    const bool nextFits = i + 1 >= n_ || width(run_.textRange(start, i + 2)) <= run_.options.mergeLimit();
 
     // 12. Open bracket.
-    if (hasOpenBracket(left) && len <= run_.options.mergeLimit()) return;
+    if (hasOpenBracket(left) && len <= run_.options.mergeLimit() && nextFits) return;
 
     // 13. Hold for a better boundary.
-    if (len < run_.options.mergeLimit()) {
+    if (len < run_.options.mergeLimit() && nextFits) {
       if (leftIncomplete()) return;
       const auto later = run_.semanticBoundaries.upper_bound(i + 1);
       if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeLimit()) return;
@@ -224,6 +233,27 @@ class CutRules {
     cut(best);
   }
 
+  // The cut before character pos falls inside a 、-list of its sentence
+  // (WordBreaker::cutsEnumeration on up to 40 characters either side).
+  bool cutsList(int pos) const {
+    if (pos <= 0 || pos >= n_) return false;
+    int from = pos;
+    while (from > 0 && pos - from < kRightContext && !run_.sentenceEnd[static_cast<std::size_t>(from - 1)]) --from;
+    bool comma = false;
+    for (int k = from; k < contextEnd(pos, kRightContext) && !comma; ++k) comma = run_.enumerationComma[k];
+    if (!comma) return false;
+    const QString left = run_.textRange(from, pos) + run_.trailing[static_cast<std::size_t>(pos - 1)];
+    return WordBreaker::cutsEnumeration(left, run_.textRange(pos, contextEnd(pos, kRightContext)), run_.options.hardMax);
+  }
+
+  // Some cut of the open line up to after character i that the scored search may take legally.
+  bool hasLegalCut(int i) {
+    for (int pos = std::min(n_ - 1, i + 1); pos >= run_.lineStart + 6; --pos) {
+      if (isWordBoundary(pos) && !run_.keepsTogether(pos) && run_.isLegalBoundary(pos)) return true;
+    }
+    return false;
+  }
+
   int scoredSearch(int i) {
     const int start = run_.lineStart;
     const int lo = start + 6;
@@ -235,7 +265,7 @@ class CutRules {
       if (!run_.clauseEnd[pos - 1] || run_.enumerationComma[pos - 1] || pos < start) continue;
       const QString l = run_.plainRange(start, pos);
       const int w = width(l);
-      if (w <= 5 || w > run_.options.hardMax) continue;
+      if (w <= 5 || width(run_.textRange(start, pos)) > run_.options.hardMax) continue;
       if (WordBreaker::hasIncompleteEnding(l) || WordBreaker::clauseCompleteness(l) < 2.0) continue;
       if (WordBreaker::hasDependentBeginning(run_.plainRange(pos, contextEnd(pos, 8)))) continue;
       clauseCandidates.push_back(pos);
@@ -265,11 +295,15 @@ class CutRules {
             !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
           continue;
         }
-        if (legalOnly && !run_.isLegalBoundary(pos)) continue;
+        if ((legalOnly && !run_.isLegalBoundary(pos)) || cutsList(pos)) continue;
         const QString l = run_.plainRange(start, pos);
         const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
         if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-        if (WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) continue;
+        // The tokens are of the plain characters: a mark between two words is a seam they do not show.
+        if (run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty() &&
+            WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) {
+          continue;
+        }
         const double score = scoreAt(pos, l, rest);
         if (score > bestScore) {
           bestScore = score;

@@ -74,7 +74,7 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
         !hasCharacterPrefix(qt, QStringLiteral("好了")) && !hasCharacterPrefix(qt, QStringLiteral("当然")) &&
         !hasCharacterSuffix(TextUtil::strip(lt), QStringLiteral("吧")) &&
         !WordBreaker::detail::containsAny(lt, sentenceMarks()) &&
-        TextUtil::cnLen(lt + qt) <= 18) {
+        TextUtil::cnLen(lt + qt) <= 18 && wc <= options.mergeLimit()) {
       mergeInto(last, line);
       continue;
     }

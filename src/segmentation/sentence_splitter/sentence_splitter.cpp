@@ -214,15 +214,22 @@ class Splitter {
         out.push_back({trimmed(current), p.origin});
         current.clear();
       };
+      QString rest = p.text;
       for (const QString& clause : splitAfter(p.text, kRecutMarks)) {
+        rest.remove(0, clause.size());
         if (trimmed(clause).isEmpty()) continue;
-        if (!current.isEmpty() && measured(current + clause) > hardMax_ && measured(current) >= 5) {
+        // A list that fits a line is not cut at its 、.
+        if (!current.isEmpty() && measured(current + clause) > hardMax_ && measured(current) >= 5 &&
+            !WordBreaker::cutsEnumeration(current, clause + rest, hardMax_)) {
           emit();
           current = clause;
         } else {
           current += clause;
         }
-        if (measured(current) >= 6 && endsWithOneOf(current, kRecutEmitMarks)) emit();
+        if (measured(current) >= 6 && endsWithOneOf(current, kRecutEmitMarks) &&
+            !WordBreaker::cutsEnumeration(current, rest, hardMax_)) {
+          emit();
+        }
       }
       if (!trimmed(current).isEmpty()) emit();
     }
@@ -265,7 +272,7 @@ class Splitter {
     int s = 0;
     int q = 0;
     for (int i = 0; i < n; ++i) {
-      if (chars.at(i) != u"、") continue;
+      if (chars.at(i) != u"、" || WordBreaker::cutsEnumeration(chars.left(i + 1), chars.right(i + 1), hardMax_)) continue;
       const QString run = chars.mid(s, i);
       if (measured(run) > hardMax_) break;
       if (measured(run) >= target_) {
@@ -340,6 +347,7 @@ class Splitter {
     const QString right = chars.right(c);
     return !WordBreaker::hasIncompleteEnding(left) && !WordBreaker::hasDependentBeginning(right) &&
            !WordBreaker::splitsTightUnit(left, right) &&
+           !WordBreaker::cutsEnumeration(chars.left(c), right, hardMax_) &&
            !WordBreaker::startsWithDependentNominalHead(right) &&
            !WordBreaker::separatesVerbFromDemonstrativeObject(left, right) &&
            !WordBreaker::separatesPredicateFromObject(left, right);

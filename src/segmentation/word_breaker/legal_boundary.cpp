@@ -1,6 +1,7 @@
 #include "segmentation/word_breaker/legal_boundary.h"
 
 #include "core/text_util.h"
+#include "platform/language/task_words.h"
 #include "platform/transform/characters.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
 
@@ -209,6 +210,8 @@ bool isLegalBoundary(const CutSurroundings& s) {
   if (isOneOf(after, suffixCharacterSet())) return false;
   if (isNumeral(before) && isOneOf(after, kMeasureWordsAfterNumerals)) return false;
   if (containsWord(unsplittableTwoCharacterWords(), before.toString() + after.toString())) return false;
+  // A term of the task's glossary or a name its script gives stays whole.
+  if (const TaskWords* words = TaskWords::current(); words != nullptr && words->cutsTerm(left, right)) return false;
 
   if (separatesNounFromNumberDesignation(left, right)) return false;
   if (separatesNominalFromLocativePostposition(left, right)) return false;

@@ -382,7 +382,15 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
   for (const auto& t : tokens) {
     const int p = t.token.start;
     if (!within(p) || !isNominal(t.tag) || !isWordBoundary(p)) continue;
-    const QStringView rest = parts.rightView(p);
+    // The place or direction of its own clause: what follows the sentence
+    // does not make a subject of it.
+    QStringView rest = parts.rightView(p);
+    for (qsizetype k = 0; k < rest.size(); ++k) {
+      if (clausePunctuationSet().contains(rest[k])) {
+        rest = rest.left(k);
+        break;
+      }
+    }
     if (!rest.contains(u'在') && !rest.contains(u'从') && !rest.contains(u'向')) continue;
     if (parts.leftCompleteness(p) >= 3.0 && parts.rightCompleteness(p) >= 3.0) {
       result.insert(p);

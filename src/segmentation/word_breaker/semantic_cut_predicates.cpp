@@ -1,5 +1,6 @@
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 
+#include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/word_breaker/legal_boundary.h"
 #include "segmentation/word_breaker/line_edges.h"
@@ -145,6 +146,45 @@ bool separatesEnumerationMembers(const QString& left, const QString& right) {
   return a == LexicalClass::noun && b == LexicalClass::noun;
 }
 
+bool cutsEnumeration(const QString& left, const QString& right, int hardMax) {
+  if (!left.contains(u'、') && !right.contains(u'、')) return false;
+  // The clause around the cut.
+  const CharacterText lc(left);
+  const CharacterText rc(right);
+  int from = lc.count();
+  while (from > 0 && !isOneOf(lc.at(from - 1), clausePunctuationSet())) --from;
+  if (from == lc.count()) return false;  // the cut follows a clause mark
+  int to = 0;
+  while (to < rc.count() && !isOneOf(rc.at(to), clausePunctuationSet())) ++to;
+  const CharacterText clause(lc.mid(from, lc.count()) + rc.mid(0, to));
+  const int cut = lc.count() - from;
+  std::vector<int> commas;
+  for (int k = 0; k < clause.count(); ++k) {
+    if (clause.at(k) == u"、") commas.push_back(k);
+  }
+  if (commas.empty()) return false;
+  const auto& tokens = lexicalTokens(clause.text());
+  int start = std::max(0, commas.front() - 1);
+  for (const auto& t : tokens) {
+    if (t.token.end() == commas.front()) start = t.token.start;
+  }
+  const int before = commas.size() > 1 ? commas[commas.size() - 2] : start - 1;
+  int end = std::min(clause.count(), commas.back() + 1 + std::max(1, commas.back() - before - 1));
+  for (const auto& t : tokens) {
+    if (t.token.start < end && t.token.end() > end) end = t.token.end();
+  }
+  if (cut <= start || cut >= end) return false;
+  if (TextUtil::subtitleDisplayLength(clause.mid(start, end)) <= hardMax) return true;
+  // A wider list: between its items, and inside an item only one wider than a line.
+  int itemFrom = start;
+  int itemTo = end;
+  for (const int k : commas) {
+    if (k < cut) itemFrom = k + 1;
+    if (k >= cut && itemTo == end) itemTo = k;
+  }
+  return cut != itemFrom && TextUtil::subtitleDisplayLength(clause.mid(itemFrom, itemTo)) <= hardMax;
+}
+
 std::optional<LexicalClass> edgeLexicalClass(const QString& text, bool last) {
   const QString inner = trimmedOf(text, kEdgePunctuation);
   if (inner.isEmpty()) return std::nullopt;
@@ -223,6 +263,25 @@ bool isSingleIdeograph(const LexicalTagger::LexicalToken& t) {
   return t.token.length == 1 && isCJKIdeographCharacter(t.token.text);
 }
 
+// A noun the dictionary tags as a time word (明天, 上午, 年底, 周五).
+bool isTimeWord(const LexicalTagger::LexicalToken& t) {
+  if (t.tag != LexicalClass::noun || t.token.length < 2) return false;
+  const std::string tag = dictionary().tagOf(t.token.text);
+  return !tag.empty() && tag.front() == 't';
+}
+
+// A verb the dictionary also files as a noun (工作, 管理, 讨论).
+bool isVerbalNoun(const LexicalTagger::LexicalToken& t) {
+  return t.tag == LexicalClass::verb && t.token.length >= 2 && dictionary().tagOf(t.token.text) == "vn";
+}
+
+// Words that modify a verb as adverbs do although the dictionary files them
+// elsewhere (基本完成).
+const QStringList& adverbialWords() {
+  static const QStringList list = wordList(u"基本");
+  return list;
+}
+
 }  // namespace
 
 bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int b,
@@ -250,9 +309,22 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   const bool aspect = isOneOf(prev.token.text, u"了着过") && beforePrev != nullptr &&
                       beforePrev->tag == LexicalClass::verb;
   if ((prev.tag == LexicalClass::verb || aspect) && startsWithAny(next.token.text, complements())) return true;
+  // Two time words name one time (明天上午, 去年年底, 周五下午).
+  if (isTimeWord(prev) && isTimeWord(next)) return true;
+  // An adverb stays with the verb or adjective it modifies (逐步回落).
+  if ((prev.tag == LexicalClass::adverb || containsWord(adverbialWords(), prev.token.text)) &&
+      (next.tag == LexicalClass::verb || next.tag == LexicalClass::adjective)) {
+    return true;
+  }
   if (startsWithAny(next.token.text, tightOpeners())) return false;
   if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
     if (prev.tag == LexicalClass::noun) return true;
+    // A verbal noun after 的 or a noun names a kind of thing (多年的工作经验); after
+    // anything else it may be the verb of its object (讨论 | 电动汽车).
+    if (isVerbalNoun(prev) && beforePrev != nullptr &&
+        (beforePrev->token.text == u"的" || beforePrev->tag == LexicalClass::noun)) {
+      return true;
+    }
     if (prev.token.length == 1 &&
         (prev.tag == LexicalClass::adjective || isOneOf(prev.token.text, kPrefixCharacters))) {
       return true;

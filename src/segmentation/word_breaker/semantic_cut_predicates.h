@@ -27,6 +27,10 @@ bool leavesDisposalConstructionOpen(const QString& left, const QString& right);
 bool leavesQuantityPhraseOpen(const QString& left, const QString& right);
 // Two nouns of a list joined by 、 (苹果、 | 香蕉).
 bool separatesEnumerationMembers(const QString& left, const QString& right);
+// A cut inside a 、-list of one clause (唱歌、跳舞、 | 弹古筝): anywhere in a
+// list no wider than hardMax; in a wider list, inside an item that fits a line. The list runs from the word before its first 、 to a last item as
+// long as the one before it.
+bool cutsEnumeration(const QString& left, const QString& right, int hardMax);
 // A list with 、 before its last member joined by 和, 或, ...
 bool isCoordinationBreak(const QString& left, const QString& right);
 // The lexical class of the first (or, with last, the last) word once edge
@@ -38,7 +42,8 @@ std::optional<LexicalClass> edgeLexicalClass(const QString& text, bool last);
 // lacks (风控), a one-character adjective or prefix and its noun (新电脑), two
 // nouns of one compound (金融领域), a verb and its directional or quantity
 // complement (展示一下, 跑出来, 做完), or a verb with 着 or 了 and its object
-// (听着音乐). A noun that opens a clause (今天, 最后) may still begin a line.
+// (听着音乐), an adverb and its verb (逐步回落), or two time words (周五下午).
+// A noun that opens a clause (今天, 最后) may still begin a line.
 bool splitsTightUnit(const QString& left, const QString& right);
 // The same test at offset b of a text whose tokens are given, in order;
 // startsName says whether a personal name begins at an offset (a name is no

@@ -1,6 +1,7 @@
 #include "segmentation/word_breaker/word_breaker_text.h"
 
 #include "core/text_util.h"
+#include "platform/language/task_words.h"
 #include "platform/transform/characters.h"
 
 #include <QHash>
@@ -24,9 +25,10 @@ char32_t firstScalarOf(QStringView character) {
 }
 
 // One tagger for the process: it only reads the shared dictionary, which is
-// loaded on the first call (after a test has chosen its file).
+// loaded on the first call (after a test has chosen its file), and the
+// calling thread's task words.
 const LexicalTagger& tagger() {
-  static const LexicalTagger instance;
+  static const LexicalTagger instance = LexicalTagger::withTaskWords();
   return instance;
 }
 
@@ -158,10 +160,15 @@ const std::vector<LexicalTagger::LexicalToken>& taggedTokens(const QString& text
   // The cut tests of one sentence tag the same few hundred pieces of it again
   // and again (each predicate on its own, for every candidate line), so each
   // thread keeps the answers it has made, forgetting them all once the table
-  // is full. The tagger's dictionary is fixed once loaded, so an answer never
-  // goes stale.
+  // is full. The tagger's dictionary is fixed once loaded, so an answer
+  // goes stale only when the thread's task words change.
   constexpr qsizetype kEntries = 4096;
   thread_local QHash<QString, std::vector<LexicalTagger::LexicalToken>> known;
+  thread_local std::uint64_t knownWords = 0;
+  if (const std::uint64_t words = TaskWords::currentGeneration(); words != knownWords) {
+    known.clear();
+    knownWords = words;
+  }
   if (const auto it = known.constFind(text); it != known.constEnd()) return *it;
   std::vector<LexicalTagger::LexicalToken> tokens = tagger().lexicalClasses(text);
   if (known.size() >= kEntries) known.clear();

@@ -1,0 +1,187 @@
+// Kinds of line breaks a reader takes for a cut inside a word, over the
+// dictionary the application uses: a glossary term the dictionary lacks, two
+// nouns of one compound, a 、-list, an adverb and its verb, two time words.
+// Each table's spans stay whole on the script path and in the segmenter, at
+// the default budget and at a narrow one, and no line is wider than the hard
+// maximum.
+
+#include "segmentation/segmenter/speech_segmenter.h"
+#include "segmentation/sentence_splitter/sentence_splitter.h"
+
+#include "core/pipeline.h"
+#include "core/text_util.h"
+#include "line_quality_cases.h"
+#include "platform/language/task_words.h"
+#include "platform/language/word_dictionary.h"
+#include "platform/language/word_tokenizer.h"
+#include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/semantic_cut_predicates.h"
+#include "segmentation/word_breaker/word_boundaries.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+namespace vorlane {
+namespace {
+
+using test::unmark;
+
+struct KindCase {
+  const char* kind;
+  const char* marked;
+};
+
+const std::vector<KindCase>& kindCases() {
+  static const std::vector<KindCase> cases = {
+      {"glossary", "我们下周要去[星澜科技]开会，顺便看看他们新做的产品。"},
+      {"glossary", "这次负责对接的是[云帆智联]的产品经理，她做事非常细心。"},
+      {"glossary", "主持人请[陆知远]教授给大家讲一讲城市交通的未来。"},
+      {"glossary", "她们一家人搬进了[白鹭洲壹号]，离孩子的学校特别近。"},
+      {"glossary", "明年发射的[晨曦一号]主要用来观测海上的天气变化。"},
+      {"compound", "他在一家做{手机芯片}的公司上班，每天都忙到很晚。"},
+      {"compound", "新来的{图书馆管理员}特别热情，每次都主动帮我们找书。"},
+      {"compound", "老师把自己多年的{工作经验}都写成了一本书，送给了新来的同事。"},
+      {"list", "她从小就会{唱歌、跳舞、弹古筝}，是班里最多才多艺的人。"},
+      {"list", "我们这次去了{杭州、苏州、南京}，每个地方都玩了两天。"},
+      {"list", "冰箱里的{牛奶、鸡蛋、面包}都快过期了，得赶紧吃掉。"},
+      {"list", "这次展会上有{智能手机}、{平板电脑}、{笔记本电脑}、{智能手表}、{无线耳机}和{智能音箱}等新产品。"},
+      {"adverb", "这几个月我们这里的房价{逐步回落}，很多人又开始观望了。"},
+      {"adverb", "前期的准备工作现在已经{基本完成}了，下周就能开始测试。"},
+      {"adverb", "工作人员现在{正在检查}所有的设备，请大家再等一会儿。"},
+      {"time", "我们约好了{明天上午}九点在公司门口见面，然后一起出发。"},
+      {"time", "这条路本来{去年年底}就该修好的，结果一直拖到了现在。"},
+      {"time", "客户把会议改到了{周五下午}，我们还有两天时间准备。"},
+  };
+  return cases;
+}
+
+class LineKinds : public ::testing::TestWithParam<KindCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(QFileInfo::exists(QString::fromLatin1(WordDictionary::kDefaultPath)))
+        << "python3-jieba is not installed (scripts/install-deps.sh)";
+  }
+};
+
+int lineWidth(const QString& line) {
+  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
+}
+
+void expectWholeSpans(const test::MarkedSentence& s, const QStringList& lines, int hardMax, const std::string& path) {
+  SCOPED_TRACE(path + ": " + lines.join(QStringLiteral(" / ")).toStdString());
+  EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(s.text));
+  EXPECT_EQ(test::brokenSpans(s, lines), std::vector<std::string>{});
+  for (const QString& line : lines) EXPECT_LE(lineWidth(line), hardMax) << line.toStdString();
+}
+
+TEST_P(LineKinds, SpansStayWholeOnEveryPath) {
+  const auto s = unmark(GetParam().marked);
+  const TaskWords::Scope taskWords(Pipeline::lineCutTerms(QString(), s.glossary.join(u'\n')));
+  const auto words = test::recognisedWords(s.text);
+  const auto bare = test::withoutPunctuation(s);
+  // Without its 、 marks a list is no list to the rules.
+  const bool list = std::string(GetParam().kind) == "list";
+  for (const auto& [target, hardMax] : {std::pair{18, 18}, std::pair{12, 14}}) {
+    const std::string budget = std::to_string(target) + "/" + std::to_string(hardMax);
+    expectWholeSpans(s, SentenceSplitter::split(s.text, target, hardMax), hardMax, "script " + budget);
+    SpeechSegmenter::Options options;
+    options.target = target;
+    options.hardMax = hardMax;
+    expectWholeSpans(s, test::lineTexts(SpeechSegmenter::segment(words, options)), hardMax, "segmenter " + budget);
+    if (list) continue;
+    expectWholeSpans(bare, test::lineTexts(SpeechSegmenter::segment(test::recognisedWords(bare.text), options)),
+                     hardMax, "unpunctuated segmenter " + budget);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sentences, LineKinds, ::testing::ValuesIn(kindCases()),
+                         [](const auto& info) { return std::string(info.param.kind) + std::to_string(info.index); });
+
+TEST(LineKindsRules, EnumerationsAdverbsAndTimePhrasesAreWholeUnits) {
+  const auto q = [](const char* t) { return QString::fromUtf8(t); };
+  // A text, a cut offset, the hard maximum and whether the cut falls inside a 、-list.
+  struct ListCut {
+    const char* text;
+    int offset;
+    int hardMax;
+    bool inside;
+  };
+  const std::vector<ListCut> lists = {
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 8, 18, true},    // 唱歌、跳舞、 | 弹古筝
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 5, 18, true},    // 唱歌、 | 跳舞
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 9, 18, true},    // 弹 | 古筝
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 2, 18, false},   // before the list
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 12, 18, false},  // after the clause mark
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 8, 6, false},    // wider than a line: after a 、
+      {"她会唱歌、跳舞、弹古筝，大家都喜欢她", 9, 6, true},     // ... but never inside an item
+      {"我们今天很开心，大家都来了", 4, 18, false},
+  };
+  for (const ListCut& c : lists) {
+    const QString t = q(c.text);
+    EXPECT_EQ(WordBreaker::cutsEnumeration(t.left(c.offset), t.mid(c.offset), c.hardMax), c.inside)
+        << c.text << " at " << c.offset << " within " << c.hardMax;
+  }
+  // Pairs the line rules keep together, and pairs they may still cut.
+  const std::vector<std::tuple<const char*, const char*, bool>> pairs = {
+      {"这几个月房价逐步", "回落了", true},
+      {"准备工作已经基本", "完成了", true},
+      {"工作人员正在", "检查设备", true},
+      {"我们约好明天", "上午九点见面", true},
+      {"这条路去年", "年底就该修好", true},
+      {"会议改到了周五", "下午三点", true},
+      {"这个项目", "今天必须完成", false},  // a time word after a noun opens a clause
+  };
+  for (const auto& [left, right, tight] : pairs) {
+    EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;
+  }
+}
+
+TEST(LineKindsGlossary, ATermIsOneWordOnlyWhileItsTaskCutsLines) {
+  // Each text holds a term the dictionary lacks, which it cuts inside.
+  for (const KindCase& c : kindCases()) {
+    const auto s = unmark(c.marked);
+    if (s.glossary.isEmpty()) continue;
+    const auto [from, to] = s.spans.front();
+    SCOPED_TRACE(s.text.toStdString());
+    const WordTokenizer tokenizer = WordTokenizer::withTaskWords();
+    const auto inside = [&](const WordBreaker::BoundarySet& set) {
+      return std::any_of(set.begin(), set.end(), [&](int b) { return from < b && b < to; });
+    };
+    const auto legalInside = [&] {
+      for (int b = from + 1; b < to; ++b) {
+        if (WordBreaker::isLegalBoundary(s.text, b)) return true;
+      }
+      return false;
+    };
+    EXPECT_FALSE(tokenizer.isSingleWord(s.glossary.front()));
+    EXPECT_TRUE(inside(WordBreaker::boundaries(s.text)));
+    EXPECT_TRUE(legalInside());
+    {
+      const TaskWords::Scope taskWords(s.glossary);
+      EXPECT_TRUE(tokenizer.isSingleWord(s.glossary.front()));
+      EXPECT_FALSE(WordTokenizer().isSingleWord(s.glossary.front())) << "only the line-cutting tokenizer takes it";
+      EXPECT_FALSE(inside(WordBreaker::boundaries(s.text)));
+      EXPECT_FALSE(legalInside());
+      {
+        const TaskWords::Scope none({});
+        EXPECT_FALSE(tokenizer.isSingleWord(s.glossary.front())) << "another task without the term";
+      }
+    }
+    EXPECT_TRUE(inside(WordBreaker::boundaries(s.text))) << "the scope ended";
+  }
+}
+
+TEST(LineKindsGlossary, TheGlossaryOfARunIsItsTermsAndTheScriptsNames) {
+  const QString glossary = QStringLiteral("星澜科技\r\n  云帆智联  \n\n陆知远");
+  const QStringList terms = Pipeline::lineCutTerms(QStringLiteral("我最近在读《二十年后》这部小说。"), glossary);
+  EXPECT_EQ(terms.mid(0, 3), (QStringList{QStringLiteral("星澜科技"), QStringLiteral("云帆智联"), QStringLiteral("陆知远")}));
+  EXPECT_TRUE(terms.contains(QStringLiteral("二十年后")));
+  EXPECT_EQ(Pipeline::lineCutTerms(QString(), QString()), QStringList{});
+  // One character, no letter or digit, or over 32 characters: no word of its own.
+  const TaskWords words({QStringLiteral("澜"), QStringLiteral("——"), QString(40, u'澜'), QStringLiteral(" 星澜 "), QStringLiteral("星澜")});
+  EXPECT_EQ(words.terms(), QStringList{QStringLiteral("星澜")});
+}
+
+}  // namespace
+}  // namespace vorlane
