@@ -223,6 +223,86 @@ void drawGhostLabel(QPainter& painter, const QRectF& box, const QString& text) {
   painter.restore();
 }
 
+// A drawing that stays the same from frame to frame while a move goes on
+// (a target lane's dashed outline): drawn once into a
+// picture at the fraction of a device pixel where it falls, then copied at
+// whole pixels, which lands every edge where drawing it again would.
+// Stroking a dashed outline costs far more than copying it.
+struct StillDrawingKey {
+  int kind = 0;
+  QRgb colour = 0;
+  double width = 0, height = 0, detail = 0;
+  int fractionX = 0, fractionY = 0;  // 1/256 device pixel
+  double scale = 1;  // device pixels per point of the drawing
+  double ratio = 1;  // the device's pixel ratio
+  friend bool operator==(const StillDrawingKey&, const StillDrawingKey&) = default;
+  friend size_t qHash(const StillDrawingKey& k, size_t seed) {
+    return qHashMulti(seed, k.kind, k.colour, k.width, k.height, k.detail, k.fractionX, k.fractionY, k.scale,
+                      k.ratio);
+  }
+};
+
+struct StillDrawing {
+  QImage picture;  // device pixels
+  QPoint offset;   // of the picture's corner from the drawing's whole-pixel origin
+};
+
+// Draws `draw` (which paints around the origin, within `reach` points of
+// [0, size]) as if the painter's origin were at `at`. Painters that rotate
+// or shear, and pictures too large to keep, draw directly.
+template <class Draw>
+void drawStill(QPainter& painter, StillDrawingKey key, QPointF at, QSizeF size, double reach, Draw&& draw) {
+  const QTransform device = painter.deviceTransform();
+  const double scale = device.m11();
+  const bool plain = device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale;
+  const QPointF corner = device.map(at);
+  const double area = (size.width() + 2 * reach) * (size.height() + 2 * reach) * scale * scale;
+  if (!plain || !std::isfinite(corner.x()) || !std::isfinite(corner.y()) || !(area < 1 << 20)) {
+    painter.save();
+    painter.translate(at);
+    draw(painter);
+    painter.restore();
+    return;
+  }
+  const double wholeX = std::floor(corner.x()), wholeY = std::floor(corner.y());
+  key.fractionX = int(std::lround((corner.x() - wholeX) * 256));
+  key.fractionY = int(std::lround((corner.y() - wholeY) * 256));
+  key.width = size.width();
+  key.height = size.height();
+  key.scale = scale;
+  key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  thread_local QHash<StillDrawingKey, StillDrawing> drawings;
+  auto found = drawings.constFind(key);
+  if (found == drawings.constEnd()) {
+    if (drawings.size() >= 8192) drawings.clear();
+    const int margin = int(std::ceil(reach * scale));
+    StillDrawing still;
+    still.picture = QImage(int(std::ceil(size.width() * scale)) + 2 * margin + 1,
+                           int(std::ceil(size.height() * scale)) + 2 * margin + 1, QImage::Format_ARGB32_Premultiplied);
+    still.offset = QPoint(-margin, -margin);
+    still.picture.fill(Qt::transparent);
+    {
+      QPainter target(&still.picture);
+      target.setRenderHints(painter.renderHints());
+      target.setFont(painter.font());
+      target.setPen(painter.pen());
+      target.setBrush(painter.brush());
+      target.setLayoutDirection(painter.layoutDirection());
+      target.translate(margin + key.fractionX / 256.0, margin + key.fractionY / 256.0);
+      target.scale(scale, scale);
+      draw(target);
+    }
+    still.picture.setDevicePixelRatio(key.ratio);
+    found = drawings.insert(key, std::move(still));
+  }
+  painter.save();
+  painter.resetTransform();
+  // The world transform is gone; what remains maps points to device pixels by the ratio.
+  painter.drawImage(QPointF((wholeX + found->offset.x()) / key.ratio, (wholeY + found->offset.y()) / key.ratio),
+                    found->picture);
+  painter.restore();
+}
+
 }  // namespace
 
 TimelineInteractionLayer::TimelineInteractionLayer(QQuickItem* parent) : QQuickPaintedItem(parent) {
@@ -339,13 +419,23 @@ void TimelineInteractionLayer::paintFeedback(QPainter& painter, const TimelineCa
     QPen pen(alpha(palette.playhead, 0.85), 1.5);
     pen.setDashPattern({5 / 1.5, 3 / 1.5});
     pen.setDashOffset(std::fmod(left - lane.left(), 8.0) / 1.5);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
     const QRectF part(left, lane.top(), right - left, lane.height());
-    if (part == lane)
-      painter.drawPath(continuousRoundedRect(lane, 5));
-    else
-      painter.drawRoundedRect(part, left > lane.left() && right < lane.right() ? 0 : 5, 5);
+    const bool whole = part == lane;
+    const double radius = left > lane.left() && right < lane.right() ? 0 : 5;
+    StillDrawingKey key;
+    key.kind = whole ? 1 : radius > 0 ? 2 : 3;
+    key.colour = pen.color().rgba();
+    key.detail = pen.dashOffset();
+    // The pen reaches half its width beyond the outline, antialiasing a pixel more.
+    drawStill(painter, key, part.topLeft(), part.size(), 1.5 / 2 + 2, [&](QPainter& p) {
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      const QRectF shape(QPointF(0, 0), part.size());
+      if (whole)
+        p.drawPath(continuousRoundedRect(shape, 5));
+      else
+        p.drawRoundedRect(shape, radius, 5);
+    });
   }
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   auto blit = [&](const QRectF& r, GhostKind kind) {
