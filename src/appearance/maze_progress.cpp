@@ -179,8 +179,49 @@ void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, A
     rows_ = rows;
     skin_ = skin;
     ratio_ = ratio;
+    placed_ = QImage();
   }
-  painter.drawImage(QRectF(QPointF(), board), image_);
+  const QRectF target(QPointF(), board);
+  // Drawn through a scale, the picture goes through the painter's slow
+  // transformed path on every frame. Drawn once that way onto a clear
+  // layer, which holds exactly what it adds over any background, and the
+  // layer copied at whole pixels, it gives the same pixels.
+  const QTransform device = painter.deviceTransform();
+  const bool plain = device.type() <= QTransform::TxScale && painter.opacity() == 1 && !painter.hasClipping() &&
+                     painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                     std::isfinite(device.dx()) && std::isfinite(device.dy()) &&
+                     std::abs(device.dx()) < 1e6 && std::abs(device.dy()) < 1e6;
+  if (!plain) {
+    painter.drawImage(target, image_);
+    return;
+  }
+  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
+  const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
+  if (placed_.isNull() || placedAt_ != fraction) {
+    const QRect pixels = fraction.mapRect(target).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) {
+      painter.drawImage(target, image_);
+      return;
+    }
+    layer.fill(Qt::transparent);
+    {
+      QPainter onto(&layer);
+      onto.setRenderHints(painter.renderHints());
+      onto.setTransform(fraction * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+      onto.drawImage(target, image_);
+    }
+    placed_ = layer;
+    placedAt_ = fraction;
+    placedOffset_ = pixels.topLeft();
+  }
+  // One device pixel per picture pixel, at whole pixels: the fast copy.
+  const double deviceRatio = painter.device()->devicePixelRatioF();
+  painter.save();
+  painter.resetTransform();
+  painter.scale(1 / deviceRatio, 1 / deviceRatio);
+  painter.drawImage(QPointF(wholeX + placedOffset_.x(), wholeY + placedOffset_.y()), placed_);
+  painter.restore();
 }
 
 double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }

@@ -12,6 +12,7 @@
 #include "appearance/image_effects.h"
 
 #include <QImage>
+#include <QTransform>
 #include <QList>
 #include <QVariantAnimation>
 #include <QPainter>
@@ -56,6 +57,12 @@ class MazeStillCache {
   int rows_ = 0;
   AppSkin skin_ = AppSkin::business;
   double ratio_ = 0;
+  // The board as the target receives it through the painter's transform
+  // (device pixels), kept while the transform stays the same but for whole
+  // pixels; copied at its place.
+  QImage placed_;
+  QTransform placedAt_;  // the device transform, less its whole pixels
+  QPoint placedOffset_;  // of the picture's corner from the transform's whole pixels
 };
 
 // Board, plants, walls and the revealed route, in a view of `view` size;

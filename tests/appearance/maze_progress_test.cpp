@@ -187,3 +187,30 @@ TEST(VorlaneProgress, PercentTruncatesTowardZero) {
 }
 
 }  // namespace
+
+// The kept board, copied at whole pixels, gives the pixels of the board
+// drawn through the painter's transform (a clip makes the cache draw that way).
+TEST(MazeProgress, TheKeptBoardLandsAsDrawnThroughTheTransform) {
+  const QSizeF board(537.8, 220);
+  for (const double ratio : {1.0, 2.0}) {
+    for (const QPointF at : {QPointF(0, 0), QPointF(11.1, 108.3), QPointF(0.5, 0.25)}) {
+      SCOPED_TRACE(testing::Message() << "ratio " << ratio << " at " << at.x() << ", " << at.y());
+      auto drawn = [&](vorlane::MazeStillCache& cache, bool throughTheTransform) {
+        QImage image(int(600 * ratio), int(340 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(40, 90, 160, 200));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (throughTheTransform) painter.setClipRect(QRectF(0, 0, 600, 340));
+        painter.translate(at);
+        cache.draw(painter, board, 22, 9, vorlane::AppSkin::forest, ratio);
+        return image;
+      };
+      vorlane::MazeStillCache reference;
+      const QImage expected = drawn(reference, true);
+      vorlane::MazeStillCache kept;
+      EXPECT_EQ(drawn(kept, false), expected);
+      EXPECT_EQ(drawn(kept, false), expected);  // from the kept layer
+    }
+  }
+}
