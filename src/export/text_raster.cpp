@@ -385,7 +385,26 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     painter.drawImage(shadowTarget, tinted(shadow, pass.shadow.color));
     painter.restore();
   }
-  painter.drawImage(target, tinted(mask, stroked ? *pass.strokeColor : pass.fill));
+  const QImage body = tinted(mask, stroked ? *pass.strokeColor : pass.fill);
+  // The mask's pixels are the device's pixels when the painter only scales
+  // by `scale` and moves by whole pixels: the picture is then copied as it
+  // is, which gives what drawing it through the scale gives, much faster.
+  const QTransform device = painter.deviceTransform();
+  const QPointF corner = device.map(target.topLeft());
+  const bool wholePixels = device.type() <= QTransform::TxScale && device.m11() == scale && device.m22() == scale &&
+                           corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y()) &&
+                           std::abs(corner.x()) < 1e6 && std::abs(corner.y()) < 1e6 && painter.opacity() == 1 &&
+                           !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (!wholePixels) {
+    painter.drawImage(target, body);
+    return;
+  }
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  painter.save();
+  painter.resetTransform();
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.drawImage(corner, body);
+  painter.restore();
 }
 
 }  // namespace
