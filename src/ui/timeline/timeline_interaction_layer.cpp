@@ -319,10 +319,19 @@ void drawStill(QPainter& painter, StillDrawingKey key, QPointF at, QSizeF size, 
   key.height = size.height();
   key.scale = scale;
   key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // A frame shows a few target lanes; scrolling makes new pictures of them
+  // every frame, so the pictures are held to a small budget.
   thread_local QHash<StillDrawingKey, StillDrawing> drawings;
+  thread_local qsizetype bytes = 0;
+  constexpr qsizetype kBudget = 16 << 20;
   auto found = drawings.constFind(key);
   if (found == drawings.constEnd()) {
-    if (drawings.size() >= 8192) drawings.clear();
+    const qsizetype needed = qsizetype(area) * 4;
+    if (bytes + needed > kBudget) {
+      drawings.clear();
+      bytes = 0;
+    }
+    bytes += needed;
     const int margin = int(std::ceil(reach * scale));
     StillDrawing still;
     still.picture = QImage(int(std::ceil(size.width() * scale)) + 2 * margin + 1,
