@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace vorlane {
@@ -130,7 +131,7 @@ void paintMazeStill(QPainter& painter, const QRectF& local, int cols, int rows, 
 }
 
 void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
-                    AppSkin skin) {
+                    AppSkin skin, const std::function<bool(QPainter&, const QPen&)>& strokeFromLayer = {}) {
   painter.save();
   painter.setClipPath(continuousRoundedRect(local, boardRadius), Qt::IntersectClip);
   // The route shows only inside the trimmed route's wide stroke.
@@ -144,7 +145,8 @@ void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double 
   gradient.setColorAt(0, leading);
   gradient.setColorAt(1, trailing);
   painter.setOpacity(painter.opacity() * 0.96);
-  painter.strokePath(MazeSolution{cols, rows}.path(local), linePen(gradient, 0.42 * cell));
+  const QPen pen = linePen(gradient, 0.42 * cell);
+  if (!strokeFromLayer || !strokeFromLayer(painter, pen)) painter.strokePath(MazeSolution{cols, rows}.path(local), pen);
   painter.restore();
 }
 
@@ -164,7 +166,12 @@ void paintMazeBoard(QPainter& painter, QSizeF view, double progress, int cols, i
   } else {
     paintMazeStill(painter, local, cols, rows, skin);
   }
-  paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
+  if (cache != nullptr)
+    paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin, [&](QPainter& p, const QPen& pen) {
+      return cache->drawRoute(p, local, pen, cols, rows);
+    });
+  else
+    paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
   painter.restore();
 }
 
@@ -222,6 +229,48 @@ void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, A
   painter.scale(1 / deviceRatio, 1 / deviceRatio);
   painter.drawImage(QPointF(wholeX + placedOffset_.x(), wholeY + placedOffset_.y()), placed_);
   painter.restore();
+}
+
+// The whole route's stroke changes only with the board, while the part of
+// it shown (the clip) changes with the progress: the stroke is drawn once
+// onto a clear layer at the painter's fraction of a device pixel and copied
+// at whole pixels, as the still board is. Under the route's clip and
+// opacity the copy lands within two levels of stroking afresh.
+bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || !std::isfinite(device.dx()) || !std::isfinite(device.dy()) ||
+      std::abs(device.dx()) > 1e6 || std::abs(device.dy()) > 1e6 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
+  const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
+  if (route_.isNull() || routeAt_ != fraction || routeLocal_ != local || routeCols_ != cols || routeRows_ != rows ||
+      routePen_ != pen) {
+    const QRect pixels = fraction.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2);
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return false;
+    layer.fill(Qt::transparent);
+    {
+      QPainter onto(&layer);
+      onto.setRenderHints(painter.renderHints());
+      onto.setTransform(fraction * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+      onto.strokePath(MazeSolution{cols, rows}.path(local), pen);
+    }
+    route_ = layer;
+    routeAt_ = fraction;
+    routeOffset_ = pixels.topLeft();
+    routeLocal_ = local;
+    routeCols_ = cols;
+    routeRows_ = rows;
+    routePen_ = pen;
+  }
+  const double deviceRatio = painter.device()->devicePixelRatioF();
+  painter.save();
+  painter.resetTransform();
+  painter.scale(1 / deviceRatio, 1 / deviceRatio);
+  painter.drawImage(QPointF(wholeX + routeOffset_.x(), wholeY + routeOffset_.y()), route_);
+  painter.restore();
+  return true;
 }
 
 double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }

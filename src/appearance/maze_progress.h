@@ -12,6 +12,7 @@
 #include "appearance/image_effects.h"
 
 #include <QImage>
+#include <QPen>
 #include <QTransform>
 #include <QList>
 #include <QVariantAnimation>
@@ -49,6 +50,10 @@ void paintForestPlants(QPainter& painter, QSizeF size, const QList<ForestPlant>&
 class MazeStillCache {
  public:
   void draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio);
+  // The whole route of the board `local` stroked with `pen`, copied from a
+  // layer kept at the painter's fraction of a device pixel; false (nothing
+  // drawn) when the painter rotates or does not draw over.
+  bool drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows);
 
  private:
   QImage image_;
@@ -63,6 +68,13 @@ class MazeStillCache {
   QImage placed_;
   QTransform placedAt_;  // the device transform, less its whole pixels
   QPoint placedOffset_;  // of the picture's corner from the transform's whole pixels
+  QImage route_;
+  QTransform routeAt_;
+  QPoint routeOffset_;
+  QRectF routeLocal_;
+  int routeCols_ = 0;
+  int routeRows_ = 0;
+  QPen routePen_;
 };
 
 // Board, plants, walls and the revealed route, in a view of `view` size;
