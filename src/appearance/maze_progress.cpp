@@ -176,7 +176,9 @@ void paintMazeBoard(QPainter& painter, QSizeF view, double progress, int cols, i
 }
 
 void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio) {
-  if (image_.isNull() || board_ != board || cols_ != cols || rows_ != rows || skin_ != skin || ratio_ != ratio) {
+  const bool fresh =
+      image_.isNull() || board_ != board || cols_ != cols || rows_ != rows || skin_ != skin || ratio_ != ratio;
+  if (fresh) {
     image_ = transparentLayer(board, ratio);
     QPainter target(&image_);
     target.setRenderHint(QPainter::Antialiasing);
@@ -186,57 +188,19 @@ void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, A
     rows_ = rows;
     skin_ = skin;
     ratio_ = ratio;
-    placed_ = QImage();
   }
   const QRectF target(QPointF(), board);
   // Drawn through a scale, the picture goes through the painter's slow
   // transformed path on every frame. Drawn once that way onto a clear
   // layer, which holds exactly what it adds over any background, and the
   // layer copied at whole pixels, it gives the same pixels.
-  const QTransform device = painter.deviceTransform();
-  const bool plain = device.type() <= QTransform::TxScale && painter.opacity() == 1 && !painter.hasClipping() &&
-                     painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
-                     std::isfinite(device.dx()) && std::isfinite(device.dy()) &&
-                     std::abs(device.dx()) < 1e6 && std::abs(device.dy()) < 1e6;
-  if (!plain) {
+  const bool plain = painter.opacity() == 1 && !painter.hasClipping();
+  if (!plain || !placed_.draw(painter, target, 1, fresh, [&](QPainter& p) { p.drawImage(target, image_); }))
     painter.drawImage(target, image_);
-    return;
-  }
-  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
-  const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
-  if (placed_.isNull() || placedAt_ != fraction) {
-    const QRect pixels = fraction.mapRect(target).toAlignedRect().adjusted(-1, -1, 1, 1);
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    if (layer.isNull()) {
-      painter.drawImage(target, image_);
-      return;
-    }
-    layer.fill(Qt::transparent);
-    {
-      QPainter onto(&layer);
-      onto.setRenderHints(painter.renderHints());
-      onto.setTransform(fraction * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-      onto.drawImage(target, image_);
-    }
-    placed_ = layer;
-    placedAt_ = fraction;
-    placedOffset_ = pixels.topLeft();
-  }
-  // One device pixel per picture pixel, at whole pixels: the fast copy.
-  const double deviceRatio = painter.device()->devicePixelRatioF();
-  painter.save();
-  painter.resetTransform();
-  painter.scale(1 / deviceRatio, 1 / deviceRatio);
-  painter.drawImage(QPointF(wholeX + placedOffset_.x(), wholeY + placedOffset_.y()), placed_);
-  painter.restore();
 }
 
-// The whole route's stroke changes only with the board, while the part of
-// it shown (the clip) changes with the progress: the stroke is drawn once
-// onto a clear layer at the painter's fraction of a device pixel and copied
-// at whole pixels, as the still board is. Under the route's clip and
-// opacity the copy lands within two levels of stroking afresh.
-bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+bool MazeStillCache::PlacedLayer::draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+                                       const std::function<void(QPainter&)>& paint) {
   const QTransform device = painter.deviceTransform();
   if (device.type() > QTransform::TxScale || !std::isfinite(device.dx()) || !std::isfinite(device.dy()) ||
       std::abs(device.dx()) > 1e6 || std::abs(device.dy()) > 1e6 ||
@@ -244,9 +208,8 @@ bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPe
     return false;
   const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
   const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
-  if (route_.isNull() || routeAt_ != fraction || routeLocal_ != local || routeCols_ != cols || routeRows_ != rows ||
-      routePen_ != pen) {
-    const QRect pixels = fraction.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2);
+  if (fresh || image.isNull() || at != fraction) {
+    const QRect pixels = fraction.mapRect(bounds).toAlignedRect().adjusted(-reach, -reach, reach, reach);
     QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     if (layer.isNull()) return false;
     layer.fill(Qt::transparent);
@@ -254,23 +217,35 @@ bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPe
       QPainter onto(&layer);
       onto.setRenderHints(painter.renderHints());
       onto.setTransform(fraction * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
-      onto.strokePath(MazeSolution{cols, rows}.path(local), pen);
+      paint(onto);
     }
-    route_ = layer;
-    routeAt_ = fraction;
-    routeOffset_ = pixels.topLeft();
-    routeLocal_ = local;
-    routeCols_ = cols;
-    routeRows_ = rows;
-    routePen_ = pen;
+    image = layer;
+    at = fraction;
+    offset = pixels.topLeft();
   }
+  // One device pixel per picture pixel, at whole pixels: the fast copy.
   const double deviceRatio = painter.device()->devicePixelRatioF();
   painter.save();
   painter.resetTransform();
   painter.scale(1 / deviceRatio, 1 / deviceRatio);
-  painter.drawImage(QPointF(wholeX + routeOffset_.x(), wholeY + routeOffset_.y()), route_);
+  painter.drawImage(QPointF(wholeX + offset.x(), wholeY + offset.y()), image);
   painter.restore();
   return true;
+}
+
+// The whole route's stroke changes only with the board, while the part of
+// it shown (the clip) changes with the progress: the stroke is drawn once
+// onto a clear layer and copied at whole pixels, as the still board is.
+// Under the route's clip and opacity the copy lands within two levels of
+// stroking afresh.
+bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+  const bool fresh = routeLocal_ != local || routeCols_ != cols || routeRows_ != rows || routePen_ != pen;
+  routeLocal_ = local;
+  routeCols_ = cols;
+  routeRows_ = rows;
+  routePen_ = pen;
+  return route_.draw(painter, local, 2, fresh,
+                     [&](QPainter& p) { p.strokePath(MazeSolution{cols, rows}.path(local), pen); });
 }
 
 double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }

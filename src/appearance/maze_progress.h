@@ -62,15 +62,22 @@ class MazeStillCache {
   int rows_ = 0;
   AppSkin skin_ = AppSkin::business;
   double ratio_ = 0;
-  // The board as the target receives it through the painter's transform
-  // (device pixels), kept while the transform stays the same but for whole
-  // pixels; copied at its place.
-  QImage placed_;
-  QTransform placedAt_;  // the device transform, less its whole pixels
-  QPoint placedOffset_;  // of the picture's corner from the transform's whole pixels
-  QImage route_;
-  QTransform routeAt_;
-  QPoint routeOffset_;
+  // A drawing as the target receives it through the painter's transform
+  // (device pixels, over a clear background), kept while the transform
+  // stays the same but for whole pixels, and copied at its place.
+  struct PlacedLayer {
+    QImage image;
+    QTransform at;  // the device transform, less its whole pixels
+    QPoint offset;  // of the picture's corner from the transform's whole pixels
+    // Draws the layer, making it with `draw` (the painter's coordinates,
+    // within `bounds` and `reach` pixels around them) when the painter's
+    // fraction of a pixel differs or `fresh`; false, with nothing drawn,
+    // when the painter rotates or does not draw over.
+    bool draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+              const std::function<void(QPainter&)>& draw);
+  };
+  PlacedLayer placed_;  // the still board
+  PlacedLayer route_;   // the whole route's stroke
   QRectF routeLocal_;
   int routeCols_ = 0;
   int routeRows_ = 0;
