@@ -1,8 +1,10 @@
 // The fine-tune view's peaks for the window around a line deep into a
 // two-hour AAC file and a two-hour MP4 (video and AAC audio), and retiming
 // one line among 5,000 as a drag event does (aims: each window below 50 ms,
-// a retime below 0.5 ms). The media is made once into media-cache/ beside
-// this program and kept.
+// a retime below 0.5 ms). The windows are read again and again, as the view
+// reads a file window after window (the file stays open); the first window
+// of a file, which opens it, is measured apart. The media is made once into
+// media-cache/ beside this program and kept.
 
 #include "support/media_fixtures.h"
 #include "ui/timeline/local_waveform_peaks.h"
@@ -70,6 +72,19 @@ BENCHMARK(BM_WaveformWindowTwoHourAac)->Unit(benchmark::kMillisecond);
 
 void BM_WaveformWindowTwoHourMp4(benchmark::State& state) { readWindow(state, twoHourMp4()); }
 BENCHMARK(BM_WaveformWindowTwoHourMp4)->Unit(benchmark::kMillisecond);
+
+// The first window of a file: the two files in turn, so every window opens its file.
+void BM_FirstWindowOfATwoHourFile(benchmark::State& state) {
+  const auto window = LocalWaveformTimelineView::visibleWindow(5460, 5463, kSeconds);
+  const QString* files[] = {&twoHourMp4(), &twoHourAac()};
+  int next = 0;
+  for (auto _ : state) {
+    const std::vector<double> peaks = readLocalWaveformPeaks(*files[next], window.lower, window.upper);
+    next = 1 - next;
+    if (peaks.size() != 160) state.SkipWithError("the window did not give 160 peaks");
+  }
+}
+BENCHMARK(BM_FirstWindowOfATwoHourFile)->Unit(benchmark::kMillisecond);
 
 // 5,000 touching 1.4 s lines; each event drags line 2,500's start by a step.
 void BM_RetimeDraftAmongFiveThousand(benchmark::State& state) {

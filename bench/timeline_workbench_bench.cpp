@@ -3,8 +3,10 @@
 // its staging (aim < 3 ms), shifting every line (`shiftedDrafts`, aim < 2 ms);
 // and the pictures: a 1,500 pt viewport of a two-hour, 2,000-line timeline
 // at zoom 4 (aim < 8 ms a frame), the playhead's strip (aim < 1 ms), and
-// the ghost copies of a 3,000-block move in a 1,500 pt viewport (aim < 8 ms;
-// also the worst case of all 3,000 inside it).
+// the ghost copies of a 3,000-block move in a 1,500 pt viewport (aim < 8 ms)
+// and the worst case of all 3,000 inside it (aim < 20 ms: drawing the glyphs
+// of 3,000 labels as drawText draws them takes some 9 ms alone, and the
+// 6,000 ghost and veil pictures under them some 5 ms).
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace vorlane {
@@ -130,7 +131,7 @@ void paintMazeStill(QPainter& painter, const QRectF& local, int cols, int rows, 
 }
 
 void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
-                    AppSkin skin) {
+                    AppSkin skin, const std::function<bool(QPainter&, const QPen&)>& strokeFromLayer = {}) {
   painter.save();
   painter.setClipPath(continuousRoundedRect(local, boardRadius), Qt::IntersectClip);
   // The route shows only inside the trimmed route's wide stroke.
@@ -144,7 +145,8 @@ void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double 
   gradient.setColorAt(0, leading);
   gradient.setColorAt(1, trailing);
   painter.setOpacity(painter.opacity() * 0.96);
-  painter.strokePath(MazeSolution{cols, rows}.path(local), linePen(gradient, 0.42 * cell));
+  const QPen pen = linePen(gradient, 0.42 * cell);
+  if (!strokeFromLayer || !strokeFromLayer(painter, pen)) painter.strokePath(MazeSolution{cols, rows}.path(local), pen);
   painter.restore();
 }
 
@@ -164,12 +166,19 @@ void paintMazeBoard(QPainter& painter, QSizeF view, double progress, int cols, i
   } else {
     paintMazeStill(painter, local, cols, rows, skin);
   }
-  paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
+  if (cache != nullptr)
+    paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin, [&](QPainter& p, const QPen& pen) {
+      return cache->drawRoute(p, local, pen, cols, rows);
+    });
+  else
+    paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
   painter.restore();
 }
 
 void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio) {
-  if (image_.isNull() || board_ != board || cols_ != cols || rows_ != rows || skin_ != skin || ratio_ != ratio) {
+  const bool fresh =
+      image_.isNull() || board_ != board || cols_ != cols || rows_ != rows || skin_ != skin || ratio_ != ratio;
+  if (fresh) {
     image_ = transparentLayer(board, ratio);
     QPainter target(&image_);
     target.setRenderHint(QPainter::Antialiasing);
@@ -180,7 +189,63 @@ void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, A
     skin_ = skin;
     ratio_ = ratio;
   }
-  painter.drawImage(QRectF(QPointF(), board), image_);
+  const QRectF target(QPointF(), board);
+  // Drawn through a scale, the picture goes through the painter's slow
+  // transformed path on every frame. Drawn once that way onto a clear
+  // layer, which holds exactly what it adds over any background, and the
+  // layer copied at whole pixels, it gives the same pixels.
+  const bool plain = painter.opacity() == 1 && !painter.hasClipping();
+  if (!plain || !placed_.draw(painter, target, 1, fresh, [&](QPainter& p) { p.drawImage(target, image_); }))
+    painter.drawImage(target, image_);
+}
+
+bool MazeStillCache::PlacedLayer::draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+                                       const std::function<void(QPainter&)>& paint) {
+  const QTransform device = painter.deviceTransform();
+  if (device.type() > QTransform::TxScale || !std::isfinite(device.dx()) || !std::isfinite(device.dy()) ||
+      std::abs(device.dx()) > 1e6 || std::abs(device.dy()) > 1e6 ||
+      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
+  const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
+  if (fresh || image.isNull() || at != fraction) {
+    const QRect pixels = fraction.mapRect(bounds).toAlignedRect().adjusted(-reach, -reach, reach, reach);
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) return false;
+    layer.fill(Qt::transparent);
+    {
+      QPainter onto(&layer);
+      onto.setRenderHints(painter.renderHints());
+      onto.setTransform(fraction * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
+      paint(onto);
+    }
+    image = layer;
+    at = fraction;
+    offset = pixels.topLeft();
+  }
+  // One device pixel per picture pixel, at whole pixels: the fast copy.
+  const double deviceRatio = painter.device()->devicePixelRatioF();
+  painter.save();
+  painter.resetTransform();
+  painter.scale(1 / deviceRatio, 1 / deviceRatio);
+  painter.drawImage(QPointF(wholeX + offset.x(), wholeY + offset.y()), image);
+  painter.restore();
+  return true;
+}
+
+// The whole route's stroke changes only with the board, while the part of
+// it shown (the clip) changes with the progress: the stroke is drawn once
+// onto a clear layer and copied at whole pixels, as the still board is.
+// Under the route's clip and opacity the copy lands within two levels of
+// stroking afresh.
+bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+  const bool fresh = routeLocal_ != local || routeCols_ != cols || routeRows_ != rows || routePen_ != pen;
+  routeLocal_ = local;
+  routeCols_ = cols;
+  routeRows_ = rows;
+  routePen_ = pen;
+  return route_.draw(painter, local, 2, fresh,
+                     [&](QPainter& p) { p.strokePath(MazeSolution{cols, rows}.path(local), pen); });
 }
 
 double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }

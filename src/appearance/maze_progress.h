@@ -12,6 +12,8 @@
 #include "appearance/image_effects.h"
 
 #include <QImage>
+#include <QPen>
+#include <QTransform>
 #include <QList>
 #include <QVariantAnimation>
 #include <QPainter>
@@ -48,6 +50,10 @@ void paintForestPlants(QPainter& painter, QSizeF size, const QList<ForestPlant>&
 class MazeStillCache {
  public:
   void draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio);
+  // The whole route of the board `local` stroked with `pen`, copied from a
+  // layer kept at the painter's fraction of a device pixel; false (nothing
+  // drawn) when the painter rotates or does not draw over.
+  bool drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows);
 
  private:
   QImage image_;
@@ -56,6 +62,26 @@ class MazeStillCache {
   int rows_ = 0;
   AppSkin skin_ = AppSkin::business;
   double ratio_ = 0;
+  // A drawing as the target receives it through the painter's transform
+  // (device pixels, over a clear background), kept while the transform
+  // stays the same but for whole pixels, and copied at its place.
+  struct PlacedLayer {
+    QImage image;
+    QTransform at;  // the device transform, less its whole pixels
+    QPoint offset;  // of the picture's corner from the transform's whole pixels
+    // Draws the layer, making it with `draw` (the painter's coordinates,
+    // within `bounds` and `reach` pixels around them) when the painter's
+    // fraction of a pixel differs or `fresh`; false, with nothing drawn,
+    // when the painter rotates or does not draw over.
+    bool draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+              const std::function<void(QPainter&)>& draw);
+  };
+  PlacedLayer placed_;  // the still board
+  PlacedLayer route_;   // the whole route's stroke
+  QRectF routeLocal_;
+  int routeCols_ = 0;
+  int routeRows_ = 0;
+  QPen routePen_;
 };
 
 // Board, plants, walls and the revealed route, in a view of `view` size;

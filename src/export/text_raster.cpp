@@ -12,9 +12,14 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vorlane {
 namespace {
@@ -113,10 +118,19 @@ GlyphMask glyphMask(const GlyphMaskKey& key) {
 // Each pixel keeps the larger of its coverage and the glyph's.
 void addGlyph(QImage& mask, const GlyphMask& glyph, QPoint at) {
   const QRect area = QRect(at, glyph.mask.size()).intersected(mask.rect());
+  const int width = area.width();
   for (int y = area.top(); y <= area.bottom(); ++y) {
     const uchar* in = glyph.mask.constScanLine(y - at.y()) + (area.left() - at.x());
     uchar* out = mask.scanLine(y) + area.left();
-    for (int x = 0; x < area.width(); ++x) out[x] = std::max(out[x], in[x]);
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 16 <= width; x += 16) {
+      const __m128i theirs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      const __m128i ours = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_max_epu8(ours, theirs));
+    }
+#endif
+    for (; x < width; ++x) out[x] = std::max(out[x], in[x]);
   }
 }
 
@@ -243,23 +257,37 @@ QImage reduced(const QImage& mask, int factor) {
   QImage small(w, h, QImage::Format_Alpha8);
   if (small.isNull()) return mask.copy();
   const int fullWidth = mask.width(), fullHeight = mask.height();
-  // Each block's rows are summed down first (a loop the compiler widens),
+  // Each block's rows are summed down first, sixteen columns at a time,
   // then each run of `factor` columns across.
   std::vector<std::uint16_t> columns(static_cast<std::size_t>(w) * factor, 0);
   const int area = factor * factor;
+  // The rounded mean as a shift: the factors are powers of two.
+  const bool powerOfTwo = (area & (area - 1)) == 0;
+  const int shift = std::countr_zero(static_cast<unsigned>(area));
   for (int y = 0; y < h; ++y) {
     std::fill(columns.begin(), columns.end(), 0);
     for (int dy = 0; dy < factor && y * factor + dy < fullHeight; ++dy) {
       const uchar* row = mask.constScanLine(y * factor + dy);
       std::uint16_t* sum = columns.data();
-      for (int x = 0; x < fullWidth; ++x) sum[x] = static_cast<std::uint16_t>(sum[x] + row[x]);
+      int x = 0;
+#if defined(__SSE2__)
+      const __m128i zero = _mm_setzero_si128();
+      for (; x + 16 <= fullWidth; x += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        auto* low = reinterpret_cast<__m128i*>(sum + x);
+        auto* high = reinterpret_cast<__m128i*>(sum + x + 8);
+        _mm_storeu_si128(low, _mm_add_epi16(_mm_loadu_si128(low), _mm_unpacklo_epi8(bytes, zero)));
+        _mm_storeu_si128(high, _mm_add_epi16(_mm_loadu_si128(high), _mm_unpackhi_epi8(bytes, zero)));
+      }
+#endif
+      for (; x < fullWidth; ++x) sum[x] = static_cast<std::uint16_t>(sum[x] + row[x]);
     }
     uchar* out = small.scanLine(y);
     const std::uint16_t* sum = columns.data();
     for (int x = 0; x < w; ++x) {
       int block = 0;
       for (int k = 0; k < factor; ++k) block += sum[x * factor + k];
-      out[x] = static_cast<uchar>((block + area / 2) / area);
+      out[x] = static_cast<uchar>(powerOfTwo ? (block + area / 2) >> shift : (block + area / 2) / area);
     }
   }
   return small;
@@ -281,7 +309,26 @@ QImage tinted(const QImage& mask, const QColor& colour) {
   for (int y = 0; y < mask.height(); ++y) {
     const uchar* in = mask.constScanLine(y);
     QRgb* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < w; ++x) out[x] = table[in[x]];
+    int x = 0;
+#if defined(__SSE2__)
+    // Masks are mostly clear or fully covered: sixteen pixels of one of
+    // those are written at once.
+    const __m128i clear = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i fullColour = _mm_set1_epi32(static_cast<int>(table[255]));
+    for (; x + 16 <= w; x += 16) {
+      const __m128i coverage = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+      auto* target = reinterpret_cast<__m128i*>(out + x);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, clear)) == 0xffff) {
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(target + k, clear);
+      } else if (_mm_movemask_epi8(_mm_cmpeq_epi8(coverage, full)) == 0xffff) {
+        for (int k = 0; k < 4; ++k) _mm_storeu_si128(target + k, fullColour);
+      } else {
+        for (int k = 0; k < 16; ++k) out[x + k] = table[in[x + k]];
+      }
+    }
+#endif
+    for (; x < w; ++x) out[x] = table[in[x]];
   }
   return image;
 }
@@ -338,7 +385,26 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     painter.drawImage(shadowTarget, tinted(shadow, pass.shadow.color));
     painter.restore();
   }
-  painter.drawImage(target, tinted(mask, stroked ? *pass.strokeColor : pass.fill));
+  const QImage body = tinted(mask, stroked ? *pass.strokeColor : pass.fill);
+  // The mask's pixels are the device's pixels when the painter only scales
+  // by `scale` and moves by whole pixels: the picture is then copied as it
+  // is, which gives what drawing it through the scale gives, much faster.
+  const QTransform device = painter.deviceTransform();
+  const QPointF corner = device.map(target.topLeft());
+  const bool wholePixels = device.type() <= QTransform::TxScale && device.m11() == scale && device.m22() == scale &&
+                           corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y()) &&
+                           std::abs(corner.x()) < 1e6 && std::abs(corner.y()) < 1e6 && painter.opacity() == 1 &&
+                           !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (!wholePixels) {
+    painter.drawImage(target, body);
+    return;
+  }
+  const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  painter.save();
+  painter.resetTransform();
+  painter.scale(1 / ratio, 1 / ratio);
+  painter.drawImage(corner, body);
+  painter.restore();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include "appearance/progress_badge.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vorlane;
@@ -187,3 +189,76 @@ TEST(VorlaneProgress, PercentTruncatesTowardZero) {
 }
 
 }  // namespace
+
+// The kept board, copied at whole pixels, gives the pixels of the board
+// drawn through the painter's transform (a clip makes the cache draw that way).
+TEST(MazeProgress, TheKeptBoardLandsAsDrawnThroughTheTransform) {
+  const QSizeF board(537.8, 220);
+  for (const double ratio : {1.0, 2.0}) {
+    for (const QPointF at : {QPointF(0, 0), QPointF(11.1, 108.3), QPointF(0.5, 0.25)}) {
+      SCOPED_TRACE(testing::Message() << "ratio " << ratio << " at " << at.x() << ", " << at.y());
+      auto drawn = [&](vorlane::MazeStillCache& cache, bool throughTheTransform) {
+        QImage image(int(600 * ratio), int(340 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(40, 90, 160, 200));
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (throughTheTransform) painter.setClipRect(QRectF(0, 0, 600, 340));
+        painter.translate(at);
+        cache.draw(painter, board, 22, 9, vorlane::AppSkin::forest, ratio);
+        return image;
+      };
+      vorlane::MazeStillCache reference;
+      const QImage expected = drawn(reference, true);
+      vorlane::MazeStillCache kept;
+      EXPECT_EQ(drawn(kept, false), expected);
+      EXPECT_EQ(drawn(kept, false), expected);  // from the kept layer
+    }
+  }
+}
+
+// The kept route, copied at whole pixels, is the route stroked afresh (but
+// for a level where the gradient's steps fall otherwise); a move by a
+// fraction of a pixel draws the layer anew.
+TEST(MazeProgress, TheKeptRouteIsTheRouteStrokedAfresh) {
+  const QRectF local(0, 0, 537.8, 220);
+  QLinearGradient gradient(local.topLeft(), local.topRight());
+  gradient.setColorAt(0, QColor(40, 180, 120));
+  gradient.setColorAt(1, QColor(200, 240, 220));
+  const QPen pen(gradient, 0.42 * 24.44, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+  vorlane::MazeStillCache kept;
+  for (const double ratio : {2.0, 1.0}) {
+    for (const QPointF at : {QPointF(11.1, 108.3), QPointF(11.1, 108.3), QPointF(0.5, 0.25)}) {
+      SCOPED_TRACE(testing::Message() << "ratio " << ratio << " at " << at.x() << ", " << at.y());
+      auto canvas = [&] {
+        QImage image(int(600 * ratio), int(340 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(40, 90, 160, 200));
+        return image;
+      };
+      QImage expected = canvas();
+      {
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(at);
+        painter.strokePath(vorlane::MazeSolution{22, 9}.path(local), pen);
+      }
+      QImage copied = canvas();
+      {
+        QPainter painter(&copied);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(at);
+        ASSERT_TRUE(kept.drawRoute(painter, local, pen, 22, 9));
+      }
+      int largest = 0;
+      for (int y = 0; y < expected.height(); ++y) {
+        const QRgb* e = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+        const QRgb* c = reinterpret_cast<const QRgb*>(copied.constScanLine(y));
+        for (int x = 0; x < expected.width(); ++x)
+          largest = std::max({largest, std::abs(qRed(e[x]) - qRed(c[x])), std::abs(qGreen(e[x]) - qGreen(c[x])),
+                              std::abs(qBlue(e[x]) - qBlue(c[x])), std::abs(qAlpha(e[x]) - qAlpha(c[x]))});
+      }
+      EXPECT_LE(largest, 1);
+    }
+  }
+}

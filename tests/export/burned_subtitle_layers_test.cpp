@@ -6,6 +6,7 @@
 #include "support/gui_application.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -231,6 +232,30 @@ TEST_F(BurnedSubtitles, PicturesByPixels) {
   // the glow reaches beyond them on both sides, the soft shadow barely.
   EXPECT_LT(g.left / 2.0, f.left + 12 - 2.0);
   EXPECT_GT(g.right / 2.0, f.right + 12 + 2.0);
+}
+
+// A picture drawn at whole device pixels is copied straight onto the
+// target; drawn where it cannot be (a clip, half a point off) it goes
+// through the painter's transform. Both give the same pixels.
+TEST_F(BurnedSubtitles, APictureCopiedAtWholePixelsIsTheOneDrawnThroughTheScale) {
+  Style style;
+  style.glowEnabled = true;
+  style.zhStrokeEnabled = true;
+  const TextRaster plan = TextRaster::plan(u"今天我们来聊一聊"_s, TextRaster::Kind::chinese, style, 700);
+  const QSize pixels = plan.render().size();
+  auto drawn = [&](bool clipped, QPointF at) {
+    QImage image(pixels + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(30, 60, 90, 180));
+    QPainter painter(&image);
+    if (clipped) painter.setClipRect(image.rect());
+    painter.translate(at);
+    painter.scale(plan.scale, plan.scale);
+    plan.draw(painter);
+    return image;
+  };
+  EXPECT_EQ(drawn(false, QPointF(2, 1)), drawn(true, QPointF(2, 1)));
+  // Off the whole pixels both draw through the scale, as before.
+  EXPECT_EQ(drawn(false, QPointF(1.5, 1)), drawn(true, QPointF(1.5, 1)));
 }
 
 }  // namespace

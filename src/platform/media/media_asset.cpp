@@ -1,6 +1,7 @@
 #include "platform/media/media_asset.h"
 
 #include "platform/media/media_asset_impl.h"
+#include "platform/media/media_failure.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -123,6 +124,14 @@ std::optional<std::vector<uint8_t>> MediaAsset::firstSample(const TimecodeTrack&
   }
   for (unsigned i = 0; i < context->nb_streams; ++i) context->streams[i]->discard = saved[i];
   return sample;
+}
+
+void MediaAsset::rewind() {
+  AVFormatContext* context = impl_->context();
+  const int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
+  if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
+      avformat_seek_file(context, -1, INT64_MIN, start, start, 0) < 0)
+    throw MediaFailure(MediaFailure::Kind::readFailed, impl_->name() + ": cannot return to the start");
 }
 
 }  // namespace vorlane::media

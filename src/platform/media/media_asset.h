@@ -65,6 +65,12 @@ class MediaAsset {
   // before any other reading.
   std::optional<std::vector<uint8_t>> firstSample(const TimecodeTrack& track);
 
+  // Moves the reading position back to the start, where it stood when the
+  // asset was opened, so that a reader that starts without seeking reads the
+  // file from its start again. Throws MediaFailure (readFailed) when the
+  // file cannot return there.
+  void rewind();
+
   // The FFmpeg container of this asset, for the layer's readers.
   struct Impl;
   Impl& impl();

@@ -16,9 +16,11 @@
 #include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -125,6 +127,12 @@ const QImage& ghostPicture(QSizeF size, GhostKind kind, const TimelineCanvasView
 struct GhostLabel {
   QList<QGlyphRun> runs;
   QSizeF size;  // the line's natural width and height
+  // The glyphs a box of a given size shows (ghosts of one length share it).
+  struct Shown {
+    QSizeF box;
+    QList<QGlyphRun> runs;
+  };
+  std::vector<Shown> shown;
 };
 
 // The labels of one font as the painter resolves it for its device.
@@ -133,7 +141,29 @@ struct GhostLabelFont {
   int dpi = 0;
   Qt::LayoutDirection direction = Qt::LeftToRight;
   QHash<QString, GhostLabel> labels;
+  QSet<QString> others;  // texts drawText draws on its own
 };
+
+// The labels of `font` on the painter's device, the fonts most recently
+// asked for kept (a slot stays until four others have been asked for).
+GhostLabelFont& ghostLabelFont(const QPainter& painter, const QFont& font) {
+  thread_local std::vector<std::unique_ptr<GhostLabelFont>> fonts;
+  const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
+  const Qt::LayoutDirection direction = painter.layoutDirection();
+  auto slot = std::find_if(fonts.begin(), fonts.end(), [&](const std::unique_ptr<GhostLabelFont>& f) {
+    return f->font == font && f->dpi == dpi && f->direction == direction;
+  });
+  std::unique_ptr<GhostLabelFont> found;
+  if (slot != fonts.end()) {
+    found = std::move(*slot);
+    fonts.erase(slot);
+  } else {
+    if (fonts.size() >= 4) fonts.erase(fonts.begin());
+    found = std::make_unique<GhostLabelFont>(GhostLabelFont{font, dpi, direction, {}, {}});
+  }
+  fonts.push_back(std::move(found));
+  return *fonts.back();
+}
 
 // Text that drawText lays out as one plain line: no tabs, breaks, mnemonics
 // or right-to-left runs, which it treats on its own.
@@ -147,46 +177,73 @@ bool plainLine(const QString& text) {
   return true;
 }
 
-const GhostLabel* ghostLabel(const QPainter& painter, const QString& text) {
-  if (!plainLine(text)) return nullptr;
-  thread_local std::vector<GhostLabelFont> fonts;
-  const QFont& font = painter.font();
-  const int dpi = painter.device() ? painter.device()->logicalDpiY() : 0;
-  const Qt::LayoutDirection direction = painter.layoutDirection();
-  auto slot = std::find_if(fonts.begin(), fonts.end(), [&](const GhostLabelFont& f) {
-    return f.font == font && f.dpi == dpi && f.direction == direction;
-  });
-  if (slot == fonts.end()) {
-    if (fonts.size() >= 4) fonts.clear();
-    fonts.push_back({font, dpi, direction, {}});
-    slot = fonts.end() - 1;
+GhostLabel* ghostLabel(GhostLabelFont& slot, const QString& text) {
+  if (const auto found = slot.labels.find(text); found != slot.labels.end()) return &found.value();
+  if (slot.others.contains(text)) return nullptr;
+  if (slot.labels.size() >= 8192) slot.labels.clear();
+  if (slot.others.size() >= 8192) slot.others.clear();
+  if (!plainLine(text)) {
+    slot.others.insert(text);
+    return nullptr;
   }
-  if (const auto found = slot->labels.constFind(text); found != slot->labels.constEnd()) return &found.value();
-  if (slot->labels.size() >= 8192) slot->labels.clear();
-  QTextLayout layout(text, font);
+  QTextLayout layout(text, slot.font);
   QTextOption option;
-  option.setTextDirection(direction);
+  option.setTextDirection(slot.direction);
   option.setWrapMode(QTextOption::NoWrap);
   layout.setTextOption(option);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (!line.isValid()) {
     layout.endLayout();
+    slot.others.insert(text);
     return nullptr;
   }
   line.setLineWidth(0x01000000);
   line.setPosition(QPointF(0, 0));
   layout.endLayout();
-  GhostLabel label{layout.glyphRuns(), QSizeF(line.naturalTextWidth(), line.ascent() + line.descent())};
-  return &slot->labels.insert(text, std::move(label)).value();
+  GhostLabel label{layout.glyphRuns(), QSizeF(line.naturalTextWidth(), line.ascent() + line.descent()), {}};
+  return &slot.labels.insert(text, std::move(label)).value();
+}
+
+// The glyphs of the label that a box of `box` size, at the line's origin,
+// shows: a glyph's ink lies within its bounding box, and two points more
+// cover the antialiasing at any pixel ratio.
+QList<QGlyphRun> shownGlyphs(const GhostLabel& label, QSizeF box) {
+  const QRectF reach = QRectF(QPointF(0, 0), box).adjusted(-2, -2, 2, 2);
+  QList<QGlyphRun> shown;
+  for (const QGlyphRun& run : label.runs) {
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    const QRawFont font = run.rawFont();
+    QList<quint32> shownGlyphs;
+    QList<QPointF> shownPositions;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      if (!font.boundingRect(glyphs[i]).translated(positions[i]).intersects(reach)) continue;
+      shownGlyphs.append(glyphs[i]);
+      shownPositions.append(positions[i]);
+    }
+    if (shownGlyphs.isEmpty()) continue;
+    if (shownGlyphs.size() == glyphs.size()) {
+      shown.append(run);
+      continue;
+    }
+    QGlyphRun part = run;
+    part.setGlyphIndexes(shownGlyphs);
+    part.setPositions(shownPositions);
+    shown.append(part);
+  }
+  return shown;
 }
 
 // One line from the box's top-left corner, as drawText draws it with
 // AlignLeft | AlignTop | TextSingleLine: clipped to the box only when the
 // line reaches beyond it, and then without the glyphs the clip would hide.
-void drawGhostLabel(QPainter& painter, const QRectF& box, const QString& text) {
-  const GhostLabel* label = ghostLabel(painter, text);
+// `unclipped`: the painter has no clip of its own, so the box's clip can be
+// set and dropped without saving the painter's whole state around it.
+void drawGhostLabel(QPainter& painter, GhostLabelFont& font, const QRectF& box, const QString& text, bool unclipped) {
+  GhostLabel* label = ghostLabel(font, text);
   if (label == nullptr) {
+    painter.setFont(font.font);
     painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     return;
   }
@@ -195,32 +252,112 @@ void drawGhostLabel(QPainter& painter, const QRectF& box, const QString& text) {
     for (const QGlyphRun& run : label->runs) painter.drawGlyphRun(origin, run);
     return;
   }
+  auto shown = std::find_if(label->shown.begin(), label->shown.end(),
+                            [&](const GhostLabel::Shown& s) { return s.box == box.size(); });
+  if (shown == label->shown.end()) {
+    if (label->shown.size() >= 4) label->shown.erase(label->shown.begin());
+    label->shown.push_back({box.size(), shownGlyphs(*label, box.size())});
+    shown = label->shown.end() - 1;
+  }
+  if (shown->runs.isEmpty()) return;
+  if (unclipped) {
+    painter.setClipRect(box, Qt::ReplaceClip);
+    for (const QGlyphRun& run : shown->runs) painter.drawGlyphRun(origin, run);
+    painter.setClipping(false);
+    return;
+  }
   painter.save();
   painter.setClipRect(box, Qt::IntersectClip);
-  // A glyph's ink lies within its bounding box; two points more cover the
-  // antialiasing at any pixel ratio.
-  const QRectF reach = box.adjusted(-2, -2, 2, 2);
-  for (const QGlyphRun& run : label->runs) {
-    const QList<quint32> glyphs = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    const QRawFont font = run.rawFont();
-    QList<quint32> shownGlyphs;
-    QList<QPointF> shownPositions;
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      if (!font.boundingRect(glyphs[i]).translated(origin + positions[i]).intersects(reach)) continue;
-      shownGlyphs.append(glyphs[i]);
-      shownPositions.append(positions[i]);
-    }
-    if (shownGlyphs.isEmpty()) continue;
-    if (shownGlyphs.size() == glyphs.size()) {
-      painter.drawGlyphRun(origin, run);
-      continue;
-    }
-    QGlyphRun shown = run;
-    shown.setGlyphIndexes(shownGlyphs);
-    shown.setPositions(shownPositions);
-    painter.drawGlyphRun(origin, shown);
+  for (const QGlyphRun& run : shown->runs) painter.drawGlyphRun(origin, run);
+  painter.restore();
+}
+
+// A drawing that stays the same from frame to frame while a move goes on
+// (a target lane's dashed outline): drawn once into a
+// picture at the fraction of a device pixel where it falls, then copied at
+// whole pixels, which lands every edge where drawing it again would.
+// Stroking a dashed outline costs far more than copying it.
+struct StillDrawingKey {
+  int kind = 0;
+  QRgb colour = 0;
+  double width = 0, height = 0, detail = 0;
+  int fractionX = 0, fractionY = 0;  // 1/256 device pixel
+  double scale = 1;  // device pixels per point of the drawing
+  double ratio = 1;  // the device's pixel ratio
+  friend bool operator==(const StillDrawingKey&, const StillDrawingKey&) = default;
+  friend size_t qHash(const StillDrawingKey& k, size_t seed) {
+    return qHashMulti(seed, k.kind, k.colour, k.width, k.height, k.detail, k.fractionX, k.fractionY, k.scale,
+                      k.ratio);
   }
+};
+
+struct StillDrawing {
+  QImage picture;  // device pixels
+  QPoint offset;   // of the picture's corner from the drawing's whole-pixel origin
+};
+
+// Draws `draw` (which paints around the origin, within `reach` points of
+// [0, size]) as if the painter's origin were at `at`. Painters that rotate
+// or shear, and pictures too large to keep, draw directly.
+template <class Draw>
+void drawStill(QPainter& painter, StillDrawingKey key, QPointF at, QSizeF size, double reach, Draw&& draw) {
+  const QTransform device = painter.deviceTransform();
+  const double scale = device.m11();
+  const bool plain = device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale;
+  const QPointF corner = device.map(at);
+  const double area = (size.width() + 2 * reach) * (size.height() + 2 * reach) * scale * scale;
+  if (!plain || !std::isfinite(corner.x()) || !std::isfinite(corner.y()) || !(area < 1 << 20)) {
+    painter.save();
+    painter.translate(at);
+    draw(painter);
+    painter.restore();
+    return;
+  }
+  const double wholeX = std::floor(corner.x()), wholeY = std::floor(corner.y());
+  key.fractionX = int(std::lround((corner.x() - wholeX) * 256));
+  key.fractionY = int(std::lround((corner.y() - wholeY) * 256));
+  key.width = size.width();
+  key.height = size.height();
+  key.scale = scale;
+  key.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  // A frame shows a few target lanes; scrolling makes new pictures of them
+  // every frame, so the pictures are held to a small budget.
+  thread_local QHash<StillDrawingKey, StillDrawing> drawings;
+  thread_local qsizetype bytes = 0;
+  constexpr qsizetype kBudget = 16 << 20;
+  auto found = drawings.constFind(key);
+  if (found == drawings.constEnd()) {
+    const qsizetype needed = qsizetype(area) * 4;
+    if (bytes + needed > kBudget) {
+      drawings.clear();
+      bytes = 0;
+    }
+    bytes += needed;
+    const int margin = int(std::ceil(reach * scale));
+    StillDrawing still;
+    still.picture = QImage(int(std::ceil(size.width() * scale)) + 2 * margin + 1,
+                           int(std::ceil(size.height() * scale)) + 2 * margin + 1, QImage::Format_ARGB32_Premultiplied);
+    still.offset = QPoint(-margin, -margin);
+    still.picture.fill(Qt::transparent);
+    {
+      QPainter target(&still.picture);
+      target.setRenderHints(painter.renderHints());
+      target.setFont(painter.font());
+      target.setPen(painter.pen());
+      target.setBrush(painter.brush());
+      target.setLayoutDirection(painter.layoutDirection());
+      target.translate(margin + key.fractionX / 256.0, margin + key.fractionY / 256.0);
+      target.scale(scale, scale);
+      draw(target);
+    }
+    still.picture.setDevicePixelRatio(key.ratio);
+    found = drawings.insert(key, std::move(still));
+  }
+  painter.save();
+  painter.resetTransform();
+  // The world transform is gone; what remains maps points to device pixels by the ratio.
+  painter.drawImage(QPointF((wholeX + found->offset.x()) / key.ratio, (wholeY + found->offset.y()) / key.ratio),
+                    found->picture);
   painter.restore();
 }
 
@@ -348,13 +485,23 @@ void TimelineInteractionLayer::paintFeedback(QPainter& painter, const TimelineCa
     QPen pen(alpha(palette.playhead, 0.85), 1.5);
     pen.setDashPattern({5 / 1.5, 3 / 1.5});
     pen.setDashOffset(std::fmod(left - lane.left(), 8.0) / 1.5);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
     const QRectF part(left, lane.top(), right - left, lane.height());
-    if (part == lane)
-      painter.drawPath(continuousRoundedRect(lane, 5));
-    else
-      painter.drawRoundedRect(part, left > lane.left() && right < lane.right() ? 0 : 5, 5);
+    const bool whole = part == lane;
+    const double radius = left > lane.left() && right < lane.right() ? 0 : 5;
+    StillDrawingKey key;
+    key.kind = whole ? 1 : radius > 0 ? 2 : 3;
+    key.colour = pen.color().rgba();
+    key.detail = pen.dashOffset();
+    // The pen reaches half its width beyond the outline, antialiasing a pixel more.
+    drawStill(painter, key, part.topLeft(), part.size(), 1.5 / 2 + 2, [&](QPainter& p) {
+      p.setPen(pen);
+      p.setBrush(Qt::NoBrush);
+      const QRectF shape(QPointF(0, 0), part.size());
+      if (whole)
+        p.drawPath(continuousRoundedRect(shape, 5));
+      else
+        p.drawRoundedRect(shape, radius, 5);
+    });
   }
   const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   auto blit = [&](const QRectF& r, GhostKind kind) {
@@ -362,17 +509,18 @@ void TimelineInteractionLayer::paintFeedback(QPainter& painter, const TimelineCa
     painter.drawImage(QPointF(r.left() - kGhostMargin, r.top() - kGhostMargin), picture);
   };
   for (const QRectF& veil : feedback.veils) blit(veil, GhostKind::veil);
-  const QFont overlayFont = labelFont(13);
-  const QFont mainFont = labelFont(14);
+  GhostLabelFont& overlayFont = ghostLabelFont(painter, labelFont(13));
+  GhostLabelFont& mainFont = ghostLabelFont(painter, labelFont(14));
+  const bool unclipped = !painter.hasClipping();
   for (const TimelineCanvasView::Ghost& ghost : feedback.ghosts) {
     const QRectF& r = ghost.rect;
     blit(r, ghost.overlay ? GhostKind::overlay : GhostKind::main);
     if (!ghost.label.isEmpty()) {
-      painter.setFont(ghost.overlay ? overlayFont : mainFont);
       painter.setPen(ghost.overlay ? TimelineCanvasView::overlayTextColor : palette.activeText);
       // One line from (x + 6, y + 5), cut 5 pt before the right edge.
-      drawGhostLabel(painter, QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5),
-                     ghost.label);
+      drawGhostLabel(painter, ghost.overlay ? overlayFont : mainFont,
+                     QRectF(r.left() + 6, r.top() + 5, std::max(r.width() - 11, 0.0), r.height() - 5), ghost.label,
+                     unclipped);
     }
     if (ghost.block.styled) {
       painter.setPen(Qt::NoPen);

@@ -149,6 +149,59 @@ TEST_F(Peaks, HighBinsExactlyAtTheBursts) {
   }
 }
 
+namespace {
+
+// 20 s of silence at 16 kHz mono with one 440 Hz burst from `from` to `from` + 0.5 s.
+void writeOneBurst(const QString& path, double from) {
+  test::runFfmpeg({"-f", "lavfi", "-i",
+                   QStringLiteral("aevalsrc=exprs='0.8*sin(2*PI*440*t)*between(t,%1,%2)':s=16000:d=20")
+                       .arg(from)
+                       .arg(from + 0.5),
+                   "-ac", "1", "-c:a", "aac", "-b:a", "64k", path});
+}
+
+// The slices of a 0–8 s window (0.05 s each) that stand high.
+std::vector<int> highSlices(const std::vector<double>& peaks) {
+  std::vector<int> high;
+  for (int i = 0; i < int(peaks.size()); ++i)
+    if (peaks[std::size_t(i)] > 0.6) high.push_back(i);
+  return high;
+}
+
+}  // namespace
+
+// The file read last stays open for the next window: a window at the start,
+// read again after one further on, is read from the start again.
+TEST_F(Peaks, AWindowReadAgainAfterAnotherGivesTheSamePeaks) {
+  const QString other = folder_->filePath(QStringLiteral("other.m4a"));
+  writeOneBurst(other, 2);
+  ASSERT_EQ(readLocalWaveformPeaks(other, 0, 8).size(), 160u);  // another file read last
+  const std::vector<double> opening = readLocalWaveformPeaks(path_, 0, 8);
+  const std::vector<double> later = readLocalWaveformPeaks(path_, 57, 65);
+  ASSERT_EQ(opening.size(), 160u);
+  ASSERT_EQ(later.size(), 160u);
+  EXPECT_EQ(readLocalWaveformPeaks(path_, 0, 8), opening);
+  EXPECT_EQ(readLocalWaveformPeaks(path_, 57, 65), later);
+}
+
+// Another file put in place at the same path is read, not the one kept open.
+TEST_F(Peaks, AFileReplacedAtThePathIsReadAfresh) {
+  const QString path = folder_->filePath(QStringLiteral("replaced.m4a"));
+  const QString replacement = folder_->filePath(QStringLiteral("replacement.m4a"));
+  writeOneBurst(path, 2);
+  writeOneBurst(replacement, 5);
+  const std::vector<int> before = highSlices(readLocalWaveformPeaks(path, 0, 8));
+  ASSERT_FALSE(before.empty());
+  EXPECT_GE(before.front(), 39);
+  EXPECT_LE(before.back(), 51);
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(replacement, path));
+  const std::vector<int> after = highSlices(readLocalWaveformPeaks(path, 0, 8));
+  ASSERT_FALSE(after.empty());
+  EXPECT_GE(after.front(), 99);
+  EXPECT_LE(after.back(), 111);
+}
+
 TEST_F(Peaks, TheViewLoadsOnAWorkerAndMissingMediaGivesNone) {
   // The peaks come back through the main thread's event loop.
   test::ensureViewApplication();
