@@ -105,7 +105,7 @@ void giveDestinationMode(const QString& temporary, const QString& destination) {
 }  // namespace
 
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
-                           const std::shared_ptr<CancellationToken>& cancel) {
+                           const std::shared_ptr<CancellationToken>& cancel, bool syncsFolder) {
   const QFileInfo info(destination);
   const QString suffix = info.suffix();
   const QString name = QStringLiteral(".vorl-export-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
@@ -130,7 +130,11 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
     throw;
   }
   // The rename is durable only once the folder entry is on disk.
-  const int dir = openFile(QFile::encodeName(info.absolutePath()), O_RDONLY | O_DIRECTORY);
+  if (syncsFolder) syncFolder(info.absolutePath());
+}
+
+void syncFolder(const QString& folder) {
+  const int dir = openFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

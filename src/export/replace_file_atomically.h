@@ -25,9 +25,14 @@ class FileWriteError : public Error {
 // of the file it replaces, or, when new, 0666 less the umask. A failing
 // write step, a cancel (before or after the write) or a failed rename removes
 // the temporary file and leaves any earlier file at the destination as it
-// was; the write step's error is passed on.
+// was; the write step's error is passed on. The rename is synced to disk
+// with the folder, unless the caller syncs the folder itself (one sync after
+// several files in the same folder: see syncFolder).
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
-                           const std::shared_ptr<CancellationToken>& cancel = nullptr);
+                           const std::shared_ptr<CancellationToken>& cancel = nullptr, bool syncsFolder = true);
+
+// Syncs a folder's entries to disk: the renames made in it are durable after it.
+void syncFolder(const QString& folder);
 
 // A write step for replaceFileAtomically: writes the bytes to the (existing,
 // empty) file, syncs them to disk, reads the whole file back and compares.

@@ -38,6 +38,10 @@ struct SubtitleHorizontalLayout {
   // The widest line, each line the larger of its estimate and its measured width.
   static double measuredBlockWidth(const QString& text, const QString& fontName, int size, double fontSpacing,
                                    const TextMeasurer& measurer = TextMeasurer::system());
+
+ private:
+  void layOut(const QString& chinese, const std::optional<QString>& second, const FCPXMLGenerator::Style& style,
+              double canvasWidth, const TextMeasurer& measurer);
 };
 
 }  // namespace vorlane

@@ -1,6 +1,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "core/json_coding.h"
+#include "core/random_uuids.h"
 #include "core/set_aside_file.h"
 #include "platform/transform/characters.h"
 #include "service/account_client.h"
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace vorlane {
 
@@ -104,6 +107,13 @@ namespace {
 void appendString(QByteArray& out, const QString& text) {
   static const char hex[] = "0123456789abcdef";
   out.append('"');
+  // Every character that needs an escape is ASCII: most texts have none and
+  // go in whole.
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; })) {
+    out.append(text.toUtf8());
+    out.append('"');
+    return;
+  }
   for (const char c : text.toUtf8()) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -310,10 +320,12 @@ int GlossaryStore::add(const QString& text, Source source) {
     if (present.contains(term)) continue;
     present.insert(term);
     snapshot_.entries.push_back({term, source});
-    changes.push_back({QUuid::createUuid(), term, source, false});
+    changes.push_back({QUuid(), term, source, false});
   }
   const int added = static_cast<int>(changes.size());
   if (added == 0) return 0;
+  const std::vector<QUuid> ids = randomUuids(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
   recordChanges(std::move(changes));
   save();
   return added;
@@ -326,12 +338,14 @@ void GlossaryStore::remove(const QStringList& terms) {
   std::vector<Entry> kept;
   for (const Entry& entry : snapshot_.entries) {
     if (doomed.contains(entry.term)) {
-      changes.push_back({QUuid::createUuid(), entry.term, entry.source, true});
+      changes.push_back({QUuid(), entry.term, entry.source, true});
     } else {
       kept.push_back(entry);
     }
   }
   if (changes.empty()) return;
+  const std::vector<QUuid> ids = randomUuids(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
   snapshot_.entries = std::move(kept);
   recordChanges(std::move(changes));
   save();
