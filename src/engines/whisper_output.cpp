@@ -132,7 +132,16 @@ const QString& phantomPhrase() {
 std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, double offset, double maxPerChar) {
   json root;
   try {
-    root = json::parse(data.constBegin(), data.constEnd());
+    // What is never read (each token's printed timestamps and id, the tool's
+    // own information) is dropped as it is read: building it cost more than
+    // reading the words.
+    const json::parser_callback_t skipUnread = [](int depth, json::parse_event_t event, json& parsed) {
+      if (event != json::parse_event_t::key) return true;
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (depth == 1) return key == "transcription";
+      return key != "timestamps" && key != "id";
+    };
+    root = json::parse(data.constBegin(), data.constEnd(), skipUnread);
   } catch (const json::exception& e) {
     // The parser's own text may quote the offending (possibly invalid) bytes; the byte
     // position is enough to find them.
