@@ -168,7 +168,8 @@ std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, d
     for (const json& token : *tokens) {
       QString raw;
       if (const auto text = token.find("text"); text != token.end() && text->is_string()) {
-        raw = QString::fromStdString(text->get<std::string>());
+        const std::string& utf8 = text->get_ref<const std::string&>();
+        raw = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
       }
       const QString trimmed = TextUtil::strip(raw);
       // "[_BEG_]", "[_TT_150]" and the like are the recogniser's own markers.
