@@ -127,6 +127,12 @@ void appendString(QByteArray& out, const QString& text) {
   out.append('"');
 }
 
+// Each change its own id, drawn together.
+void giveIds(std::vector<GlossaryStore::Change>& changes) {
+  const std::vector<QUuid> ids = randomUuids(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
+}
+
 }  // namespace
 
 QByteArray encodeSnapshot(const GlossaryStore::Snapshot& snapshot) {
@@ -324,8 +330,7 @@ int GlossaryStore::add(const QString& text, Source source) {
   }
   const int added = static_cast<int>(changes.size());
   if (added == 0) return 0;
-  const std::vector<QUuid> ids = randomUuids(changes.size());
-  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
+  giveIds(changes);
   recordChanges(std::move(changes));
   save();
   return added;
@@ -344,8 +349,7 @@ void GlossaryStore::remove(const QStringList& terms) {
     }
   }
   if (changes.empty()) return;
-  const std::vector<QUuid> ids = randomUuids(changes.size());
-  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
+  giveIds(changes);
   snapshot_.entries = std::move(kept);
   recordChanges(std::move(changes));
   save();
