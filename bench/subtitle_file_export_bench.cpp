@@ -10,8 +10,9 @@
 //   subtitle_file_export_bench --benchmark_filter=ASSExportOf5000LinesFromSRT
 //   ffmpeg -nostdin -y -loglevel error -i media-cache/distinct-5000.srt out.ass
 // with any whole-process timer (/usr/bin/time), or within one run through
-// BM_FfmpegProgramASSOf5000Lines beside it. The same holds for the SRT
-// written back from that file against `ffmpeg -i in.srt out.srt`.
+// BM_ASSExportProcessOf5000Lines and BM_FfmpegProgramASSOf5000Lines, which
+// time both as whole processes. The same holds for the SRT written back from
+// that file against `ffmpeg -i in.srt out.srt`.
 
 #include "core/pipeline.h"
 #include "export/srt.h"
@@ -92,21 +93,46 @@ BENCHMARK(BM_ASSExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRea
 void BM_SRTExportOf5000LinesFromSRT(benchmark::State& state) { exportFromSRT(state, Pipeline::ExportFormat::srt); }
 BENCHMARK(BM_SRTExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void ffmpegFromSRT(benchmark::State& state, const QString& suffix) {
-  const QString source = fiveThousandLineSRT();
-  QTemporaryDir out;
+// Whole processes, five runs each: this program run again for one export
+// alone, and the ffmpeg program converting the same file.
+constexpr int kProcessRuns = 5;
+
+void runProcess(benchmark::State& state, const QString& program, const QStringList& arguments) {
   for (auto _ : state) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out" + suffix)});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) state.SkipWithError("ffmpeg failed");
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+      state.SkipWithError("the process failed");
   }
 }
 
-// Once each, as the exports beside them run once.
+void exportProcess(benchmark::State& state, const char* benchmark) {
+  const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
+  fiveThousandLineSRT();
+  runProcess(state, self, {QStringLiteral("--benchmark_filter=^%1/").arg(QLatin1String(benchmark))});
+}
+
+void ffmpegFromSRT(benchmark::State& state, const QString& suffix) {
+  const QString source = fiveThousandLineSRT();
+  QTemporaryDir out;
+  runProcess(state, QStringLiteral("ffmpeg"),
+             {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out" + suffix)});
+}
+
+void BM_ASSExportProcessOf5000Lines(benchmark::State& state) {
+  exportProcess(state, "BM_ASSExportOf5000LinesFromSRT");
+}
+BENCHMARK(BM_ASSExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+
 void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".ass")); }
-BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+
+void BM_SRTExportProcessOf5000Lines(benchmark::State& state) {
+  exportProcess(state, "BM_SRTExportOf5000LinesFromSRT");
+}
+BENCHMARK(BM_SRTExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
 
 void BM_FfmpegProgramSRTOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".srt")); }
-BENCHMARK(BM_FfmpegProgramSRTOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FfmpegProgramSRTOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
 
 }  // namespace
