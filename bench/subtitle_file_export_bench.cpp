@@ -28,7 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -93,16 +96,24 @@ BENCHMARK(BM_ASSExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRea
 void BM_SRTExportOf5000LinesFromSRT(benchmark::State& state) { exportFromSRT(state, Pipeline::ExportFormat::srt); }
 BENCHMARK(BM_SRTExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Whole processes, five runs each: this program run again for one export
-// alone, and the ffmpeg program converting the same file.
-constexpr int kProcessRuns = 5;
+// Whole processes: this program run again for one export alone, and the
+// ffmpeg program converting the same file. The figure is the median of
+// seven runs, so that one run that waited long on a busy disk does not move it.
+constexpr int kProcessRuns = 7;
 
 void runProcess(benchmark::State& state, const QString& program, const QStringList& arguments) {
   for (auto _ : state) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-      state.SkipWithError("the process failed");
+    std::vector<double> seconds;
+    for (int run = 0; run < kProcessRuns; ++run) {
+      QProcess process;
+      const auto started = std::chrono::steady_clock::now();
+      process.start(program, arguments);
+      if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        state.SkipWithError("the process failed");
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + kProcessRuns / 2, seconds.end());
+    state.SetIterationTime(seconds[kProcessRuns / 2]);
   }
 }
 
@@ -122,17 +133,17 @@ void ffmpegFromSRT(benchmark::State& state, const QString& suffix) {
 void BM_ASSExportProcessOf5000Lines(benchmark::State& state) {
   exportProcess(state, "BM_ASSExportOf5000LinesFromSRT");
 }
-BENCHMARK(BM_ASSExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+BENCHMARK(BM_ASSExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".ass")); }
-BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_SRTExportProcessOf5000Lines(benchmark::State& state) {
   exportProcess(state, "BM_SRTExportOf5000LinesFromSRT");
 }
-BENCHMARK(BM_SRTExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+BENCHMARK(BM_SRTExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_FfmpegProgramSRTOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".srt")); }
-BENCHMARK(BM_FfmpegProgramSRTOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kProcessRuns);
+BENCHMARK(BM_FfmpegProgramSRTOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
