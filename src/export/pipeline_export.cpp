@@ -5,6 +5,7 @@
 #include "export/moti_detector.h"
 #include "export/replace_file_atomically.h"
 #include "export/srt.h"
+#include "export/subtitle_horizontal_layout.h"
 #include "export/web_vtt.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include <exception>
 #include <future>
+#include <optional>
 
 namespace vorlane {
 namespace {
@@ -144,6 +146,9 @@ Pipeline::Outputs Pipeline::export_(const std::vector<SubtitleItem>& items, cons
   outputs.report = report;
   const Kinds kinds = kindsOf(format);
   const std::vector<SubtitleItem>& timeline = outputs.items;
+  // The ASS file and the FCPXML titles lay out the same lines.
+  std::optional<SubtitleHorizontalLayout::RememberingScope> sameLayouts;
+  if (kinds.ass && kinds.fcpxml) sameLayouts.emplace();
   Writer write(outputs.writtenURLs);
   std::optional<QString> effectUID;
   const auto uid = [&]() -> const QString& {

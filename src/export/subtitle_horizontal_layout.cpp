@@ -127,11 +127,11 @@ struct LayoutKey {
   }
 };
 
-// Layouts over the installed fonts, remembered per thread: one export lays
-// out each line for its ASS file and again for its FCPXML titles, and the
-// raw track's files repeat most lines. Other measurers are not remembered.
+// Layouts over the installed fonts made on this thread while a remembering
+// scope lives on it. Other measurers are not remembered.
 struct RememberedLayouts {
   static constexpr qsizetype kLimit = 20'000;  // then the memory is given back and filling starts over
+  int scopes = 0;
   QHash<LayoutKey, SubtitleHorizontalLayout> layouts;
 };
 
@@ -145,13 +145,13 @@ RememberedLayouts& rememberedLayouts() {
 SubtitleHorizontalLayout::SubtitleHorizontalLayout(const QString& chineseText, const std::optional<QString>& secondText,
                                                    const FCPXMLGenerator::Style& style, double canvasWidth,
                                                    const TextMeasurer& system) {
-  if (&system != &TextMeasurer::system()) {
+  RememberedLayouts& remembered = rememberedLayouts();
+  if (remembered.scopes == 0 || &system != &TextMeasurer::system()) {
     layOut(chineseText, secondText, style, canvasWidth, system);
     return;
   }
   LayoutKey key{chineseText, secondText, style.zhFont, style.enFont, style.zhSize, style.enSize, style.fontSpacing,
                 style.posX, style.maxW, canvasWidth};
-  RememberedLayouts& remembered = rememberedLayouts();
   if (const auto it = remembered.layouts.constFind(key); it != remembered.layouts.cend()) {
     *this = *it;
     return;
@@ -180,6 +180,13 @@ void SubtitleHorizontalLayout::layOut(const QString& chineseText, const std::opt
     widest = std::max(widest, measuredBlockWidth(*second, style.enFont, style.enSize, style.fontSpacing, measurer));
   blockWidth = std::min(maxWidth, std::max(36.0, widest + 28));
   posX = clampedPosition(style.posX.value_or(0), canvasWidth, blockWidth);
+}
+
+SubtitleHorizontalLayout::RememberingScope::RememberingScope() { ++rememberedLayouts().scopes; }
+
+SubtitleHorizontalLayout::RememberingScope::~RememberingScope() {
+  RememberedLayouts& remembered = rememberedLayouts();
+  if (--remembered.scopes == 0) remembered.layouts = {};
 }
 
 int SubtitleHorizontalLayout::clampedPosition(int x, double canvasWidth, double blockWidth) {

@@ -112,10 +112,12 @@ TEST(SubtitleHorizontalLayout, InstalledFonts) {
   EXPECT_GE(fallback.blockWidth, 138);
 }
 
-// Layouts over the installed fonts are remembered: a change of any input
-// must still give the layout of the new inputs, as one never laid out before.
+// Layouts over the installed fonts are remembered within a scope: a change
+// of any input must still give the layout of the new inputs, as one never
+// laid out before.
 TEST(SubtitleHorizontalLayout, RememberedLayoutsFollowEveryInput) {
   test::ensureGuiApplication();
+  const Layout::RememberingScope remembering;
   const QString text = u"你好WWW世界"_s;  // one line: its measured width sets the block and the position
   Style base;
   base.zhFont = u"Noto Sans CJK SC"_s;
