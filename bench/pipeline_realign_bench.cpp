@@ -6,12 +6,14 @@
 #include "core/pipeline.h"
 #include "platform/transform/characters.h"
 
+#include "growth_exponent.h"
 #include "speech_characters.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -25,34 +27,37 @@ struct Recording {
   QString script;
 };
 
-// Words of one to three characters; a sentence every 25 characters, with a
-// short pause after it.
-const Recording& recording() {
-  static const Recording r = [] {
-    Recording out;
-    const QStringList& chars = speechCharacters();
-    const double wordSeconds = 7200.0 / 25000.0;
-    double t = 0;
-    int c = 0;
-    QString sentence;
-    QStringList sentences;
-    for (int w = 0; w < 25000; ++w) {
-      const int length = 1 + (w * 7) % 3;
-      QString text;
-      for (int i = 0; i < length; ++i) text += chars[(c++) % chars.size()];
-      out.words.emplace_back(text, t, t + wordSeconds * 0.9, 0.93);
-      t += wordSeconds;
-      sentence += text;
-      if (characterCount(sentence) >= 25 && sentences.size() < 1999) {
-        sentences.append(sentence + QStringLiteral("。"));
-        sentence.clear();
-        t += 0.2;
-      }
+// `count` words of one to three characters, 0.288 s a word; a sentence every
+// 25 characters, with a short pause after it.
+Recording recordingOf(int count) {
+  Recording out;
+  const QStringList& chars = speechCharacters();
+  const double wordSeconds = 7200.0 / 25000.0;
+  double t = 0;
+  int c = 0;
+  QString sentence;
+  QStringList sentences;
+  for (int w = 0; w < count; ++w) {
+    const int length = 1 + (w * 7) % 3;
+    QString text;
+    for (int i = 0; i < length; ++i) text += chars[(c++) % chars.size()];
+    out.words.emplace_back(text, t, t + wordSeconds * 0.9, 0.93);
+    t += wordSeconds;
+    sentence += text;
+    if (characterCount(sentence) >= 25 && sentences.size() < count * 2 / 25 - 1) {
+      sentences.append(sentence + QStringLiteral("。"));
+      sentence.clear();
+      t += 0.2;
     }
-    sentences.append(sentence + QStringLiteral("。"));
-    out.script = sentences.join(QString());
-    return out;
-  }();
+  }
+  sentences.append(sentence + QStringLiteral("。"));
+  out.script = sentences.join(QString());
+  return out;
+}
+
+// A two-hour recording: 25,000 words and a 2,000-sentence script.
+const Recording& recording() {
+  static const Recording r = recordingOf(25000);
   return r;
 }
 
@@ -76,4 +81,20 @@ BENCHMARK(BM_RealignHybrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_RealignStrict(benchmark::State& state) { run(state, recording().script, Pipeline::AlignMode::strict); }
 BENCHMARK(BM_RealignStrict)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// From two to sixteen hours of speech without a script: the stage's cost
+// should grow no faster than its input (aim: exponent at most 1.1).
+void BM_RealignGrowthFrom25000To200000Words(benchmark::State& state) {
+  std::map<int, std::vector<TimedWord>> inputs;
+  for (int n : {25000, 50000, 100000, 200000}) inputs[n] = recordingOf(n).words;
+  const auto realign = [](const std::vector<TimedWord>& words) {
+    return Pipeline::realign(QString(), words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_, std::nullopt,
+                             Pipeline::Ablation::full, 0, false);
+  };
+  realign({inputs[25000].begin(), inputs[25000].begin() + 200});  // the dictionary loads outside the timing
+  for (auto _ : state) {
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 2,
+                         [&](int n) { benchmark::DoNotOptimize(realign(inputs[n])); });
+  }
+}
+BENCHMARK(BM_RealignGrowthFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -3,19 +3,23 @@
 // import of a 2,000-cue bilingual SRT file. Needs a QGuiApplication for the
 // ASS and FCPXML text measurement (offscreen platform).
 //
-// The ASS export of 5,000 lines read from an SRT file, aim: a whole process no
-// slower than `ffmpeg -i in.srt out.ass` on that file. The file is written
-// once into media-cache/ beside this program; compare the processes
+// The ASS export of 5,000 distinct lines of real text (8 to 24 characters)
+// read from an SRT file, aim: a whole process no slower than
+// `ffmpeg -i in.srt out.ass` on that file. The file is written once into
+// media-cache/ beside this program; compare the processes
 //   subtitle_file_export_bench --benchmark_filter=ASSExportOf5000LinesFromSRT
-//   ffmpeg -nostdin -y -loglevel error -i media-cache/interview-5000.srt out.ass
+//   ffmpeg -nostdin -y -loglevel error -i media-cache/distinct-5000.srt out.ass
 // with any whole-process timer (/usr/bin/time), or within one run through
-// BM_FfmpegProgramASSOf5000Lines beside it.
+// BM_ASSExportProcessOf5000Lines and BM_FfmpegProgramASSOf5000Lines, which
+// time both as whole processes. The same holds for the SRT written back from
+// that file against `ffmpeg -i in.srt out.srt`.
 
 #include "core/pipeline.h"
 #include "export/srt.h"
 #include "export/subtitle_file_importer.h"
 #include "support/gui_application.h"
 
+#include "distinct_subtitles.h"
 #include "interview_subtitles.h"
 
 #include <QFile>
@@ -24,7 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -52,23 +59,23 @@ void BM_ImportSRT(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSRT)->Unit(benchmark::kMillisecond);
 
-// The Chinese-only SRT of a 5,000-line interview, written on first use.
+// The Chinese-only SRT of 5,000 distinct lines, written on first use.
 QString fiveThousandLineSRT() {
   const auto folder = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "media-cache";
   std::filesystem::create_directories(folder);
-  const QString path = QString::fromStdString((folder / "interview-5000.srt").string());
+  const QString path = QString::fromStdString((folder / "distinct-5000.srt").string());
   if (!QFile::exists(path)) {
     QFile file(path + ".part");
-    if (file.open(QIODevice::WriteOnly)) file.write(SRT::render(bench::interviewItems(5000), std::nullopt, false).toUtf8());
+    if (file.open(QIODevice::WriteOnly)) file.write(SRT::render(bench::distinctLines(5000), std::nullopt, false).toUtf8());
     file.close();
     QFile::rename(path + ".part", path);
   }
   return path;
 }
 
-// Reading the SRT and the verified export of its ASS file, once: the process
+// Reading the SRT and the verified export of one format, once: the process
 // is what is compared.
-void BM_ASSExportOf5000LinesFromSRT(benchmark::State& state) {
+void exportFromSRT(benchmark::State& state, Pipeline::ExportFormat format) {
   test::ensureGuiApplication();
   const QString source = fiveThousandLineSRT();
   QTemporaryDir out;
@@ -77,20 +84,66 @@ void BM_ASSExportOf5000LinesFromSRT(benchmark::State& state) {
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly)) state.SkipWithError("no SRT");
     const SubtitleFileImporter::Result read = SubtitleFileImporter::parse(QString::fromUtf8(file.readAll()));
-    benchmark::DoNotOptimize(Pipeline::export_(read.items, {}, inputs, Pipeline::Settings(), Pipeline::ExportFormat::ass));
+    benchmark::DoNotOptimize(Pipeline::export_(read.items, {}, inputs, Pipeline::Settings(), format));
   }
 }
+
+void BM_ASSExportOf5000LinesFromSRT(benchmark::State& state) { exportFromSRT(state, Pipeline::ExportFormat::ass); }
 BENCHMARK(BM_ASSExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) {
-  const QString source = fiveThousandLineSRT();
-  QTemporaryDir out;
+// The same file written back as SRT, aim: a whole process no slower than
+// `ffmpeg -i in.srt out.srt`.
+void BM_SRTExportOf5000LinesFromSRT(benchmark::State& state) { exportFromSRT(state, Pipeline::ExportFormat::srt); }
+BENCHMARK(BM_SRTExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Whole processes: this program run again for one export alone, and the
+// ffmpeg program converting the same file. The figure is the median of
+// seven runs, so that one run that waited long on a busy disk does not move it.
+constexpr int kProcessRuns = 7;
+
+void runProcess(benchmark::State& state, const QString& program, const QStringList& arguments) {
   for (auto _ : state) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out.ass")});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) state.SkipWithError("ffmpeg failed");
+    std::vector<double> seconds;
+    for (int run = 0; run < kProcessRuns; ++run) {
+      QProcess process;
+      const auto started = std::chrono::steady_clock::now();
+      process.start(program, arguments);
+      if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        state.SkipWithError("the process failed");
+      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + kProcessRuns / 2, seconds.end());
+    state.SetIterationTime(seconds[kProcessRuns / 2]);
   }
 }
-BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void exportProcess(benchmark::State& state, const char* benchmark) {
+  const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
+  fiveThousandLineSRT();
+  runProcess(state, self, {QStringLiteral("--benchmark_filter=^%1/").arg(QLatin1String(benchmark))});
+}
+
+void ffmpegFromSRT(benchmark::State& state, const QString& suffix) {
+  const QString source = fiveThousandLineSRT();
+  QTemporaryDir out;
+  runProcess(state, QStringLiteral("ffmpeg"),
+             {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out" + suffix)});
+}
+
+void BM_ASSExportProcessOf5000Lines(benchmark::State& state) {
+  exportProcess(state, "BM_ASSExportOf5000LinesFromSRT");
+}
+BENCHMARK(BM_ASSExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".ass")); }
+BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_SRTExportProcessOf5000Lines(benchmark::State& state) {
+  exportProcess(state, "BM_SRTExportOf5000LinesFromSRT");
+}
+BENCHMARK(BM_SRTExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_FfmpegProgramSRTOf5000Lines(benchmark::State& state) { ffmpegFromSRT(state, QStringLiteral(".srt")); }
+BENCHMARK(BM_FfmpegProgramSRTOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

@@ -3,18 +3,22 @@
 // 3,000 growing prefixes of a 40,000-character punctuated transcript,
 // semantic boundaries of a 2,400-character text and of 2,000 sentences, the
 // semantic-unit verdict at every word boundary of the 2,000 lines, and the
-// timing refiner on 2,000 lines.
+// timing refiner on 2,000 lines; the segmenter on a two-hour transcript and
+// its growth from 25,000 to 200,000 words.
 
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "segmentation/word_breaker/word_breaker.h"
 
+#include "growth_exponent.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace {
@@ -156,6 +160,13 @@ std::vector<TimedWord> recognisedWords(int characters) {
   return words;
 }
 
+// The first `count` recognised words of a transcript long enough to hold them.
+std::vector<TimedWord> firstWords(int count) {
+  std::vector<TimedWord> words = recognisedWords(count * 2);
+  words.resize(static_cast<std::size_t>(std::min<qsizetype>(count, static_cast<qsizetype>(words.size()))));
+  return words;
+}
+
 // A two-hour transcript: about 25,000 words, 40,000 characters.
 void BM_SegmentTwoHourTranscript(benchmark::State& state) {
   const auto words = recognisedWords(static_cast<int>(state.range(0)));
@@ -165,6 +176,18 @@ void BM_SegmentTwoHourTranscript(benchmark::State& state) {
 BENCHMARK(BM_SegmentTwoHourTranscript)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The slow semantic path at its limit.
 BENCHMARK(BM_SegmentTwoHourTranscript)->Arg(2400)->Unit(benchmark::kMillisecond);
+
+// From two to sixteen hours of speech: the segmenter's cost should grow no
+// faster than its input (aim: exponent at most 1.1).
+void BM_SegmenterGrowthFrom25000To200000Words(benchmark::State& state) {
+  std::map<int, std::vector<TimedWord>> inputs;
+  for (int n : {25000, 50000, 100000, 200000}) inputs[n] = firstWords(n);
+  for (auto _ : state) {
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 2,
+                         [&](int n) { benchmark::DoNotOptimize(SpeechSegmenter::segment(inputs[n]).size()); });
+  }
+}
+BENCHMARK(BM_SegmenterGrowthFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -109,15 +109,20 @@ function(vorlane_tests label)
   endforeach()
 endfunction()
 
-# vorlane_benchmarks([LIBS <libs>...])
+# vorlane_benchmarks([LIBS <libs>...] [OWN_LIBRARIES <benchmarks>...])
 # One Google Benchmark executable per *_bench.cpp in the calling folder.
 function(vorlane_benchmarks)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;OWN_LIBRARIES" ${ARGN})
   file(GLOB benches CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp")
   foreach(bench_source IN LISTS benches)
     get_filename_component(name "${bench_source}" NAME_WE)
     add_executable(${name} "${bench_source}")
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vorlane_test_support benchmark::benchmark benchmark::benchmark_main)
+    # A benchmark named in OWN_LIBRARIES is given its libraries by the caller.
+    if(name IN_LIST ARG_OWN_LIBRARIES)
+      target_link_libraries(${name} PRIVATE vorlane_test_support benchmark::benchmark benchmark::benchmark_main)
+    else()
+      target_link_libraries(${name} PRIVATE ${ARG_LIBS} vorlane_test_support benchmark::benchmark benchmark::benchmark_main)
+    endif()
     # Each benchmark links every library; without debug information it stays a few megabytes.
     target_link_options(${name} PRIVATE LINKER:--strip-debug)
   endforeach()

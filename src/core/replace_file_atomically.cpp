@@ -173,7 +173,8 @@ void removeStaleTemporaries(const QString& folder, const char* prefix) {
 }
 
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
-                           const std::shared_ptr<CancellationToken>& cancel, const char* temporaryPrefix) {
+                           const std::shared_ptr<CancellationToken>& cancel, const char* temporaryPrefix,
+                           FolderSync folderSync) {
   const QFileInfo info(destination);
   const QDir folder = info.absoluteDir();
 
@@ -195,7 +196,11 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
   }
   locked.reset(-1);
   // The rename is durable only once the folder entry is on disk.
-  const int dir = openFile(QFile::encodeName(folder.path()), O_RDONLY | O_DIRECTORY);
+  if (folderSync == FolderSync::afterRename) syncFolder(folder.path());
+}
+
+void syncFolder(const QString& folder) {
+  const int dir = openFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);

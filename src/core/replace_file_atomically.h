@@ -45,10 +45,17 @@ inline constexpr const char* kStoreTemporaryPrefix = ".vorl-save-";
 // group of the file it replaces, or, when new, 0666 less the umask. A failing
 // write step, a cancel (before or after the write) or a failed rename removes
 // the temporary file and leaves any earlier file at the destination as it
-// was; the write step's error is passed on.
+// was; the write step's error is passed on. With FolderSync::byCaller the
+// folder is not synced here: a caller that puts several files in one folder
+// syncs it once after the last (syncFolder).
+enum class FolderSync { afterRename, byCaller };
 void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
                            const std::shared_ptr<CancellationToken>& cancel = nullptr,
-                           const char* temporaryPrefix = kExportTemporaryPrefix);
+                           const char* temporaryPrefix = kExportTemporaryPrefix,
+                           FolderSync folderSync = FolderSync::afterRename);
+
+// Syncs a folder's entries to disk: the renames made in it are durable after it.
+void syncFolder(const QString& folder);
 
 // A write step: writes the pieces, in order, to the (existing) file at path,
 // replacing what it held, then flushes them to disk. Every write, the fsync

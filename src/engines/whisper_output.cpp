@@ -132,7 +132,16 @@ const QString& phantomPhrase() {
 std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, double offset, double maxPerChar) {
   json root;
   try {
-    root = json::parse(data.constBegin(), data.constEnd());
+    // What is never read (each token's printed timestamps and id, the tool's
+    // own information) is dropped as it is read: building it cost more than
+    // reading the words.
+    const json::parser_callback_t skipUnread = [](int depth, json::parse_event_t event, json& parsed) {
+      if (event != json::parse_event_t::key) return true;
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (depth == 1) return key == "transcription";
+      return key != "timestamps" && key != "id";
+    };
+    root = json::parse(data.constBegin(), data.constEnd(), skipUnread);
   } catch (const json::exception& e) {
     // The parser's own text may quote the offending (possibly invalid) bytes; the byte
     // position is enough to find them.
@@ -159,7 +168,8 @@ std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, d
     for (const json& token : *tokens) {
       QString raw;
       if (const auto text = token.find("text"); text != token.end() && text->is_string()) {
-        raw = QString::fromStdString(text->get<std::string>());
+        const std::string& utf8 = text->get_ref<const std::string&>();
+        raw = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
       }
       const QString trimmed = TextUtil::strip(raw);
       // "[_BEG_]", "[_TT_150]" and the like are the recogniser's own markers.

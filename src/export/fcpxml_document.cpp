@@ -37,12 +37,24 @@ class DocumentWriter {
   explicit DocumentWriter(const FCPXMLGenerator& g) : g_(g) {}
 
   // The titles of one container, each with its offset in that container.
+  // Each element is appended around its offset placeholders, not copied and
+  // then replaced: a long file holds thousands of titles.
   QString titlesIn(const std::vector<TitleRecord>& titles, std::int64_t offsetBias) const {
+    qsizetype size = 0;
+    for (const TitleRecord& title : titles) size += title.element.size() + 24;
     QString out;
+    out.reserve(size);
     for (const TitleRecord& title : titles) {
-      QString element = title.element;
-      element.replace(kOffsetPlaceholder, g_.fcpxmlRationalTime(sat::add(title.start, offsetBias)));
-      out += element;
+      const QString offset = g_.fcpxmlRationalTime(sat::add(title.start, offsetBias));
+      const QStringView element(title.element);
+      qsizetype from = 0;
+      for (qsizetype at = element.indexOf(kOffsetPlaceholder); at >= 0;
+           at = element.indexOf(kOffsetPlaceholder, from)) {
+        out += element.mid(from, at - from);
+        out += offset;
+        from = at + kOffsetPlaceholder.size();
+      }
+      out += element.mid(from);
       out += u'\n';
     }
     return out;

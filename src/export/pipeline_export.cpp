@@ -5,12 +5,15 @@
 #include "export/moti_detector.h"
 #include "export/replace_file_atomically.h"
 #include "export/srt.h"
+#include "export/subtitle_horizontal_layout.h"
 #include "export/web_vtt.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <exception>
 #include <future>
+#include <optional>
 
 namespace vorlane {
 namespace {
@@ -59,6 +62,8 @@ void checkBaseName(const QString& baseName) {
 // renders the next ones. Each file waits for the one before it to be written
 // and verified, so the files are still written strictly one after the other,
 // in order, and a failure stops every later file: those pass it on unwritten.
+// The folders' entries are synced once, after the last file, rather than
+// after every rename: on a busy disk each sync costs more than a file.
 class Writer {
  public:
   explicit Writer(QStringList& written) : written_(written) {}
@@ -71,14 +76,24 @@ class Writer {
     QByteArray bytes = text.toUtf8();
     last_ = std::async(std::launch::async, [previous = last_, path, bytes = std::move(bytes)] {
               if (previous.valid()) previous.get();
-              replaceFileAtomically(path, [&](const QString& temporary) { writeAndVerifyBytes(temporary, bytes); });
+              replaceFileAtomically(
+                  path, [&](const QString& temporary) { writeAndVerifyBytes(temporary, bytes); }, nullptr,
+                  kExportTemporaryPrefix, FolderSync::byCaller);
             }).share();
     paths_.push_back(path);
   }
 
   // Waits until every file is written; passes on the first failure.
   void finish() {
-    if (last_.valid()) last_.get();
+    if (last_.valid()) {
+      try {
+        last_.get();
+      } catch (...) {
+        syncFolders();
+        throw;
+      }
+    }
+    syncFolders();
     written_ += paths_;
     paths_.clear();
   }
@@ -87,15 +102,28 @@ class Writer {
   // and returns their failure, which came first, if there was one.
   std::exception_ptr abandon() noexcept {
     if (!last_.valid()) return nullptr;
+    std::exception_ptr failure;
     try {
       last_.get();
     } catch (...) {
-      return std::current_exception();
+      failure = std::current_exception();
     }
-    return nullptr;
+    syncFolders();
+    return failure;
   }
 
  private:
+  // The files already renamed into place stay there, so their folders are synced on every path.
+  void syncFolders() noexcept {
+    QStringList folders;
+    for (const QString& path : paths_) {
+      const QString folder = QFileInfo(path).absolutePath();
+      if (!folders.contains(folder)) folders.push_back(folder);
+    }
+    for (const QString& folder : folders) syncFolder(folder);
+    last_ = {};
+  }
+
   QStringList& written_;
   QStringList paths_;
   std::shared_future<void> last_;
@@ -119,6 +147,9 @@ Pipeline::Outputs Pipeline::export_(const std::vector<SubtitleItem>& items, cons
   outputs.report = report;
   const Kinds kinds = kindsOf(format);
   const std::vector<SubtitleItem>& timeline = outputs.items;
+  // The ASS file and the FCPXML titles lay out the same lines.
+  std::optional<SubtitleHorizontalLayout::RememberingScope> sameLayouts;
+  if (kinds.ass && kinds.fcpxml) sameLayouts.emplace();
   Writer write(outputs.writtenURLs);
   std::optional<QString> effectUID;
   const auto uid = [&]() -> const QString& {

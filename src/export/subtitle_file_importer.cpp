@@ -18,7 +18,7 @@ bool isNewline(QChar c) {
 // Tab and the space separators.
 bool isBlank(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
-QString trimmedBlanks(const QString& line) {
+QStringView trimmedBlanks(QStringView line) {
   qsizetype begin = 0;
   qsizetype end = line.size();
   while (begin < end && isBlank(line[begin])) ++begin;
@@ -27,7 +27,7 @@ QString trimmedBlanks(const QString& line) {
 }
 
 // "WORD", "WORD " + anything, or "WORD\t" + anything.
-bool isKeywordLine(const QString& line, QStringView word) {
+bool isKeywordLine(QStringView line, QStringView word) {
   if (!line.startsWith(word)) return false;
   if (line.size() == word.size()) return true;
   const QChar next = line[word.size()];
@@ -108,16 +108,19 @@ SubtitleFileImporter::ImportError SubtitleFileImporter::ImportError::empty() {
   return ImportError(Case::empty, 0, "empty", QStringLiteral("没有读取到有效字幕，请确认文件是 SRT 或 WebVTT 格式"));
 }
 
-std::optional<double> SubtitleFileImporter::cueTime(const QString& side) {
+std::optional<double> SubtitleFileImporter::cueTime(const QString& side) { return cueTimeOf(side); }
+
+std::optional<double> SubtitleFileImporter::cueTimeOf(QStringView side) {
   qsizetype begin = 0;
   while (begin < side.size() && side[begin].isSpace()) ++begin;
   qsizetype end = begin;
   while (end < side.size() && !side[end].isSpace()) ++end;
   if (end == begin) return std::nullopt;
-  QString piece = side.mid(begin, end - begin);
+  const QStringView piece = side.mid(begin, end - begin);
   // Two non-empty fields: one colon, neither first nor last.
   const qsizetype colon = piece.indexOf(u':');
-  if (colon > 0 && colon < piece.size() - 1 && piece.indexOf(u':', colon + 1) < 0) piece.prepend(QStringLiteral("00:"));
+  if (colon > 0 && colon < piece.size() - 1 && piece.indexOf(u':', colon + 1) < 0)
+    return SubtitleTimecode::parse(QStringLiteral("00:").append(piece), 25);
   return SubtitleTimecode::parse(piece, 25);
 }
 
@@ -147,35 +150,37 @@ SubtitleFileImporter::Result SubtitleFileImporter::parse(const QString& input) {
   const QString header = text.left(text.indexOf(u'\n'));
   const bool webVTT = header == u"WEBVTT" || header.startsWith(u"WEBVTT ") || header.startsWith(u"WEBVTT\t");
 
-  // Blocks of trimmed non-empty lines, separated by empty lines.
-  std::vector<QStringList> blocks;
-  QStringList current;
+  // Blocks of trimmed non-empty lines, separated by empty lines, read in
+  // place: only the cue texts become strings of their own.
+  std::vector<std::vector<QStringView>> blocks;
+  std::vector<QStringView> current;
   qsizetype lineStart = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && !isNewline(text[i])) continue;
-    const QString line = trimmedBlanks(text.mid(lineStart, i - lineStart));
+    const QStringView line = trimmedBlanks(QStringView(text).mid(lineStart, i - lineStart));
     lineStart = i + 1;
     if (!line.isEmpty()) {
       current.push_back(line);
-    } else if (!current.isEmpty()) {
+    } else if (!current.empty()) {
       blocks.push_back(std::move(current));
       current = {};
     }
   }
-  if (!current.isEmpty()) blocks.push_back(std::move(current));
+  if (!current.empty()) blocks.push_back(std::move(current));
 
+  constexpr QStringView arrow = u"-->";
   Result result;
   QStringList translations;
   bool anyTranslation = false;
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const QStringList& block = blocks[b];
+    const std::vector<QStringView>& block = blocks[b];
     const int number = static_cast<int>(b) + 1;
-    const QString& first = block.front();
+    const QStringView first = block.front();
     if (isKeywordLine(first, u"NOTE") || first == u"STYLE" || first == u"REGION") continue;
     qsizetype timing = -1;
-    for (qsizetype i = 0; i < block.size(); ++i) {
-      if (block[i].contains(QStringLiteral("-->"))) {
-        timing = i;
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      if (block[i].contains(arrow)) {
+        timing = static_cast<qsizetype>(i);
         break;
       }
     }
@@ -183,16 +188,19 @@ SubtitleFileImporter::Result SubtitleFileImporter::parse(const QString& input) {
       if (first.startsWith(u"WEBVTT")) continue;
       throw ImportError::invalidCue(number);
     }
-    const QStringList sides = block[timing].split(QStringLiteral("-->"));
-    if (sides.size() != 2) throw ImportError::invalidCue(number);
-    const auto start = cueTime(sides[0]);
-    const auto end = cueTime(sides[1]);
+    // Exactly two sides: one arrow.
+    const QStringView timingLine = block[static_cast<std::size_t>(timing)];
+    const qsizetype at = timingLine.indexOf(arrow);
+    if (timingLine.indexOf(arrow, at + arrow.size()) >= 0) throw ImportError::invalidCue(number);
+    const auto start = cueTimeOf(timingLine.left(at));
+    const auto end = cueTimeOf(timingLine.mid(at + arrow.size()));
     if (!start || !end || !(*end > *start)) throw ImportError::invalidCue(number);
-    if (timing + 1 >= block.size()) throw ImportError::invalidCue(number);
+    if (timing + 1 >= static_cast<qsizetype>(block.size())) throw ImportError::invalidCue(number);
     if (!result.items.empty() && result.items.back().start >= *start)
       throw ImportError::nonIncreasingStart(static_cast<int>(result.items.size()) + 1);
 
-    QStringList lines = block.mid(timing + 1);
+    QStringList lines;
+    for (std::size_t i = static_cast<std::size_t>(timing) + 1; i < block.size(); ++i) lines.append(block[i].toString());
     if (webVTT)
       for (QString& line : lines) line = decodedEntities(line);
     const Split split = splitLanguages(lines);

@@ -46,6 +46,8 @@ struct SubtitleFileImporter {
   // One side of a timing line: its first word, "MM:SS.fff" taken as
   // "00:MM:SS.fff", read as a timecode at 25 fps.
   static std::optional<double> cueTime(const QString& side);
+  // The same, of a side read in place from a longer text.
+  static std::optional<double> cueTimeOf(QStringView side);
   // Han without other letters, letters without Han, or neither/both.
   static Language language(const QString& line);
 };

@@ -108,11 +108,62 @@ QString measuredWrapOfLine(const QString& line, const QString& fontName, int siz
   return segments.join(u'\n');
 }
 
+// What a layout reads of its inputs.
+struct LayoutKey {
+  QString chinese;
+  std::optional<QString> second;
+  QString zhFont;
+  QString enFont;
+  int zhSize;
+  int enSize;
+  int fontSpacing;
+  std::optional<int> posX;
+  std::optional<int> maxW;
+  double canvasWidth;
+  bool operator==(const LayoutKey&) const = default;
+  friend size_t qHash(const LayoutKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.chinese, k.second.value_or(QString()), k.second.has_value(), k.zhFont, k.enFont,
+                      k.zhSize, k.enSize, k.fontSpacing, k.posX.value_or(0), k.maxW.value_or(0), k.canvasWidth);
+  }
+};
+
+// Layouts over the installed fonts made on this thread while a remembering
+// scope lives on it. Other measurers are not remembered.
+struct RememberedLayouts {
+  static constexpr qsizetype kLimit = 20'000;  // then the memory is given back and filling starts over
+  int scopes = 0;
+  QHash<LayoutKey, SubtitleHorizontalLayout> layouts;
+};
+
+RememberedLayouts& rememberedLayouts() {
+  thread_local RememberedLayouts remembered;
+  return remembered;
+}
+
 }  // namespace
 
 SubtitleHorizontalLayout::SubtitleHorizontalLayout(const QString& chineseText, const std::optional<QString>& secondText,
                                                    const FCPXMLGenerator::Style& style, double canvasWidth,
                                                    const TextMeasurer& system) {
+  RememberedLayouts& remembered = rememberedLayouts();
+  if (remembered.scopes == 0 || &system != &TextMeasurer::system()) {
+    layOut(chineseText, secondText, style, canvasWidth, system);
+    return;
+  }
+  LayoutKey key{chineseText, secondText, style.zhFont, style.enFont, style.zhSize, style.enSize, style.fontSpacing,
+                style.posX, style.maxW, canvasWidth};
+  if (const auto it = remembered.layouts.constFind(key); it != remembered.layouts.cend()) {
+    *this = *it;
+    return;
+  }
+  layOut(chineseText, secondText, style, canvasWidth, system);
+  if (remembered.layouts.size() >= RememberedLayouts::kLimit) remembered.layouts.clear();
+  remembered.layouts.insert(std::move(key), *this);
+}
+
+void SubtitleHorizontalLayout::layOut(const QString& chineseText, const std::optional<QString>& secondText,
+                                      const FCPXMLGenerator::Style& style, double canvasWidth,
+                                      const TextMeasurer& system) {
   const RememberingMeasurer measurer(system);
   const double m = style.maxW ? double(*style.maxW) : std::trunc(0.86 * canvasWidth);
   maxWidth = std::max(1.0, std::min(0.96 * canvasWidth, m));
@@ -129,6 +180,13 @@ SubtitleHorizontalLayout::SubtitleHorizontalLayout(const QString& chineseText, c
     widest = std::max(widest, measuredBlockWidth(*second, style.enFont, style.enSize, style.fontSpacing, measurer));
   blockWidth = std::min(maxWidth, std::max(36.0, widest + 28));
   posX = clampedPosition(style.posX.value_or(0), canvasWidth, blockWidth);
+}
+
+SubtitleHorizontalLayout::RememberingScope::RememberingScope() { ++rememberedLayouts().scopes; }
+
+SubtitleHorizontalLayout::RememberingScope::~RememberingScope() {
+  RememberedLayouts& remembered = rememberedLayouts();
+  if (--remembered.scopes == 0) remembered.layouts = {};
 }
 
 int SubtitleHorizontalLayout::clampedPosition(int x, double canvasWidth, double blockWidth) {

@@ -25,6 +25,18 @@ struct SubtitleHorizontalLayout {
                            const FCPXMLGenerator::Style& style, double canvasWidth,
                            const TextMeasurer& measurer = TextMeasurer::system());
 
+  // While one lives on a thread, the layouts made there over the installed
+  // fonts are remembered, and forgotten when the last one ends: an export
+  // lays out each line for its ASS file and again for its FCPXML titles, and
+  // a raw track's files repeat most lines of the main ones.
+  class RememberingScope {
+   public:
+    RememberingScope();
+    ~RememberingScope();
+    RememberingScope(const RememberingScope&) = delete;
+    RememberingScope& operator=(const RememberingScope&) = delete;
+  };
+
   // x limited to ±(canvasWidth / 2 − blockWidth / 2 − 24) (at least 0), rounded.
   static int clampedPosition(int x, double canvasWidth, double blockWidth);
 
@@ -38,6 +50,10 @@ struct SubtitleHorizontalLayout {
   // The widest line, each line the larger of its estimate and its measured width.
   static double measuredBlockWidth(const QString& text, const QString& fontName, int size, double fontSpacing,
                                    const TextMeasurer& measurer = TextMeasurer::system());
+
+ private:
+  void layOut(const QString& chinese, const std::optional<QString>& second, const FCPXMLGenerator::Style& style,
+              double canvasWidth, const TextMeasurer& measurer);
 };
 
 }  // namespace vorlane

@@ -9,6 +9,7 @@
 #include "core/scheduler.h"
 #include "core/user_defaults.h"
 #include "export/subtitle_file_export_batch.h"
+#include "export/subtitle_horizontal_layout.h"
 #include "export/subtitle_video_exporter.h"
 #include "session/session_prompter.h"
 #include "snapshot/pipeline_error.h"
@@ -261,6 +262,8 @@ std::optional<std::vector<PipelineOutputs>> ProjectSession::exportSubtitleBatch(
   }
   CancellationToken::throwIfCancelled(exportTask);
   std::vector<PipelineOutputs> outputs;
+  // The raw track's files lay out most lines as the main track's do.
+  const SubtitleHorizontalLayout::RememberingScope sameLayouts;
   for (const SubtitleFileExportBatch::Track& track : batch.tracks)
     outputs.push_back(Pipeline::export_(track.items, batch.report, track.inputs, track.settings, batch.format));
   return outputs;

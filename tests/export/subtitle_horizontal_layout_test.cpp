@@ -4,6 +4,7 @@
 
 #include "export/subtitle_horizontal_layout.h"
 #include "fixed_text_measurer.h"
+#include "platform/text/font_text_measurer.h"
 #include "support/gui_application.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,65 @@ TEST(SubtitleHorizontalLayout, InstalledFonts) {
   const Layout fallback(u"你好"_s, u"Hello"_s, style, 1920);
   EXPECT_EQ(fallback.chinese, u"你好"_s);
   EXPECT_GE(fallback.blockWidth, 138);
+}
+
+// Layouts over the installed fonts are remembered within a scope: a change
+// of any input must still give the layout of the new inputs, as one never
+// laid out before.
+TEST(SubtitleHorizontalLayout, RememberedLayoutsFollowEveryInput) {
+  test::ensureGuiApplication();
+  const Layout::RememberingScope remembering;
+  const QString text = u"你好WWW世界"_s;  // one line: its measured width sets the block and the position
+  Style base;
+  base.zhFont = u"Noto Sans CJK SC"_s;
+  base.enFont = u"Liberation Sans"_s;
+  base.maxW = 900;
+  base.posX = 500;
+  const std::optional<QString> english = u"Hello WWWWWWWWWWWW"_s;  // wider than the Chinese line
+  const auto change = [&](auto edit) {
+    Style s = base;
+    edit(s);
+    return s;
+  };
+  const std::optional<QString> none;
+  // Each case against the base layout with `against` as its second text.
+  const struct {
+    const char* what;
+    Style style;
+    std::optional<QString> second;
+    double canvas;
+    std::optional<QString> against;
+  } cases[] = {
+      {"base", base, english, 1920, english},
+      {"chinese font", change([](Style& s) { s.zhFont = u"LXGW WenKai"_s; }), none, 1920, none},
+      {"second font", change([](Style& s) { s.enFont = u"LXGW WenKai"_s; }), english, 1920, english},
+      {"chinese size", change([](Style& s) { s.zhSize = 70; }), none, 1920, none},
+      {"second size", change([](Style& s) { s.enSize = 60; }), english, 1920, english},
+      {"spacing", change([](Style& s) { s.fontSpacing = 6; }), english, 1920, english},
+      {"position", change([](Style& s) { s.posX = -300; }), english, 1920, english},
+      {"no position", change([](Style& s) { s.posX.reset(); }), english, 1920, english},
+      {"maximum width", change([](Style& s) { s.maxW = 600; }), english, 1920, english},
+      {"no maximum width", change([](Style& s) { s.maxW.reset(); }), english, 1920, english},
+      {"no second text", base, none, 1920, english},
+      {"other second text", base, u"Hello WWWWWWWWWWWWWWW"_s, 1920, english},
+      {"canvas", base, english, 1280, english},
+  };
+  const auto same = [](const Layout& a, const Layout& b) {
+    return a.chinese == b.chinese && a.second == b.second && a.maxWidth == b.maxWidth &&
+           a.blockWidth == b.blockWidth && a.posX == b.posX;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The base layout first, so that a remembered one is there to be wrongly found.
+    const Layout original(text, c.against, base, 1920);
+    // The installed fonts through a measurer of their own are never remembered.
+    const Layout fresh(text, c.second, c.style, c.canvas, FontTextMeasurer());
+    const Layout first(text, c.second, c.style, c.canvas);
+    const Layout again(text, c.second, c.style, c.canvas);
+    EXPECT_TRUE(same(first, fresh));
+    EXPECT_TRUE(same(again, fresh));
+    if (std::string(c.what) != "base") EXPECT_FALSE(same(fresh, original)) << "the change should move the layout";
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <utility>
 
 namespace vorlane::test {
@@ -67,10 +67,15 @@ bool writeProjectFontConfig(const QString& path) {
                                "  </match>\n")
                     .arg(QLatin1String(generic)));
   }
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(text.toUtf8());
-  return out.commit();
+  // A scratch file of the caller's own folder that replaces nothing worth
+  // keeping: written and checked, but not synced, which on a busy disk costs
+  // more than the rest of a short program's start.
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  const QByteArray bytes = text.toUtf8();
+  if (out.write(bytes) != bytes.size() || !out.flush()) return false;
+  out.close();
+  return out.error() == QFileDevice::NoError;
 }
 
 QString useProjectFontsOnly(const QString& folder) {

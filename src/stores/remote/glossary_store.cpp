@@ -1,6 +1,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "core/json_coding.h"
+#include "core/random_uuids.h"
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
 #include "core/set_aside_file.h"
@@ -17,6 +18,8 @@
 #include <QStandardPaths>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace vorlane {
 
@@ -105,6 +108,13 @@ namespace {
 void appendString(QByteArray& out, const QString& text) {
   static const char hex[] = "0123456789abcdef";
   out.append('"');
+  // Every character that needs an escape is ASCII: most texts have none and
+  // go in whole.
+  if (std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; })) {
+    out.append(text.toUtf8());
+    out.append('"');
+    return;
+  }
   for (const char c : text.toUtf8()) {
     const auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
@@ -116,6 +126,12 @@ void appendString(QByteArray& out, const QString& text) {
     }
   }
   out.append('"');
+}
+
+// Each change its own id, drawn together.
+void giveIds(std::vector<GlossaryStore::Change>& changes) {
+  const std::vector<QUuid> ids = randomUuids(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) changes[i].id = ids[i];
 }
 
 }  // namespace
@@ -310,10 +326,11 @@ int GlossaryStore::add(const QString& text, Source source) {
     if (present.contains(term)) continue;
     present.insert(term);
     snapshot_.entries.push_back({term, source});
-    changes.push_back({QUuid::createUuid(), term, source, false});
+    changes.push_back({QUuid(), term, source, false});
   }
   const int added = static_cast<int>(changes.size());
   if (added == 0) return 0;
+  giveIds(changes);
   recordChanges(std::move(changes));
   save();
   return added;
@@ -326,12 +343,13 @@ void GlossaryStore::remove(const QStringList& terms) {
   std::vector<Entry> kept;
   for (const Entry& entry : snapshot_.entries) {
     if (doomed.contains(entry.term)) {
-      changes.push_back({QUuid::createUuid(), entry.term, entry.source, true});
+      changes.push_back({QUuid(), entry.term, entry.source, true});
     } else {
       kept.push_back(entry);
     }
   }
   if (changes.empty()) return;
+  giveIds(changes);
   snapshot_.entries = std::move(kept);
   recordChanges(std::move(changes));
   save();
