@@ -114,17 +114,17 @@ std::vector<BurnedSubtitleOCR::Observation> readRegion(const MediaProbe::RegionS
 // when the first gives none, and not at all when its picture is the first's
 // (the same frame, or a still one): it would read the same.
 std::optional<QString> readItem(const SubtitleItem& item, const ItemFrames& frames,
-                                const TextRecognizer::Options& options) {
+                                const TextRecognizer::Options& options, PipelineZhVariant variant) {
   const auto& [first, second] = frames.samples;
   if (first) {
-    if (auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*first, options)))
+    if (auto replacement = BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*first, options), variant))
       return replacement;
     if (second && second->area == first->area && second->pictureSize == first->pictureSize &&
         second->image == first->image)
       return std::nullopt;
   }
   if (second && !options.stop.stop_requested())
-    return BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*second, options));
+    return BurnedSubtitleOCR::chooseReplacement(item.text, readRegion(*second, options), variant);
   return std::nullopt;
 }
 
@@ -145,8 +145,10 @@ constexpr qsizetype kQueuedBytes = qsizetype(192) << 20;
 // outcome; the calling thread takes the outcomes in item order.
 class Scan {
  public:
-  Scan(const std::vector<SubtitleItem>& items, int maxRecognizers, int decoders, size_t runLength)
+  Scan(const std::vector<SubtitleItem>& items, PipelineZhVariant variant, int maxRecognizers, int decoders,
+       size_t runLength)
       : items_(items),
+        variant_(variant),
         outcomes_(items.size()),
         maxRecognizers_(maxRecognizers),
         runLength_(runLength),
@@ -272,7 +274,7 @@ class Scan {
       }
       std::optional<QString> replacement;
       try {
-        replacement = readItem(items_[index], frames, options);
+        replacement = readItem(items_[index], frames, options, variant_);
       } catch (...) {
         // A recognition that fails gives no change.
       }
@@ -285,6 +287,7 @@ class Scan {
   }
 
   const std::vector<SubtitleItem>& items_;
+  const PipelineZhVariant variant_;
   std::mutex mutex_;
   std::condition_variable_any changed_;  // a queue, an outcome or the decoders changed
   std::map<size_t, ItemFrames> queued_;  // grabbed, not yet taken, by item index
@@ -353,13 +356,21 @@ std::vector<char32_t> simplifiedScalars(const std::vector<char32_t>& scalars) {
 
 bool isAsciiMarkOrSpace(char32_t c) { return c < 0x80 || TextUtil::isWhitespaceScalar(c); }
 
+// Whether a replacement of the item is written in Traditional characters:
+// the item's own script where its characters tell it, else the task's.
+bool writesTraditional(const QString& itemText, PipelineZhVariant variant) {
+  if (TextUtil::isMostlyTraditional(itemText)) return true;
+  // Simplified characters of its own (any that Traditional writes otherwise) tell it is Simplified.
+  return variant == PipelineZhVariant::traditional && TextUtil::toTraditional(itemText) == itemText;
+}
+
 // An item's text as a replacement is written over it: its characters
 // compared in their Simplified form, letters and digits only, as the
 // comparison keys are.
 class ItemText {
  public:
-  explicit ItemText(const QString& text)
-      : scalars_(unicodeScalars(text)), traditional_(TextUtil::isMostlyTraditional(text)) {
+  ItemText(const QString& text, PipelineZhVariant variant)
+      : scalars_(unicodeScalars(text)), traditional_(writesTraditional(text, variant)) {
     const std::vector<char32_t> simplified = simplifiedScalars(scalars_);
     for (size_t i = 0; i < scalars_.size(); ++i)
       if (TextUtil::isAlphanumericScalar(simplified[i])) {
@@ -510,11 +521,12 @@ std::vector<BurnedSubtitleOCR::Observation> BurnedSubtitleOCR::readFrame(const Q
 }
 
 std::optional<QString> BurnedSubtitleOCR::chooseReplacement(const QString& itemText,
-                                                            const std::vector<Observation>& observations) {
+                                                            const std::vector<Observation>& observations,
+                                                            PipelineZhVariant variant) {
   const QString itemKey = comparisonKey(itemText);
   if (scalarCount(itemKey) < kMinimumKeyLength || observations.empty()) return std::nullopt;
   const QString itemSound = soundKey(itemKey);
-  const ItemText item(itemText);
+  const ItemText item(itemText, variant);
 
   std::optional<QString> best;
   double bestScore = 0;
@@ -548,15 +560,17 @@ std::optional<QString> BurnedSubtitleOCR::chooseReplacement(const QString& itemT
 std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString& mediaURL,
                                                                   const std::vector<SubtitleItem>& items,
                                                                   const Progress& progress,
-                                                                  const std::shared_ptr<CancellationToken>& cancel) {
-  return correct(mediaURL, items, progress, cancel, ScanOptions());
+                                                                  const std::shared_ptr<CancellationToken>& cancel,
+                                                                  PipelineZhVariant variant) {
+  return correct(mediaURL, items, progress, cancel, ScanOptions(), variant);
 }
 
 std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString& mediaURL,
                                                                   const std::vector<SubtitleItem>& items,
                                                                   const Progress& progress,
                                                                   const std::shared_ptr<CancellationToken>& cancel,
-                                                                  const ScanOptions& options) {
+                                                                  const ScanOptions& options,
+                                                                  PipelineZhVariant variant) {
   if (items.empty()) return {};
   MediaProbe::Info info;
   try {
@@ -579,7 +593,7 @@ std::vector<BurnedSubtitleOCR::Change> BurnedSubtitleOCR::correct(const QString&
           ? size_t(options.itemsPerRun)
           : std::max<size_t>(kMinimumRunOfItems, (items.size() + 4 * size_t(decoders) - 1) / (4 * size_t(decoders)));
   try {
-    Scan scan(items, recognizers, decoders, runLength);
+    Scan scan(items, variant, recognizers, decoders, runLength);
     return scan.run(mediaURL, frames, progress, cancel);
   } catch (...) {
     return {};  // no thread to read with

@@ -5,6 +5,7 @@
 // (or sounds) close to what was heard and the change is a conservative one.
 
 #include "core/cancellation_token.h"
+#include "core/pipeline_types.h"
 #include "core/subtitle_item.h"
 
 #include <QImage>
@@ -98,24 +99,29 @@ class BurnedSubtitleOCR {
   // (index + 1) / count as each item is done, in item order. `cancel` is
   // tested before each item is taken; a cancelled scan stops the work in
   // progress and returns the changes of the items done until then.
+  // `variant` is the task's script, as chooseReplacement takes it.
   static std::vector<Change> correct(const QString& mediaURL, const std::vector<SubtitleItem>& items,
                                      const Progress& progress = {},
-                                     const std::shared_ptr<CancellationToken>& cancel = nullptr);
+                                     const std::shared_ptr<CancellationToken>& cancel = nullptr,
+                                     PipelineZhVariant variant = PipelineZhVariant::auto_);
   static std::vector<Change> correct(const QString& mediaURL, const std::vector<SubtitleItem>& items,
                                      const Progress& progress, const std::shared_ptr<CancellationToken>& cancel,
-                                     const ScanOptions& options);
+                                     const ScanOptions& options, PipelineZhVariant variant = PipelineZhVariant::auto_);
 
   // The replacement chosen for an item's text among a frame's observations
   // (those below the minimum confidence are ignored), or none. It is written
-  // in the item's script (Traditional when the item mostly is, else
-  // Simplified), keeps the item's own form of every character it shares
-  // with the item, and keeps the item's full-width punctuation where the
+  // in the item's script: Traditional when the item mostly is, Simplified
+  // when it has Simplified characters of its own; an item with neither
+  // (every character the same in both) takes the task's `variant`, and
+  // Simplified when that is auto. It keeps the item's own form of every
+  // character it shares with the item, and its full-width punctuation where the
   // picture reads ASCII marks, spaces or nothing between two characters; a
   // candidate that compares equal to the item gives the item's text, no
   // change. A candidate is skipped when a character it writes in place of
   // the item's was read with less than kMinimumSymbolConfidence.
   static std::optional<QString> chooseReplacement(const QString& itemText,
-                                                  const std::vector<Observation>& observations);
+                                                  const std::vector<Observation>& observations,
+                                                  PipelineZhVariant variant = PipelineZhVariant::auto_);
 
   // The lines read in a whole frame whose top candidate reaches the minimum
   // confidence: the caption's own lines where the lower part of the frame

@@ -45,8 +45,11 @@ void RecognitionRun::afterRecognitionStage() {
   BurnedSubtitleOCR::Progress progress = [guard](double fraction) {
     postToMainThread<ProjectSession>(guard, [fraction](ProjectSession& s) { s.applyCorrectionProgress(fraction); });
   };
+  // New characters are written in the task's script where a line's own doesn't tell.
   auto work = [media = captured_.mediaURL, items = workingItems_, progress = std::move(progress),
-               task = captured_.task] { return BurnedSubtitleOCR::correct(media, items, progress, task); };
+               task = captured_.task, variant = session->zhVariant()] {
+    return BurnedSubtitleOCR::correct(media, items, progress, task, variant);
+  };
   runOffMainThread(session, std::move(work),
                    [self = shared_from_this()](const Outcome<std::vector<BurnedSubtitleOCR::Change>>& outcome) {
                      if (outcome.error) return self->fail(outcome.error);

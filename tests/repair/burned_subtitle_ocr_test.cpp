@@ -116,6 +116,32 @@ TEST(BurnedSubtitleOCRChoice, ReplacementIsWrittenInTheItemsScriptWithItsPunctua
   }
 }
 
+TEST(BurnedSubtitleOCRChoice, AnItemWhoseCharactersDontTellItsScriptTakesTheTasks) {
+  using Variant = PipelineZhVariant;
+  // The slip 汽 (or 弃 / 棄, the one character that tells the item's script)
+  // mended to 气 / 氣; every other character is the same in both scripts.
+  const QString simplifiedItem = QStringLiteral("今天天弃很好"), traditionalItem = QStringLiteral("今天天棄很好"),
+                neutralItem = QStringLiteral("今天天汽很好");
+  const QString simplified = QStringLiteral("今天天气很好"), traditional = QStringLiteral("今天天氣很好");
+  struct Case {
+    QString item;
+    Variant variant;
+    QString expected;
+  } cases[] = {
+      {simplifiedItem, Variant::simplified, simplified},   {simplifiedItem, Variant::traditional, simplified},
+      {traditionalItem, Variant::simplified, traditional}, {traditionalItem, Variant::traditional, traditional},
+      {neutralItem, Variant::simplified, simplified},      {neutralItem, Variant::traditional, traditional},
+      {neutralItem, Variant::auto_, simplified},
+  };
+  // Whichever script the picture is read in.
+  for (const QString& read : {simplified, traditional}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, {{read, 0.9f}}, c.variant), c.expected)
+          << c.item.toStdString() << " as " << toString(c.variant).toStdString() << ", read " << read.toStdString();
+    }
+  }
+}
+
 TEST(BurnedSubtitleOCRChoice, EveryCharacterWrittenInPlaceOfTheItemsIsReadSurely) {
   const QString item = QStringLiteral("他说这件事情已经解绝了");
   const QString mended = QStringLiteral("他说这件事情已经解决了");

@@ -6,6 +6,7 @@
 #include "session/session_async.h"
 #include "snapshot/busy_state.h"
 #include "snapshot/pipeline_error.h"
+#include "support/caption_video.h"
 #include "support/fake_service.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,35 @@ TEST_F(QualityTest, TheAudioReviewHearsTheEightLowestSuspectsAndItsRevisionsAppl
   EXPECT_EQ(report.semanticCorrections.back().replacement, QStringLiteral("第3行一共三百二十六块"));
   EXPECT_TRUE(report.completedStages.count(ReportStage::fullRescue));
   EXPECT_EQ(session.strictReviewedItems()->at(3).text, QStringLiteral("第3行一共三百二十六块"));
+}
+
+TEST_F(QualityTest, TheBurnedInScanWritesNewCharactersInTheSessionsVariant) {
+  // The picture shows 今天天气很好 for the whole line; what was heard has the
+  // slip 汽 and no character that tells Simplified from Traditional.
+  media_ = makeCaptionVideo(folder_.path(), QStringLiteral("captions"), 10,
+                            QStringList(20, QStringLiteral("今天天气很好")));
+  const QString heard = QStringLiteral("今天天汽很好");
+  recognition_.items = {SubtitleItem(heard, 0.0, 2.0)};
+  recognition_.words = {TimedWord(heard, 0.0, 2.0)};
+  recognition_.mediaInfo = MediaProbe::Info(2.0, 10.0, 640, 360);
+  service_.scriptHandler("/v1/proofread", echo);
+  const std::pair<PipelineZhVariant, QString> cases[] = {
+      {PipelineZhVariant::simplified, QStringLiteral("今天天气很好")},
+      {PipelineZhVariant::traditional, QStringLiteral("今天天氣很好")},
+  };
+  for (const auto& [variant, expected] : cases) {
+    SCOPED_TRACE(toString(variant).toStdString());
+    ProjectSession& session = qualitySession();
+    session.setZhVariant(variant);
+    session.start();
+    ASSERT_TRUE(waitForDisplay(session));
+    ASSERT_EQ(session.stage(), Stage::processing) << session.errorMessage().value_or("").toStdString();
+    const auto& corrections = session.report()->semanticCorrections;
+    ASSERT_EQ(corrections.size(), 1u);
+    EXPECT_EQ(corrections[0].itemIndex, 0);
+    EXPECT_EQ(corrections[0].original.toStdString(), heard.toStdString());
+    EXPECT_EQ(corrections[0].replacement.toStdString(), expected.toStdString());
+  }
 }
 
 TEST_F(QualityTest, ReviewSwitchesAndFailures) {
