@@ -20,6 +20,8 @@ ApplicationWindow {
     required property QtObject updates
     required property MenuCommands menu
     required property SessionDialogs dialogs
+    // The program's object is untyped here; a component loaded alone has none.
+    readonly property string saveFailureNotice: window.app ? window.app.saveFailureNotice : "" // qmllint disable
 
     width: 1560
     height: 968
@@ -185,7 +187,7 @@ ApplicationWindow {
     // only when what failed changes.
     Rectangle {
         objectName: "vorl.saveFailureNotice"
-        visible: window.app.saveFailureNotice !== ""
+        visible: window.saveFailureNotice !== ""
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottomMargin: 16
@@ -199,7 +201,7 @@ ApplicationWindow {
             id: failureText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, parent.parent.width - 64)
-            text: window.app.saveFailureNotice
+            text: window.saveFailureNotice
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
