@@ -13,10 +13,11 @@
 // misses, the processor time of all its threads (cpu_s) and that time spread
 // over 8 cores as a ratio of the duration (cpu_8_cores_ratio: what an idle
 // 8-core machine would need at least; a shared, loaded machine stretches the
-// wall time, not this); then its frame grabbing alone (one generator, as the
-// scan does, and the file opened and sought for every sample), one grabbed
-// frame through the text recogniser, and the replacement choice for 5,000
-// items with three observed lines each.
+// wall time, not this); then its frame grabbing alone (one generator, as each
+// of the scan's decoders does, against the ffmpeg program decoding the same
+// frames: aim at most 1.2 times its time; and the file opened and sought for
+// every sample), one grabbed frame through the text recogniser, and the
+// replacement choice for 5,000 items with three observed lines each.
 
 #include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
@@ -29,8 +30,10 @@
 #include <QFile>
 #include <QFont>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -210,6 +213,22 @@ void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The ffmpeg program decoding the same video up to the last sample, skipping
+// the pictures no other refers to as the generator does before each sample,
+// as one whole process: the floor one decoder of this machine can reach.
+void BM_FfmpegProgramDecodeToTheLastSample(benchmark::State& state) {
+  const QString& video = scanVideo();
+  const std::vector<double> times = sampleTimes();
+  const double until = *std::max_element(times.begin(), times.end()) + BurnedSubtitleOCR::kFrameTolerance;
+  for (auto _ : state) {
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-skip_frame", "noref", "-i", video,
+                            "-t", QString::number(until), "-f", "null", "-"});
+    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) state.SkipWithError("ffmpeg failed");
+  }
+}
+BENCHMARK(BM_FfmpegProgramDecodeToTheLastSample)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_GrabFrames1080p_OpenAndSeekEach(benchmark::State& state) {
   const QString& video = scanVideo();

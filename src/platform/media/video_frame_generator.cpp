@@ -3,6 +3,7 @@
 #include "platform/media/media_asset_impl.h"
 
 extern "C" {
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -34,48 +35,100 @@ int swsColorspace(AVColorSpace space) {
   }
 }
 
-// Rows [firstRow, firstRow + rowCount) of the frame, converted to RGB32
-// (ARGB32 with alpha), the pixel aspect applied to the width.
-QImage toImage(const AVFrame* frame, double pixelAspect, const std::string& name, int firstRow, int rowCount) {
-  const auto format = static_cast<AVPixelFormat>(frame->format);
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-  const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
-  int width = frame->width;
-  if (pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1)
-    width = std::max(1, int(std::lround(frame->width * pixelAspect)));
-  QImage image(width, rowCount, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (image.isNull()) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
-  std::unique_ptr<SwsContext, ScalerFreer> scaler(sws_getContext(frame->width, rowCount, format, width, rowCount,
-                                                                  AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr,
-                                                                  nullptr));
-  if (!scaler) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
-  // Honour the frame's colour matrix and range; the default would read HD video as SD.
-  const int* coefficients = sws_getCoefficients(swsColorspace(frame->colorspace));
-  const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-  sws_setColorspaceDetails(scaler.get(), coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
-                           1 << 16, 1 << 16);
-  const uint8_t* source[AV_NUM_DATA_POINTERS] = {};
-  for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p) source[p] = frame->data[p];
-  if (firstRow > 0 && descriptor) {
-    // Chroma planes hold one row for every 2^log2_chroma_h picture rows.
-    bool moved[AV_NUM_DATA_POINTERS] = {};
-    for (int c = 0; c < descriptor->nb_components; ++c) {
-      const int plane = descriptor->comp[c].plane;
-      if (moved[plane] || !source[plane]) continue;
-      const int shift = (c == 1 || c == 2) ? descriptor->log2_chroma_h : 0;
-      source[plane] += ptrdiff_t(firstRow >> shift) * frame->linesize[plane];
-      moved[plane] = true;
+// Converts decoded frames to RGB32. A generator converts one picture size
+// after another, so the scaler and its filters are set up once and kept;
+// the rows are converted by slice threads (the same pixels as one thread).
+class PixelConverter {
+ public:
+  // Rows [firstRow, firstRow + rowCount) of the frame, converted to RGB32
+  // (ARGB32 with alpha), the pixel aspect applied to the width.
+  QImage convert(const AVFrame* frame, double pixelAspect, const std::string& name, int firstRow, int rowCount) {
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    const bool alpha = descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
+    int width = frame->width;
+    if (pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1)
+      width = std::max(1, int(std::lround(frame->width * pixelAspect)));
+    QImage image(width, rowCount, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
+    const Key key{frame->width, rowCount, format, width, frame->colorspace, frame->color_range};
+    if (!scaler_ || !(key == key_)) {
+      scaler_.reset(makeScaler(key));
+      key_ = key;
     }
+    if (!scaler_) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
+    const uint8_t* source[AV_NUM_DATA_POINTERS] = {};
+    for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p) source[p] = frame->data[p];
+    if (firstRow > 0 && descriptor) {
+      // Chroma planes hold one row for every 2^log2_chroma_h picture rows.
+      bool moved[AV_NUM_DATA_POINTERS] = {};
+      for (int c = 0; c < descriptor->nb_components; ++c) {
+        const int plane = descriptor->comp[c].plane;
+        if (moved[plane] || !source[plane]) continue;
+        const int shift = (c == 1 || c == 2) ? descriptor->log2_chroma_h : 0;
+        source[plane] += ptrdiff_t(firstRow >> shift) * frame->linesize[plane];
+        moved[plane] = true;
+      }
+    }
+    // Frames that view the decoded picture and the image's bits; only the
+    // whole-frame call spreads the rows over the scaler's threads.
+    detail::FramePtr from = detail::makeFrame();
+    from->format = format;
+    from->width = frame->width;
+    from->height = rowCount;
+    for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p) {
+      from->data[p] = const_cast<uint8_t*>(source[p]);
+      from->linesize[p] = frame->linesize[p];
+    }
+    from->buf[0] = av_buffer_create(image.bits(), 1, [](void*, uint8_t*) {}, nullptr, 0);
+    detail::FramePtr to = detail::makeFrame();
+    to->format = AV_PIX_FMT_RGB32;
+    to->width = width;
+    to->height = rowCount;
+    to->data[0] = image.bits();
+    to->linesize[0] = int(image.bytesPerLine());
+    to->buf[0] = av_buffer_create(image.bits(), 1, [](void*, uint8_t*) {}, nullptr, 0);
+    if (!from->buf[0] || !to->buf[0] || sws_scale_frame(scaler_.get(), to.get(), from.get()) < 0)
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
+    return image;
   }
-  uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
-  int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-  sws_scale(scaler.get(), source, frame->linesize, 0, rowCount, planes, strides);
-  return image;
-}
 
-QImage toImage(const AVFrame* frame, double pixelAspect, const std::string& name) {
-  return toImage(frame, pixelAspect, name, 0, frame->height);
-}
+ private:
+  struct Key {
+    int sourceWidth = 0, rows = 0;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    int width = 0;
+    AVColorSpace colorspace = AVCOL_SPC_UNSPECIFIED;
+    AVColorRange range = AVCOL_RANGE_UNSPECIFIED;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+
+  static SwsContext* makeScaler(const Key& key) {
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler) return nullptr;
+    const bool set = av_opt_set_int(scaler, "srcw", key.sourceWidth, 0) >= 0 &&
+                     av_opt_set_int(scaler, "srch", key.rows, 0) >= 0 &&
+                     av_opt_set_int(scaler, "src_format", key.format, 0) >= 0 &&
+                     av_opt_set_int(scaler, "dstw", key.width, 0) >= 0 &&
+                     av_opt_set_int(scaler, "dsth", key.rows, 0) >= 0 &&
+                     av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_RGB32, 0) >= 0 &&
+                     av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0) >= 0 &&
+                     av_opt_set_int(scaler, "threads", 0, 0) >= 0;
+    if (!set || sws_init_context(scaler, nullptr, nullptr) < 0) {
+      sws_freeContext(scaler);
+      return nullptr;
+    }
+    // Honour the frame's colour matrix and range; the default would read HD video as SD.
+    const int* coefficients = sws_getCoefficients(swsColorspace(key.colorspace));
+    const int fullRange = key.range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(scaler, coefficients, fullRange, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16,
+                             1 << 16);
+    return scaler;
+  }
+
+  std::unique_ptr<SwsContext, ScalerFreer> scaler_;
+  Key key_;
+};
 
 // The pixels of `region` (normalised, top-left origin) of a picture of
 // `size`, rounded outwards; the whole picture when the region misses it.
@@ -132,6 +185,7 @@ struct VideoFrameGenerator::State {
   int64_t origin = 0;
   detail::CodecContextPtr decoder;
   detail::PacketPtr packet = detail::makePacket();
+  PixelConverter converter;
 
   struct Decoded {
     int64_t position;  // stream time base, from the timeline start
@@ -377,11 +431,12 @@ std::optional<GeneratedFrame> VideoFrameGenerator::copyImage(MediaTime at, Media
       const int first = std::max(0, (rows.top() - kRegionRowMargin) / kRegionRowAlignment * kRegionRowAlignment);
       const int end = std::min(frame->height, (rows.bottom() + 1 + kRegionRowMargin + kRegionRowAlignment - 1) /
                                                   kRegionRowAlignment * kRegionRowAlignment);
-      result->image = toImage(frame, pixelAspect, s.name, first, end - first);
+      result->image = s.converter.convert(frame, pixelAspect, s.name, first, end - first);
       result->displayedSize = size;
       result->area = QRect(0, first, frame->width, end - first);
     } else {
-      QImage whole = applyTransform(toImage(frame, pixelAspect, s.name), s.track.preferredTransform);
+      QImage whole =
+          applyTransform(s.converter.convert(frame, pixelAspect, s.name, 0, frame->height), s.track.preferredTransform);
       result->displayedSize = whole.size();
       result->area = region ? coveringPixels(*region, whole.size()) : whole.rect();
       result->image = result->area == whole.rect() ? std::move(whole) : whole.copy(result->area);
