@@ -4,9 +4,10 @@
 // and the pictures: a 1,500 pt viewport of a two-hour, 2,000-line timeline
 // at zoom 4 (aim < 8 ms a frame), the playhead's strip (aim < 1 ms), and
 // the ghost copies of a 3,000-block move in a 1,500 pt viewport (aim < 8 ms)
-// and the worst case of all 3,000 inside it (aim < 20 ms: drawing the glyphs
-// of 3,000 labels as drawText draws them takes some 9 ms alone, and the
-// 6,000 ghost and veil pictures under them some 5 ms).
+// and the worst case of all 3,000 inside it, labelled (aim: at most the time
+// QPainter::drawText takes to draw those 3,000 labels alone; most of either
+// is Qt blending the labels' glyphs, some 9 ms on one machine and 22 on
+// another, and the 6,000 ghost and veil pictures under them add some 5 ms).
 
 #include "core/manual_scheduler.h"
 #include "interview_subtitles.h"
@@ -17,6 +18,7 @@
 #include "ui/workbench/chinese_subtitle_review_view.h"
 #include "ui/workbench/workbench_timeline.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -217,5 +219,34 @@ void BM_PaintThreeThousandGhosts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaintThreeThousandGhosts)->Unit(benchmark::kMillisecond);
+
+// The labels of the worst case alone, drawn by QPainter::drawText in their
+// boxes as a plain painter would draw them: the glyph blending they cost on
+// this machine, without the ghosts.
+void BM_DrawTextOfThreeThousandGhostLabels(benchmark::State& state) {
+  environment();
+  QFont main = QGuiApplication::font(), overlay = QGuiApplication::font();
+  main.setPixelSize(14);
+  overlay.setPixelSize(13);
+  main.setWeight(QFont::Bold);
+  overlay.setWeight(QFont::Bold);
+  const TimelineCanvasView::Palette palette = TimelineCanvasView::Palette::forSkin(AppSkin::business);
+  QImage image(1'500, 140, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (int i = 0; i < 3'000; ++i) {
+      const bool onOverlay = i % 2 == 1;
+      const QRectF r(i * 0.5, onOverlay ? 79 : 38, 40, 27);
+      p.setFont(onOverlay ? overlay : main);
+      p.setPen(onOverlay ? TimelineCanvasView::overlayTextColor : palette.activeText);
+      p.drawText(QRectF(r.left() + 6, r.top() + 5, r.width() - 11, r.height() - 5),
+                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("第%1句").arg(i));
+    }
+  }
+}
+BENCHMARK(BM_DrawTextOfThreeThousandGhostLabels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
