@@ -119,8 +119,9 @@ class CutRules {
       return *incompleteLeft;
     };
 
-    // 1. Sentence end.
-    if (run_.sentenceEnd[i]) return cut(i);
+    // 1. Sentence end; the last character ends one too, so that a sentence
+    // that ends the recording is cut as it would be before another.
+    if (run_.sentenceEnd[i] || i + 1 == n_) return cut(i);
 
     // 2. Connective hold.
     const auto connective = std::upper_bound(run_.connectiveCuts.begin(), run_.connectiveCuts.end(), start);

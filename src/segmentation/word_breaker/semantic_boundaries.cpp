@@ -489,8 +489,7 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
     const int left = k > 0 && !cuts[k - 1].sentenceEnd ? std::max(0, from - kWindowContext) : from;
     int right = to;
     if (k + 1 < cuts.size()) {
-      right = cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, left + kLongestRuledText)
-                                  : std::min(cuts[k + 1].at, to + kWindowContext);
+      right = cuts[k].sentenceEnd ? to : std::min(cuts[k + 1].at, to + kWindowContext);
     }
     for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
       if (left + b >= from && left + b <= to) out.insert(left + b);
