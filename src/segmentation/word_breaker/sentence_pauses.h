@@ -24,7 +24,7 @@ inline constexpr int kSentencePauseAfter = 8;
 // digits without punctuation) and `after` (the next kSentencePauseAfter
 // characters) end the sentence: a silence of kSentencePause or more does,
 // one longer than `completePause` does when `before` has no open ending, and
-// none does inside a word (效 | 率, a letter and 色).
+// none does inside a word (效 | 率, 红 | 色).
 bool pauseEndsSentence(double gap, const QString& before, const QString& after,
                        double completePause = kCompleteSentencePause);
 
