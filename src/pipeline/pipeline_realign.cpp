@@ -170,16 +170,11 @@ Pipeline::Realigned realignPrepared(const RealignScript& script, const std::vect
   }
 
   const std::vector<TimedWord> punctuated = LocalPunctuationRestorer::restore(words);
-  const bool dbg = qEnvironmentVariableIsSet("HA_DEBUG");
-  if (dbg) { QString t; for (auto& w : punctuated) t += w.text; fprintf(stderr, "P: %s\n", qPrintable(t)); }
   std::vector<SubtitleItem> lines = SpeechSegmenter::segment(punctuated, segmenterOptions(budget));
-  if (dbg) { QStringList t; for (auto& w : lines) t += w.text; fprintf(stderr, "S: %s\n", qPrintable(t.join(" / "))); }
   lines = Aligner::postprocess(lines, alignerMaxGap);
   lines = SubtitleTimingRefiner::refine(std::move(lines), timingOptions());
-  if (dbg) { QStringList t; for (auto& w : lines) t += w.text; fprintf(stderr, "A: %s\n", qPrintable(t.join(" / "))); }
   lines = ReviewedSubtitleResegmenter::split(lines, punctuated, budget.target, budget.hardMax, {}, true, QString())
               .items;
-  if (dbg) { QStringList t; for (auto& w : lines) t += w.text; fprintf(stderr, "R: %s\n", qPrintable(t.join(" / "))); }
   lines = SubtitleTimingRefiner::refine(std::move(lines), timingOptions());
 
   out.report = Pipeline::QualityReport({}, 1.0);

@@ -154,8 +154,8 @@ TEST_F(SpeechSegmenterTest, PausesThatEndSentences) {
     bool breaks;
   };
   const std::vector<Case> cases = {
-      {"我们喜欢红色的书", 5, 0.7, false},  // before 色 after a letter: inside a word
-      {"我们喜欢红色的书", 5, 1.6, false},
+      {"我们喜欢红色的书", 5, 0.65, false},  // before 色 after a letter: inside a word
+      {"我们喜欢红色的书", 5, 0.7, true},    // ... but no word holds a silence that long
       {"我们需要吃饭", 4, 0.65, false},     // after an open ending (需要): the speaker goes on
       {"我们需要吃饭", 4, 0.7, true},       // ... unless the pause is long enough to end any sentence
       {"我们需要吃饭", 4, 1.6, true},

@@ -27,10 +27,9 @@ bool insideWord(const QString& before, const QString& after) {
 bool pauseEndsSentence(double gap, const QString& before, const QString& after, double completePause) {
   // The recogniser's times are sums of decimal steps: a pause meant as 0.7 s may come out a hair shorter.
   constexpr double kTimingSlack = 1e-6;
-  const bool endsAny = gap >= kSentencePause - kTimingSlack;
-  if (!endsAny && !(gap > completePause)) return false;
-  if (insideWord(before, after)) return false;
-  return endsAny || !hasIncompleteEnding(before);
+  if (gap >= kSentencePause - kTimingSlack) return true;
+  if (!(gap > completePause)) return false;
+  return !insideWord(before, after) && !hasIncompleteEnding(before);
 }
 
 }  // namespace WordBreaker
