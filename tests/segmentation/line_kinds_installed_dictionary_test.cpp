@@ -131,6 +131,10 @@ TEST(LineKindsRules, EnumerationsAdverbsAndTimePhrasesAreWholeUnits) {
       {"这条路去年", "年底就该修好", true},
       {"会议改到了周五", "下午三点", true},
       {"这个项目", "今天必须完成", false},  // a time word after a noun opens a clause
+      {"你看这张照片站", "在最左边的那个人", true},  // a verb of posture and the 在 that places it
+      {"他们一家人住", "在学校附近", true},
+      {"书就放", "在桌子上面", true},
+      {"他跟我说", "在北京见面", false},  // 说 places nothing
   };
   for (const auto& [left, right, tight] : pairs) {
     EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;

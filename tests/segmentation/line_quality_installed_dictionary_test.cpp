@@ -75,6 +75,8 @@ TEST(LineQualityRules, NoSemanticBoundaryInsideATightUnit) {
   }
   // A time word after a noun still opens a clause.
   EXPECT_FALSE(WordBreaker::splitsTightUnit(QStringLiteral("这个项目"), QStringLiteral("今天必须完成")));
+  // A noun after a verb of having or being is its object, though a verb follows it (没有 | 时间).
+  EXPECT_EQ(WordBreaker::semanticBoundaries(QStringLiteral("她说我不是不想帮你我是真的没有时间说完就转身走了"), 4, 4).count(15), 0u);
 }
 
 TEST(LineQualityRules, SentenceIsCutTheSameInsideARecording) {

@@ -99,6 +99,11 @@ const QStringList& kindWords() {
   return list;
 }
 
+const QStringList& havingVerbs() {
+  static const QStringList list = wordList(u"有 没有 没 是 不是 要 需要");
+  return list;
+}
+
 const QStringList& dependentHeads() {
   static const QStringList list = wordList(u"人员 队 货币 收入 孩子");
   return list;
@@ -405,6 +410,11 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     const int p = a.token.start;
     if (p < minLeading || n - p < 4 || !isNominal(a.tag)) continue;
     if (b.tag != LexicalClass::verb && b.tag != LexicalClass::adjective) continue;
+    // A noun right after a verb of having or being is its object, not a new subject (没有 | 时间说完).
+    if (a.tag == LexicalClass::noun && i > 0 && tokens[i - 1].token.end() == p &&
+        containsWord(havingVerbs(), tokens[i - 1].token.text)) {
+      continue;
+    }
     if (b.token.start - a.token.end() > 1) continue;
     bool gap = false;
     for (int k = a.token.end(); k < b.token.start; ++k) gap = gap || isOneOf(parts.chars().at(k), kGapPunctuation);
