@@ -247,7 +247,13 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     const auto& b = tokens[i + 1];
     if (a.tag != LexicalClass::adverb || !repeatingAdverbs().contains(a.token.text) || b.tag != LexicalClass::verb)
       continue;
-    const int p = a.token.start;
+    // Adverbs right before it go with it (至少 | 还需要 would strand 至少).
+    std::size_t from = i;
+    while (from > 0 && tokens[from - 1].tag == LexicalClass::adverb &&
+           tokens[from - 1].token.end() == tokens[from].token.start) {
+      --from;
+    }
+    const int p = tokens[from].token.start;
     if (within(p) && isWordBoundary(p) && !parts.leftOpen(p) && parts.leftCompleteness(p) >= 2.0 &&
         parts.rightCompleteness(p) >= 2.0) {
       result.insert(p);
