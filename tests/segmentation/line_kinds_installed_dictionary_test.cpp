@@ -2,8 +2,8 @@
 // dictionary the application uses: a glossary term the dictionary lacks, two
 // nouns of one compound, a 、-list, an adverb and its verb, two time words.
 // Each table's spans stay whole on the script path and in the segmenter, at
-// the default budget and at a narrow one, and no line is wider than the hard
-// maximum.
+// the default budget and at two narrow ones, and no line is wider than the
+// hard maximum.
 
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
@@ -43,6 +43,8 @@ const std::vector<KindCase>& kindCases() {
       {"compound", "新来的{图书馆管理员}特别热情，每次都主动帮我们找书。"},
       {"compound", "老师把自己多年的{工作经验}都写成了一本书，送给了新来的同事。"},
       {"compound", "我表哥在一家生产{电动汽车电池}的工厂上班，工资比以前高了不少。"},
+      {"compound", "我们这次主要讨论{电动汽车电池}回收的{问题}。"},
+      {"compound", "这个软件目前只支持Android 14以上的{系统}，旧手机可能装不了。"},
       {"list", "她从小就会{唱歌、跳舞、弹古筝}，是班里最多才多艺的人。"},
       {"list", "我们这次去了{杭州、苏州、南京}，每个地方都玩了两天。"},
       {"list", "冰箱里的{牛奶、鸡蛋、面包}都快过期了，得赶紧吃掉。"},
