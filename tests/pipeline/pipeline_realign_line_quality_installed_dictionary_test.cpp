@@ -119,7 +119,7 @@ TEST(RealignLineKinds, AnUnpunctuatedSentenceIsCutTheSameAloneAndInsideARecordin
       {"open ending", "大数据在金融风控领域里的应用越来越广泛很多银行都在用"},
       // A last character that may bind a suffix (人, 后) with nothing after it.
       {"suffix character", "她把自己多年的工作经验都写进了这本书里希望能帮助更多的人"},
-      {"suffix character", "我们先去吃饭然后再去看电影你觉得怎么样"},
+      {"suffix character", "这个问题我们下次开会的时候再讨论大家先各自回去想想办法"},
       // A last line exactly as wide as the hard maximum.
       {"full last line", "这家咖啡店的拿铁只要25块钱一杯味道比连锁店的还要好"},
       {"full last line", "我们团队用了半年多的时间终于把这个系统开发出来了"},
@@ -133,12 +133,13 @@ TEST(RealignLineKinds, AnUnpunctuatedSentenceIsCutTheSameAloneAndInsideARecordin
       QStringLiteral("后来我们在楼下的咖啡馆里又坐了一个多小时"),
       QStringLiteral("人们都说这里的冬天特别冷可是我觉得还好"),
   };
-  const auto realigned = [](const std::vector<TimedWord>& words) {
+  using Cut = std::function<QStringList(const std::vector<TimedWord>&)>;
+  const Cut realigned = [](const std::vector<TimedWord>& words) {
     return test::lineTexts(Pipeline::realign(QString(), words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
                                              std::nullopt, Pipeline::Ablation::full, 0, false)
                                .items);
   };
-  const auto segmented = [](const std::vector<TimedWord>& words) {
+  const Cut segmented = [](const std::vector<TimedWord>& words) {
     return test::lineTexts(SpeechSegmenter::segment(words));
   };
   const auto recording = [](const QStringList& texts) {
@@ -151,8 +152,7 @@ TEST(RealignLineKinds, AnUnpunctuatedSentenceIsCutTheSameAloneAndInsideARecordin
     }
     return out;
   };
-  for (const auto& [name, cut] : {std::pair{"realign", std::function<QStringList(const std::vector<TimedWord>&)>(realigned)},
-                                  std::pair{"segmenter", std::function<QStringList(const std::vector<TimedWord>&)>(segmented)}}) {
+  for (const auto& [name, cut] : {std::pair{"realign", realigned}, std::pair{"segmenter", segmented}}) {
     for (const KindCase& c : cases) {
       const QString text = QString::fromUtf8(c.text);
       const QStringList alone = cut(recording({text}));

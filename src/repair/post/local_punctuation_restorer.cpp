@@ -135,7 +135,8 @@ std::vector<int> sentenceStarts(const Exploded& e) {
     if (characterCount(before) > WordBreaker::kSentencePauseBefore) {
       before = WordBreaker::detail::lastCharacters(before, WordBreaker::kSentencePauseBefore);
     }
-    const double gap = e.characters[static_cast<std::size_t>(k + 1)].start - e.characters[static_cast<std::size_t>(k)].end;
+    const double gap =
+        e.characters[static_cast<std::size_t>(k + 1)].start - e.characters[static_cast<std::size_t>(k)].end;
     if (gap < kPauseForMark) continue;  // too short even for a comma
     QString after;
     for (int j = k + 1; j < n && j <= k + WordBreaker::kSentencePauseAfter; ++j) {
@@ -156,7 +157,9 @@ std::vector<int> stretchEnds(const Exploded& e, int from, int to) {
   for (int k = from; k + 1 < to; ++k) {
     const TimedWord& ch = e.characters[static_cast<std::size_t>(k)];
     const bool stop = std::any_of(ch.text.begin(), ch.text.end(), [](QChar c) { return kStopMarks.contains(c); });
-    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) ends.push_back(k + 1 - from);
+    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) {
+      ends.push_back(k + 1 - from);
+    }
   }
   return ends;
 }
@@ -212,8 +215,8 @@ std::vector<TimedWord> LocalPunctuationRestorer::restore(const std::vector<Timed
       prefix += ch.text;
       if (marked[static_cast<std::size_t>(j)]) continue;
       if (j + 1 == to) {
-        // The end of the words ends a sentence as a pause does, so that the
-        // last sentence reads as it would before another.
+        // The sentence ends here, at a pause or at the end of the words: the
+        // last sentence takes its stop too, and reads as it would before another.
         ch.text += QStringLiteral("。");
         marked[static_cast<std::size_t>(j)] = true;
         continue;

@@ -503,10 +503,8 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
     const int from = k == 0 ? 0 : cuts[k - 1].at;
     const int to = cuts[k].at;
     const int left = k > 0 && !cuts[k - 1].sentenceEnd ? std::max(0, from - kWindowContext) : from;
-    int right = to;
-    if (k + 1 < cuts.size()) {
-      right = cuts[k].sentenceEnd ? to : std::min(cuts[k + 1].at, to + kWindowContext);
-    }
+    // A sentence reads nothing after its end; a window cut inside one reads a little on.
+    const int right = k + 1 < cuts.size() && !cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, to + kWindowContext) : to;
     for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
       if (left + b >= from && left + b <= to) out.insert(left + b);
     }
