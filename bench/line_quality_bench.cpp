@@ -14,7 +14,7 @@
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
 // with a break inside a span, the lines wider than 22 and the sentences cut
-// differently inside the recording.
+// differently inside the recording, with their breaks alone and inside it.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
