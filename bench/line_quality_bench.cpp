@@ -14,7 +14,7 @@
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
 // with a break inside a span, the lines wider than 22 and the sentences cut
-// differently inside the recording.
+// differently inside the recording, with their breaks alone and inside it.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
@@ -133,6 +133,16 @@ std::vector<std::set<int>> breakOffsets(const std::vector<Sentence>& list, const
   return out;
 }
 
+// The sentence with " / " at the given break offsets.
+QString withBreaks(const Sentence& s, const std::set<int>& breaks) {
+  QString out;
+  for (int k = 0; k < s.chars.size(); ++k) {
+    if (breaks.count(k) != 0) out += QStringLiteral(" / ");
+    out += s.chars[k];
+  }
+  return out;
+}
+
 using Cutter = std::function<QStringList(const std::vector<Sentence>&)>;
 
 // The glossary of the sentences, one term a line, as a task holds it.
@@ -185,7 +195,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
     }
     if (inner != own) {
       ++f.dependent;
-      if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  differs: %s\n", qPrintable(list[k].text));
+      if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) {
+        std::printf("  differs: %s\n    inside: %s\n", qPrintable(withBreaks(list[k], own)),
+                    qPrintable(withBreaks(list[k], inner)));
+      }
     }
   }
   return f;

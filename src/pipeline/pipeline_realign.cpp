@@ -17,6 +17,7 @@
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/segmenter/subtitle_timing_refiner.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
+#include "segmentation/word_breaker/sentence_pauses.h"
 
 #include <cmath>
 
@@ -25,7 +26,6 @@ namespace vorlane {
 namespace {
 
 constexpr double alignerMaxGap = 1.0;
-constexpr double segmenterPauseBreak = 0.6;
 constexpr double indexMapTolerance = 0.0005;
 
 SubtitleTimingRefiner::Options timingOptions() {
@@ -41,7 +41,7 @@ SpeechSegmenter::Options segmenterOptions(const Pipeline::LineBudget& budget) {
   SpeechSegmenter::Options o;
   o.target = budget.target;
   o.hardMax = budget.hardMax;
-  o.pauseBreak = segmenterPauseBreak;
+  o.pauseBreak = WordBreaker::kCompleteSentencePause;  // as the punctuation restorer hears a sentence end
   o.mergeMax = budget.hardMax;
   return o;
 }

@@ -8,6 +8,7 @@
 #include "core/pipeline.h"
 
 #include "core/text_util.h"
+#include "segmentation/segmenter/speech_segmenter.h"
 #include "platform/language/task_words.h"
 #include "platform/language/word_dictionary.h"
 #include "segmentation/line_quality_cases.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+
+#include <functional>
 
 namespace vorlane {
 namespace {
@@ -96,6 +99,70 @@ TEST(RealignLineKinds, GlossaryTermsAdverbsAndTimePhrasesStayWhole) {
       for (const QString& line : lines) {
         EXPECT_LE(TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line)), 14)
             << line.toStdString();
+      }
+    }
+  }
+}
+
+// Unpunctuated speech as a recogniser without marks gives it, one sentence
+// after another with a pause between them: each sentence gets the lines it
+// gets alone, whatever was said before it and whatever follows.
+TEST(RealignLineKinds, AnUnpunctuatedSentenceIsCutTheSameAloneAndInsideARecording) {
+  struct KindCase {
+    const char* kind;
+    const char* text;
+  };
+  const std::vector<KindCase> cases = {
+      // Endings that look open to the line rules, though the sentence is over.
+      {"open ending", "这次台风预计会在明天凌晨登陆沿海地区的居民要做好准备"},
+      {"open ending", "她每个周末都要去学钢琴舞蹈书法时间都被安排得满满当当的"},
+      {"open ending", "大数据在金融风控领域里的应用越来越广泛很多银行都在用"},
+      // A last character that may bind a suffix (人, 后) with nothing after it.
+      {"suffix character", "她把自己多年的工作经验都写进了这本书里希望能帮助更多的人"},
+      {"suffix character", "这个问题我们下次开会的时候再讨论大家先各自回去想想办法"},
+      // A last line exactly as wide as the hard maximum.
+      {"full last line", "这家咖啡店的拿铁只要25块钱一杯味道比连锁店的还要好"},
+      {"full last line", "我们团队用了半年多的时间终于把这个系统开发出来了"},
+      // Rules that read the whole left side of a cut: 在 and a locative.
+      {"left side", "你看这张照片站在最左边的那个人就是我的大学室友"},
+      {"left side", "工作人员正在检查每一台设备请大家耐心地在外面的休息区等候一下"},
+  };
+  // Neighbours that open with a word a suffix character begins (后来, 人们)
+  // and hold the locatives and the 在 the rules look for.
+  const QStringList neighbours = {
+      QStringLiteral("后来我们在楼下的咖啡馆里又坐了一个多小时"),
+      QStringLiteral("人们都说这里的冬天特别冷可是我觉得还好"),
+  };
+  using Cut = std::function<QStringList(const std::vector<TimedWord>&)>;
+  const Cut realigned = [](const std::vector<TimedWord>& words) {
+    return test::lineTexts(Pipeline::realign(QString(), words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
+                                             std::nullopt, Pipeline::Ablation::full, 0, false)
+                               .items);
+  };
+  const Cut segmented = [](const std::vector<TimedWord>& words) {
+    return test::lineTexts(SpeechSegmenter::segment(words));
+  };
+  const auto recording = [](const QStringList& texts) {
+    std::vector<TimedWord> out;
+    double t = 0;
+    for (const QString& text : texts) {
+      const std::vector<TimedWord> more = test::recognisedWords(text, t);
+      out.insert(out.end(), more.begin(), more.end());
+      t = more.back().end + 0.72;
+    }
+    return out;
+  };
+  for (const auto& [name, cut] : {std::pair{"realign", realigned}, std::pair{"segmenter", segmented}}) {
+    for (const KindCase& c : cases) {
+      const QString text = QString::fromUtf8(c.text);
+      const QStringList alone = cut(recording({text}));
+      for (const QStringList& order : {QStringList{neighbours[0], text}, QStringList{text, neighbours[1]},
+                                       QStringList{neighbours[1], text, neighbours[0]}}) {
+        QStringList expected;
+        for (const QString& sentence : order) expected += sentence == text ? alone : cut(recording({sentence}));
+        EXPECT_EQ(cut(recording(order)).join(QStringLiteral(" / ")).toStdString(),
+                  expected.join(QStringLiteral(" / ")).toStdString())
+            << name << ", " << c.kind << ": " << order.join(QStringLiteral(" + ")).toStdString();
       }
     }
   }

@@ -2,8 +2,8 @@
 // dictionary the application uses: a glossary term the dictionary lacks, two
 // nouns of one compound, a 、-list, an adverb and its verb, two time words.
 // Each table's spans stay whole on the script path and in the segmenter, at
-// the default budget and at a narrow one, and no line is wider than the hard
-// maximum.
+// the default budget and at two narrow ones, and no line is wider than the
+// hard maximum.
 
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
@@ -42,9 +42,15 @@ const std::vector<KindCase>& kindCases() {
       {"compound", "他在一家做{手机芯片}的公司上班，每天都忙到很晚。"},
       {"compound", "新来的{图书馆管理员}特别热情，每次都主动帮我们找书。"},
       {"compound", "老师把自己多年的{工作经验}都写成了一本书，送给了新来的同事。"},
+      {"compound", "我表哥在一家生产{电动汽车电池}的工厂上班，工资比以前高了不少。"},
+      {"compound", "我们这次主要讨论{电动汽车电池}回收的{问题}。"},
+      {"compound", "这个软件目前只支持Android 14以上的{系统}，旧手机可能装不了。"},
       {"list", "她从小就会{唱歌、跳舞、弹古筝}，是班里最多才多艺的人。"},
       {"list", "我们这次去了{杭州、苏州、南京}，每个地方都玩了两天。"},
       {"list", "冰箱里的{牛奶、鸡蛋、面包}都快过期了，得赶紧吃掉。"},
+      {"list", "我妹妹从小就在学{钢琴、舞蹈、书法}，每个周末都被安排得满满当当的。"},
+      {"list", "这次旅行我们先后去了{杭州、苏州、南京}，一路上吃了很多好吃的东西。"},
+      {"list", "他平时喜欢{跑步、游泳、爬山}，所以身体一直都很好，很少会感冒生病。"},
       {"list", "这次展会上有{智能手机}、{平板电脑}、{笔记本电脑}、{智能手表}、{无线耳机}和{智能音箱}等新产品。"},
       {"adverb", "这几个月我们这里的房价{逐步回落}，很多人又开始观望了。"},
       {"adverb", "前期的准备工作现在已经{基本完成}了，下周就能开始测试。"},
@@ -82,7 +88,7 @@ TEST_P(LineKinds, SpansStayWholeOnEveryPath) {
   const auto bare = test::withoutPunctuation(s);
   // Without its 、 marks a list is no list to the rules.
   const bool list = std::string(GetParam().kind) == "list";
-  for (const auto& [target, hardMax] : {std::pair{18, 18}, std::pair{12, 14}}) {
+  for (const auto& [target, hardMax] : {std::pair{18, 18}, std::pair{12, 14}, std::pair{10, 12}}) {
     const std::string budget = std::to_string(target) + "/" + std::to_string(hardMax);
     expectWholeSpans(s, SentenceSplitter::split(s.text, target, hardMax), hardMax, "script " + budget);
     SpeechSegmenter::Options options;
@@ -131,6 +137,10 @@ TEST(LineKindsRules, EnumerationsAdverbsAndTimePhrasesAreWholeUnits) {
       {"这条路去年", "年底就该修好", true},
       {"会议改到了周五", "下午三点", true},
       {"这个项目", "今天必须完成", false},  // a time word after a noun opens a clause
+      {"你看这张照片站", "在最左边的那个人", true},  // a verb of posture and the 在 that places it
+      {"他们一家人住", "在学校附近", true},
+      {"书就放", "在桌子上面", true},
+      {"他跟我说", "在北京见面", false},  // 说 places nothing
   };
   for (const auto& [left, right, tight] : pairs) {
     EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;

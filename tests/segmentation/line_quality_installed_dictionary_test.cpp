@@ -12,10 +12,13 @@
 #include "core/text_util.h"
 #include "line_quality_cases.h"
 #include "platform/language/word_dictionary.h"
+#include "segmentation/word_breaker/phrase_cut_predicates.h"
 #include "segmentation/word_breaker/semantic_boundaries.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 #include <QFileInfo>
 
@@ -75,6 +78,26 @@ TEST(LineQualityRules, NoSemanticBoundaryInsideATightUnit) {
   }
   // A time word after a noun still opens a clause.
   EXPECT_FALSE(WordBreaker::splitsTightUnit(QStringLiteral("这个项目"), QStringLiteral("今天必须完成")));
+  // A noun after a verb of having or being is its object, though a verb follows it (没有 | 时间).
+  EXPECT_EQ(WordBreaker::semanticBoundaries(QStringLiteral("她说我不是不想帮你我是真的没有时间说完就转身走了"), 4, 4).count(15), 0u);
+  // A clause that opens with adverbs before 还 opens before them (成熟 | 至少还需要).
+  const WordBreaker::BoundarySet adverbs =
+      WordBreaker::semanticBoundaries(QStringLiteral("自动驾驶技术现在还不够成熟至少还需要十年左右才能普及"), 4, 4);
+  EXPECT_EQ(adverbs.count(13), 1u);
+  EXPECT_EQ(adverbs.count(15), 0u);
+}
+
+TEST(LineQualityRules, AVerbOfSpendingKeepsItsAmount) {
+  const std::vector<std::tuple<const char*, const char*, bool>> cuts = {
+      {"我们团队用了", "半年多的时间终于把这个系统开发出来了", true},
+      {"她花了", "三个小时才把这篇文章翻译好", true},
+      {"我们在门口等了", "两个多小时", true},
+      {"我们团队用了半年多的时间", "终于把这个系统开发出来了", false},
+  };
+  for (const auto& [left, right, separates] : cuts) {
+    EXPECT_EQ(WordBreaker::separatesPredicateFromObject(QString::fromUtf8(left), QString::fromUtf8(right)), separates)
+        << left << " | " << right;
+  }
 }
 
 TEST(LineQualityRules, SentenceIsCutTheSameInsideARecording) {

@@ -53,8 +53,8 @@ std::vector<std::string> texts(const std::vector<SubtitleItem>& items) {
 std::vector<std::string> emitted(const std::vector<TimedWord>& words, const Options& options = Options(),
                                  const SegmenterBoundaryModel& model = SegmenterBoundaryModel::standard()) {
   StreamRun run(words, options, model);
-  run.collectCandidates();
   run.scanPauses();
+  run.collectCandidates();
   SpeechSegmenter::detail::runCutRules(run);
   if (run.lineStart < run.size()) run.emit(run.size() - 1);
   std::vector<std::string> out;
@@ -145,14 +145,31 @@ TEST_F(SpeechSegmenterTest, FullStopInsideQuotes) {
 }
 
 TEST_F(SpeechSegmenterTest, PausesThatEndSentences) {
-  // 0.7 s before 色 after a letter: no break.
-  EXPECT_EQ(emitted(characters(q("我们喜欢红色的书"), 0.2, {{5, 0.7}})).size(), 1u);
-  // 1.6 s after an open ending (需要): a break; 0.7 s: none.
-  EXPECT_EQ(emitted(characters(q("我们需要吃饭"), 0.2, {{4, 1.6}})),
-            (std::vector<std::string>{"我们需要", "吃饭"}));
-  EXPECT_EQ(emitted(characters(q("我们需要吃饭"), 0.2, {{4, 0.7}})).size(), 1u);
-  // 0.7 s after a complete left side: a break.
-  EXPECT_EQ(emitted(characters(q("我们喜欢你吃饭"), 0.2, {{5, 0.7}})).size(), 2u);
+  // A text, the character a pause comes before, its length, and whether the
+  // line breaks there.
+  struct Case {
+    const char* text;
+    int at;
+    double pause;
+    bool breaks;
+  };
+  const std::vector<Case> cases = {
+      {"我们喜欢红色的书", 5, 0.65, false},  // before 色 after a letter: inside a word
+      {"我们喜欢红色的书", 5, 0.7, true},    // ... but no word holds a silence that long
+      {"我们需要吃饭", 4, 0.65, false},     // after an open ending (需要): the speaker goes on
+      {"我们需要吃饭", 4, 0.7, true},       // ... unless the pause is long enough to end any sentence
+      {"我们需要吃饭", 4, 1.6, true},
+      {"我们喜欢你吃饭", 5, 0.5, false},    // after a complete left side: over 0.6 s
+      {"我们喜欢你吃饭", 5, 0.65, true},
+      {"我们喜欢你吃饭", 5, 0.7, true},
+  };
+  for (const Case& c : cases) {
+    const QString text = q(c.text);
+    const auto lines = emitted(characters(text, 0.2, {{c.at, c.pause}}));
+    EXPECT_EQ(lines, c.breaks ? (std::vector<std::string>{text.left(c.at).toStdString(), text.mid(c.at).toStdString()})
+                              : std::vector<std::string>{text.toStdString()})
+        << c.text << " with " << c.pause << " s before " << c.at;
+  }
 }
 
 TEST_F(SpeechSegmenterTest, ScoredSearchOfAnUnbrokenLine) {

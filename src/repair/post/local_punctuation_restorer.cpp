@@ -4,6 +4,8 @@
 #include "platform/transform/characters.h"
 #include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/semantic_boundaries.h"
+#include "segmentation/word_breaker/sentence_pauses.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
 
 #include <algorithm>
 
@@ -21,7 +23,6 @@ constexpr int kShortTextMarks = 2;
 constexpr int kMinimumCharacters = 8;
 constexpr int kBoundaryMargin = 4;       // characters kept before and after a semantic boundary
 constexpr double kPauseForMark = 0.42;
-constexpr double kPauseForStop = 0.9;
 // A semantic boundary is only a comma where the speaker at least drew breath.
 constexpr double kPauseForBoundaryComma = 0.15;
 
@@ -113,15 +114,52 @@ Exploded explode(const std::vector<TimedWord>& words) {
   return out;
 }
 
-// Offsets where a stretch of the exploded characters ends: after a stop mark
-// the recogniser gave or at a pause long enough for a mark.
-std::vector<int> stretchEnds(const Exploded& e) {
-  std::vector<int> ends;
+// The letters and digits of a character as the sentence rule reads them:
+// without the space before it and the marks after it.
+QString plainCharacter(const TimedWord& ch) {
+  QString out;
+  for (QChar c : ch.text) {
+    if (!c.isSpace() && !kKeptMarks.contains(c)) out += c;
+  }
+  return out;
+}
+
+// Offsets where the sentences of the exploded characters begin, the first
+// at 0 and the last at n: a pause that ends a sentence starts the next.
+std::vector<int> sentenceStarts(const Exploded& e) {
   const int n = static_cast<int>(e.characters.size());
+  std::vector<int> starts = {0};
+  QString before;  // the sentence so far, at most the characters the rule reads
   for (int k = 0; k + 1 < n; ++k) {
+    before += plainCharacter(e.characters[static_cast<std::size_t>(k)]);
+    if (characterCount(before) > WordBreaker::kSentencePauseBefore) {
+      before = WordBreaker::detail::lastCharacters(before, WordBreaker::kSentencePauseBefore);
+    }
+    const double gap =
+        e.characters[static_cast<std::size_t>(k + 1)].start - e.characters[static_cast<std::size_t>(k)].end;
+    if (gap < kPauseForMark) continue;  // too short even for a comma
+    QString after;
+    for (int j = k + 1; j < n && j <= k + WordBreaker::kSentencePauseAfter; ++j) {
+      after += plainCharacter(e.characters[static_cast<std::size_t>(j)]);
+    }
+    if (!WordBreaker::pauseEndsSentence(gap, before, after)) continue;
+    starts.push_back(k + 1);
+    before.clear();
+  }
+  starts.push_back(n);
+  return starts;
+}
+
+// Offsets, from `from`, where a stretch of the exploded characters from ..< to
+// ends: after a stop mark the recogniser gave or at a pause long enough for a mark.
+std::vector<int> stretchEnds(const Exploded& e, int from, int to) {
+  std::vector<int> ends;
+  for (int k = from; k + 1 < to; ++k) {
     const TimedWord& ch = e.characters[static_cast<std::size_t>(k)];
     const bool stop = std::any_of(ch.text.begin(), ch.text.end(), [](QChar c) { return kStopMarks.contains(c); });
-    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) ends.push_back(k + 1);
+    if (stop || e.characters[static_cast<std::size_t>(k + 1)].start - ch.end >= kPauseForMark) {
+      ends.push_back(k + 1 - from);
+    }
   }
   return ends;
 }
@@ -150,31 +188,45 @@ std::vector<TimedWord> LocalPunctuationRestorer::restore(const std::vector<Timed
   const int n = static_cast<int>(out.size());
   if (n < kMinimumCharacters) return words;
 
-  QString joined;
-  for (const TimedWord& ch : out) joined += TextUtil::alignmentText(ch.text);
-  const WordBreaker::BoundarySet boundaries = WordBreaker::semanticBoundariesByStretch(
-      joined, stretchEnds(exploded), kBoundaryMargin, kBoundaryMargin, services.semanticBoundaries);
-  for (int k : boundaries) {
-    if (k < 1 || k >= n || marked[static_cast<std::size_t>(k - 1)]) continue;
-    const double pause = out[static_cast<std::size_t>(k)].start - out[static_cast<std::size_t>(k - 1)].end;
-    if (pause < kPauseForBoundaryComma) continue;
-    out[static_cast<std::size_t>(k - 1)].text += QStringLiteral("，");
-    marked[static_cast<std::size_t>(k - 1)] = true;
-  }
+  // Each sentence is read on its own: nothing after the pause that ends it
+  // changes its marks.
+  const std::vector<int> starts = sentenceStarts(exploded);
+  for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+    const int from = starts[s];
+    const int to = starts[s + 1];
+    QString joined;
+    for (int k = from; k < to; ++k) joined += TextUtil::alignmentText(out[static_cast<std::size_t>(k)].text);
+    const WordBreaker::BoundarySet boundaries = WordBreaker::semanticBoundariesByStretch(
+        joined, stretchEnds(exploded, from, to), kBoundaryMargin, kBoundaryMargin, services.semanticBoundaries);
+    for (int b : boundaries) {
+      const int k = from + b;
+      if (k <= from || k >= to || marked[static_cast<std::size_t>(k - 1)]) continue;
+      const double pause = out[static_cast<std::size_t>(k)].start - out[static_cast<std::size_t>(k - 1)].end;
+      if (pause < kPauseForBoundaryComma) continue;
+      out[static_cast<std::size_t>(k - 1)].text += QStringLiteral("，");
+      marked[static_cast<std::size_t>(k - 1)] = true;
+    }
 
-  // The text so far grows by one character per step, and a mark added at j
-  // lands at its end, so it is built once instead of joined at every pause.
-  QString prefix;
-  for (int j = 0; j + 1 < n; ++j) {
-    TimedWord& ch = out[static_cast<std::size_t>(j)];
-    prefix += ch.text;
-    if (marked[static_cast<std::size_t>(j)]) continue;
-    const double pause = out[static_cast<std::size_t>(j + 1)].start - ch.end;
-    if (pause < kPauseForMark || services.hasIncompleteEnding(prefix)) continue;
-    const QString mark = pause >= kPauseForStop ? QStringLiteral("。") : QStringLiteral("，");
-    ch.text += mark;
-    prefix += mark;
-    marked[static_cast<std::size_t>(j)] = true;
+    // The text so far grows by one character per step, and a mark added at j
+    // lands at its end, so it is built once instead of joined at every pause.
+    QString prefix;
+    for (int j = from; j < to; ++j) {
+      TimedWord& ch = out[static_cast<std::size_t>(j)];
+      prefix += ch.text;
+      if (marked[static_cast<std::size_t>(j)]) continue;
+      if (j + 1 == to) {
+        // The sentence ends here, at a pause or at the end of the words: the
+        // last sentence takes its stop too, and reads as it would before another.
+        ch.text += QStringLiteral("。");
+        marked[static_cast<std::size_t>(j)] = true;
+        continue;
+      }
+      const double pause = out[static_cast<std::size_t>(j + 1)].start - ch.end;
+      if (pause < kPauseForMark || services.hasIncompleteEnding(prefix)) continue;
+      ch.text += QStringLiteral("，");
+      prefix += QStringLiteral("，");
+      marked[static_cast<std::size_t>(j)] = true;
+    }
   }
   return out;
 }

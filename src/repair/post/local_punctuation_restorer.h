@@ -27,8 +27,10 @@ struct Services {
 
 // The input unchanged when it is not mostly Chinese, already punctuated or
 // too short; otherwise one word per letter or digit character, timed by an
-// even share of its word, with the existing clause and stop marks kept and
-// "，" or "。" added at semantic boundaries and pauses.
+// even share of its word, with the existing clause and stop marks kept, "。"
+// added where a pause ends a sentence (WordBreaker::pauseEndsSentence) and
+// at the end, and "，" at semantic boundaries and shorter pauses. Each
+// sentence is read on its own: the words after it do not change its marks.
 std::vector<TimedWord> restore(const std::vector<TimedWord>& words);
 std::vector<TimedWord> restore(const std::vector<TimedWord>& words, const Services& services);
 

@@ -315,17 +315,32 @@ std::vector<int> commaBreaks(int from, int to, const QStringList& characters, co
 QStringList greedyLines(const QString& text, const std::set<int>& allowed, int hardMax) {
   const CharacterText chars(text);
   const int n = chars.count();
+  const WordBreaker::BoundarySet words = WordBreaker::boundaries(text);
   QStringList lines;
   int start = 0;
   while (start < n) {
     int lastGood = -1;
+    int lastWhole = -1;  // a legal word boundary outside a tight unit and a 、-list
+    int lastWord = -1;
     int lastFit = -1;
     for (int end = start + 1; end <= n; ++end) {
       if (measure(chars.mid(start, end)) > hardMax) break;
       lastFit = end;
       if (allowed.count(end) != 0 && isAcceptableBreak(text, end)) lastGood = end;
+      if (end == n || words.count(end) == 0) continue;
+      lastWord = end;
+      if (WordBreaker::isLegalBoundary(text, end) &&
+          !WordBreaker::splitsTightUnit(chars.mid(start, end), chars.right(end)) &&
+          !WordBreaker::cutsEnumeration(chars.left(end), chars.right(end), hardMax)) {
+        lastWhole = end;
+      }
     }
-    const int end = lastGood > 0 ? lastGood : std::clamp(lastFit, start + 1, n);
+    // No break the search allows fits: a word stays whole where one can.
+    int end = lastGood > 0 ? lastGood : (lastFit == n ? n : -1);
+    for (const int fallback : {lastWhole, lastWord, lastFit}) {
+      if (end <= 0) end = fallback;
+    }
+    end = std::clamp(end, start + 1, n);
     lines.append(trimmed(chars.mid(start, end)));
     start = end;
   }

@@ -119,8 +119,9 @@ class CutRules {
       return *incompleteLeft;
     };
 
-    // 1. Sentence end.
-    if (run_.sentenceEnd[i]) return cut(i);
+    // 1. Sentence end; the last character ends one too, so that a sentence
+    // that ends the recording is cut as it would be before another.
+    if (run_.sentenceEnd[i] || i + 1 == n_) return cut(i);
 
     // 2. Connective hold.
     const auto connective = std::upper_bound(run_.connectiveCuts.begin(), run_.connectiveCuts.end(), start);
@@ -312,9 +313,26 @@ class CutRules {
       }
       if (bestPos >= 0) return bestPos - 1;
     }
-    // Nothing scored: the last word boundary that keeps its neighbours together.
-    for (int pos = hi; pos > start; --pos) {
-      if (isWordBoundary(pos) && !run_.keepsTogether(pos)) return pos - 1;
+    // Nothing scored: the last word boundary that keeps its neighbours
+    // together, outside a 、-list and between two nouns of one compound
+    // (电动汽车 | 电池) only when the line has no other.
+    const auto splitsCompound = [&](int pos) {
+      if (!run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty()) return false;
+      const int at = pos - start;
+      bool nounBefore = false;
+      bool nounAfter = false;
+      for (const auto& t : tokens) {
+        if (t.token.end() == at) nounBefore = t.tag == LexicalClass::noun;
+        if (t.token.start == at) nounAfter = t.tag == LexicalClass::noun;
+      }
+      return nounBefore && nounAfter;
+    };
+    for (const bool wholeUnits : {true, false}) {
+      for (int pos = hi; pos > start; --pos) {
+        if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
+        if (wholeUnits && (cutsList(pos) || splitsCompound(pos))) continue;
+        return pos - 1;
+      }
     }
     return i;
   }

@@ -9,6 +9,7 @@
 #include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/phrase_cut_predicates.h"
 #include "segmentation/word_breaker/semantic_boundaries.h"
+#include "segmentation/word_breaker/sentence_pauses.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
 
 #include <QStringList>
@@ -387,20 +388,22 @@ void Run::collectCandidates(bool windowed) {
 
 void Run::scanPauses() {
   const int n = size();
+  int sentenceFrom = 0;
   for (int x = 1; x < n; ++x) {
-    const double gap = c[x].st - c[x - 1].et;
-    if (!(gap > options.pauseBreak)) continue;
-    const QString left = plainRange(x - 30, x);
-    const QString right = plainRange(x, x + 8);
-    if (WordBreaker::splitsProtectedModifier(left, right)) continue;
-    if (hasCharacterPrefix(right, QStringLiteral("色")) &&
-        WordBreaker::detail::isLetter(WordBreaker::detail::lastCharacter(left))) {
+    if (sentenceEnd[x - 1]) {
+      sentenceFrom = x;
       continue;
     }
-    if (gap > 1.5 || !WordBreaker::hasIncompleteEnding(left)) {
-      sentenceEnd[x - 1] = true;
-      sentenceStart[x] = true;
+    const double gap = c[x].st - c[x - 1].et;
+    // The sentence so far, never the one before it: what ended there does not decide this end.
+    const QString before = plainRange(std::max(sentenceFrom, x - WordBreaker::kSentencePauseBefore), x);
+    if (!WordBreaker::pauseEndsSentence(gap, before, plainRange(x, x + WordBreaker::kSentencePauseAfter),
+                                        options.pauseBreak)) {
+      continue;
     }
+    sentenceEnd[x - 1] = true;
+    sentenceStart[x] = true;
+    sentenceFrom = x;
   }
 }
 
@@ -432,6 +435,9 @@ void Run::prepareLegalBoundaryFacts() {
     cutThrough_[k] = !word && !run;
   }
 
+  // The left side of a cut is its sentence so far: what was said before
+  // that sentence does not decide where it may break.
+  sentenceFrom_.assign(static_cast<std::size_t>(n) + 1, 0);
   leftHasLocative_.assign(static_cast<std::size_t>(n) + 1, false);
   leftHasNaXie_.assign(static_cast<std::size_t>(n) + 1, false);
   leftOpening_.assign(static_cast<std::size_t>(n) + 1, {});
@@ -439,8 +445,10 @@ void Run::prepareLegalBoundaryFacts() {
   rightHasClosing_.assign(static_cast<std::size_t>(n) + 1, {});
   for (int k = 0; k < n; ++k) {
     const QString& ch = c[k].ch;
-    leftHasLocative_[k + 1] = leftHasLocative_[k] || WordBreaker::detail::isOneOf(ch, kLocatives);
-    leftHasNaXie_[k + 1] = leftHasNaXie_[k] || (k >= 1 && c[k - 1].ch == u"那" && ch == u"些");
+    const bool opens = k == 0 || sentenceEnd[k - 1];
+    sentenceFrom_[k + 1] = opens ? k : sentenceFrom_[k];
+    leftHasLocative_[k + 1] = (!opens && leftHasLocative_[k]) || WordBreaker::detail::isOneOf(ch, kLocatives);
+    leftHasNaXie_[k + 1] = (!opens && leftHasNaXie_[k]) || (!opens && c[k - 1].ch == u"那" && ch == u"些");
     leftOpening_[k + 1] = leftOpening_[k];
     leftClosing_[k + 1] = leftClosing_[k];
     for (std::size_t p = 0; p < 9; ++p) {
@@ -448,7 +456,9 @@ void Run::prepareLegalBoundaryFacts() {
       leftClosing_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p + 1]));
     }
   }
+  sentenceTo_.assign(static_cast<std::size_t>(n) + 1, n);
   for (int k = n - 1; k >= 0; --k) {
+    sentenceTo_[k] = sentenceEnd[k] ? k + 1 : sentenceTo_[k + 1];
     rightHasClosing_[k] = rightHasClosing_[k + 1];
     for (std::size_t p = 0; p < 9; ++p) {
       if (c[k].ch.contains(pairs[2 * p + 1])) rightHasClosing_[k][p] = true;
@@ -461,19 +471,21 @@ bool Run::isLegalBoundary(int k) {
   const int n = size();
   if (k <= 0 || k >= n) return true;
   if (!legalFactsReady_) prepareLegalBoundaryFacts();
-  int from = std::max(0, k - 8);
-  while (from > 0 && !cutThrough_[from]) --from;
+  const int first = sentenceFrom_[k];
+  const int last = sentenceTo_[k];
+  int from = std::max(first, k - 8);
+  while (from > first && !cutThrough_[from]) --from;
   // A number designation reads the numerals after the cut up to 号.
   int numerals = k;
-  while (numerals < n && WordBreaker::detail::isNumeral(c[numerals].ch)) ++numerals;
-  int to = std::min(n, std::max(k + 8, numerals + 1));
-  while (to < n && !cutThrough_[to]) ++to;
+  while (numerals < last && WordBreaker::detail::isNumeral(c[numerals].ch)) ++numerals;
+  int to = std::min(last, std::max(k + 8, numerals + 1));
+  while (to < last && !cutThrough_[to]) ++to;
 
   WordBreaker::detail::CutSurroundings s;
   s.left = plainRange(from, k);
   s.right = plainRange(k, to);
   // The stream holds no whitespace and no edge marks: the left side begins with its first character.
-  s.leftBeginsWithZai = c[0].ch == u"在";
+  s.leftBeginsWithZai = c[sentenceFrom_[k]].ch == u"在";
   s.leftHasLocative = leftHasLocative_[k];
   s.leftHasNaXie = leftHasNaXie_[k];
   s.rightEnumerationCommas = 0;  // 、 is punctuation after a character, never a stream character
@@ -517,8 +529,9 @@ std::vector<SubtitleItem> segment(const std::vector<TimedWord>& words, const Opt
   const int n = run.size();
   if (n == 0) return {};
   if (n == 1) return {SubtitleItem(run.c[0].ch, run.c[0].st, run.c[0].et)};
-  run.collectCandidates();
+  // Pauses end sentences first: the semantic boundaries are asked sentence by sentence.
   run.scanPauses();
+  run.collectCandidates();
   detail::runCutRules(run);
   if (run.lineStart < n) run.emit(n - 1);
   return detail::mergeLines(run.parts, options);

@@ -7,6 +7,7 @@
 
 #include "core/subtitle_item.h"
 #include "core/timed_word.h"
+#include "segmentation/word_breaker/sentence_pauses.h"
 
 #include <optional>
 #include <vector>
@@ -20,7 +21,9 @@ namespace SpeechSegmenter {
 struct Options {
   int target = 16;         // preferred line length in stream characters
   int hardMax = 22;        // line length from which the cut rules force a cut
-  double pauseBreak = 0.6; // seconds: a longer silence between two characters ends a sentence
+  // Seconds: a longer silence after a complete text ends a sentence
+  // (WordBreaker::pauseEndsSentence, which the punctuation restorer asks too).
+  double pauseBreak = WordBreaker::kCompleteSentencePause;
   // Largest merged display width, and the largest line held open for a better
   // cut; absent, the hard maximum, so that no line grows past it.
   std::optional<int> mergeMax;

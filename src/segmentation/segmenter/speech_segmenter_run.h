@@ -88,9 +88,10 @@ class Run {
   void emit(int end);
 
   // Candidate sets of the whole stream, or asked of windows when the stream
-  // is longer than what the semantic rules and the model read at once.
+  // is longer than what the semantic rules and the model read at once; after
+  // scanPauses, so that the semantic rules read sentence by sentence.
   void collectCandidates(bool windowed = true);
-  // Pauses that end sentences.
+  // Pauses that end sentences (WordBreaker::pauseEndsSentence).
   void scanPauses();
   // WordBreaker::isLegalBoundary of the plain text at offset k, from pieces
   // of the text and running counts.
@@ -108,6 +109,10 @@ class Run {
 
   // Running facts for isLegalBoundary.
   std::vector<bool> cutThrough_;  // no word and no letter run crosses cut position k
+  // n + 1 entries: where the sentence of the character before position k
+  // begins, and where the sentence of the character at k ends.
+  std::vector<int> sentenceFrom_;
+  std::vector<int> sentenceTo_;
   std::vector<bool> leftHasLocative_;
   std::vector<bool> leftHasNaXie_;
   std::vector<std::array<int, 9>> leftOpening_;

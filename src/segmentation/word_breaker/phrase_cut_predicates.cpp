@@ -23,6 +23,11 @@ constexpr QStringView kTrimMarks = u" \t\r\n，。！？；：,.!?;:";
 constexpr QStringView kSentenceMarks = u"。！？!?；;";
 constexpr QStringView kQuestionParticles = u"吗呢么嘛";
 
+const QStringList& amountVerbs() {
+  static const QStringList list = wordList(u"用 花 等 待 住");
+  return list;
+}
+
 const QStringList& objectVerbs() {
   static const QStringList list =
       wordList(u"分析 了解 处理 解决 建立 保持 强迫 压抑 骂出 说出 写出 做出 得出 给出 提出 看见 看到 发现 学习 接受 享受 "
@@ -122,6 +127,8 @@ bool separatesPredicateFromObject(const QString& left, const QString& right) {
   const bool rightHasContent = TextUtil::containsSubtitleContent(rightTrim);
 
   if (hasCharacterSuffix(leftTrim, QStringLiteral("面对")) && rightHasContent) return true;
+  // A verb of spending or staying and the amount it took (用了 | 半年多的时间, 花了 | 三个小时).
+  if (endsWithAny(core, amountVerbs()) && (leadsWithQuantity || first == u"半")) return true;
   if (endsWithAny(core, objectVerbs()) && rightHasContent) {
     if (leadsWithQuantity) return true;
     if (!rightTags.empty()) {

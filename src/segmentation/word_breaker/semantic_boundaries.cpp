@@ -99,6 +99,11 @@ const QStringList& kindWords() {
   return list;
 }
 
+const QStringList& havingVerbs() {
+  static const QStringList list = wordList(u"有 没有 没 是 不是 要 需要");
+  return list;
+}
+
 const QStringList& dependentHeads() {
   static const QStringList list = wordList(u"人员 队 货币 收入 孩子");
   return list;
@@ -242,7 +247,13 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     const auto& b = tokens[i + 1];
     if (a.tag != LexicalClass::adverb || !repeatingAdverbs().contains(a.token.text) || b.tag != LexicalClass::verb)
       continue;
-    const int p = a.token.start;
+    // Adverbs right before it go with it (至少 | 还需要 would strand 至少).
+    std::size_t from = i;
+    while (from > 0 && tokens[from - 1].tag == LexicalClass::adverb &&
+           tokens[from - 1].token.end() == tokens[from].token.start) {
+      --from;
+    }
+    const int p = tokens[from].token.start;
     if (within(p) && isWordBoundary(p) && !parts.leftOpen(p) && parts.leftCompleteness(p) >= 2.0 &&
         parts.rightCompleteness(p) >= 2.0) {
       result.insert(p);
@@ -405,6 +416,11 @@ BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrail
     const int p = a.token.start;
     if (p < minLeading || n - p < 4 || !isNominal(a.tag)) continue;
     if (b.tag != LexicalClass::verb && b.tag != LexicalClass::adjective) continue;
+    // A noun right after a verb of having or being is its object, not a new subject (没有 | 时间说完).
+    if (a.tag == LexicalClass::noun && i > 0 && tokens[i - 1].token.end() == p &&
+        containsWord(havingVerbs(), tokens[i - 1].token.text)) {
+      continue;
+    }
     if (b.token.start - a.token.end() > 1) continue;
     bool gap = false;
     for (int k = a.token.end(); k < b.token.start; ++k) gap = gap || isOneOf(parts.chars().at(k), kGapPunctuation);
@@ -487,11 +503,8 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
     const int from = k == 0 ? 0 : cuts[k - 1].at;
     const int to = cuts[k].at;
     const int left = k > 0 && !cuts[k - 1].sentenceEnd ? std::max(0, from - kWindowContext) : from;
-    int right = to;
-    if (k + 1 < cuts.size()) {
-      right = cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, left + kLongestRuledText)
-                                  : std::min(cuts[k + 1].at, to + kWindowContext);
-    }
+    // A sentence reads nothing after its end; a window cut inside one reads a little on.
+    const int right = k + 1 < cuts.size() && !cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, to + kWindowContext) : to;
     for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
       if (left + b >= from && left + b <= to) out.insert(left + b);
     }

@@ -22,8 +22,8 @@ namespace WordBreaker {
 BoundarySet semanticBoundaries(const QString& text, int minLeading, int minTrailing);
 
 // The semantic boundaries of a text made of stretches (sentences) that end at
-// the given character offsets: each stretch is asked on its own with the next
-// stretch as right context, so that a sentence gets the same boundaries
+// the given character offsets: each stretch is asked on its own, without the
+// words before or after it, so that a sentence gets the same boundaries
 // wherever it stands. A stretch of more than 400 characters is asked in
 // windows of about that size, cut at word boundaries and overlapping by 40
 // characters: the rules cost grows with the square of the text they read.

@@ -241,6 +241,8 @@ namespace {
 constexpr int kTightContext = 8;  // characters either side that the tight-unit test reads
 constexpr std::size_t kLongestUnknownWord = 4;  // single characters in a row that may still be one word
 constexpr QStringView kPrefixCharacters = u"老小第初阿副总非超准反半全新大高低长短旧";
+// Verbs of posture and placement that take 在 and a place as their complement.
+constexpr QStringView kPlacingVerbs = u"站坐住躺蹲跪靠睡躲藏放摆挂贴停留落写印刻种埋";
 
 const QStringList& complements() {
   static const QStringList list = wordList(
@@ -309,6 +311,11 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   const bool aspect = isOneOf(prev.token.text, u"了着过") && beforePrev != nullptr &&
                       beforePrev->tag == LexicalClass::verb;
   if ((prev.tag == LexicalClass::verb || aspect) && startsWithAny(next.token.text, complements())) return true;
+  // A verb of posture or placement and the 在 that places it (站在最左边, 放在桌上).
+  if (prev.tag == LexicalClass::verb && prev.token.length == 1 && isOneOf(prev.token.text, kPlacingVerbs) &&
+      hasCharacterPrefix(next.token.text, QStringLiteral("在"))) {
+    return true;
+  }
   // Two time words name one time (明天上午, 去年年底, 周五下午).
   if (isTimeWord(prev) && isTimeWord(next)) return true;
   // An adverb stays with the verb or adjective it modifies (逐步回落).

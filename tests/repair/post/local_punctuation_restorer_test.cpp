@@ -126,34 +126,44 @@ TEST_F(LocalPunctuationRestorerTest, PausesAndBoundaries) {
     double pause;
     const char* mark;
   };
-  for (const Case& c : {Case{0.4, ""}, Case{0.45, "，"}, Case{0.5, "，"}, Case{0.95, "。"}, Case{1.0, "。"}}) {
+  // A pause over 0.6 s after a complete text, and any of 0.7 s or more, ends
+  // a sentence; so does the end of the words.
+  for (const Case& c : {Case{0.4, ""}, Case{0.45, "，"}, Case{0.5, "，"}, Case{0.65, "。"}, Case{0.7, "。"},
+                        Case{0.95, "。"}, Case{1.0, "。"}}) {
     const auto out = restore(withPause(c.pause), noBoundaries());
     ASSERT_EQ(out.size(), 10u);
-    EXPECT_EQ(joinedTexts(out), ideographs(5) + q(c.mark) + ideographs(5, 5)) << c.pause;
+    EXPECT_EQ(joinedTexts(out), ideographs(5) + q(c.mark) + ideographs(5, 5) + q("。")) << c.pause;
   }
 
-  // The ending test sees the text so far, with the marks added before it.
-  QStringList asked;
-  const auto out = restore(withPause(1.0), noBoundaries([&](const QString& text) {
-                             asked.append(text);
-                             return true;
-                           }));
-  EXPECT_EQ(joinedTexts(out), ideographs(10)) << "a dependent ending takes no mark";
-  EXPECT_EQ(asked, QStringList{ideographs(5)});
+  // The ending test sees the text so far, with the marks added before it; a
+  // dependent ending takes no comma, but a pause for a full stop ends the
+  // sentence whatever its words.
+  for (const Case& c : {Case{0.5, ""}, Case{1.0, "。"}}) {
+    QStringList asked;
+    const auto out = restore(withPause(c.pause), noBoundaries([&](const QString& text) {
+                               asked.append(text);
+                               return true;
+                             }));
+    EXPECT_EQ(joinedTexts(out), ideographs(5) + q(c.mark) + ideographs(5, 5) + q("。")) << c.pause;
+    EXPECT_EQ(asked, c.pause < 0.6 ? QStringList{ideographs(5)} : QStringList{}) << c.pause;
+  }
 
-  // A semantic boundary and a long pause at one place give one comma. The
-  // boundaries are asked sentence by sentence (a pause for a full stop ends
-  // one), each with the next as context.
-  QStringList texts;
-  Services boundaryAtFive = noBoundaries();
-  boundaryAtFive.semanticBoundaries = [&](const QString& text, int lead, int trail) {
-    texts.append(text);
-    EXPECT_EQ(lead, 4);
-    EXPECT_EQ(trail, 4);
-    return std::set<int>{0, 5, 10};
-  };
-  EXPECT_EQ(joinedTexts(restore(withPause(1.0), boundaryAtFive)), ideographs(5) + q("，") + ideographs(5, 5));
-  EXPECT_EQ(texts, (QStringList{ideographs(10), ideographs(5, 5)}));
+  // A semantic boundary and a pause at one place give one mark. The
+  // boundaries are asked stretch by stretch (a pause for a mark ends one),
+  // each on its own: nothing after a sentence changes its marks.
+  for (const Case& c : {Case{0.5, "，"}, Case{1.0, "。"}}) {
+    QStringList texts;
+    Services boundaryAtFive = noBoundaries();
+    boundaryAtFive.semanticBoundaries = [&](const QString& text, int lead, int trail) {
+      texts.append(text);
+      EXPECT_EQ(lead, 4);
+      EXPECT_EQ(trail, 4);
+      return std::set<int>{0, 5, 10};
+    };
+    EXPECT_EQ(joinedTexts(restore(withPause(c.pause), boundaryAtFive)),
+              ideographs(5) + q(c.mark) + ideographs(5, 5) + q("。"));
+    EXPECT_EQ(texts, (QStringList{ideographs(5), ideographs(5, 5)})) << c.pause;
+  }
 }
 
 TEST_F(LocalPunctuationRestorerTest, BoundaryCommasNeedAPause) {
@@ -170,7 +180,8 @@ TEST_F(LocalPunctuationRestorerTest, BoundaryCommasNeedAPause) {
       words[i].start += c.gap;
       words[i].end += c.gap;
     }
-    EXPECT_EQ(joinedTexts(restore(words, boundaryAtFive)), ideographs(5) + q(c.mark) + ideographs(5, 5)) << c.gap;
+    EXPECT_EQ(joinedTexts(restore(words, boundaryAtFive)), ideographs(5) + q(c.mark) + ideographs(5, 5) + q("。"))
+        << c.gap;
   }
 }
 
@@ -256,11 +267,14 @@ TEST_F(LocalPunctuationRestorerTest, GeneratedTranscripts) {
     EXPECT_EQ(TextUtil::alignmentText(joinedTexts(out)), TextUtil::alignmentText(input));
     for (std::size_t i = 1; i < out.size(); ++i) EXPECT_GE(out[i].start, out[i - 1].start);
 
-    // Replay: each question is the final text up to some character j, without
-    // the mark that j itself then took; questions come in text order.
+    // Replay: each question is the final text of its sentence up to some
+    // character j, without the mark that j itself then took; questions come
+    // in text order. The generated words carry no marks: every 。 ends a
+    // sentence the restorer found.
     std::size_t asked = 0;
     QString before;
     for (std::size_t j = 0; j + 1 < out.size() && asked < prefixes.size(); ++j) {
+      if (j > 0 && out[j - 1].text.endsWith(u'。')) before.clear();
       before += out[j].text;
       const QString& p = prefixes[asked];
       if (p == before || p + q("，") == before || p + q("。") == before) ++asked;
