@@ -5,17 +5,24 @@
 #include "platform/text/outline_rasterizer.h"
 
 #include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSemaphore>
 #include <QTextLayout>
+#include <QThread>
+#include <QThreadPool>
 #include <QTransform>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -23,6 +30,17 @@
 
 namespace vorlane {
 namespace {
+
+// Code the process runs elsewhere (libraries' AVX routines) can leave the
+// upper halves of the vector registers in use; every SSE instruction below
+// then waits on them, several times slower on some processors. Clearing
+// them before the loops costs next to nothing.
+void clearUpperVectorHalves() {
+#if defined(__x86_64__) && !defined(__AVX__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) __asm__ volatile("vzeroupper");
+#endif
+}
 
 float unit(double v) { return static_cast<float>(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0); }
 
@@ -115,13 +133,29 @@ GlyphMask glyphMask(const GlyphMaskKey& key) {
   return cache.valueOr(key, rasterisedGlyph);
 }
 
-// Each pixel keeps the larger of its coverage and the glyph's.
-void addGlyph(QImage& mask, const GlyphMask& glyph, QPoint at) {
+// Per row of a picture, the columns [from, to) outside which it is clear.
+struct RowSpans {
+  std::vector<int> from, to;
+  RowSpans(int rows, int width)
+      : from(static_cast<std::size_t>(rows), width), to(static_cast<std::size_t>(rows), 0) {}
+  void add(int row, int left, int right) {
+    from[static_cast<std::size_t>(row)] = std::min(from[static_cast<std::size_t>(row)], left);
+    to[static_cast<std::size_t>(row)] = std::max(to[static_cast<std::size_t>(row)], right);
+  }
+};
+
+// Each pixel keeps the larger of its coverage and the glyph's; the rows'
+// spans grow to hold the glyph.
+void addGlyph(QImage& mask, const GlyphMask& glyph, QPoint at, RowSpans& spans) {
   const QRect area = QRect(at, glyph.mask.size()).intersected(mask.rect());
+  if (area.isEmpty()) return;
   const int width = area.width();
+  const uchar* from = glyph.mask.constBits();
+  uchar* to = mask.bits();
   for (int y = area.top(); y <= area.bottom(); ++y) {
-    const uchar* in = glyph.mask.constScanLine(y - at.y()) + (area.left() - at.x());
-    uchar* out = mask.scanLine(y) + area.left();
+    spans.add(y, area.left(), area.right() + 1);
+    const uchar* in = from + (y - at.y()) * glyph.mask.bytesPerLine() + (area.left() - at.x());
+    uchar* out = to + y * mask.bytesPerLine() + area.left();
     int x = 0;
 #if defined(__SSE2__)
     for (; x + 16 <= width; x += 16) {
@@ -185,68 +219,165 @@ void drawPassBody(QPainter& painter, const TextPass& pass, const Glyphs& glyphs)
 // otherwise spend most of their time dividing).
 struct Divider {
   explicit Divider(int width) : reciprocal((std::uint64_t{1} << 32) / static_cast<std::uint64_t>(width)) {}
-  int operator()(long sum) const {
-    return static_cast<int>((static_cast<std::uint64_t>(sum) * reciprocal + (std::uint64_t{1} << 31)) >> 32);
+  std::int64_t operator()(std::int64_t sum) const {
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(sum) * reciprocal + (std::uint64_t{1} << 31)) >> 32);
   }
   std::uint64_t reciprocal;
 };
 
-// One box pass of the given radius along a run of values (outside is 0).
-void boxPass(int* values, int count, std::ptrdiff_t stride, int radius, std::vector<int>& scratch) {
-  scratch.resize(static_cast<std::size_t>(count));
-  long sum = 0;
-  for (int i = 0; i <= std::min(radius, count - 1); ++i) sum += values[i * stride];
-  const Divider divide(2 * radius + 1);
-  for (int i = 0; i < count; ++i) {
-    scratch[static_cast<std::size_t>(i)] = divide(sum);
-    if (i - radius >= 0) sum -= values[(i - radius) * stride];
-    if (i + radius + 1 < count) sum += values[(i + radius + 1) * stride];
-  }
-  for (int i = 0; i < count; ++i) values[i * stride] = scratch[static_cast<std::size_t>(i)];
-}
+// The widest box whose means float arithmetic rounds as the divider does.
+// The values are whole numbers below 2^24, so their sums are exact; the box
+// is odd, so no mean lies halfway between two whole numbers and the
+// nearest ones are 1/(2 width) apart from a rounding step, far more than
+// float's error up to this width.
+constexpr int kWidestFloatBox = 1023;
 
-// Three box passes per direction over a coverage mask (Format_Alpha8):
-// close to a Gaussian whose standard deviation is the radius in pixels. The
-// columns are walked row by row, keeping one running sum per column, to stay
-// in the cache.
-void blurMask(QImage& mask, int radius) {
-  if (radius < 1) return;
-  const int w = mask.width();
-  const int h = mask.height();
-  std::vector<int> alpha(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const uchar* row = mask.constScanLine(y);
-    std::copy(row, row + w, alpha.begin() + static_cast<std::ptrdiff_t>(y) * w);
+// One box pass down the columns of an image of h rows of `stride` values:
+// each value becomes the rounded mean of the 2 radius + 1 values around it
+// in its column, those outside counting as 0. Walked row by row with one
+// running sum per column, the inner loop runs along contiguous memory. The
+// stride is a multiple of 4.
+template <class T>
+void boxDown(const T* __restrict in, T* __restrict out, int stride, int h, int radius, T* __restrict sums,
+             const T* __restrict zero) {
+  const int width = 2 * radius + 1;
+  std::fill(sums, sums + stride, T(0));
+  for (int y = 0; y <= std::min(radius, h - 1); ++y) {
+    const T* row = in + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < stride; ++x) sums[x] += row[x];
   }
-  std::vector<int> scratch;
-  for (int y = 0; y < h; ++y)
-    for (int k = 0; k < 3; ++k) boxPass(alpha.data() + static_cast<std::ptrdiff_t>(y) * w, w, 1, radius, scratch);
-  std::vector<long> sums(static_cast<std::size_t>(w));
-  std::vector<int> out(alpha.size());
-  const Divider divide(2 * radius + 1);
-  for (int k = 0; k < 3; ++k) {
-    std::fill(sums.begin(), sums.end(), 0);
-    for (int y = 0; y <= std::min(radius, h - 1); ++y)
-      for (int x = 0; x < w; ++x) sums[static_cast<std::size_t>(x)] += alpha[static_cast<std::size_t>(y) * w + x];
-    for (int y = 0; y < h; ++y) {
-      int* target = out.data() + static_cast<std::ptrdiff_t>(y) * w;
-      for (int x = 0; x < w; ++x) target[x] = divide(sums[static_cast<std::size_t>(x)]);
-      if (y - radius >= 0) {
-        const int* leaving = alpha.data() + static_cast<std::ptrdiff_t>(y - radius) * w;
-        for (int x = 0; x < w; ++x) sums[static_cast<std::size_t>(x)] -= leaving[x];
+  const Divider divide(width);
+  for (int y = 0; y < h; ++y) {
+    T* __restrict target = out + static_cast<std::ptrdiff_t>(y) * stride;
+    const T* __restrict leaving = y - radius >= 0 ? in + static_cast<std::ptrdiff_t>(y - radius) * stride : zero;
+    const T* __restrict entering =
+        y + radius + 1 < h ? in + static_cast<std::ptrdiff_t>(y + radius + 1) * stride : zero;
+    int x = 0;
+    if constexpr (std::is_same_v<T, float>) {
+#if defined(__SSE2__)
+      const __m128 inverse = _mm_set1_ps(1.0f / static_cast<float>(width));
+      const __m128 half = _mm_set1_ps(0.5f);
+      for (; x < stride; x += 4) {
+        const __m128 sum = _mm_loadu_ps(sums + x);
+        const __m128 mean = _mm_add_ps(_mm_mul_ps(sum, inverse), half);
+        _mm_storeu_ps(target + x, _mm_cvtepi32_ps(_mm_cvttps_epi32(mean)));
+        _mm_storeu_ps(sums + x, _mm_add_ps(_mm_sub_ps(sum, _mm_loadu_ps(leaving + x)), _mm_loadu_ps(entering + x)));
       }
-      if (y + radius + 1 < h) {
-        const int* entering = alpha.data() + static_cast<std::ptrdiff_t>(y + radius + 1) * w;
-        for (int x = 0; x < w; ++x) sums[static_cast<std::size_t>(x)] += entering[x];
+#endif
+      const float inverse1 = 1.0f / static_cast<float>(width);
+      for (; x < stride; ++x) {
+        target[x] = static_cast<float>(static_cast<int>(sums[x] * inverse1 + 0.5f));
+        sums[x] += entering[x] - leaving[x];
+      }
+    } else {
+      for (; x < stride; ++x) {
+        target[x] = divide(sums[x]);
+        sums[x] += entering[x] - leaving[x];
       }
     }
-    alpha.swap(out);
+  }
+}
+
+// A float buffer of at least n values, kept by the thread between blurs.
+float* blurBuffer(int which, std::size_t n) {
+  thread_local std::vector<float> buffers[3];
+  std::vector<float>& buffer = buffers[which];
+  if (buffer.size() < n) buffer.resize(n);
+  return buffer.data();
+}
+
+int roundedUpTo4(int n) { return (n + 3) & ~3; }
+
+// Three box passes along the rows, then three down the columns. The rows'
+// passes run on the transposed image, so that they too walk down columns.
+// Columns past the image's width (the rows' padding to a multiple of 4)
+// are computed but never read.
+void blurMaskInFloats(QImage& mask, int radius) {
+  const int w = mask.width();
+  const int h = mask.height();
+  const int stride = roundedUpTo4(w), across = roundedUpTo4(h);
+  const std::size_t size = static_cast<std::size_t>(std::max(stride * h, across * w));
+  float* a = blurBuffer(0, size);
+  float* b = blurBuffer(1, size);
+  float* sums = blurBuffer(2, static_cast<std::size_t>(2 * std::max(stride, across)));
+  float* zero = sums + std::max(stride, across);
+  std::fill(zero, zero + std::max(stride, across), 0.0f);
+  // Transposed as it is read, 16 × 16 pixels at a time.
+  constexpr int tile = 16;
+  const uchar* bits = mask.constBits();
+  for (int y0 = 0; y0 < h; y0 += tile)
+    for (int x0 = 0; x0 < w; x0 += tile)
+      for (int y = y0; y < std::min(y0 + tile, h); ++y) {
+        const uchar* row = bits + y * mask.bytesPerLine();
+        for (int x = x0; x < std::min(x0 + tile, w); ++x) a[static_cast<std::ptrdiff_t>(x) * across + y] = row[x];
+      }
+  for (int x = 0; x < w; ++x) std::fill(a + static_cast<std::ptrdiff_t>(x) * across + h, a + (x + 1) * across, 0.0f);
+  for (int k = 0; k < 3; ++k) {
+    boxDown(a, b, across, w, radius, sums, zero);
+    std::swap(a, b);
+  }
+  for (int x0 = 0; x0 < w; x0 += tile)
+    for (int y0 = 0; y0 < h; y0 += tile)
+      for (int x = x0; x < std::min(x0 + tile, w); ++x)
+        for (int y = y0; y < std::min(y0 + tile, h); ++y)
+          b[static_cast<std::ptrdiff_t>(y) * stride + x] = a[static_cast<std::ptrdiff_t>(x) * across + y];
+  for (int y = 0; y < h; ++y) std::fill(b + static_cast<std::ptrdiff_t>(y) * stride + w, b + (y + 1) * stride, 0.0f);
+  std::swap(a, b);
+  for (int k = 0; k < 3; ++k) {
+    boxDown(a, b, stride, h, radius, sums, zero);
+    std::swap(a, b);
   }
   for (int y = 0; y < h; ++y) {
     uchar* row = mask.scanLine(y);
-    const int* values = alpha.data() + static_cast<std::ptrdiff_t>(y) * w;
-    for (int x = 0; x < w; ++x) row[x] = static_cast<uchar>(values[x]);
+    const float* values = a + static_cast<std::ptrdiff_t>(y) * stride;
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 8 <= w; x += 8) {
+      const __m128i low = _mm_cvttps_epi32(_mm_loadu_ps(values + x));
+      const __m128i high = _mm_cvttps_epi32(_mm_loadu_ps(values + x + 4));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(_mm_packs_epi32(low, high), low));
+    }
+#endif
+    for (; x < w; ++x) row[x] = static_cast<uchar>(values[x]);
   }
+}
+
+// The same in whole numbers, for boxes too wide for float's rounding.
+void blurMaskInIntegers(QImage& mask, int radius) {
+  const int w = mask.width();
+  const int h = mask.height();
+  const std::size_t size = static_cast<std::size_t>(w) * h;
+  std::vector<std::int64_t> a(size), b(size), sums(static_cast<std::size_t>(std::max(w, h))),
+      zero(static_cast<std::size_t>(std::max(w, h)), 0);
+  for (int y = 0; y < h; ++y) {
+    const uchar* row = mask.constScanLine(y);
+    for (int x = 0; x < w; ++x) a[static_cast<std::size_t>(x) * h + y] = row[x];
+  }
+  for (int k = 0; k < 3; ++k) {
+    boxDown(a.data(), b.data(), h, w, radius, sums.data(), zero.data());
+    a.swap(b);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b[static_cast<std::size_t>(y) * w + x] = a[static_cast<std::size_t>(x) * h + y];
+  a.swap(b);
+  for (int k = 0; k < 3; ++k) {
+    boxDown(a.data(), b.data(), w, h, radius, sums.data(), zero.data());
+    a.swap(b);
+  }
+  for (int y = 0; y < h; ++y) {
+    uchar* row = mask.scanLine(y);
+    for (int x = 0; x < w; ++x) row[x] = static_cast<uchar>(a[static_cast<std::size_t>(y) * w + x]);
+  }
+}
+
+// Three box passes per direction over a coverage mask (Format_Alpha8):
+// close to a Gaussian whose standard deviation is the radius in pixels.
+void blurMask(QImage& mask, int radius) {
+  if (radius < 1 || mask.isNull()) return;
+  if (2 * radius + 1 <= kWidestFloatBox)
+    blurMaskInFloats(mask, radius);
+  else
+    blurMaskInIntegers(mask, radius);
 }
 
 // The mask at 1/factor of its size, each pixel the mean of its block
@@ -284,7 +415,28 @@ QImage reduced(const QImage& mask, int factor) {
     }
     uchar* out = small.scanLine(y);
     const std::uint16_t* sum = columns.data();
-    for (int x = 0; x < w; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four blocks at a time: pairs of columns added by one multiply-add,
+    // and for blocks of four the pairs' sums again.
+    if (factor == 2 || factor == 4) {
+      const __m128i ones = _mm_set1_epi16(1);
+      const __m128i half = _mm_set1_epi32(area / 2);
+      for (; x + 4 <= w; x += 4) {
+        const std::uint16_t* columnsOf = sum + x * factor;
+        __m128i blocks = _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columnsOf)), ones);
+        if (factor == 4) {
+          const __m128i more = _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columnsOf + 8)), ones);
+          blocks = _mm_madd_epi16(_mm_packs_epi32(blocks, more), ones);
+        }
+        const __m128i means = _mm_srli_epi32(_mm_add_epi32(blocks, half), shift);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(means, means), means);
+        const int four = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + x, &four, 4);
+      }
+    }
+#endif
+    for (; x < w; ++x) {
       int block = 0;
       for (int k = 0; k < factor; ++k) block += sum[x * factor + k];
       out[x] = static_cast<uchar>(powerOfTwo ? (block + area / 2) >> shift : (block + area / 2) / area);
@@ -293,18 +445,22 @@ QImage reduced(const QImage& mask, int factor) {
   return small;
 }
 
-// The mask in one colour, premultiplied.
-QImage tinted(const QImage& mask, const QColor& colour) {
-  QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) return image;
+// The premultiplied colour of each coverage value, rounded as `tinted` draws it.
+void tintTable(const QColor& colour, QRgb table[256]) {
   const QRgb premultiplied = qPremultiply(colour.rgba());
   const int channels[4] = {qAlpha(premultiplied), qRed(premultiplied), qGreen(premultiplied), qBlue(premultiplied)};
-  // One colour per coverage value.
-  QRgb table[256];
   for (int m = 0; m < 256; ++m) {
     const auto scaled = [&](int channel) { return (channel * m + 127) / 255; };
     table[m] = qRgba(scaled(channels[1]), scaled(channels[2]), scaled(channels[3]), scaled(channels[0]));
   }
+}
+
+// The mask in one colour, premultiplied.
+QImage tinted(const QImage& mask, const QColor& colour) {
+  QImage image(mask.size(), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return image;
+  QRgb table[256];
+  tintTable(colour, table);
   const int w = mask.width();
   for (int y = 0; y < mask.height(); ++y) {
     const uchar* in = mask.constScanLine(y);
@@ -333,6 +489,312 @@ QImage tinted(const QImage& mask, const QColor& colour) {
   return image;
 }
 
+// Premultiplied pixels source-over others, rounded as Qt's raster engine
+// rounds: s + d × (255 − alpha of s) / 255, each channel's product divided
+// by 255 as (t + t / 256 + 128) / 256.
+std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+  const std::uint32_t rest = 255 - (s >> 24);
+  std::uint32_t rb = (d & 0xff00ff) * rest;
+  rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  std::uint32_t ag = ((d >> 8) & 0xff00ff) * rest;
+  ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return s + (rb | ag);
+}
+
+#if defined(__SSE2__)
+__m128i over(__m128i s, __m128i d) {
+  const __m128i lowBytes = _mm_set1_epi32(0x00ff00ff);
+  const __m128i half = _mm_set1_epi16(0x80);
+  __m128i rest = _mm_srli_epi32(s, 24);
+  rest = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(rest, _mm_slli_epi32(rest, 16)));
+  __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, lowBytes), rest);
+  __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), rest);
+  rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+  ag = _mm_andnot_si128(lowBytes, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+  return _mm_add_epi8(s, _mm_or_si128(rb, ag));
+}
+#endif
+
+// Where the painter's smooth scaling of a picture by a factor of 1, 2 or 4
+// onto whole device pixels samples it along one axis: pixel k (from the
+// scaled picture's edge) mixes source pixels `first` and first + 1, the
+// second weighted `weight` 256ths. Qt takes the pixel's centre in 16.16
+// fixed point, nudged back by one unit before it truncates, so every
+// weight is a little below the centre's; at factor 1 it copies the picture.
+struct Sample {
+  int first;
+  int weight;
+};
+Sample sample(int k, int factor) {
+  if (factor == 1) return {k, 0};
+  const std::int64_t fixed = ((2 * static_cast<std::int64_t>(k) + 1) << 15) / factor - 1 - (1 << 15);
+  return {static_cast<int>(fixed >> 16), static_cast<int>((fixed & 0xffff) >> 8)};
+}
+
+#if defined(__SSE2__)
+constexpr bool kFourAtOnce = true;
+#else
+constexpr bool kFourAtOnce = false;
+#endif
+
+// A pass's shadow as the painter draws its tinted small picture scaled up
+// smoothly by a whole factor at whole device pixels: each channel mixed
+// between two rows, then between two columns, each step rounding down and
+// the edges extended (Qt's bilinear fetch for a plain scale), a row at a
+// time and only where the picture is not clear.
+class ScaledShadow {
+ public:
+  ScaledShadow(const QImage& blurred, const QRgb* table, int factor)
+      : w_(blurred.width()), h_(blurred.height()), factor_(factor), stride_((((w_ + 2) * 4) + 7) & ~7),
+        spans_(h_, w_) {
+    // Each row's pixels as four 16-bit channels in memory order, with a
+    // copy of the first and the last pixel before and after.
+    std::uint64_t wide[256];
+    for (int m = 0; m < 256; ++m) {
+      wide[m] = 0;
+      for (int c = 0; c < 4; ++c) wide[m] |= static_cast<std::uint64_t>((table[m] >> (8 * c)) & 0xff) << (16 * c);
+    }
+    channels_.assign(static_cast<std::size_t>(stride_) * h_, 0);
+    for (int y = 0; y < h_; ++y) {
+      const uchar* in = blurred.constScanLine(y);
+      std::uint16_t* out = channels_.data() + static_cast<std::ptrdiff_t>(y) * stride_;
+      for (int x = 0; x < w_; ++x) std::memcpy(out + 4 * (x + 1), &wide[in[x]], 8);
+      std::memcpy(out, out + 4, 8);
+      std::memcpy(out + 4 * (w_ + 1), out + 4 * w_, 8);
+      int from = 0, to = w_;
+      while (from < to && in[from] == 0) ++from;
+      while (to > from && in[to - 1] == 0) --to;
+      if (from < to) spans_.add(y, from, to);
+    }
+    // Each scaled column's samples, where four at a time are not mixed.
+    if (!kFourAtOnce || factor_ != 4)
+      for (int k = 0; k < width(); ++k) columns_.push_back(sample(k, factor_));
+  }
+
+  int width() const { return w_ * factor_; }
+  int height() const { return h_ * factor_; }
+  // The scratch row() needs.
+  std::vector<std::uint16_t> scratch() const { return std::vector<std::uint16_t>(static_cast<std::size_t>(stride_)); }
+
+  // Row k of the scaled picture: the columns [from, to) outside which it is
+  // clear, their pixels in out[from, to).
+  std::pair<int, int> row(int k, std::uint32_t* out, std::uint16_t* __restrict mixed) const {
+    Sample rows = sample(k, factor_);
+    int second = rows.first + 1;
+    if (rows.first < 0) {
+      rows.first = second = 0;
+    } else if (rows.first >= h_ - 1) {
+      rows.first = second = h_ - 1;
+    }
+    const auto at = [](const std::vector<int>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+    const int left = std::min(at(spans_.from, rows.first), at(spans_.from, second));
+    const int right = std::max(at(spans_.to, rows.first), at(spans_.to, second));
+    if (left >= right) return {0, 0};
+    // Source columns j − 1 … j + 1 make scaled pixels f j … f j + f − 1.
+    const int firstColumn = std::max(0, left - 1), endColumn = std::min(w_, right + 1);
+    const int from = factor_ * firstColumn, to = factor_ * endColumn;
+
+    // The two rows mixed over padded pixels firstColumn … endColumn + 1.
+    const std::uint16_t* __restrict top = channels_.data() + static_cast<std::ptrdiff_t>(rows.first) * stride_;
+    const std::uint16_t* __restrict bottom = channels_.data() + static_cast<std::ptrdiff_t>(second) * stride_;
+    const int below = rows.weight, above = 256 - rows.weight;
+    const int mixFrom = (4 * firstColumn) & ~7, mixTo = std::min(stride_, (4 * (endColumn + 2) + 7) & ~7);
+    int i = mixFrom;
+#if defined(__SSE2__)
+    const __m128i aboveWeight = _mm_set1_epi16(static_cast<short>(above));
+    const __m128i belowWeight = _mm_set1_epi16(static_cast<short>(below));
+    for (; i < mixTo; i += 8) {
+      const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+      const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(t, aboveWeight), _mm_mullo_epi16(b, belowWeight));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(mixed + i), _mm_srli_epi16(sum, 8));
+    }
+#endif
+    for (; i < mixTo; ++i) mixed[i] = static_cast<std::uint16_t>((top[i] * above + bottom[i] * below) >> 8);
+
+    int x = from;
+#if defined(__SSE2__)
+    if (factor_ == 4) {
+      // Four scaled pixels per source column j, mixing j − 1, j and j + 1
+      // (padded j, j + 1, j + 2) by fixed weights.
+      const __m128i firstLeft = _mm_setr_epi16(97, 97, 97, 97, 33, 33, 33, 33);
+      const __m128i firstRight = _mm_setr_epi16(159, 159, 159, 159, 223, 223, 223, 223);
+      const __m128i secondLeft = _mm_setr_epi16(225, 225, 225, 225, 161, 161, 161, 161);
+      const __m128i secondRight = _mm_setr_epi16(31, 31, 31, 31, 95, 95, 95, 95);
+      for (int j = firstColumn; j < endColumn; ++j, x += 4) {
+        const __m128i pc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixed + 4 * j));
+        const __m128i next = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mixed + 4 * j + 8));
+        const __m128i p = _mm_unpacklo_epi64(pc, pc), c = _mm_unpackhi_epi64(pc, pc),
+                      n = _mm_unpacklo_epi64(next, next);
+        const __m128i low =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p, firstLeft), _mm_mullo_epi16(c, firstRight)), 8);
+        const __m128i high =
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, secondLeft), _mm_mullo_epi16(n, secondRight)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+      }
+    }
+#endif
+    for (; x < to; ++x) {
+      const Sample s = columns_[static_cast<std::size_t>(x)];
+      const std::uint16_t* a = mixed + (s.first + 1) * 4;
+      const std::uint16_t* b = a + 4;
+      std::uint32_t pixel = 0;
+      for (int c = 0; c < 4; ++c)
+        pixel |= static_cast<std::uint32_t>((a[c] * (256 - s.weight) + b[c] * s.weight) >> 8) << (8 * c);
+      out[x] = pixel;
+    }
+    return {from, to};
+  }
+
+ private:
+  int w_, h_, factor_, stride_;
+  RowSpans spans_;
+  std::vector<std::uint16_t> channels_;
+  std::vector<Sample> columns_;
+};
+
+// A run of device pixels: the shadow's pixels (none: clear) source-over,
+// then the body's coverage (none: clear) in its colour source-over.
+void composite(std::uint32_t* __restrict target, const std::uint32_t* __restrict shade,
+               const uchar* __restrict coverage, const QRgb* body, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i clear = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi32(static_cast<int>(body[255]));
+  const bool opaque = qAlpha(body[255]) == 255;
+  for (; x + 4 <= count; x += 4) {
+    const __m128i s = shade ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(shade + x)) : clear;
+    std::uint32_t m = 0;
+    if (coverage) std::memcpy(&m, coverage + x, 4);
+    const bool shaded = _mm_movemask_epi8(_mm_cmpeq_epi8(s, clear)) != 0xffff;
+    if (!shaded && m == 0) continue;
+    auto* pixels = reinterpret_cast<__m128i*>(target + x);
+    if (m == 0xffffffff && opaque) {
+      _mm_storeu_si128(pixels, full);
+      continue;
+    }
+    __m128i d = _mm_loadu_si128(pixels);
+    // Over a clear picture the shadow's pixels are the result.
+    if (shaded) d = _mm_movemask_epi8(_mm_cmpeq_epi8(d, clear)) == 0xffff ? s : over(s, d);
+    if (m == 0xffffffff) {
+      d = over(full, d);
+    } else if (m != 0) {
+      const auto inkOf = [&](int k) { return static_cast<int>(body[coverage[x + k]]); };
+      const __m128i ink = _mm_setr_epi32(inkOf(0), inkOf(1), inkOf(2), inkOf(3));
+      d = over(ink, d);
+    }
+    _mm_storeu_si128(pixels, d);
+  }
+#endif
+  for (; x < count; ++x) {
+    std::uint32_t d = target[x];
+    if (shade) d = over(shade[x], d);
+    if (coverage) d = over(body[coverage[x]], d);
+    target[x] = d;
+  }
+}
+
+// Threads for drawing the rows of large pictures in bands, as Qt's raster
+// engine fills large areas.
+Q_GLOBAL_STATIC(QThreadPool, bandThreads)
+
+// draw(top, end) over the rows [top, end) in bands of at least 32 rows,
+// the first on this thread and the others at the same time on others.
+void inBands(int top, int end, const std::function<void(int, int)>& draw) {
+  QThreadPool* pool = bandThreads();
+  const int bands = std::min((end - top) / 32, pool ? pool->maxThreadCount() + 1 : 1);
+  if (bands <= 1 || pool->contains(QThread::currentThread())) {
+    draw(top, end);
+    return;
+  }
+  QSemaphore done;
+  int from = top + (end - top) / bands;
+  for (int band = 1; band < bands; ++band) {
+    const int to = top + static_cast<int>(static_cast<std::int64_t>(end - top) * (band + 1) / bands);
+    pool->start([&draw, &done, from, to] {
+      draw(from, to);
+      done.release();
+    });
+    from = to;
+  }
+  draw(top, top + (end - top) / bands);
+  done.acquire(bands - 1);
+}
+
+// The shadow (scaled up from its small picture, its corner at shadowAt) and
+// then the body (the mask in its colour, its corner at bodyAt) drawn
+// source-over straight into the device's pixels: what the painter draws
+// for the two pictures, pixel for pixel, without making the full-size ones.
+// Only the mask's rows' spans are read.
+void drawStraight(QImage& device, const QImage& mask, const RowSpans& inked, QPoint bodyAt, const QRgb* body,
+                  const ScaledShadow* shadow, QPoint shadowAt) {
+  const QRect bounds = device.rect();
+  const QRect bodyRect = QRect(bodyAt, mask.size()) & bounds;
+  const QRect shadowRect = shadow ? QRect(shadowAt, QSize(shadow->width(), shadow->height())) & bounds : QRect();
+  const QRect rows = bodyRect | shadowRect;
+  if (rows.isEmpty()) return;
+  uchar* bits = device.bits();
+  const qsizetype line = device.bytesPerLine();
+  inBands(rows.top(), rows.bottom() + 1, [&](int top, int end) {
+    clearUpperVectorHalves();
+    std::vector<std::uint32_t> shade(shadow ? static_cast<std::size_t>(shadow->width()) : 0);
+    std::vector<std::uint16_t> scratch = shadow ? shadow->scratch() : std::vector<std::uint16_t>();
+    for (int y = top; y < end; ++y) {
+      auto* target = reinterpret_cast<std::uint32_t*>(bits + y * line);
+      // The row's shaded and inked columns, in device pixels.
+      int shadeFrom = 0, shadeTo = 0, inkFrom = 0, inkTo = 0;
+      if (!shadowRect.isEmpty() && y >= shadowRect.top() && y <= shadowRect.bottom()) {
+        const auto [from, to] = shadow->row(y - shadowAt.y(), shade.data(), scratch.data());
+        shadeFrom = std::max(shadowRect.left(), shadowAt.x() + from);
+        shadeTo = std::min(shadowRect.right() + 1, shadowAt.x() + to);
+      }
+      const uchar* coverage = nullptr;
+      if (!bodyRect.isEmpty() && y >= bodyRect.top() && y <= bodyRect.bottom()) {
+        const std::size_t r = static_cast<std::size_t>(y - bodyAt.y());
+        coverage = mask.constScanLine(y - bodyAt.y());
+        inkFrom = std::max(bodyRect.left(), bodyAt.x() + inked.from[r]);
+        inkTo = std::min(bodyRect.right() + 1, bodyAt.x() + inked.to[r]);
+      }
+      if (shadeFrom >= shadeTo) shadeFrom = shadeTo = inkFrom;
+      if (inkFrom >= inkTo) inkFrom = inkTo = shadeFrom;
+      // The row in runs between the edges of the two spans.
+      int edges[4] = {shadeFrom, shadeTo, inkFrom, inkTo};
+      std::sort(std::begin(edges), std::end(edges));
+      for (int e = 0; e + 1 < 4; ++e) {
+        const int from = edges[e], to = edges[e + 1];
+        if (from >= to) continue;
+        const bool inShade = from >= shadeFrom && to <= shadeTo;
+        const bool inBody = from >= inkFrom && to <= inkTo;
+        if (!inShade && !inBody) continue;
+        composite(target + from, inShade ? shade.data() + (from - shadowAt.x()) : nullptr,
+                  inBody ? coverage + (from - bodyAt.x()) : nullptr, body, to - from);
+      }
+    }
+  });
+}
+
+// The image the painter draws on when its pixels may be written straight:
+// a premultiplied ARGB image of the raster engine, shared with no other
+// QImage, small enough for the engine's fixed-point sampling.
+QImage* straightImage(QPainter& painter) {
+  QPaintDevice* device = painter.device();
+  if (!device || device->devType() != QInternal::Image || !painter.paintEngine() ||
+      painter.paintEngine()->type() != QPaintEngine::Raster)
+    return nullptr;
+  auto* image = static_cast<QImage*>(device);
+  if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached() || image->width() > 16384 ||
+      image->height() > 16384)
+    return nullptr;
+  return image;
+}
+
+// A point of whole device pixels near the image, or none.
+std::optional<QPoint> wholePoint(QPointF p) {
+  if (!(std::abs(p.x()) < 8192 && std::abs(p.y()) < 8192) || p.x() != std::round(p.x()) || p.y() != std::round(p.y()))
+    return std::nullopt;
+  return QPoint(static_cast<int>(p.x()), static_cast<int>(p.y()));
+}
+
 // One pass drawn on the painter: the body's coverage is rasterised once
 // into a mask of the glyphs' box (grown by the stroke and the blur's reach);
 // the body is that mask in the pass's colour, the shadow the mask blurred,
@@ -340,6 +802,7 @@ QImage tinted(const QImage& mask, const QColor& colour) {
 void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, const QRectF& drawingRect, QSizeF size,
               double scale) {
   if (glyphs.placed.empty()) return;
+  clearUpperVectorHalves();
   const bool stroked = pass.strokeColor.has_value();
   if (!stroked && pass.fill.alpha() == 0) return;
   const double stroke = strokePoints(pass);
@@ -360,6 +823,7 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     return;
   }
   mask.fill(0);
+  RowSpans inked(mask.height(), mask.width());
   for (const PlacedGlyph& g : glyphs.placed) {
     // The pen position in the mask's pixels, split into whole pixels and quarters.
     const QPointF pen = (g.position + drawingRect.topLeft()) * scale - QPointF(pixels.topLeft());
@@ -368,8 +832,23 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     const GlyphMask glyph = glyphMask(GlyphMaskKey{g.font, g.glyph, scale, stroked ? stroke * scale : 0,
                                                    static_cast<int>(qx - wholeX * 4), static_cast<int>(qy - wholeY * 4)});
     if (!glyph.mask.isNull())
-      addGlyph(mask, glyph, QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY)) + glyph.origin);
+      addGlyph(mask, glyph, QPoint(static_cast<int>(wholeX), static_cast<int>(wholeY)) + glyph.origin, inked);
   }
+  // The mask's pixels are the device's pixels when the painter only scales
+  // by `scale` and moves by whole pixels: the pictures are then drawn as
+  // they are, which gives what drawing them through the scale gives, much
+  // faster, and straight into an image's pixels when it allows.
+  const QTransform device = painter.deviceTransform();
+  const QPointF corner = device.map(target.topLeft());
+  const bool wholePixels = device.type() <= QTransform::TxScale && device.m11() == scale && device.m22() == scale &&
+                           corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y()) &&
+                           std::abs(corner.x()) < 1e6 && std::abs(corner.y()) < 1e6 && painter.opacity() == 1 &&
+                           !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  QImage* straight = wholePixels ? straightImage(painter) : nullptr;
+  const std::optional<QPoint> bodyAt = wholePoint(corner);
+  const QColor bodyColour = stroked ? *pass.strokeColor : pass.fill;
+  QRgb bodyTable[256];
+  tintTable(bodyColour, bodyTable);
   if (pass.shadow.color.alpha() > 0) {
     // CoreGraphics' blur radius is about two standard deviations.
     const int radius = static_cast<int>(std::lround(pass.shadow.blurRadius / 2.0 * scale));
@@ -378,23 +857,27 @@ void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, con
     const int factor = radius >= 8 ? 4 : radius >= 4 ? 2 : 1;
     QImage shadow = factor > 1 ? reduced(mask, factor) : mask.copy();
     blurMask(shadow, static_cast<int>(std::lround(static_cast<double>(radius) / factor)));
+    // y up in the plan
+    const QPointF offset(pass.shadow.offset.x(), -pass.shadow.offset.y());
+    const std::optional<QPoint> shadowAt = wholePoint(corner + offset * scale);
+    if (straight && bodyAt && shadowAt && !shadow.isNull()) {
+      QRgb shadowTable[256];
+      tintTable(pass.shadow.color, shadowTable);
+      ScaledShadow scaled(shadow, shadowTable, factor);
+      drawStraight(*straight, mask, inked, *bodyAt, bodyTable, &scaled, *shadowAt);
+      return;
+    }
     const QRectF shadowTarget(target.topLeft(), QSizeF(shadow.size()) * factor / scale);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(pass.shadow.offset.x(), -pass.shadow.offset.y());  // y up in the plan
+    painter.translate(offset);
     painter.drawImage(shadowTarget, tinted(shadow, pass.shadow.color));
     painter.restore();
+  } else if (straight && bodyAt) {
+    drawStraight(*straight, mask, inked, *bodyAt, bodyTable, nullptr, QPoint());
+    return;
   }
-  const QImage body = tinted(mask, stroked ? *pass.strokeColor : pass.fill);
-  // The mask's pixels are the device's pixels when the painter only scales
-  // by `scale` and moves by whole pixels: the picture is then copied as it
-  // is, which gives what drawing it through the scale gives, much faster.
-  const QTransform device = painter.deviceTransform();
-  const QPointF corner = device.map(target.topLeft());
-  const bool wholePixels = device.type() <= QTransform::TxScale && device.m11() == scale && device.m22() == scale &&
-                           corner.x() == std::round(corner.x()) && corner.y() == std::round(corner.y()) &&
-                           std::abs(corner.x()) < 1e6 && std::abs(corner.y()) < 1e6 && painter.opacity() == 1 &&
-                           !painter.hasClipping() && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  const QImage body = tinted(mask, bodyColour);
   if (!wholePixels) {
     painter.drawImage(target, body);
     return;
@@ -453,8 +936,15 @@ TextRaster TextRaster::plan(const QString& text, Kind kind, const FCPXMLGenerato
 void TextRaster::draw(QPainter& painter) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
+  // Passes of one text in one font share its layout: most lines draw an
+  // outline and a fill of the same text.
+  Laid laid;
+  const TextPass* laidFor = nullptr;
   for (const TextPass& pass : drawingPasses) {
-    const Laid laid = layOut(pass.text, pass.font, drawingRect.width(), pass.formats);
+    if (!laidFor || pass.text != laidFor->text || pass.font != laidFor->font || pass.formats != laidFor->formats) {
+      laid = layOut(pass.text, pass.font, drawingRect.width(), pass.formats);
+      laidFor = &pass;
+    }
     QList<QGlyphRun> runs;
     if (pass.ranges.empty())
       runs = laid.layout->glyphRuns();

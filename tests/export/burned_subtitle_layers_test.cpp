@@ -258,5 +258,68 @@ TEST_F(BurnedSubtitles, APictureCopiedAtWholePixelsIsTheOneDrawnThroughTheScale)
   EXPECT_EQ(drawn(false, QPointF(1.5, 1)), drawn(true, QPointF(1.5, 1)));
 }
 
+
+// Drawn at whole device pixels, the shadow and the body are written straight
+// into the image's pixels; under a clip the painter draws them. The two are
+// the same pixels for shadows blurred at each resolution, offset by whole
+// pixels, translucent or none, partly off the image's edges and on a
+// high-density image; off the whole pixels both go through the painter.
+TEST_F(BurnedSubtitles, PicturesWrittenStraightAreThePaintersPixels) {
+  struct Row {
+    const char* name;
+    int glowRadius;  // 0: the soft shadow
+    bool outline;
+    int size;
+    FCPXMLGenerator::FontColor glow, fill;
+    QPointF at;
+    double ratio;
+    bool shadowless = false;
+  };
+  const FCPXMLGenerator::FontColor cyan{0.12, 0.86, 0.96, 0.92}, white{1, 1, 1, 1};
+  const std::vector<Row> rows{
+      {"glow blurred at a quarter", 8, true, 55, cyan, white, QPointF(2, 1), 1},
+      {"glow blurred at a half", 5, true, 40, {1, 0.4, 0, 0.6}, white, QPointF(3, 4), 1},
+      {"glow blurred at full size", 2, false, 30, {0.2, 1, 0.3, 1}, {0.9, 0.8, 0.3, 0.85}, QPointF(0, 0), 1},
+      {"wide glow", 30, false, 90, white, {0, 0, 0, 1}, QPointF(1, 2), 1},
+      {"soft shadow a whole pixel down", 0, false, 50, white, {1, 0.5, 0.5, 1}, QPointF(4, 4), 1},
+      {"soft shadow two pixels down", 0, true, 50, white, white, QPointF(4, 4), 1},
+      {"off the top left", 8, true, 55, cyan, white, QPointF(-60, -40), 1},
+      {"off the bottom right", 8, true, 55, {1, 1, 1, 0.5}, {0.3, 0.3, 1, 0.7}, QPointF(260, 70), 1},
+      {"high-density image", 8, true, 55, cyan, white, QPointF(2, 1), 2},
+      {"half a pixel off", 8, true, 55, cyan, white, QPointF(1.5, 1), 1},
+      {"no shadow", 8, true, 55, cyan, {0.9, 0.8, 0.3, 0.85}, QPointF(2, 3), 1, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Style style;
+    style.glowEnabled = row.glowRadius > 0;
+    style.glowRadius = row.glowRadius;
+    style.glowColor = row.glow;
+    style.zhStrokeEnabled = row.outline;
+    style.zhSize = row.size;
+    style.zhColor = row.fill;
+    TextRaster plan = TextRaster::plan(u"国口今天聊"_s, TextRaster::Kind::chinese, style, 420);
+    if (row.shadowless)
+      for (TextPass& pass : plan.drawingPasses) pass.shadow.color = Qt::transparent;
+    auto drawn = [&](bool clipped) {
+      QImage image(QSize(560, 240) * row.ratio, QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(row.ratio);
+      image.fill(QColor(30, 60, 90, 180));
+      QPainter painter(&image);
+      if (clipped) painter.setClipRect(QRectF(0, 0, 560, 240));
+      painter.translate(row.at / row.ratio);
+      painter.scale(plan.scale / row.ratio, plan.scale / row.ratio);
+      plan.draw(painter);
+      return image;
+    };
+    const QImage straight = drawn(false), painted = drawn(true);
+    QImage ground(straight.size(), straight.format());
+    ground.setDevicePixelRatio(row.ratio);
+    ground.fill(QColor(30, 60, 90, 180));
+    EXPECT_NE(straight, ground);  // the line is drawn
+    EXPECT_EQ(straight, painted);
+  }
+}
+
 }  // namespace
 }  // namespace vorlane
