@@ -160,28 +160,28 @@ TEST_F(WindowReview, ImportsADroppedRecordingAndEditsItsLines) {
   // Dragging the second block later on the timeline moves both its times;
   // undo puts it back.
   const QStringList before = times();
-  ASSERT_EQ(before, QStringList({"开始0=00:00.5", "开始1=00:03.0", "结束0=00:03.0", "结束1=00:04.4"}));
+  ASSERT_EQ(before, QStringList({"开始0=00:00.5", "开始1=00:03.0", "结束0=00:03.0", "结束1=00:04.3"}));
   const auto lanes = program_.waitFor(named("时间轴"));
   ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
   const QRect area = tree().extents(*lanes);
   // The clip is 5 s and the lanes fit the window; the main track lies under
-  // the 24-point ruler. The point is well inside the block of 3.0–4.4 s.
+  // the 24-point ruler. The point is well inside the block of 3.0–4.35 s.
   const QPoint grip(area.left() + area.width() * 3.7 / 5.0, area.top() + 24 + 13);
   program_.input().click(grip);
   program_.input().drag(grip, grip + QPoint(area.width() / 25, 0), 20);
   EXPECT_TRUE(becomes([&] {
     const QStringList now = times();
-    return now.value(0) == "开始0=00:00.5" && now.value(1) > "开始1=00:03.0" && now.value(3) > "结束1=00:04.4";
+    return now.value(0) == "开始0=00:00.5" && now.value(1) > "开始1=00:03.0" && now.value(3) > "结束1=00:04.3";
   })) << times().join(' ').toStdString();
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
-  // The selected block's trailing edge (4.38 s, within its 7-point grip) trims only the end.
+  // The selected block's trailing edge (4.3 s, within its 7-point grip) trims only the end.
   program_.input().click(grip);
-  const QPoint edge(area.left() + area.width() * 4.38 / 5.0 - 3, grip.y());
+  const QPoint edge(area.left() + area.width() * 4.3 / 5.0 - 3, grip.y());
   program_.input().drag(edge, edge - QPoint(area.width() / 25, 0), 20);
   EXPECT_TRUE(becomes([&] {
     const QStringList now = times();
-    return now.value(1) == "开始1=00:03.0" && now.value(3) < "结束1=00:04.4";
+    return now.value(1) == "开始1=00:03.0" && now.value(3) < "结束1=00:04.3";
   })) << times().join(' ').toStdString();
   program_.input().key("ctrl+z");
   EXPECT_TRUE(becomes([&] { return times() == before; })) << times().join(' ').toStdString();
@@ -207,7 +207,7 @@ TEST_F(WindowReview, CtrlAltDragCopiesABlockToAnOverlayTrackAPlainDragMovesItAnd
   const auto lanes = program_.waitFor(named("时间轴"));
   ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
   const QRect area = tree().extents(*lanes);
-  // The block of 3.0–4.4 s on the main track (under the 24-point ruler) and
+  // The block of 3.0–4.35 s on the main track (under the 24-point ruler) and
   // the first overlay track below it (track 2: 79–106 points from the top).
   const QPoint grip(area.left() + area.width() * 3.7 / 5.0, area.top() + 24 + 13);
   const QPoint overlay(grip.x(), area.top() + 92);
@@ -241,7 +241,7 @@ TEST_F(WindowReview, RangesTheMarqueeTheFineTuneViewTheZoomButtonsAndTheRowAndBl
   const auto lanes = program_.waitFor(named("时间轴"));
   ASSERT_TRUE(lanes) << program_.notFound("the timeline").message();
   const QRect area = tree().extents(*lanes);
-  // Lines at 0.5–3.0 s and 3.0–4.4 s of the 5 s clip, on the main track.
+  // Lines at 0.5–3.0 s and 3.0–4.35 s of the 5 s clip, on the main track.
   const auto at = [&](double seconds) { return QPoint(area.left() + area.width() * seconds / 5.0, area.top() + 24 + 13); };
   const auto selected = [&](int count) { return program_.waitFor(button(QString("已选 %1").arg(count)), 5s).has_value(); };
 

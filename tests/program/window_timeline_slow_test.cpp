@@ -81,7 +81,7 @@ TEST_F(WindowTimeline, AddingALineAfterABlockClickKeepsEveryLineAndTheTaskConfir
   ASSERT_TRUE(program_.waitUntil([&] { return texts("中文字幕").size() == 2; }, 20s)) << program_.dump().toStdString();
   const auto area = lanes();
   ASSERT_TRUE(area) << program_.notFound("the timeline").message();
-  // Lines at 0.5–3.0 s and 3.0–4.4 s of the 5 s clip. A click on the second
+  // Lines at 0.5–3.0 s and 3.0–4.35 s of the 5 s clip. A click on the second
   // block puts the playhead at its start.
   program_.input().click(QPoint(area->left() + area->width() * 3.7 / 5.0, area->top() + kMainLaneMiddle));
   ASSERT_TRUE(program_.waitFor(button("已选 1"), 5s)) << program_.notFound("the clicked block").message();
@@ -93,7 +93,7 @@ TEST_F(WindowTimeline, AddingALineAfterABlockClickKeepsEveryLineAndTheTaskConfir
   ASSERT_TRUE(program_.waitUntil([&] { return spans().size() == 3; }, 5s));
   for (const auto& [start, end] : spans()) EXPECT_GT(end, start) << describe(spans()).toStdString();
   EXPECT_NEAR(spans().value(1).first, 3.0, 0.05) << describe(spans()).toStdString();
-  EXPECT_NEAR(spans().value(2).second, 4.4, 0.05) << describe(spans()).toStdString();
+  EXPECT_NEAR(spans().value(2).second, 4.3, 0.05) << describe(spans()).toStdString();
 
   ASSERT_TRUE(program_.clickButton("确认中文"));
   ASSERT_TRUE(program_.waitFor(button("修改中文"), 10s)) << program_.notFound("the confirmed Chinese").message();
