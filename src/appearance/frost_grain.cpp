@@ -61,33 +61,43 @@ struct GrainCoverage {
 };
 
 // The coverage of both paths, rasterised once by the painter onto a clear
-// layer through `fraction` and the grain's own clip, read back pixel by pixel.
+// layer through `fraction` and the grain's own clip, and read back around
+// each dot (each pixel read is cleared, so a pixel two dots share is taken
+// once and the layer is clear again for the other colour).
 GrainCoverage measureCoverage(QSizeF size, const QTransform& fraction, QPainter::RenderHints hints) {
   GrainCoverage coverage{size, fraction, hints, {}, {}};
   const QRectF local(QPointF(0, 0), size);
   const QRect bounds = fraction.mapRect(local).toAlignedRect().adjusted(-2, -2, 2, 2);
+  const QTransform toLayer = fraction * QTransform::fromTranslate(-bounds.left(), -bounds.top());
+  const auto dots = frostGrainDots(size, AppSkin::business);
   const auto [darkPath, lightPath] = grainPaths(local);
   QImage layer(bounds.size(), QImage::Format_ARGB32_Premultiplied);
   if (layer.isNull()) return coverage;
-  auto measure = [&](const QPainterPath& path, std::vector<Touch>& touches) {
-    layer.fill(Qt::transparent);
+  layer.fill(Qt::transparent);
+  auto measure = [&](const QPainterPath& path, bool light, std::vector<Touch>& touches) {
     {
       QPainter painter(&layer);
       painter.setRenderHints(hints);
-      painter.setTransform(fraction * QTransform::fromTranslate(-bounds.left(), -bounds.top()));
+      painter.setTransform(toLayer);
       painter.setClipRect(local);
       painter.setPen(Qt::NoPen);
       painter.setBrush(Qt::white);
       painter.drawPath(path);
     }
-    for (int y = 0; y < layer.height(); ++y) {
-      const QRgb* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
-      for (int x = 0; x < layer.width(); ++x)
-        if (const int a = qAlpha(line[x]); a > 0) touches.push_back({x + bounds.left(), y + bounds.top(), uchar(a)});
+    for (std::size_t i = 0; i < dots.size(); ++i) {
+      if ((i % 3 == 0) != light) continue;
+      const QRect around = toLayer.mapRect(dots[i].ellipse).toAlignedRect().adjusted(-1, -1, 1, 1) & layer.rect();
+      for (int y = around.top(); y <= around.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+        for (int x = around.left(); x <= around.right(); ++x) {
+          if (const int a = qAlpha(line[x]); a > 0) touches.push_back({x + bounds.left(), y + bounds.top(), uchar(a)});
+          line[x] = 0;
+        }
+      }
     }
   };
-  measure(darkPath, coverage.dark);
-  measure(lightPath, coverage.light);
+  measure(darkPath, false, coverage.dark);
+  measure(lightPath, true, coverage.light);
   return coverage;
 }
 
