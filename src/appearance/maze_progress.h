@@ -46,7 +46,7 @@ void paintForestPlants(QPainter& painter, QSizeF size, const QList<ForestPlant>&
 
 // The parts of the board that do not move with progress (fill, plants,
 // walls), kept as a picture until the board's size, grid, skin or pixel
-// ratio changes.
+// ratio changes; and the route, whole and as far as it is revealed.
 class MazeStillCache {
  public:
   void draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio);
