@@ -319,9 +319,9 @@ bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPe
 // The route through its clip costs most of a frame when drawn afresh: the
 // clip is worked out for the whole board and the layer blended through it
 // span by span. Kept revealed over a clear background, the route is one
-// fast copy and lands within a level of that; only the stretch the tip
-// moved over is redrawn, through the clip limited to it, which gives those
-// pixels as a whole redraw does.
+// fast copy and lands within a level of that; only the rows about the
+// stretch the tip moved over are redrawn, which gives those pixels as a
+// whole redraw does.
 bool MazeStillCache::drawRevealedRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols,
                                        int rows, AppSkin skin) {
   if (painter.opacity() != 1 || painter.hasClipping()) return false;
@@ -338,19 +338,30 @@ bool MazeStillCache::drawRevealedRoute(QPainter& painter, const QRectF& local, d
   } else if (upTo != revealedUpTo_) {
     const QTransform toLayer = route_.at * QTransform::fromTranslate(-route_.offset.x(), -route_.offset.y());
     const QRectF board = routeChange(local, cell, cols, rows, revealedUpTo_, upTo);
-    change = toLayer.mapRect(board).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(revealed_.rect());
+    const QRect rows = toLayer.mapRect(board).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // Whole rows: within a row the painter's coverage takes in the edges to
+    // its left, which a narrower piece would cut off.
+    change = QRect(0, rows.top(), revealed_.width(), rows.height()).intersected(revealed_.rect());
   }
   if (!change.isEmpty()) {
-    for (int y = change.top(); y <= change.bottom(); ++y)
-      std::fill_n(reinterpret_cast<QRgb*>(revealed_.scanLine(y)) + change.left(), change.width(), QRgb(0));
-    QPainter onto(&revealed_);
-    onto.setRenderHints(painter.renderHints());
-    onto.setClipRect(change);
-    onto.setTransform(route_.at * QTransform::fromTranslate(-route_.offset.x(), -route_.offset.y()));
-    clipToRevealedRoute(onto, local, cell, upTo, cols, rows);
-    onto.resetTransform();
-    onto.setOpacity(routeOpacity);
-    onto.drawImage(QPoint(0, 0), route_.image);
+    // Drawn on a band of the layer's own, so the clip is worked out for its
+    // rows alone.
+    QImage piece(change.size(), QImage::Format_ARGB32_Premultiplied);
+    if (piece.isNull()) return false;
+    piece.fill(Qt::transparent);
+    {
+      QPainter onto(&piece);
+      onto.setRenderHints(painter.renderHints());
+      onto.setTransform(route_.at * QTransform::fromTranslate(-route_.offset.x() - change.left(),
+                                                              -route_.offset.y() - change.top()));
+      clipToRevealedRoute(onto, local, cell, upTo, cols, rows);
+      onto.resetTransform();
+      onto.setOpacity(routeOpacity);
+      onto.drawImage(-change.topLeft(), route_.image);
+    }
+    for (int y = 0; y < piece.height(); ++y)
+      std::copy_n(reinterpret_cast<const QRgb*>(piece.constScanLine(y)), piece.width(),
+                  reinterpret_cast<QRgb*>(revealed_.scanLine(change.top() + y)) + change.left());
   }
   revealedFrom_ = route_.made;
   revealedUpTo_ = upTo;

@@ -57,7 +57,7 @@ class MazeStillCache {
   // The route revealed up to `progress` (the whole route's layer through the
   // board's rounded corners and the trimmed route's wide stroke, at the
   // route's opacity), kept as a layer of its own over a clear background and
-  // copied at whole pixels; a change of progress redraws only the pixels
+  // copied at whole pixels; a change of progress redraws only the rows
   // about the stretch between the old tip and the new one. False (nothing
   // drawn) where drawRoute is refused, or under an opacity or a clip.
   bool drawRevealedRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,

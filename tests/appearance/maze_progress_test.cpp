@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace vorlane;
 
@@ -300,9 +301,11 @@ TEST(MazeProgress, TheKeptRevealedRouteFollowsTheTipAsAWholeRedraw) {
   const QList<QPointF> points = mazeSolutionPoints(22, 9, QRectF(0, 0, 560, 220));
   const QList<double> fractions = mazeSolutionFractions(points);
   const double onAPoint = fractions[9];
-  const double steps[] = {0.3,      0.3001, 0.3002,   onAPoint - 1e-4, onAPoint, onAPoint + 1e-4, onAPoint + 0.02,
-                          0.62,     0.55,   0.5501,   1.0,             1.3,      0.0,             std::nan(""),
-                          0.000001, 0.2,    fractions[20]};
+  std::vector<double> steps{0.3,      0.3001, 0.3002, onAPoint - 1e-4, onAPoint, onAPoint + 1e-4, onAPoint + 0.02,
+                            0.62,     0.55,   0.5501, 1.0,             1.3,      0.0,             std::nan(""),
+                            0.000001, 0.2,    fractions[20]};
+  // A creep at every part of the board, the tip's piece against every edge.
+  for (int k = 0; k <= 24; ++k) steps.insert(steps.end(), {k / 24.0, k / 24.0 + 3e-4});
   for (const double ratio : {2.0, 1.0}) {
     vorlane::MazeStillCache kept;
     for (const QPointF at : {QPointF(0, 108), QPointF(11.3, 7.7)}) {
