@@ -2,8 +2,10 @@
 // workspace surface at the window's default 1560 × 968 points, and a
 // timeline viewport showing 400 blocks (8 lanes × 50) of 40 distinct faces.
 // Aims: a rebuild under 30 ms, a cache hit under 0.2 ms, the 400 faces from
-// cache under 4 ms.
+// cache under 4 ms, the grain over the workspace under 1 ms (under 5 ms at a
+// new size every time, no slower than filling its paths).
 
+#include "appearance/frost_grain.h"
 #include "appearance/soft_glass_surface.h"
 #include "appearance/timeline_block_face.h"
 #include "support/gui_application.h"
@@ -30,6 +32,33 @@ void BM_WorkspaceSurfaceRebuild(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "forest" : "business");
 }
 BENCHMARK(BM_WorkspaceSurfaceRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The grain alone over a workspace-sized fill, as a rebuild lays it.
+void BM_FrostGrainOverWorkspace(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  QImage image(1560, 968, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(QColor(200, 205, 215, 120));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    vorlane::drawFrostGrain(painter, QRectF(0, 0, 1560, 968), AppSkin::business, 0.38);
+  }
+}
+BENCHMARK(BM_FrostGrainOverWorkspace)->Unit(benchmark::kMillisecond);
+
+// The same at a new width every time, as a window being resized lays it.
+void BM_FrostGrainWhileResizing(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  QImage image(1660, 968, QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    image.fill(QColor(200, 205, 215, 120));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    vorlane::drawFrostGrain(painter, QRectF(0, 0, 1560 + step++ % 100, 968), AppSkin::business, 0.38);
+  }
+}
+BENCHMARK(BM_FrostGrainWhileResizing)->Unit(benchmark::kMillisecond);
 
 void BM_WorkspaceSurfaceCacheHit(benchmark::State& state) {
   vorlane::test::ensureGuiApplication();

@@ -30,9 +30,16 @@ inline constexpr int kFrostGrainDotCount = 900;
 std::array<FrostGrainDot, kFrostGrainDotCount> frostGrainDots(QSizeF size, AppSkin skin);
 
 // Draws the grain of `skin` over `rect` of `painter` at `opacity`, blended with
-// overlay onto what is already there: one path per colour, each filled once,
-// so where dots of one colour meet their union is blended once. Nothing for
-// an empty rectangle.
+// overlay onto what is already there and clipped to `rect` in place of the
+// painter's own clip: one path per colour, each filled once, so where dots of
+// one colour meet their union is blended once. Into a premultiplied image the
+// coverage of the paths is worked out once per size, scale and fraction of a
+// device pixel and blended straight into its pixels, in the painter's own
+// steps. Nothing for an empty rectangle.
 void drawFrostGrain(QPainter& painter, const QRectF& rect, AppSkin skin, double opacity);
+
+// The same grain filled as two paths through the painter, for any painter:
+// what drawFrostGrain gives pixel for pixel.
+void drawFrostGrainPaths(QPainter& painter, const QRectF& rect, AppSkin skin, double opacity);
 
 }  // namespace vorlane

@@ -76,61 +76,55 @@ void blurLineScalar(quint32* data, int count, int stride, const std::array<int, 
 }
 
 #else
-// The four channels of one pixel, unpacked.
-struct Channels {
-  __m128i v;
-};
-
-// The three box passes with the four channels of a pixel in one register. The
-// division is a float multiply by a reciprocal nudged up by 2^-20, which
-// truncates to (sum + radius) / window exactly for every window below 3,800
+// The three box passes with the four channels of a pixel held as 16-bit
+// words (a window of bytes sums to at most 13 · 255). The division is a
+// multiply by 2^16 / window rounded up, kept as its high word, which
+// truncates to (sum + radius) / window exactly for every window up to 15
 // pixels (these are at most 13 wide), so the picture is the scalar one.
 void blurLineSse2(quint32* data, int count, int stride, const std::array<int, 3>& radii, bool clampLeft,
-                  bool clampRight, std::vector<Channels>& lines, std::vector<Channels>& spare) {
+                  bool clampRight, std::vector<quint64>& lines, std::vector<quint64>& spare) {
   const int pad = *std::max_element(radii.begin(), radii.end()) + 1;
   const std::size_t size = std::size_t(count + 2 * pad);
   if (lines.size() < size) lines.resize(size), spare.resize(size);
-  __m128i* a = &lines.data()->v;
-  __m128i* b = &spare.data()->v;
-  static_assert(sizeof(Channels) == sizeof(__m128i));
+  quint64* a = lines.data();
+  quint64* b = spare.data();
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < count; ++i) {
-    const __m128i bytes = _mm_cvtsi32_si128(int(data[std::size_t(i) * stride]));
-    a[i + pad] = _mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero);
-  }
+  auto load = [](const quint64* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); };
+  auto store = [](quint64* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); };
+  for (int i = 0; i < count; ++i)
+    store(a + i + pad, _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(data[std::size_t(i) * stride])), zero));
   for (int radius : radii) {
     if (radius <= 0) continue;
-    const __m128i first = clampLeft ? a[pad] : zero;
-    const __m128i last = clampRight ? a[pad + count - 1] : zero;
+    const quint64 first = clampLeft ? a[pad] : 0;
+    const quint64 last = clampRight ? a[pad + count - 1] : 0;
     for (int j = 0; j < pad; ++j) {
       a[j] = first;
       a[pad + count + j] = last;
     }
     const int window = 2 * radius + 1;
-    const __m128 scale = _mm_set1_ps(float((1.0 + 0x1p-20) / window));
-    const __m128i bias = _mm_set1_epi32(radius);
+    Q_ASSERT(window <= 15);  // blurs wider than largestDirectRadius work on a smaller copy
+    const __m128i reciprocal = _mm_set1_epi16(short(((1 << 16) + window - 1) / window));
+    const __m128i bias = _mm_set1_epi16(short(radius));
     __m128i sums = zero;
-    for (int j = -radius; j <= radius; ++j) sums = _mm_add_epi32(sums, a[pad + j]);
-    const __m128i* enter = a + pad + radius + 1;
-    const __m128i* leave = a + pad - radius;
-    __m128i* out = b + pad;
+    for (int j = -radius; j <= radius; ++j) sums = _mm_add_epi16(sums, load(a + pad + j));
+    const quint64* enter = a + pad + radius + 1;
+    const quint64* leave = a + pad - radius;
+    quint64* out = b + pad;
     for (int i = 0; i < count; ++i) {
-      out[i] = _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(sums, bias)), scale));
-      sums = _mm_add_epi32(sums, _mm_sub_epi32(enter[i], leave[i]));
+      store(out + i, _mm_mulhi_epu16(_mm_add_epi16(sums, bias), reciprocal));
+      sums = _mm_add_epi16(sums, _mm_sub_epi16(load(enter + i), load(leave + i)));
     }
     std::swap(a, b);
   }
-  for (int i = 0; i < count; ++i) {
-    const __m128i words = _mm_packs_epi32(a[i + pad], zero);
-    data[std::size_t(i) * stride] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
-  }
+  for (int i = 0; i < count; ++i)
+    data[std::size_t(i) * stride] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(load(a + i + pad), zero)));
 }
 #endif
 
 // Scratch lines of one blur.
 struct LineBuffers {
 #if defined(__SSE2__)
-  std::vector<Channels> a, b;
+  std::vector<quint64> a, b;
 #else
   std::vector<int> a, b;
 #endif

@@ -130,24 +130,74 @@ void paintMazeStill(QPainter& painter, const QRectF& local, int cols, int rows, 
   painter.restore();
 }
 
-void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
-                    AppSkin skin, const std::function<bool(QPainter&, const QPen&)>& strokeFromLayer = {}) {
-  painter.save();
-  painter.setClipPath(continuousRoundedRect(local, boardRadius), Qt::IntersectClip);
-  // The route shows only inside the trimmed route's wide stroke.
-  QPainterPathStroker mask;
-  mask.setWidth(0.9 * cell);
-  mask.setCapStyle(Qt::FlatCap);
-  mask.setJoinStyle(Qt::MiterJoin);
-  painter.setClipPath(mask.createStroke(MazeSolutionTrim{cols, rows, progress}.path(local)), Qt::IntersectClip);
+constexpr double routeOpacity = 0.96;
+constexpr double routeMaskWidth = 0.9;  // of a cell
+
+QPen routePen(const QRectF& local, double cell, AppSkin skin) {
   const auto [leading, trailing] = routeInks(skin);
   QLinearGradient gradient(local.topLeft(), local.topRight());
   gradient.setColorAt(0, leading);
   gradient.setColorAt(1, trailing);
-  painter.setOpacity(painter.opacity() * 0.96);
-  const QPen pen = linePen(gradient, 0.42 * cell);
+  return linePen(gradient, 0.42 * cell);
+}
+
+// Clips to the board's rounded shape and to the wide stroke of the route
+// trimmed at `progress`, within which the route shows.
+void clipToRevealedRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows) {
+  painter.setClipPath(continuousRoundedRect(local, boardRadius), Qt::IntersectClip);
+  QPainterPathStroker mask;
+  mask.setWidth(routeMaskWidth * cell);
+  mask.setCapStyle(Qt::FlatCap);
+  mask.setJoinStyle(Qt::MiterJoin);
+  painter.setClipPath(mask.createStroke(MazeSolutionTrim{cols, rows, progress}.path(local)), Qt::IntersectClip);
+}
+
+void paintMazeRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
+                    AppSkin skin, const std::function<bool(QPainter&, const QPen&)>& strokeFromLayer = {}) {
+  painter.save();
+  clipToRevealedRoute(painter, local, cell, progress, cols, rows);
+  painter.setOpacity(painter.opacity() * routeOpacity);
+  const QPen pen = routePen(local, cell, skin);
   if (!strokeFromLayer || !strokeFromLayer(painter, pen)) painter.strokePath(MazeSolution{cols, rows}.path(local), pen);
   painter.restore();
+}
+
+// Where the route trimmed at `t` ends, as MazeSolutionTrim builds it: the
+// last point it passes whole and its tip.
+std::pair<int, QPointF> trimmedEnd(const QList<QPointF>& points, const QList<double>& fractions, double t) {
+  for (qsizetype i = 1; i < points.size(); ++i) {
+    if (fractions[i] <= t) continue;
+    const double span = fractions[i] - fractions[i - 1];
+    const double local = span > 0 ? (t - fractions[i - 1]) / span : 0;
+    return {int(i - 1), points[i - 1] + (points[i] - points[i - 1]) * local};
+  }
+  return {int(points.size() - 1), points.isEmpty() ? QPointF() : points.last()};
+}
+
+// The part of the board (board coordinates) where the route's wide stroke
+// trimmed at `from` and at `to` can differ. The route runs along the grid,
+// so the two strokes share every edge and join up to the stretch between
+// their tips but where one ends on a point the other turns at (or passes):
+// the stretch's points, the tips and a stroke's half width about them.
+QRectF routeChange(const QRectF& local, double cell, int cols, int rows, double from, double to) {
+  const QList<QPointF> points = mazeSolutionPoints(cols, rows, local);
+  if (points.isEmpty()) return {};
+  const QList<double> fractions = mazeSolutionFractions(points);
+  const auto [passedFrom, tipFrom] = trimmedEnd(points, fractions, from);
+  const auto [passedTo, tipTo] = trimmedEnd(points, fractions, to);
+  const int first = std::min(passedFrom, passedTo), last = std::max(passedFrom, passedTo);
+  double left = std::min(tipFrom.x(), tipTo.x()), right = std::max(tipFrom.x(), tipTo.x());
+  double top = std::min(tipFrom.y(), tipTo.y()), bottom = std::max(tipFrom.y(), tipTo.y());
+  auto include = [&](QPointF p) {
+    left = std::min(left, p.x()), right = std::max(right, p.x());
+    top = std::min(top, p.y()), bottom = std::max(bottom, p.y());
+  };
+  for (int i = first + 1; i <= last; ++i) include(points[i]);
+  if (first < last || tipFrom == points[first] || tipTo == points[first]) include(points[first]);
+  const double reach = routeMaskWidth * cell / 2 + 1;  // the half width, a miter's corner, a point to spare
+  return QRectF(QPointF(left, top), QPointF(right, bottom))
+      .translated(local.topLeft())
+      .adjusted(-reach, -reach, reach, reach);
 }
 
 }  // namespace
@@ -166,11 +216,12 @@ void paintMazeBoard(QPainter& painter, QSizeF view, double progress, int cols, i
   } else {
     paintMazeStill(painter, local, cols, rows, skin);
   }
-  if (cache != nullptr)
-    paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin, [&](QPainter& p, const QPen& pen) {
-      return cache->drawRoute(p, local, pen, cols, rows);
-    });
-  else
+  if (cache != nullptr) {
+    if (!cache->drawRevealedRoute(painter, local, layout.cell, progress, cols, rows, skin))
+      paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin, [&](QPainter& p, const QPen& pen) {
+        return cache->drawRoute(p, local, pen, cols, rows);
+      });
+  } else
     paintMazeRoute(painter, local, layout.cell, progress, cols, rows, skin);
   painter.restore();
 }
@@ -201,6 +252,13 @@ void MazeStillCache::draw(QPainter& painter, QSizeF board, int cols, int rows, A
 
 bool MazeStillCache::PlacedLayer::draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
                                        const std::function<void(QPainter&)>& paint) {
+  if (!prepare(painter, bounds, reach, fresh, paint)) return false;
+  copy(painter, image);
+  return true;
+}
+
+bool MazeStillCache::PlacedLayer::prepare(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+                                          const std::function<void(QPainter&)>& paint) {
   const QTransform device = painter.deviceTransform();
   if (device.type() > QTransform::TxScale || !std::isfinite(device.dx()) || !std::isfinite(device.dy()) ||
       std::abs(device.dx()) > 1e6 || std::abs(device.dy()) > 1e6 ||
@@ -222,15 +280,21 @@ bool MazeStillCache::PlacedLayer::draw(QPainter& painter, const QRectF& bounds, 
     image = layer;
     at = fraction;
     offset = pixels.topLeft();
+    ++made;
   }
+  return true;
+}
+
+void MazeStillCache::PlacedLayer::copy(QPainter& painter, const QImage& picture) const {
+  const QTransform device = painter.deviceTransform();
+  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
   // One device pixel per picture pixel, at whole pixels: the fast copy.
   const double deviceRatio = painter.device()->devicePixelRatioF();
   painter.save();
   painter.resetTransform();
   painter.scale(1 / deviceRatio, 1 / deviceRatio);
-  painter.drawImage(QPointF(wholeX + offset.x(), wholeY + offset.y()), image);
+  painter.drawImage(QPointF(wholeX + offset.x(), wholeY + offset.y()), picture);
   painter.restore();
-  return true;
 }
 
 // The whole route's stroke changes only with the board, while the part of
@@ -238,14 +302,71 @@ bool MazeStillCache::PlacedLayer::draw(QPainter& painter, const QRectF& bounds, 
 // onto a clear layer and copied at whole pixels, as the still board is.
 // Under the route's clip and opacity the copy lands within two levels of
 // stroking afresh.
-bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+bool MazeStillCache::routeFresh(const QRectF& local, const QPen& pen, int cols, int rows) {
   const bool fresh = routeLocal_ != local || routeCols_ != cols || routeRows_ != rows || routePen_ != pen;
   routeLocal_ = local;
   routeCols_ = cols;
   routeRows_ = rows;
   routePen_ = pen;
-  return route_.draw(painter, local, 2, fresh,
+  return fresh;
+}
+
+bool MazeStillCache::drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows) {
+  return route_.draw(painter, local, 2, routeFresh(local, pen, cols, rows),
                      [&](QPainter& p) { p.strokePath(MazeSolution{cols, rows}.path(local), pen); });
+}
+
+// The route through its clip costs most of a frame when drawn afresh: the
+// clip is worked out for the whole board and the layer blended through it
+// span by span. Kept revealed over a clear background, the route is one
+// fast copy and lands within a level of that; only the rows about the
+// stretch the tip moved over are redrawn, which gives those pixels as a
+// whole redraw does.
+bool MazeStillCache::drawRevealedRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols,
+                                       int rows, AppSkin skin) {
+  if (painter.opacity() != 1 || painter.hasClipping()) return false;
+  const QPen pen = routePen(local, cell, skin);
+  if (!route_.prepare(painter, local, 2, routeFresh(local, pen, cols, rows),
+                      [&](QPainter& p) { p.strokePath(MazeSolution{cols, rows}.path(local), pen); }))
+    return false;
+  const double upTo = mazeRouteTarget(progress);
+  QRect change;
+  if (revealedFrom_ != route_.made || revealed_.size() != route_.image.size()) {
+    revealed_ = QImage(route_.image.size(), QImage::Format_ARGB32_Premultiplied);
+    if (revealed_.isNull()) return false;
+    change = revealed_.rect();
+  } else if (upTo != revealedUpTo_) {
+    const QTransform toLayer = route_.at * QTransform::fromTranslate(-route_.offset.x(), -route_.offset.y());
+    const QRectF board = routeChange(local, cell, cols, rows, revealedUpTo_, upTo);
+    const QRect rows = toLayer.mapRect(board).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // Whole rows: within a row the painter's coverage takes in the edges to
+    // its left, which a narrower piece would cut off.
+    change = QRect(0, rows.top(), revealed_.width(), rows.height()).intersected(revealed_.rect());
+  }
+  if (!change.isEmpty()) {
+    // Drawn on a band of the layer's own, so the clip is worked out for its
+    // rows alone.
+    QImage piece(change.size(), QImage::Format_ARGB32_Premultiplied);
+    if (piece.isNull()) return false;
+    piece.fill(Qt::transparent);
+    {
+      QPainter onto(&piece);
+      onto.setRenderHints(painter.renderHints());
+      onto.setTransform(route_.at * QTransform::fromTranslate(-route_.offset.x() - change.left(),
+                                                              -route_.offset.y() - change.top()));
+      clipToRevealedRoute(onto, local, cell, upTo, cols, rows);
+      onto.resetTransform();
+      onto.setOpacity(routeOpacity);
+      onto.drawImage(-change.topLeft(), route_.image);
+    }
+    for (int y = 0; y < piece.height(); ++y)
+      std::copy_n(reinterpret_cast<const QRgb*>(piece.constScanLine(y)), piece.width(),
+                  reinterpret_cast<QRgb*>(revealed_.scanLine(change.top() + y)) + change.left());
+  }
+  revealedFrom_ = route_.made;
+  revealedUpTo_ = upTo;
+  route_.copy(painter, revealed_);
+  return true;
 }
 
 double mazeRunnerBob(double tau) { return 1.5 * std::sin(8 * tau); }

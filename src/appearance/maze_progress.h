@@ -46,7 +46,7 @@ void paintForestPlants(QPainter& painter, QSizeF size, const QList<ForestPlant>&
 
 // The parts of the board that do not move with progress (fill, plants,
 // walls), kept as a picture until the board's size, grid, skin or pixel
-// ratio changes.
+// ratio changes; and the route, whole and as far as it is revealed.
 class MazeStillCache {
  public:
   void draw(QPainter& painter, QSizeF board, int cols, int rows, AppSkin skin, double ratio);
@@ -54,6 +54,14 @@ class MazeStillCache {
   // layer kept at the painter's fraction of a device pixel; false (nothing
   // drawn) when the painter rotates or does not draw over.
   bool drawRoute(QPainter& painter, const QRectF& local, const QPen& pen, int cols, int rows);
+  // The route revealed up to `progress` (the whole route's layer through the
+  // board's rounded corners and the trimmed route's wide stroke, at the
+  // route's opacity), kept as a layer of its own over a clear background and
+  // copied at whole pixels; a change of progress redraws only the rows
+  // about the stretch between the old tip and the new one. False (nothing
+  // drawn) where drawRoute is refused, or under an opacity or a clip.
+  bool drawRevealedRoute(QPainter& painter, const QRectF& local, double cell, double progress, int cols, int rows,
+                         AppSkin skin);
 
  private:
   QImage image_;
@@ -75,6 +83,12 @@ class MazeStillCache {
     // when the painter rotates or does not draw over.
     bool draw(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
               const std::function<void(QPainter&)>& draw);
+    int made = 0;  // how many times the layer was made
+    // Makes the layer as draw does, without drawing it.
+    bool prepare(QPainter& painter, const QRectF& bounds, int reach, bool fresh,
+                 const std::function<void(QPainter&)>& draw);
+    // Copies `picture` (of the layer's size) at the layer's place.
+    void copy(QPainter& painter, const QImage& picture) const;
   };
   PlacedLayer placed_;  // the still board
   PlacedLayer route_;   // the whole route's stroke
@@ -82,6 +96,10 @@ class MazeStillCache {
   int routeCols_ = 0;
   int routeRows_ = 0;
   QPen routePen_;
+  bool routeFresh(const QRectF& local, const QPen& pen, int cols, int rows);
+  QImage revealed_;           // over the route layer's pixels
+  int revealedFrom_ = -1;     // the route layer it was made from (its `made`)
+  double revealedUpTo_ = -1;  // the route target it shows
 };
 
 // Board, plants, walls and the revealed route, in a view of `view` size;

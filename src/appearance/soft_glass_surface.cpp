@@ -7,6 +7,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QQuickWindow>
 
 #include <algorithm>
@@ -58,6 +59,44 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, double w
   painter.drawPath(continuousRoundedRect(edge, std::max(0.0, radius - half)));
 }
 
+// strokeInside's stroke, outlined once for a stroke drawn again and again
+// (a blurred rim is drawn once per side): a pen wider than a device pixel is
+// outlined by the painter this same way and the outline filled, so filling
+// it gives the same pixels. Thinner pens take the painter's own thin-line
+// drawing, as does any rotation.
+class InsideStroke {
+ public:
+  InsideStroke(const QRectF& rect, double radius, double width, const QBrush& brush)
+      : rect_(rect), radius_(radius), width_(width), brush_(brush) {
+    const double half = width / 2;
+    const QRectF edge = rect.adjusted(half, half, -half, -half);
+    if (edge.width() < 0 || edge.height() < 0) return;
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(10);
+    outline_ = stroker.createStroke(continuousRoundedRect(edge, std::max(0.0, radius - half)));
+  }
+
+  void draw(QPainter& painter) const {
+    const QTransform device = painter.deviceTransform();
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    if (device.type() > QTransform::TxScale || width_ * scale <= 1.5) {
+      strokeInside(painter, rect_, radius_, width_, brush_);
+      return;
+    }
+    painter.fillPath(outline_, brush_);
+  }
+
+ private:
+  QRectF rect_;
+  double radius_;
+  double width_;
+  QBrush brush_;
+  QPainterPath outline_;
+};
+
 void drawLayer(QPainter& painter, const GlassLayer& layer, QSizeF size, double ratio) {
   const QRectF whole(QPointF(0, 0), size);
   if (layer.kind == GlassLayer::Kind::grain) {
@@ -95,9 +134,10 @@ void drawLayer(QPainter& painter, const GlassLayer& layer, QSizeF size, double r
       draw = [&, brush](QPainter& p) { strokeInside(p, rect, layer.cornerRadius, layer.lineWidth, brush); };
     }
   }
-  if (layer.blur > 0 && layer.kind == GlassLayer::Kind::stroke)
-    drawBlurredBand(painter, bounds, layer.lineWidth + 1, ratio, layer.blur, draw);
-  else if (layer.blur > 0)
+  if (layer.blur > 0 && layer.kind == GlassLayer::Kind::stroke) {
+    const InsideStroke stroke(bounds, layer.cornerRadius, layer.lineWidth, layerBrush(layer, bounds));
+    drawBlurredBand(painter, bounds, layer.lineWidth + 1, ratio, layer.blur, [&](QPainter& p) { stroke.draw(p); });
+  } else if (layer.blur > 0)
     drawBlurred(painter, bounds, ratio, layer.blur, draw);
   else
     draw(painter);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace vorlane;
 
@@ -259,6 +260,81 @@ TEST(MazeProgress, TheKeptRouteIsTheRouteStrokedAfresh) {
                               std::abs(qBlue(e[x]) - qBlue(c[x])), std::abs(qAlpha(e[x]) - qAlpha(c[x]))});
       }
       EXPECT_LE(largest, 1);
+    }
+  }
+}
+
+namespace {
+
+// The board at `progress` in a 600 × 340 view at `ratio`, over a coloured
+// ground, moved by `at`; with a clip the cache draws through the painter.
+QImage boardAt(vorlane::MazeStillCache* cache, double progress, double ratio, QPointF at, bool clipped = false) {
+  QImage image(int(600 * ratio), int(340 * ratio), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  image.fill(QColor(40, 90, 160, 200));
+  QPainter painter(&image);
+  if (clipped) painter.setClipRect(QRectF(0, 0, 600, 340));
+  painter.translate(at);
+  paintMazeBoard(painter, QSizeF(560, 220), progress, 22, 9, AppSkin::forest, cache);
+  return image;
+}
+
+int largestDifference(const QImage& a, const QImage& b) {
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                          std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+  }
+  return largest;
+}
+
+}  // namespace
+
+// The kept revealed route, redrawn only about the stretch its tip moved
+// over, is the revealed route drawn whole at that progress: creeping along a
+// stretch, onto a point exactly and past it, over several turns at once,
+// backwards, to the ends and beyond them, and at a new fraction of a pixel.
+TEST(MazeProgress, TheKeptRevealedRouteFollowsTheTipAsAWholeRedraw) {
+  const QList<QPointF> points = mazeSolutionPoints(22, 9, QRectF(0, 0, 560, 220));
+  const QList<double> fractions = mazeSolutionFractions(points);
+  const double onAPoint = fractions[9];
+  std::vector<double> steps{0.3,      0.3001, 0.3002, onAPoint - 1e-4, onAPoint, onAPoint + 1e-4, onAPoint + 0.02,
+                            0.62,     0.55,   0.5501, 1.0,             1.3,      0.0,             std::nan(""),
+                            0.000001, 0.2,    fractions[20]};
+  // A creep at every part of the board, the tip's piece against every edge.
+  for (int k = 0; k <= 24; ++k) steps.insert(steps.end(), {k / 24.0, k / 24.0 + 3e-4});
+  for (const double ratio : {2.0, 1.0}) {
+    vorlane::MazeStillCache kept;
+    for (const QPointF at : {QPointF(0, 108), QPointF(11.3, 7.7)}) {
+      for (const double progress : steps) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio << " at " << at.x() << ", " << at.y() << " progress "
+                                        << progress);
+        vorlane::MazeStillCache whole;
+        EXPECT_EQ(boardAt(&kept, progress, ratio, at), boardAt(&whole, progress, ratio, at));
+      }
+    }
+    // A draw through a clip at another fraction remakes the route's layer
+    // the revealed route was made from.
+    boardAt(&kept, 0.4, ratio, QPointF(0.5, 0.25), true);
+    vorlane::MazeStillCache whole;
+    EXPECT_EQ(boardAt(&kept, 0.4, ratio, QPointF(0.5, 0.25)), boardAt(&whole, 0.4, ratio, QPointF(0.5, 0.25)));
+  }
+}
+
+// Copied from its own layer, the revealed route lands within a level of the
+// route drawn through its clip onto the board.
+TEST(MazeProgress, TheKeptRevealedRouteIsTheRouteThroughItsClip) {
+  for (const double ratio : {1.0, 2.0}) {
+    for (const double progress : {0.05, 0.6, 1.0}) {
+      SCOPED_TRACE(testing::Message() << "ratio " << ratio << " progress " << progress);
+      vorlane::MazeStillCache kept, through;
+      const QImage copied = boardAt(&kept, progress, ratio, QPointF(0, 108));
+      const QImage drawn = boardAt(&through, progress, ratio, QPointF(0, 108), true);
+      EXPECT_NE(copied, boardAt(&kept, progress / 2, ratio, QPointF(0, 108)));
+      EXPECT_LE(largestDifference(copied, drawn), 1);
     }
   }
 }

@@ -4,6 +4,9 @@
 #include "appearance/soft_glass_surface.h"
 #include "support/gui_application.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +78,59 @@ TEST(FrostGrain, DotsFollowTheModularSequences) {
   for (const FrostGrainDot& dot : frostGrainDots(QSizeF(997, 991), AppSkin::forest)) {
     EXPECT_EQ(dot.ellipse.x(), std::floor(dot.ellipse.x()));
     EXPECT_EQ(dot.ellipse.y(), std::floor(dot.ellipse.y()));
+  }
+}
+
+// Laid straight into the pixels, the grain gives what filling its paths
+// gives, pixel for pixel: over clear, half-clear and opaque ground, light and
+// dark (both sides of the overlay's turn), at whole and fractional places and
+// pixel ratios, under an outer opacity, and again from the kept coverage.
+TEST(FrostGrain, LaidIntoThePixelsAsThePathsFillThem) {
+  test::ensureGuiApplication();
+  struct Case {
+    double ratio;
+    QRectF rect;
+    double opacity;
+    double outer;
+    AppSkin skin;
+  };
+  const Case cases[] = {
+      {1, QRectF(94, 94, 300, 200), 0.38, 1, AppSkin::business},
+      {2, QRectF(94, 94, 300, 200), 0.38, 1, AppSkin::business},
+      {1.5, QRectF(10.3, 7.6, 296.5, 196.25), 1, 1, AppSkin::forest},
+      {2, QRectF(0.25, 0.5, 120, 80), 0.24, 0.7, AppSkin::mint},
+      {1, QRectF(-20, -10, 200, 120), 0.2, 1, AppSkin::forest},  // partly off the image
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "ratio " << c.ratio << " at " << c.rect.x() << ", " << c.rect.y());
+    auto ground = [&] {
+      QImage image(int(420 * c.ratio), int(320 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.ratio);
+      image.fill(Qt::transparent);
+      QPainter painter(&image);
+      QLinearGradient across(0, 0, 420, 0);
+      across.setColorAt(0, QColor(255, 255, 255, 0));
+      across.setColorAt(0.3, QColor(20, 40, 60, 120));
+      across.setColorAt(0.6, QColor(230, 235, 240, 255));
+      across.setColorAt(1, QColor(10, 20, 10, 255));
+      painter.fillRect(QRectF(0, 0, 420, 320), across);
+      return image;
+    };
+    auto drawn = [&](void (*draw)(QPainter&, const QRectF&, AppSkin, double)) {
+      QImage image = ground();
+      QPainter painter(&image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setOpacity(c.outer);
+      painter.setClipRect(QRectF(0, 0, 50, 50));  // replaced by the grain's own
+      draw(painter, c.rect, c.skin, c.opacity);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      painter.fillRect(QRectF(0, 0, 4, 4), Qt::red);  // the painter goes on as it was
+      return image;
+    };
+    const QImage expected = drawn(drawFrostGrainPaths);
+    ASSERT_NE(expected, ground());
+    EXPECT_EQ(drawn(drawFrostGrain), expected);
+    EXPECT_EQ(drawn(drawFrostGrain), expected);
   }
 }
 
