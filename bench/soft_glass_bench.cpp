@@ -60,6 +60,21 @@ void BM_FrostGrainWhileResizing(benchmark::State& state) {
 }
 BENCHMARK(BM_FrostGrainWhileResizing)->Unit(benchmark::kMillisecond);
 
+// The same widths with the dots filled as paths, as every grain was drawn
+// before its coverage was kept: a new size must cost no more than this.
+void BM_FrostGrainPathsWhileResizing(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  QImage image(1660, 968, QImage::Format_ARGB32_Premultiplied);
+  int step = 0;
+  for (auto _ : state) {
+    image.fill(QColor(200, 205, 215, 120));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    vorlane::drawFrostGrainPaths(painter, QRectF(0, 0, 1560 + step++ % 100, 968), AppSkin::business, 0.38);
+  }
+}
+BENCHMARK(BM_FrostGrainPathsWhileResizing)->Unit(benchmark::kMillisecond);
+
 void BM_WorkspaceSurfaceCacheHit(benchmark::State& state) {
   vorlane::test::ensureGuiApplication();
   SoftGlassSurfaceCache cache;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -102,22 +103,40 @@ GrainCoverage measureCoverage(QSizeF size, const QTransform& fraction, QPainter:
 }
 
 // The last few grains measured: the surfaces of a workbench in a skin or two
-// share a handful of sizes. Items may paint on the render thread.
-const GrainCoverage& grainCoverage(QSizeF size, const QTransform& fraction, QPainter::RenderHints hints,
+// share a handful of sizes. A size is measured the second time it is asked
+// for: a window being resized asks for a new one every frame, and filling
+// the paths once costs less than measuring them. Nothing (the caller fills
+// the paths) the first time. Items may paint on the render thread.
+const GrainCoverage* grainCoverage(QSizeF size, const QTransform& fraction, QPainter::RenderHints hints,
                                    std::shared_ptr<const GrainCoverage>& keep) {
+  struct Seen {
+    QSizeF size;
+    QTransform at;
+    QPainter::RenderHints hints;
+  };
   static QMutex mutex;
   static std::deque<std::shared_ptr<const GrainCoverage>> kept;
-  constexpr std::size_t capacity = 6;
+  static std::deque<Seen> seen;
+  constexpr std::size_t capacity = 6, seenCapacity = 12;
   {
     QMutexLocker lock(&mutex);
     for (const auto& entry : kept)
-      if (entry->size == size && entry->at == fraction && entry->hints == hints) return *(keep = entry);
+      if (entry->size == size && entry->at == fraction && entry->hints == hints) return (keep = entry).get();
+    const auto once = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) {
+      return s.size == size && s.at == fraction && s.hints == hints;
+    });
+    if (once == seen.end()) {
+      if (seen.size() >= seenCapacity) seen.pop_front();
+      seen.push_back({size, fraction, hints});
+      return nullptr;
+    }
+    seen.erase(once);
   }
   auto measured = std::make_shared<const GrainCoverage>(measureCoverage(size, fraction, hints));
   QMutexLocker lock(&mutex);
   if (kept.size() >= capacity) kept.pop_front();
   kept.push_back(measured);
-  return *(keep = measured);
+  return (keep = measured).get();
 }
 
 // The painter's own solid colour for `color` at `opacity`, premultiplied,
@@ -220,12 +239,16 @@ void drawFrostGrain(QPainter& painter, const QRectF& rect, AppSkin skin, double 
   const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
   const QTransform fraction(device.m11(), 0, 0, device.m22(), device.dx() - wholeX, device.dy() - wholeY);
   std::shared_ptr<const GrainCoverage> keep;
-  const GrainCoverage& coverage = grainCoverage(rect.size(), fraction, painter.renderHints(), keep);
+  const GrainCoverage* coverage = grainCoverage(rect.size(), fraction, painter.renderHints(), keep);
+  if (coverage == nullptr) {
+    drawFrostGrainPaths(painter, rect, skin, opacity);
+    return;
+  }
   const auto dots = frostGrainDots(QSizeF(1, 1), skin);
   const double alpha = painter.opacity() * opacity;
   const QPoint whole{int(wholeX), int(wholeY)};
-  overlayTouches(*target, coverage.dark, whole, solidColor(dots[1].color, alpha));
-  overlayTouches(*target, coverage.light, whole, solidColor(dots[0].color, alpha));
+  overlayTouches(*target, coverage->dark, whole, solidColor(dots[1].color, alpha));
+  overlayTouches(*target, coverage->light, whole, solidColor(dots[0].color, alpha));
 }
 
 }  // namespace vorlane

@@ -84,7 +84,7 @@ TEST(FrostGrain, DotsFollowTheModularSequences) {
 // Laid straight into the pixels, the grain gives what filling its paths
 // gives, pixel for pixel: over clear, half-clear and opaque ground, light and
 // dark (both sides of the overlay's turn), at whole and fractional places and
-// pixel ratios, under an outer opacity, and again from the kept coverage.
+// pixel ratios, under an outer opacity, measured and from the kept coverage.
 TEST(FrostGrain, LaidIntoThePixelsAsThePathsFillThem) {
   test::ensureGuiApplication();
   struct Case {
@@ -129,6 +129,9 @@ TEST(FrostGrain, LaidIntoThePixelsAsThePathsFillThem) {
     };
     const QImage expected = drawn(drawFrostGrainPaths);
     ASSERT_NE(expected, ground());
+    // A size's first grain fills the paths, the second measures their
+    // coverage, the third lays the kept one.
+    EXPECT_EQ(drawn(drawFrostGrain), expected);
     EXPECT_EQ(drawn(drawFrostGrain), expected);
     EXPECT_EQ(drawn(drawFrostGrain), expected);
   }
