@@ -46,8 +46,8 @@ void BM_FrostGrainOverWorkspace(benchmark::State& state) {
 }
 BENCHMARK(BM_FrostGrainOverWorkspace)->Unit(benchmark::kMillisecond);
 
-// The same at a new width every time, as a window being resized lays it.
-void BM_FrostGrainWhileResizing(benchmark::State& state) {
+// A grain at a new width every time, as a window being resized lays it.
+void grainWhileResizing(benchmark::State& state, void (*draw)(QPainter&, const QRectF&, AppSkin, double)) {
   vorlane::test::ensureGuiApplication();
   QImage image(1660, 968, QImage::Format_ARGB32_Premultiplied);
   int step = 0;
@@ -55,23 +55,17 @@ void BM_FrostGrainWhileResizing(benchmark::State& state) {
     image.fill(QColor(200, 205, 215, 120));
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    vorlane::drawFrostGrain(painter, QRectF(0, 0, 1560 + step++ % 100, 968), AppSkin::business, 0.38);
+    draw(painter, QRectF(0, 0, 1560 + step++ % 100, 968), AppSkin::business, 0.38);
   }
 }
+
+void BM_FrostGrainWhileResizing(benchmark::State& state) { grainWhileResizing(state, vorlane::drawFrostGrain); }
 BENCHMARK(BM_FrostGrainWhileResizing)->Unit(benchmark::kMillisecond);
 
-// The same widths with the dots filled as paths, as every grain was drawn
-// before its coverage was kept: a new size must cost no more than this.
+// The same with the dots filled as paths, as every grain was drawn before
+// its coverage was kept: a new size must cost no more than this.
 void BM_FrostGrainPathsWhileResizing(benchmark::State& state) {
-  vorlane::test::ensureGuiApplication();
-  QImage image(1660, 968, QImage::Format_ARGB32_Premultiplied);
-  int step = 0;
-  for (auto _ : state) {
-    image.fill(QColor(200, 205, 215, 120));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    vorlane::drawFrostGrainPaths(painter, QRectF(0, 0, 1560 + step++ % 100, 968), AppSkin::business, 0.38);
-  }
+  grainWhileResizing(state, vorlane::drawFrostGrainPaths);
 }
 BENCHMARK(BM_FrostGrainPathsWhileResizing)->Unit(benchmark::kMillisecond);
 
