@@ -13,61 +13,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace vorlane {
 namespace {
 
 using nlohmann::json;
-
-// Seconds of a JSON number in the given unit (1000 for milliseconds); 0 when the key is
-// missing or not a number, and never before the start of the chunk.
-double timeAt(const json& object, const char* key, double unit) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return 0;
-  const double value = it->get<double>();
-  return std::isfinite(value) && value > 0 ? value / unit : 0;
-}
-
-std::optional<double> finiteNumberAt(const json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  const double value = it->get<double>();
-  if (!std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
-// Where in the text a JSON error lies, found by a second pass that builds nothing.
-// Errors other than syntax errors (a number beyond double range, error 406) carry
-// no position of their own.
-struct ErrorLocator : nlohmann::json_sax<json> {
-  std::size_t position = 0;
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return true; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
-  bool parse_error(std::size_t at, const std::string&, const json::exception&) override {
-    position = at;
-    return false;
-  }
-};
-
-std::size_t errorPosition(const QByteArray& data) {
-  ErrorLocator locator;
-  json::sax_parse(data.constBegin(), data.constEnd(), &locator);
-  return locator.position;
-}
-
-bool isArrayOfObjects(const json& value) {
-  return value.is_array() && std::all_of(value.begin(), value.end(), [](const json& v) { return v.is_object(); });
-}
 
 bool isASCIILetter(char32_t s) { return (s >= U'a' && s <= U'z') || (s >= U'A' && s <= U'Z'); }
 
@@ -127,86 +80,320 @@ const QString& phantomPhrase() {
   return phrase;
 }
 
+// Seconds of a JSON time in the given unit (1000 for milliseconds): never before the
+// start of the chunk, and 0 for what is not a finite number.
+double secondsOf(std::optional<double> value, double unit) {
+  return value && *value > 0 ? *value / unit : 0;
+}
+
+// One token as read: what a later copy of a key says replaces what an earlier one said.
+struct RawToken {
+  QString text;
+  std::optional<double> dtw;
+  std::optional<double> p;
+  bool hasOffsets = false;
+  std::optional<double> from;
+  std::optional<double> to;
+};
+
+// Reads the recogniser's JSON as it streams by and keeps only what the words need.
+// Building a document of a long transcript cost more than reading its words, and
+// freeing it made the time depend on what the heap held before.
+class TranscriptReader final : public nlohmann::json_sax<json> {
+ public:
+  TranscriptReader(double offset, double maxPerChar) : offset_(offset), maxPerChar_(maxPerChar) {}
+
+  std::vector<TimedWord> words;
+  std::size_t errorAt = 0;
+
+  // An object at the top holding "transcription", an array of objects.
+  bool wellShaped() const { return rootIsObject_ && transcriptionValid_; }
+
+  bool null() override { return scalar(); }
+  bool boolean(bool) override { return scalar(); }
+  bool number_integer(number_integer_t v) override { return number(static_cast<double>(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return number(static_cast<double>(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return number(v); }
+  bool binary(binary_t&) override { return scalar(); }
+  bool string(string_t& v) override {
+    if (slot() != Slot::tokenText) return scalar();
+    token().text = QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    return true;
+  }
+
+  bool start_object(std::size_t) override {
+    switch (slot()) {
+      case Slot::root:
+        rootIsObject_ = true;
+        return push(Frame::root);
+      case Slot::segment:
+        segmentStart_ = 0;
+        tokensValid_ = false;
+        tokens_.clear();
+        return push(Frame::segment);
+      case Slot::segmentOffsets:
+        segmentStart_ = 0;
+        return push(Frame::segmentOffsets);
+      case Slot::token:
+        tokens_.emplace_back();
+        return push(Frame::token);
+      case Slot::tokenOffsets:
+        token().hasOffsets = true;
+        token().from.reset();
+        token().to.reset();
+        return push(Frame::tokenOffsets);
+      default:
+        wrongType();
+        return push(Frame::ignored);
+    }
+  }
+  bool end_object() override {
+    const Frame frame = stack_.back().frame;
+    stack_.pop_back();
+    if (frame == Frame::segment && tokensValid_) {
+      double previous = segmentStart_;
+      for (const RawToken& t : tokens_) appendWord(t, previous);
+    }
+    return true;
+  }
+
+  bool start_array(std::size_t) override {
+    switch (slot()) {
+      case Slot::transcription:
+        transcriptionValid_ = true;
+        words.clear();
+        return push(Frame::transcription);
+      case Slot::tokens:
+        tokensValid_ = true;
+        tokens_.clear();
+        return push(Frame::tokens);
+      default:
+        wrongType();
+        return push(Frame::ignored);
+    }
+  }
+  bool end_array() override {
+    stack_.pop_back();
+    return true;
+  }
+
+  bool key(string_t& k) override {
+    Level& level = stack_.back();
+    switch (level.frame) {
+      case Frame::root:
+        level.key = k == "transcription" ? Field::transcription : Field::other;
+        break;
+      case Frame::segment:
+        level.key = k == "offsets" ? Field::offsets : k == "tokens" ? Field::tokens : Field::other;
+        break;
+      case Frame::token:
+        level.key = k == "text"      ? Field::text
+                    : k == "t_dtw"   ? Field::tDtw
+                    : k == "p"       ? Field::p
+                    : k == "offsets" ? Field::offsets
+                                     : Field::other;
+        break;
+      case Frame::segmentOffsets:
+      case Frame::tokenOffsets:
+        level.key = k == "from" ? Field::from : k == "to" ? Field::to : Field::other;
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t at, const std::string&, const json::exception&) override {
+    errorAt = at;
+    return false;
+  }
+
+ private:
+  enum class Frame : std::uint8_t { root, transcription, segment, segmentOffsets, tokens, token, tokenOffsets, ignored };
+  enum class Field : std::uint8_t { other, transcription, offsets, tokens, text, tDtw, p, from, to };
+  // What the next value is to the words.
+  enum class Slot : std::uint8_t {
+    none,
+    root,
+    transcription,
+    segment,
+    segmentOffsets,
+    segmentFrom,
+    tokens,
+    token,
+    tokenText,
+    tokenDtw,
+    tokenP,
+    tokenOffsets,
+    tokenFrom,
+    tokenTo
+  };
+  struct Level {
+    Frame frame;
+    Field key = Field::other;
+  };
+
+  Slot slot() const {
+    if (stack_.empty()) return Slot::root;
+    const Level& level = stack_.back();
+    switch (level.frame) {
+      case Frame::root:
+        return level.key == Field::transcription ? Slot::transcription : Slot::none;
+      case Frame::transcription:
+        return Slot::segment;
+      case Frame::segment:
+        return level.key == Field::offsets ? Slot::segmentOffsets
+               : level.key == Field::tokens ? Slot::tokens
+                                            : Slot::none;
+      case Frame::segmentOffsets:
+        return level.key == Field::from ? Slot::segmentFrom : Slot::none;
+      case Frame::tokens:
+        return Slot::token;
+      case Frame::token:
+        switch (level.key) {
+          case Field::text: return Slot::tokenText;
+          case Field::tDtw: return Slot::tokenDtw;
+          case Field::p: return Slot::tokenP;
+          case Field::offsets: return Slot::tokenOffsets;
+          default: return Slot::none;
+        }
+      case Frame::tokenOffsets:
+        return level.key == Field::from ? Slot::tokenFrom : level.key == Field::to ? Slot::tokenTo : Slot::none;
+      case Frame::ignored:
+        return Slot::none;
+    }
+    return Slot::none;
+  }
+
+  bool push(Frame frame) {
+    stack_.push_back({frame});
+    return true;
+  }
+  RawToken& token() { return tokens_.back(); }
+
+  // A value of the wrong type where the words look for one.
+  void wrongType() {
+    switch (slot()) {
+      case Slot::transcription:
+        transcriptionValid_ = false;
+        break;
+      case Slot::segment:
+        transcriptionValid_ = false;
+        break;
+      case Slot::segmentOffsets:
+      case Slot::segmentFrom:
+        segmentStart_ = 0;
+        break;
+      case Slot::tokens:
+      case Slot::token:
+        tokensValid_ = false;
+        break;
+      case Slot::tokenText:
+        token().text.clear();
+        break;
+      case Slot::tokenDtw:
+        token().dtw.reset();
+        break;
+      case Slot::tokenP:
+        token().p.reset();
+        break;
+      case Slot::tokenOffsets:
+        token().hasOffsets = false;
+        break;
+      case Slot::tokenFrom:
+        token().from.reset();
+        break;
+      case Slot::tokenTo:
+        token().to.reset();
+        break;
+      case Slot::root:
+      case Slot::none:
+        break;
+    }
+  }
+  bool scalar() {
+    wrongType();
+    return true;
+  }
+  bool number(double v) {
+    const std::optional<double> value = std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    switch (slot()) {
+      case Slot::segmentFrom:
+        segmentStart_ = secondsOf(value, 1000);
+        return true;
+      case Slot::tokenDtw:
+        token().dtw = value;
+        return true;
+      case Slot::tokenP:
+        token().p = value;
+        return true;
+      case Slot::tokenFrom:
+        token().from = value;
+        return true;
+      case Slot::tokenTo:
+        token().to = value;
+        return true;
+      default:
+        return scalar();
+    }
+  }
+
+  void appendWord(const RawToken& token, double& previous) {
+    const QString trimmed = TextUtil::strip(token.text);
+    // "[_BEG_]", "[_TT_150]" and the like are the recogniser's own markers.
+    if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("[_"))) return;
+
+    QString text = collapsingWhitespace(trimmed);
+    // Latin words and numbers keep the space that separates them from what precedes.
+    const char32_t lead = firstScalar(text);
+    if (TextUtil::isWhitespaceScalar(firstScalar(token.text)) &&
+        (isASCIILetter(lead) || TextUtil::isDecimalDigitScalar(lead))) {
+      text.prepend(u' ');
+    }
+
+    double start = 0;
+    double end = 0;
+    if (token.dtw && *token.dtw >= 0) {
+      // A DTW time marks where the token ends; it started where the previous one ended.
+      const double t = *token.dtw / 100;
+      start = std::min(t, previous);
+      end = t;
+      previous = t;
+    } else if (token.hasOffsets) {
+      start = secondsOf(token.from, 1000);
+      end = secondsOf(token.to, 1000);
+    }
+    if (end <= start) end = start + 0.01;
+
+    int characters = TextUtil::cnLen(text);
+    if (characters == 0) characters = characterCount(text);
+    characters = std::max(characters, 1);
+    if (end - start > characters * maxPerChar_) start = end - characters * maxPerChar_;
+
+    words.emplace_back(text, start + offset_, end + offset_, token.p);
+  }
+
+  double offset_;
+  double maxPerChar_;
+  std::vector<Level> stack_;
+  bool rootIsObject_ = false;
+  bool transcriptionValid_ = false;
+  double segmentStart_ = 0;
+  bool tokensValid_ = false;
+  std::vector<RawToken> tokens_;
+};
+
 }  // namespace
 
 std::vector<TimedWord> WhisperRunner::parseWhisperJSON(const QByteArray& data, double offset, double maxPerChar) {
-  json root;
-  try {
-    // What is never read (each token's printed timestamps and id, the tool's
-    // own information) is dropped as it is read: building it cost more than
-    // reading the words.
-    const json::parser_callback_t skipUnread = [](int depth, json::parse_event_t event, json& parsed) {
-      if (event != json::parse_event_t::key) return true;
-      const std::string& key = parsed.get_ref<const std::string&>();
-      if (depth == 1) return key == "transcription";
-      return key != "timestamps" && key != "id";
-    };
-    root = json::parse(data.constBegin(), data.constEnd(), skipUnread);
-  } catch (const json::exception& e) {
+  TranscriptReader reader(offset, maxPerChar);
+  if (!json::sax_parse(data.constBegin(), data.constEnd(), &reader)) {
     // The parser's own text may quote the offending (possibly invalid) bytes; the byte
     // position is enough to find them.
-    const auto* syntax = dynamic_cast<const json::parse_error*>(&e);
-    const std::size_t at = syntax ? syntax->byte : errorPosition(data);
-    throw JSONError(QStringLiteral("识别结果不是有效的 JSON（第 %1 字节）").arg(qulonglong(at)));
+    throw JSONError(QStringLiteral("识别结果不是有效的 JSON（第 %1 字节）").arg(qulonglong(reader.errorAt)));
   }
-  if (!root.is_object()) throw RunError::badOutput(QStringLiteral("whisper json"));
-  const auto transcription = root.find("transcription");
-  if (transcription == root.end() || !isArrayOfObjects(*transcription)) {
-    throw RunError::badOutput(QStringLiteral("whisper json"));
-  }
-
-  std::vector<TimedWord> words;
-  for (const json& segment : *transcription) {
-    double segmentStart = 0;
-    if (const auto offsets = segment.find("offsets"); offsets != segment.end() && offsets->is_object()) {
-      segmentStart = timeAt(*offsets, "from", 1000);
-    }
-    double previous = segmentStart;
-    const auto tokens = segment.find("tokens");
-    if (tokens == segment.end() || !isArrayOfObjects(*tokens)) continue;
-
-    for (const json& token : *tokens) {
-      QString raw;
-      if (const auto text = token.find("text"); text != token.end() && text->is_string()) {
-        const std::string& utf8 = text->get_ref<const std::string&>();
-        raw = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-      }
-      const QString trimmed = TextUtil::strip(raw);
-      // "[_BEG_]", "[_TT_150]" and the like are the recogniser's own markers.
-      if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("[_"))) continue;
-
-      QString text = collapsingWhitespace(trimmed);
-      // Latin words and numbers keep the space that separates them from what precedes.
-      const char32_t lead = firstScalar(text);
-      if (TextUtil::isWhitespaceScalar(firstScalar(raw)) &&
-          (isASCIILetter(lead) || TextUtil::isDecimalDigitScalar(lead))) {
-        text.prepend(u' ');
-      }
-
-      double start = 0;
-      double end = 0;
-      const std::optional<double> dtw = finiteNumberAt(token, "t_dtw");
-      if (dtw && *dtw >= 0) {
-        // A DTW time marks where the token ends; it started where the previous one ended.
-        const double t = *dtw / 100;
-        start = std::min(t, previous);
-        end = t;
-        previous = t;
-      } else if (const auto offsets = token.find("offsets"); offsets != token.end() && offsets->is_object()) {
-        start = timeAt(*offsets, "from", 1000);
-        end = timeAt(*offsets, "to", 1000);
-      }
-      if (end <= start) end = start + 0.01;
-
-      int characters = TextUtil::cnLen(text);
-      if (characters == 0) characters = characterCount(text);
-      characters = std::max(characters, 1);
-      if (end - start > characters * maxPerChar) start = end - characters * maxPerChar;
-
-      words.emplace_back(text, start + offset, end + offset, finiteNumberAt(token, "p"));
-    }
-  }
-  return words;
+  if (!reader.wellShaped()) throw RunError::badOutput(QStringLiteral("whisper json"));
+  return std::move(reader.words);
 }
 
 std::vector<TimedWord> WhisperRunner::removeSilentHallucinations(const std::vector<TimedWord>& words,
