@@ -15,9 +15,10 @@
 // 8-core machine would need at least; a shared, loaded machine stretches the
 // wall time, not this); then its frame grabbing alone (one generator, as each
 // of the scan's decoders does, against the ffmpeg program decoding the same
-// frames: aim at most 1.2 times its time; and the file opened and sought for
-// every sample), one grabbed frame through the text recogniser, and the
-// replacement choice for 5,000 items with three observed lines each.
+// frames in the same rounds: aim at most 1.2 times its time; and the file
+// opened and sought for every sample), one grabbed frame through the text
+// recogniser, and the replacement choice for 5,000 items with three observed
+// lines each.
 
 #include "core/media_probe.h"
 #include "platform/ocr/text_recognizer.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -201,31 +203,52 @@ BENCHMARK(BM_Correct1080pLineEvery2_4s)
     ->Iterations(1)
     ->UseRealTime();
 
+// The ffmpeg program decoding the same video up to the last sample, skipping
+// the pictures no other refers to as the generator does before each sample,
+// as one whole process: the floor one decoder of this machine can reach.
+bool ffmpegDecodeToTheLastSample(const QString& video, const std::vector<double>& times) {
+  const double until = *std::max_element(times.begin(), times.end()) + BurnedSubtitleOCR::kFrameTolerance;
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-skip_frame", "noref", "-i", video, "-t",
+                          QString::number(until), "-f", "null", "-"});
+  return ffmpeg.waitForFinished(-1) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+}
+
+double wallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Each round grabs the frames and then runs the ffmpeg program on the same
+// frames, so that both meet the same load; ratio_to_ffmpeg is the fastest
+// round of one against the fastest of the other.
 void BM_GrabFrames1080p_OneGenerator(benchmark::State& state) {
   const QString& video = scanVideo();
   const std::vector<double> times = sampleTimes();
+  double fastest = 1e9, fastestFfmpeg = 1e9;
   for (auto _ : state) {
+    const double start = wallSeconds();
     MediaProbe::FrameGenerator frames(video);
     for (double at : times) benchmark::DoNotOptimize(frames.sample(at, 1 / BurnedSubtitleOCR::kFrameTolerance, 0));
+    fastest = std::min(fastest, wallSeconds() - start);
+    state.PauseTiming();
+    const double ffmpegStart = wallSeconds();
+    if (!ffmpegDecodeToTheLastSample(video, times)) state.SkipWithError("ffmpeg failed");
+    fastestFfmpeg = std::min(fastestFfmpeg, wallSeconds() - ffmpegStart);
+    state.ResumeTiming();
   }
   // Wall time per grabbed frame, in milliseconds (the decoder uses threads).
   state.counters["ms_per_frame"] = benchmark::Counter(double(times.size()) * double(state.iterations()) / 1000.0,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ffmpeg_ms"] = fastestFfmpeg * 1e3;
+  state.counters["ratio_to_ffmpeg"] = fastest / fastestFfmpeg;
 }
-BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_GrabFrames1080p_OneGenerator)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The ffmpeg program decoding the same video up to the last sample, skipping
-// the pictures no other refers to as the generator does before each sample,
-// as one whole process: the floor one decoder of this machine can reach.
 void BM_FfmpegProgramDecodeToTheLastSample(benchmark::State& state) {
   const QString& video = scanVideo();
   const std::vector<double> times = sampleTimes();
-  const double until = *std::max_element(times.begin(), times.end()) + BurnedSubtitleOCR::kFrameTolerance;
   for (auto _ : state) {
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-loglevel", "error", "-skip_frame", "noref", "-i", video,
-                            "-t", QString::number(until), "-f", "null", "-"});
-    if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0) state.SkipWithError("ffmpeg failed");
+    if (!ffmpegDecodeToTheLastSample(video, times)) state.SkipWithError("ffmpeg failed");
   }
 }
 BENCHMARK(BM_FfmpegProgramDecodeToTheLastSample)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
