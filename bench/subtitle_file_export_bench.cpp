@@ -10,8 +10,9 @@
 //   subtitle_file_export_bench --benchmark_filter=ASSExportOf5000LinesFromSRT
 //   ffmpeg -nostdin -y -loglevel error -i media-cache/distinct-5000.srt out.ass
 // with any whole-process timer (/usr/bin/time), or within one run through
-// BM_ASSExportProcessOf5000Lines and BM_FfmpegProgramASSOf5000Lines, which
-// time both as whole processes. The same holds for the SRT written back from
+// BM_ASSExportProcessOf5000Lines, which times both as whole processes taking
+// turns (ratio_to_ffmpeg; BM_FfmpegProgramASSOf5000Lines times ffmpeg
+// alone). The same holds for the SRT written back from
 // that file against `ffmpeg -i in.srt out.srt`.
 
 #include "core/pipeline.h"
@@ -101,37 +102,66 @@ BENCHMARK(BM_SRTExportOf5000LinesFromSRT)->Unit(benchmark::kMillisecond)->UseRea
 // seven runs, so that one run that waited long on a busy disk does not move it.
 constexpr int kProcessRuns = 7;
 
+// Seconds of one run of the program; false when it failed.
+bool timeProcess(const QString& program, const QStringList& arguments, std::vector<double>& seconds) {
+  QProcess process;
+  const auto started = std::chrono::steady_clock::now();
+  process.start(program, arguments);
+  const bool ran =
+      process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+  seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  return ran;
+}
+
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  return values[values.size() / 2];
+}
+
+QStringList ffmpegArguments(const QString& source, const QTemporaryDir& out, const QString& suffix) {
+  return {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out" + suffix)};
+}
+
 void runProcess(benchmark::State& state, const QString& program, const QStringList& arguments) {
   for (auto _ : state) {
     std::vector<double> seconds;
     for (int run = 0; run < kProcessRuns; ++run) {
-      QProcess process;
-      const auto started = std::chrono::steady_clock::now();
-      process.start(program, arguments);
-      if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        state.SkipWithError("the process failed");
-      seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      if (!timeProcess(program, arguments, seconds)) state.SkipWithError("the process failed");
     }
-    std::nth_element(seconds.begin(), seconds.begin() + kProcessRuns / 2, seconds.end());
-    state.SetIterationTime(seconds[kProcessRuns / 2]);
+    state.SetIterationTime(median(seconds));
   }
 }
 
-void exportProcess(benchmark::State& state, const char* benchmark) {
+// This program's export and the ffmpeg program take turns, so that both
+// meet the same load; ratio_to_ffmpeg is the median of one against the
+// median of the other.
+void exportProcess(benchmark::State& state, const char* benchmark, const QString& suffix) {
   const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
-  fiveThousandLineSRT();
-  runProcess(state, self, {QStringLiteral("--benchmark_filter=^%1/").arg(QLatin1String(benchmark))});
+  const QString source = fiveThousandLineSRT();
+  QTemporaryDir out;
+  const QStringList ours = {QStringLiteral("--benchmark_filter=^%1/").arg(QLatin1String(benchmark))};
+  for (auto _ : state) {
+    std::vector<double> seconds, ffmpeg;
+    for (int run = 0; run < kProcessRuns; ++run) {
+      if (!timeProcess(self, ours, seconds) ||
+          !timeProcess(QStringLiteral("ffmpeg"), ffmpegArguments(source, out, suffix), ffmpeg)) {
+        state.SkipWithError("the process failed");
+      }
+    }
+    state.SetIterationTime(median(seconds));
+    state.counters["ffmpeg_ms"] = median(ffmpeg) * 1e3;
+    state.counters["ratio_to_ffmpeg"] = median(seconds) / median(ffmpeg);
+  }
 }
 
 void ffmpegFromSRT(benchmark::State& state, const QString& suffix) {
   const QString source = fiveThousandLineSRT();
   QTemporaryDir out;
-  runProcess(state, QStringLiteral("ffmpeg"),
-             {"-nostdin", "-y", "-loglevel", "error", "-i", source, out.filePath("out" + suffix)});
+  runProcess(state, QStringLiteral("ffmpeg"), ffmpegArguments(source, out, suffix));
 }
 
 void BM_ASSExportProcessOf5000Lines(benchmark::State& state) {
-  exportProcess(state, "BM_ASSExportOf5000LinesFromSRT");
+  exportProcess(state, "BM_ASSExportOf5000LinesFromSRT", QStringLiteral(".ass"));
 }
 BENCHMARK(BM_ASSExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -139,7 +169,7 @@ void BM_FfmpegProgramASSOf5000Lines(benchmark::State& state) { ffmpegFromSRT(sta
 BENCHMARK(BM_FfmpegProgramASSOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 void BM_SRTExportProcessOf5000Lines(benchmark::State& state) {
-  exportProcess(state, "BM_SRTExportOf5000LinesFromSRT");
+  exportProcess(state, "BM_SRTExportOf5000LinesFromSRT", QStringLiteral(".srt"));
 }
 BENCHMARK(BM_SRTExportProcessOf5000Lines)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
