@@ -92,7 +92,9 @@ void BM_RealignGrowthFrom25000To200000Words(benchmark::State& state) {
   };
   realign({inputs[25000].begin(), inputs[25000].begin() + 200});  // the dictionary loads outside the timing
   for (auto _ : state) {
-    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 2,
+    // Three rounds: on a shared machine one round at some size can meet a
+    // neighbour's load, and the fastest of three seldom does.
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 3,
                          [&](int n) { benchmark::DoNotOptimize(realign(inputs[n])); });
   }
 }
