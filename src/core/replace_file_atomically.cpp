@@ -13,6 +13,8 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace vorlane {
@@ -124,6 +126,30 @@ int createLockedTemporary(const QDir& folder, const char* prefix, const QString&
   }
 }
 
+// The file a rename replaces is freed when its last descriptor closes: for
+// a large one that takes the file system a while (about 15 ms for 40 MB
+// here), so the writer holds it open across the rename and lets another
+// thread close it, and does not wait for its blocks to be released.
+constexpr off_t kLargeReplacedFile = 8 * 1024 * 1024;
+
+FileDescriptor holdLargeFile(const QByteArray& path) {
+  FileDescriptor fd(openFile(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
+  struct stat st {};
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLargeReplacedFile)
+    return FileDescriptor();
+  return FileDescriptor(fd.take());
+}
+
+void closeInBackground(FileDescriptor& held) {
+  if (held.get() < 0) return;
+  try {
+    std::thread([fd = held.get()] { ::close(fd); }).detach();
+    held.take();
+  } catch (const std::system_error&) {
+    held.reset(-1);  // no thread to spare: closed here
+  }
+}
+
 }  // namespace
 
 QString fileErrorReason(int error) {
@@ -188,8 +214,11 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
     write(temporary);
     CancellationToken::throwIfCancelled(cancel);
     giveDestinationMode(locked.get(), destination);
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(destination).constData()) != 0)
+    const QByteArray destinationName = QFile::encodeName(destination);
+    FileDescriptor replaced = holdLargeFile(destinationName);
+    if (::rename(QFile::encodeName(temporary).constData(), destinationName.constData()) != 0)
       fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
+    closeInBackground(replaced);
   } catch (...) {
     removeFileIgnoringErrors(temporary);
     throw;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,38 @@ TEST(ReplaceFileAtomically, AnUnlockedTemporaryLeftByAKilledWriterGoesWithTheNex
   // Once its writer is gone it is stale like any other.
   replaceFileAtomically(destination, [](const QString& temporary) { writeBytesDurably(temporary, {"2\n"}); });
   EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("talk.srt")});
+}
+
+}  // namespace
+}  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// Descriptors of this process open on files that are no longer in any folder.
+int openDeletedFiles() {
+  int count = 0;
+  for (const QFileInfo& entry : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+    if (entry.symLinkTarget().endsWith(QStringLiteral(" (deleted)"))) ++count;
+  }
+  return count;
+}
+
+// A large file that is replaced is released off the writer's path: the new
+// bytes are in place at once, and the old file's descriptor does not stay open.
+TEST(ReplaceFileAtomically, ALargeReplacedFileIsReleasedAndTheNewBytesAreInPlace) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("workspace.json"));
+  const int deletedBefore = openDeletedFiles();
+  for (int round = 0; round < 3; ++round) {
+    const QByteArray bytes(9 * 1024 * 1024 + round, static_cast<char>('a' + round));
+    writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
+    EXPECT_EQ(fileBytes(path), bytes) << "round " << round;
+  }
+  EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("workspace.json")});
+  // The closing threads finish on their own; nothing waits for them but this test.
+  for (int wait = 0; wait < 500 && openDeletedFiles() > deletedBefore; ++wait) ::usleep(10'000);
+  EXPECT_EQ(openDeletedFiles(), deletedBefore);
 }
 
 }  // namespace
