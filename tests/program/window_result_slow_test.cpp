@@ -252,6 +252,9 @@ TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
   ASSERT_TRUE(program_.clickButton("自定义"));
+  // Under a heavy load the click on the mode once left the template page
+  // showing; it is made again then.
+  if (!program_.waitFor(ProgramUnderTest::button("画面正中"), 10s)) ASSERT_TRUE(program_.clickButton("自定义"));
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("画面正中")));
   // Under a heavy load the click once left the style as it was (the saved
   // place stayed the bottom one); it is made again then, and the preset must
