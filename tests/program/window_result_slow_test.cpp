@@ -62,6 +62,16 @@ class WindowResult : public ::testing::Test {
     return Preview{frame, *inTheLine};
   }
 
+  // Opens the style's custom page. Under a heavy load a click on the mode was
+  // now and then lost and the template page stayed: it is made again then.
+  ::testing::AssertionResult openCustomPage() {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      if (auto clicked = program_.clickButton("自定义"); !clicked) return clicked;
+      if (program_.waitFor(ProgramUnderTest::button("画面正中"), 10s)) return ::testing::AssertionSuccess();
+    }
+    return program_.notFound("the custom page");
+  }
+
   ProgramUnderTest program_{{{{"大家", 0.4, 0.8}, {"好", 0.8, 1.1}, {"Alpha", 2.0, 2.6}, {"开会", 2.6, 3.2}}, {}}};
 };
 
@@ -251,10 +261,7 @@ TEST_F(WindowResult, APositionPresetMovesTheLineInThePreviewAndIsKept) {
   const QImage before = preview->picture;
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
-  ASSERT_TRUE(program_.clickButton("自定义"));
-  // Under a heavy load the click on the mode once left the template page
-  // showing; it is made again then.
-  if (!program_.waitFor(ProgramUnderTest::button("画面正中"), 10s)) ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(openCustomPage());
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("画面正中")));
   // Under a heavy load the click once left the style as it was (the saved
   // place stayed the bottom one); it is made again then, and the preset must
@@ -276,7 +283,7 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
   const QRect frame = preview->frame;
 
   ASSERT_TRUE(program_.clickButton("字幕样式"));
-  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(openCustomPage());
   // The task's font is a built-in one, so the menu names it by its label.
   AccessibleTree::Query menu = named("苹方 · 中黑选项");
   menu.role = AccessibleRole::comboBox;
@@ -299,7 +306,7 @@ TEST_F(WindowResult, TheChineseFontMenuOffersTheBuiltInFontsThatDrawHere) {
 
 TEST_F(WindowResult, TheCustomPagesColoursEffectsSpacingAndSizeAreKept) {
   ASSERT_TRUE(program_.clickButton("字幕样式"));
-  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(openCustomPage());
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("选择描边颜色")));
   ASSERT_TRUE(program_.clickButton("暖黄"));
   ASSERT_TRUE(program_.gone(ProgramUnderTest::button("暖黄")));
@@ -390,7 +397,7 @@ TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTh
   ASSERT_TRUE(program_.waitFor(ProgramUnderTest::button("修改中文")));
   ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
   ASSERT_TRUE(program_.clickButton("字幕样式"));
-  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(openCustomPage());
   ASSERT_TRUE(program_.scrollToAndClick(ProgramUnderTest::button("保存当前样式")));
   // The menu names the style just saved.
   AccessibleTree::Query menu = named("我的样式 1选项", AccessibleRole::comboBox);
@@ -398,7 +405,7 @@ TEST_F(WindowResult, APersonalStyleComesBackFromItsMenuAndTheLineOrderChipsPutTh
   // A template changes the style; the personal style's menu brings it back.
   ASSERT_TRUE(program_.clickButton("模板"));
   ASSERT_TRUE(program_.scrollToAndClick(named("醒目黄字", AccessibleRole::radioButton)));
-  ASSERT_TRUE(program_.clickButton("自定义"));
+  ASSERT_TRUE(openCustomPage());
   // The page was made again: its menu names no style until one is chosen.
   menu.name.clear();
   menu.nameContains = "我的样式";
