@@ -183,7 +183,8 @@ void BM_SegmenterGrowthFrom25000To200000Words(benchmark::State& state) {
   std::map<int, std::vector<TimedWord>> inputs;
   for (int n : {25000, 50000, 100000, 200000}) inputs[n] = firstWords(n);
   for (auto _ : state) {
-    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 2,
+    // Three rounds, as for the whole stage: the fastest of three seldom meets a neighbour's load.
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 3,
                          [&](int n) { benchmark::DoNotOptimize(SpeechSegmenter::segment(inputs[n]).size()); });
   }
 }
