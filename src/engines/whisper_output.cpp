@@ -275,8 +275,6 @@ class TranscriptReader final : public nlohmann::json_sax<json> {
   void wrongType() {
     switch (slot()) {
       case Slot::transcription:
-        transcriptionValid_ = false;
-        break;
       case Slot::segment:
         transcriptionValid_ = false;
         break;
