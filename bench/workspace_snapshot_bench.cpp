@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 using namespace vorlane;
@@ -142,6 +145,54 @@ void firstWriteOfAFreshStore(benchmark::State& state, bool over) {
   }
   state.counters["peak MB"] = peak;
 }
+// One fresh store's first write, timed: over the file an earlier store wrote
+// when `over`. The peak it adds goes to `peakMB`.
+double timedFirstWrite(const ProjectWorkspaceSnapshot& snapshot, bool over, double& peakMB) {
+  QTemporaryDir temp;
+  const QString path = ProjectSnapshotStore(temp.path()).workspaceURL(QStringLiteral("local"));
+  if (over) ProjectSnapshotStore(temp.path()).write(snapshot, path);
+  ProjectWorkspaceSnapshot copy = snapshot;
+  auto store = std::make_unique<ProjectSnapshotStore>(temp.path());
+  resetResidentPeak();
+  const double before = statusMB("VmRSS");
+  const auto start = std::chrono::steady_clock::now();
+  store->write(std::move(copy), path);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  peakMB = std::max(peakMB, statusMB("VmHWM") - before);
+  return seconds;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The write over an existing file and the write into an empty folder take
+// turns (each goes first in every other round), so both meet the same load;
+// ratio_to_empty_folder is the median of one against the median of the other.
+void BM_FirstWriteOverAnExistingFileInTurns(benchmark::State& state) {
+  const ProjectWorkspaceSnapshot snapshot = tenTasks();
+  std::vector<double> over, empty;
+  double overPeak = 0, emptyPeak = 0;
+  for (auto _ : state) {
+    const bool overFirst = over.size() % 2 == 0;
+    for (const bool isOver : {overFirst, !overFirst}) {
+      if (isOver) {
+        over.push_back(timedFirstWrite(snapshot, true, overPeak));
+      } else {
+        empty.push_back(timedFirstWrite(snapshot, false, emptyPeak));
+      }
+    }
+    state.SetIterationTime(over.back());
+  }
+  state.counters["empty_folder_ms"] = median(empty) * 1e3;
+  state.counters["ratio_to_empty_folder"] = median(over) / median(empty);
+  state.counters["peak MB"] = overPeak;
+  state.counters["empty folder peak MB"] = emptyPeak;
+}
+BENCHMARK(BM_FirstWriteOverAnExistingFileInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+
 void BM_FirstWriteIntoAnEmptyFolder(benchmark::State& state) { firstWriteOfAFreshStore(state, false); }
 BENCHMARK(BM_FirstWriteIntoAnEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_FirstWriteOverAnExistingFile(benchmark::State& state) { firstWriteOfAFreshStore(state, true); }
