@@ -16,6 +16,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace vorlane {
@@ -46,7 +48,6 @@ constexpr int kMaxTermLength = 32;
 constexpr int kLexiconPromptLimit = 150;  // a prompt must stay below this many characters
 constexpr int kHotwordPromptLimit = 130;
 
-const QString kLatinTermPattern = QStringLiteral("[A-Za-z][A-Za-z0-9][A-Za-z0-9+._-]{0,30}");
 const QString kExplicitListPattern = QStringLiteral("(?:术语表|词库|热词)[：:]\\s*([^。\\n]+)");
 const QString kCandidateLatinPattern = QStringLiteral("[A-Za-z][A-Za-z0-9+._-]{1,30}");
 const QString kListSeparators = QStringLiteral("、,，;；");
@@ -81,34 +82,68 @@ const QStringList& fixedHotwords() {
   return words;
 }
 
-// The lexicon list: trimmed, 2 to 32 characters, first occurrence only.
+// A prompt built term by term: "term、" is appended while the prompt stays
+// below `limit` characters; the first term that does not fit closes it, and
+// "。" takes the place of the last separator.
+class PromptAssembler {
+ public:
+  PromptAssembler(QString preamble, int limit) : prompt_(std::move(preamble)), limit_(limit) {}
+
+  // False once a term has not fitted: no later term is taken.
+  bool open() const { return open_; }
+  void offer(const QString& term) {
+    if (!open_) return;
+    QString attempt = prompt_ + term + kTermSeparator;
+    if (characterCount(attempt) >= limit_) {
+      open_ = false;
+      return;
+    }
+    prompt_ = std::move(attempt);
+  }
+  QString finished() const {
+    QString prompt = prompt_;
+    if (prompt.endsWith(kTermSeparator))
+      prompt.replace(prompt.size() - kTermSeparator.size(), kTermSeparator.size(), kClosingMark);
+    return prompt;
+  }
+
+ private:
+  QString prompt_;
+  int limit_;
+  bool open_ = true;
+};
+
+QString assemble(QString prompt, const QStringList& terms, int limit) {
+  PromptAssembler assembler(std::move(prompt), limit);
+  for (const QString& term : terms) {
+    assembler.offer(term);
+    if (!assembler.open()) break;
+  }
+  return assembler.finished();
+}
+
+// The lexicon list: trimmed, 2 to 32 characters, first occurrence only, each
+// new term offered to the prompt.
 class TermList {
  public:
+  explicit TermList(PromptAssembler& prompt) : prompt_(prompt) {}
   void add(const QString& candidate) {
     const QString term = TextUtil::strip(candidate);
     const int length = characterCount(term);
     if (length < kMinTermLength || length > kMaxTermLength || seen_.contains(term)) return;
     seen_.insert(term);
     terms_.append(term);
+    prompt_.offer(term);
   }
   const QStringList& terms() const { return terms_; }
+  // Once the prompt is full, later terms change nothing a caller reads.
+  bool full() const { return !prompt_.open(); }
 
  private:
+  PromptAssembler& prompt_;
   QStringList terms_;
   QSet<QString> seen_;
 };
-
-// Appends "term、" while the prompt stays below `limit` characters, then
-// closes it with "。" in place of the last separator.
-QString assemble(QString prompt, const QStringList& terms, int limit) {
-  for (const QString& term : terms) {
-    const QString attempt = prompt + term + kTermSeparator;
-    if (characterCount(attempt) >= limit) break;
-    prompt = attempt;
-  }
-  if (prompt.endsWith(kTermSeparator)) prompt.replace(prompt.size() - kTermSeparator.size(), kTermSeparator.size(), kClosingMark);
-  return prompt;
-}
 
 // Ascending Unicode scalar order (QString's own order compares UTF-16 units,
 // which puts characters beyond the BMP before U+E000…U+FFFF).
@@ -135,44 +170,138 @@ QString trimSpaces(const QString& text) {
   return out;
 }
 
-// The lexicon list of a text in prompt order; the first `named` terms are
-// the text's titles, names and Latin words, the rest its frequent words.
+// The lexicon prompt of a text and its terms in prompt order, up to the one
+// that did not fit; the first `named` terms are the text's titles, names and
+// Latin words, the rest its frequent words.
 struct LexiconTerms {
+  QString prompt;
   QStringList terms;
   qsizetype named = 0;
 };
 
-LexiconTerms lexiconTerms(const QString& text) {
-  TermList list;
-  for (const QString& pattern : markedTermPatterns()) {
-    for (const QString& term : matches(text, pattern)) list.add(term);
+// The text is tokenized a run of whole lines at a time (of about this many
+// UTF-16 units). No word starts or ends at a line break, the cleaned text's
+// only one, so each run routes as it does within the whole text.
+constexpr qsizetype kLinesRunUnits = 4096;
+// Lines whose terms a thread keeps: far more than a long recording's.
+constexpr std::size_t kKnownLines = 20000;
+
+// What one line of the cleaned text gives the lexicon.
+struct LineTerms {
+  struct Word {
+    qsizetype start = 0;  // UTF-16 range in the line
+    qsizetype size = 0;
+    int length = 0;  // characters
+  };
+  QString line;  // the words are slices of it
+  QStringList names;
+  QStringList latin;
+  std::vector<Word> words;  // of 2 to 8 characters with a Han character, in line order
+};
+
+// Fills the terms of lines [i, j), one run of the text.
+void readLines(const std::vector<QStringView>& lines, std::size_t i, std::size_t j, std::vector<LineTerms>& out) {
+  const QStringView run(lines[i].begin(), lines[j - 1].end());
+  std::vector<LexicalTagger::NameToken> tokens = LexicalTagger().nameTypeRanges(run.toString());
+  // The line each token is in, found by walking both in order.
+  std::size_t line = 0;
+  auto lineOf = [&](const WordTokenizer::Token& token) {
+    while (run.begin() + token.utf16Start > lines[i + line].end()) ++line;
+    return line;
+  };
+  for (std::size_t k = i; k < j; ++k) out[k - i].line = lines[k].toString();
+  for (const auto& entry : tokens) {
+    const WordTokenizer::Token& token = entry.token;
+    if (token.length < 2 || token.length > 8) continue;
+    if (!TextUtil::containsCJK(run.mid(token.utf16Start, token.utf16Length))) continue;
+    const std::size_t at = lineOf(token);
+    out[at].words.push_back({run.begin() + token.utf16Start - lines[i + at].begin(), token.utf16Length, token.length});
   }
+  line = 0;
+  for (const auto& name : LexicalTagger::joiningNames(std::move(tokens))) {
+    const WordTokenizer::Token& token = name.token;
+    const std::size_t at = lineOf(token);
+    forwardNamedEntityTag(name.tag, run.mid(token.utf16Start, token.utf16Length),
+                          [&](const QString& term) { out[at].names.append(term); });
+  }
+  for (std::size_t k = i; k < j; ++k)
+    forEachLatinTerm(lines[k], [&](QStringView term) { out[k - i].latin.append(term.toString()); });
+}
 
-  qsizetype named = list.terms().size();
+// The terms of each line of the cleaned text. Each thread keeps what lines
+// gave, so a commit after an edit reads only the lines that changed.
+std::vector<const LineTerms*> termsOfLines(const QString& cleaned) {
+  // Keyed by slices of the entries' own lines, so a lookup copies nothing.
+  struct Hash {
+    std::size_t operator()(QStringView v) const { return qHash(v); }
+  };
+  thread_local std::unordered_map<QStringView, std::unique_ptr<LineTerms>, Hash> known;
+  std::vector<QStringView> lines;
+  for (qsizetype from = 0; from <= cleaned.size();) {
+    qsizetype to = cleaned.indexOf(u'\n', from);
+    if (to < 0) to = cleaned.size();
+    lines.push_back(QStringView(cleaned).mid(from, to - from));
+    from = to + 1;
+  }
+  if (known.size() + lines.size() > kKnownLines) known.clear();
+
+  std::vector<const LineTerms*> out(lines.size(), nullptr);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const auto it = known.find(lines[k]);
+    if (it != known.end()) out[k] = it->second.get();
+  }
+  for (std::size_t i = 0; i < lines.size();) {
+    if (out[i] != nullptr) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < lines.size() && out[j] == nullptr && lines[j].end() - lines[i].begin() < kLinesRunUnits) ++j;
+    std::vector<LineTerms> fresh(j - i);
+    readLines(lines, i, j, fresh);
+    for (std::size_t k = i; k < j; ++k) {
+      // A line met twice gives the same terms both times: the first entry stays.
+      auto entry = std::make_unique<LineTerms>(std::move(fresh[k - i]));
+      const QStringView key(entry->line);
+      out[k] = known.emplace(key, std::move(entry)).first->second.get();
+    }
+    i = j;
+  }
+  return out;
+}
+
+// The text's terms, without the frequent words unless `withFrequent`.
+LexiconTerms lexiconTerms(const QString& text, bool withFrequent = true) {
+  PromptAssembler prompt(lexiconPreamble(), kLexiconPromptLimit);
+  TermList list(prompt);
+  for (const QString& term : markedTerms(text)) list.add(term);
+
   const QString cleaned = ScriptReader::clean(text);
-  if (!cleaned.isEmpty()) {
-    // One segmentation serves the names and the word counts; the words are
-    // read as slices of the text, so a long text costs no string per word.
-    std::vector<LexicalTagger::NameToken> words = LexicalTagger().nameTypeRanges(cleaned);
-    const auto slice = [&](const WordTokenizer::Token& token) {
-      return QStringView(cleaned).mid(token.utf16Start, token.utf16Length);
-    };
+  if (cleaned.isEmpty() || list.full()) return {prompt.finished(), list.terms(), list.terms().size()};
 
-    struct Frequency {
-      QString word;
-      int count = 0;
-      int length = 0;
-      int firstOffset = 0;
-    };
-    std::vector<Frequency> frequencies;
-    // The entry of each word seen, or kStopWord.
-    constexpr std::size_t kStopWord = static_cast<std::size_t>(-1);
-    QHash<QStringView, std::size_t> index;
-    for (const auto& entry : words) {
-      const WordTokenizer::Token& token = entry.token;
-      if (token.length < 2 || token.length > 8) continue;
-      const QStringView word = slice(token);
-      if (!TextUtil::containsCJK(word)) continue;
+  // The list takes names, then Latin terms, then the frequent words.
+  const std::vector<const LineTerms*> lines = termsOfLines(cleaned);
+  for (std::size_t k = 0; k < lines.size() && !list.full(); ++k)
+    for (const QString& term : lines[k]->names) list.add(term);
+  for (std::size_t k = 0; k < lines.size() && !list.full(); ++k)
+    for (const QString& term : lines[k]->latin) list.add(term);
+  const qsizetype named = list.terms().size();
+  if (!withFrequent || list.full()) return {prompt.finished(), list.terms(), named};
+
+  struct Frequency {
+    QString word;
+    int count = 0;
+    int length = 0;
+    std::size_t first = 0;  // orders first occurrences
+  };
+  std::vector<Frequency> frequencies;
+  // The entry of each word seen, or kStopWord; keys are slices of the lines.
+  constexpr std::size_t kStopWord = static_cast<std::size_t>(-1);
+  QHash<QStringView, std::size_t> index;
+  std::size_t seen = 0;
+  for (const LineTerms* line : lines) {
+    for (const LineTerms::Word& w : line->words) {
+      const QStringView word = QStringView(line->line).mid(w.start, w.size);
       auto it = index.find(word);
       if (it == index.end()) {
         QString owned = word.toString();
@@ -180,32 +309,27 @@ LexiconTerms lexiconTerms(const QString& text) {
           index.insert(word, kStopWord);
         } else {
           index.insert(word, frequencies.size());
-          frequencies.push_back({std::move(owned), 1, token.length, token.start});
+          frequencies.push_back({std::move(owned), 1, w.length, seen});
         }
       } else if (*it != kStopWord) {
         ++frequencies[*it].count;
       }
+      ++seen;
     }
-
-    // The list takes names, then Latin terms, then the frequent words.
-    for (const auto& name : LexicalTagger::joiningNames(std::move(words))) {
-      forwardNamedEntityTag(name.tag, slice(name.token), [&](const QString& term) { list.add(term); });
-    }
-    for (const QString& term : matches(cleaned, kLatinTermPattern)) list.add(term);
-    named = list.terms().size();
-
-    std::vector<Frequency> frequent;
-    std::copy_if(frequencies.begin(), frequencies.end(), std::back_inserter(frequent),
-                 [](const Frequency& f) { return f.count >= 2; });
-    std::sort(frequent.begin(), frequent.end(), [](const Frequency& a, const Frequency& b) {
-      if (a.count != b.count) return a.count > b.count;
-      if (a.length != b.length) return a.length > b.length;
-      return a.firstOffset < b.firstOffset;
-    });
-    for (const Frequency& f : frequent) list.add(f.word);
   }
-
-  return {list.terms(), named};
+  std::vector<Frequency> frequent;
+  std::copy_if(frequencies.begin(), frequencies.end(), std::back_inserter(frequent),
+               [](const Frequency& f) { return f.count >= 2; });
+  std::sort(frequent.begin(), frequent.end(), [](const Frequency& a, const Frequency& b) {
+    if (a.count != b.count) return a.count > b.count;
+    if (a.length != b.length) return a.length > b.length;
+    return a.first < b.first;
+  });
+  for (const Frequency& f : frequent) {
+    if (list.full()) break;
+    list.add(f.word);
+  }
+  return {prompt.finished(), list.terms(), named};
 }
 
 // The terms a lexicon prompt lists: what follows "可能提到：", split at "、".
@@ -220,19 +344,17 @@ QStringList promptTerms(const QString& prompt) {
 
 }  // namespace
 
-QString Pipeline::buildPrompt(const QString& text) {
-  return assemble(lexiconPreamble(), lexiconTerms(text).terms, kLexiconPromptLimit);
-}
+QString Pipeline::buildPrompt(const QString& text) { return lexiconTerms(text).prompt; }
 
 QStringList Pipeline::glossaryTerms(const QString& text) { return promptTerms(buildPrompt(text)); }
 
 QStringList Pipeline::namedTerms(const QString& text) {
-  const LexiconTerms lexicon = lexiconTerms(text);
+  const LexiconTerms lexicon = lexiconTerms(text, false);
   // The prompt may split a named term at "、"; its pieces stay named.
   QSet<QString> named;
   for (qsizetype i = 0; i < lexicon.named; ++i)
     for (const QString& piece : lexicon.terms[i].split(kTermSeparator, Qt::SkipEmptyParts)) named.insert(piece);
-  QStringList terms = promptTerms(assemble(lexiconPreamble(), lexicon.terms, kLexiconPromptLimit));
+  QStringList terms = promptTerms(lexicon.prompt);
   terms.removeIf([&](const QString& term) { return !named.contains(term); });
   return terms;
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 namespace vorlane {
 
@@ -11,10 +14,14 @@ namespace vorlane {
 // compile gives an empty list. Compiled patterns are cached per thread.
 QStringList matches(const QString& text, const QString& pattern);
 
-// The patterns of marked terms, in the order they are tried: a title in 《》
-// (1-20 code points), a term in 「」 or curly double quotes (2-16), a term in
-// 【】 (1-20); group 1 is the term. The prompt builder and the evaluation's
-// proper-noun finder share them.
-const QStringList& markedTermPatterns();
+// The marked terms of a text, in the order they are tried: every title in
+// 《》 (1-20 code points), then every term in 「」 or curly double quotes
+// (2-16), then in 【】 (1-20); each kind leftmost first, not overlapping. The
+// prompt builder and the evaluation's proper-noun finder share them.
+QStringList markedTerms(QStringView text);
+
+// The Latin terms of a text, leftmost first and not overlapping: a letter, a
+// letter or digit, then up to 30 letters, digits or "+._-" (ASCII only).
+void forEachLatinTerm(QStringView text, const std::function<void(QStringView)>& take);
 
 }  // namespace vorlane

@@ -66,9 +66,7 @@ void from_json(const nlohmann::json& j, ProperNounScore& s) {
 
 QStringList properNounSpans(const QString& text) {
   SpanList list;
-  for (const QString& pattern : markedTermPatterns()) {
-    for (const QString& candidate : matches(text, pattern)) list.add(candidate);
-  }
+  for (const QString& candidate : markedTerms(text)) list.add(candidate);
   if (!text.isEmpty()) {
     const LexicalTagger tagger;
     for (const auto& token : tagger.nameTypes(text, /*joinNames=*/true)) {

@@ -235,6 +235,41 @@ TEST(StringMatches, GroupOneOrWholeMatch) {
   EXPECT_EQ(matches(u"abc"_s, u"b"_s), (QStringList{u"b"_s}));
 }
 
+// The scanners for marked and Latin terms read what these regular
+// expressions find; each case compares the two on an awkward text.
+TEST(StringMatches, MarkedAndLatinTermsAsTheirExpressionsFindThem) {
+  const QString surrogatePair = QString::fromUcs4(U"\U00020000");
+  const QString twentyOne = QString(21, u'字');
+  const QString twentyPairs = surrogatePair.repeated(20);
+  const QString texts[] = {
+      u"我们今天讲《三体》和「黑暗森林」，还有“面壁者”与【注】。"_s,
+      u"《》《一》「一」「一二」“一”“一二”【】【一】"_s,  // too short
+      u"《"_s + twentyOne + u"》《"_s + QString(20, u'字') + u"》"_s,  // too long, longest
+      u"「"_s + QString(17, u'字') + u"」「"_s + QString(16, u'字') + u"」"_s,
+      u"《"_s + twentyPairs + u"》《"_s + twentyPairs + surrogatePair + u"》"_s,  // code points, not units
+      u"《甲《乙》丙》《丁"_s,  // the first close ends a title; an open never closed
+      u"《第一行\n第二行》「跨\n行」"_s,
+      u"》《「」“”【】"_s,
+      u"《"_s,
+      u"iPhone 15 Pro、C++、a1、x、GPT-4o、Node.js、A.B.C、_a1、1ab、é9a、ab€cd"_s,
+      u"abcdefghijklmnopqrstuvwxyz0123456789+._-abcdefghij"_s,  // 32 at most, then the rest
+      u"A"_s,
+      u"中文ok中文Ok9中文"_s,
+      QString(),
+  };
+  const QStringList patterns = {u"《([^》]{1,20})》"_s, u"「([^」]{2,16})」"_s, u"“([^”]{2,16})”"_s,
+                                u"【([^】]{1,20})】"_s};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    QStringList expected;
+    for (const QString& pattern : patterns) expected += matches(text, pattern);
+    EXPECT_EQ(markedTerms(text), expected);
+    QStringList latin;
+    forEachLatinTerm(text, [&](QStringView term) { latin.append(term.toString()); });
+    EXPECT_EQ(latin, matches(text, u"[A-Za-z][A-Za-z0-9][A-Za-z0-9+._-]{0,30}"_s));
+  }
+}
+
 TEST(WordBreakerQuantity, NumberWithAQuantityUnit) {
   struct Case {
     QString text;
