@@ -5,6 +5,7 @@
 // add (aim < 100 MB, reported as "added_MB").
 
 #include "core/manual_scheduler.h"
+#include "distinct_subtitles.h"
 #include "interview_subtitles.h"
 #include "no_media_backend.h"
 #include "session/project_session.h"
@@ -142,7 +143,9 @@ namespace {
 
 // Deleting one line of 5,000 and committing, with a 500-entry report to
 // re-map (aim < 10 ms): /1 confirms, so the prompt builder also looks for
-// glossary terms in all the text; /0 only saves.
+// glossary terms in all the text (lines read by an earlier commit are not
+// read again); /2 confirms lines none of which was read before, as a first
+// commit does; /0 only saves.
 void BM_ApplyReviewedItems(benchmark::State& state) {
   auto session = makeSession();
   std::vector<SubtitleItem> lines = session->items();
@@ -156,16 +159,27 @@ void BM_ApplyReviewedItems(benchmark::State& state) {
   for (int i = 0; i < kLines; ++i)
     if (i != 10) sources.push_back(i);
   const std::vector<SubtitleItem> original = session->items();
+  // Confirmed lines of real speech, every one different; without titles or
+  // quotations, whose terms alone would fill the prompt and spare the names.
+  std::vector<SubtitleItem> distinct = bench::distinctLines(kLines);
+  for (SubtitleItem& line : distinct) line.text.remove(QRegularExpression(QStringLiteral("[《》「」“”【】]")));
+  if (state.range(0) != 0)
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i].text = distinct[i].text;
+  int round = 0;
   for (auto _ : state) {
     state.PauseTiming();
     session->setItems(original);
     session->setReport(report);
+    if (state.range(0) == 2) {
+      ++round;
+      for (std::size_t i = 0; i < lines.size(); ++i) lines[i].text = QStringLiteral("第%1遍").arg(round) + distinct[i].text;
+    }
     state.ResumeTiming();
     session->applyReviewedItems(lines, sources, state.range(0) != 0, std::nullopt);
   }
   if (session->errorMessage()) state.SkipWithError("the commit was refused");
 }
-BENCHMARK(BM_ApplyReviewedItems)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyReviewedItems)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The workbench's commit on 5,000 lines with one edited: clean, stage,
 // commit and rebase (aim < 20 ms); /1 confirms (glossary terms looked up).

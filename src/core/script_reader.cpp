@@ -313,13 +313,19 @@ QString ScriptReader::readUTF8Text(const QString& path) {
 QString ScriptReader::clean(const QString& text) {
   static const QRegularExpression note(QStringLiteral("【[^】]*】"), QRegularExpression::UseUnicodePropertiesOption);
   QString rest = text;
-  rest.remove(note);
+  if (rest.contains(u'【')) rest.remove(note);
 
-  QStringList lines;
+  // The non-empty lines, trimmed, joined by "\n" as they are found.
+  QString out;
+  out.reserve(rest.size());
+  qsizetype firstLineEnd = -1;
   qsizetype lineStart = 0;
   auto takeLine = [&](qsizetype end) {
-    const QString line = trimmed(rest.mid(lineStart, end - lineStart));
-    if (!line.isEmpty()) lines << line;
+    const QStringView line = TextUtil::strippedView(QStringView(rest).mid(lineStart, end - lineStart));
+    if (line.isEmpty()) return;
+    if (firstLineEnd >= 0) out += u'\n';
+    out += line;
+    if (firstLineEnd < 0) firstLineEnd = out.size();
   };
   for (qsizetype i = 0; i < rest.size(); ++i) {
     if (isLineBreak(rest.at(i).unicode())) {
@@ -330,10 +336,12 @@ QString ScriptReader::clean(const QString& text) {
   takeLine(rest.size());
 
   // A short opening question is a title ("今天讲什么？"), not spoken text.
-  if (!lines.isEmpty() && unicodeScalars(lines.first()).size() <= 19 &&
-      lines.first().contains(QStringLiteral("？")))
-    lines.removeFirst();
-  return lines.join(QLatin1Char('\n'));
+  if (firstLineEnd >= 0) {
+    const QStringView first = QStringView(out).left(firstLineEnd);
+    if (unicodeScalars(first.toString()).size() <= 19 && first.contains(QStringLiteral("？")))
+      out.remove(0, std::min(firstLineEnd + 1, out.size()));
+  }
+  return out;
 }
 
 }  // namespace vorlane

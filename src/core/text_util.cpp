@@ -50,10 +50,10 @@ void forEachAlignmentScalar(const QString& text, F&& f) {
   });
 }
 
-// Removes whitespace scalars matching `strip` from both ends.
+// The range left when scalars matching `isTrimmed` are removed from both ends.
 template <class P>
-QString trimScalars(const QString& text, P&& isTrimmed) {
-  const QChar* p = text.constData();
+QStringView trimmedScalars(QStringView text, P&& isTrimmed) {
+  const QChar* p = text.data();
   qsizetype begin = 0;
   qsizetype end = text.size();
   auto scalarAt = [&](qsizetype i, int& units) -> char32_t {
@@ -77,8 +77,14 @@ QString trimScalars(const QString& text, P&& isTrimmed) {
     if (!isTrimmed(scalarAt(i, units))) break;
     end = i;
   }
-  if (begin == 0 && end == text.size()) return text;
   return text.mid(begin, end - begin);
+}
+
+template <class P>
+QString trimScalars(const QString& text, P&& isTrimmed) {
+  const QStringView kept = trimmedScalars(QStringView(text), isTrimmed);
+  if (kept.size() == text.size()) return text;
+  return kept.toString();
 }
 
 // The lengths and first units are compared before the whole: the words of a list mostly differ there.
@@ -230,6 +236,7 @@ QString alignmentText(const QString& text) {
 }
 
 QString strip(const QString& text) { return trimScalars(text, isWhitespaceScalar); }
+QStringView strippedView(QStringView text) { return trimmedScalars(text, isWhitespaceScalar); }
 
 bool containsSubtitleContent(const QString& text) {
   bool found = false;

@@ -81,6 +81,7 @@ QString alignmentText(const QString& text);
 bool alignmentIsPerCharacter(const QString& text);
 // Whitespace and line breaks trimmed from both ends.
 QString strip(const QString& text);
+QStringView strippedView(QStringView text);
 // Some scalar is alphanumeric.
 bool containsSubtitleContent(const QString& text);
 
