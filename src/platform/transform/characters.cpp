@@ -70,11 +70,27 @@ void forEachBoundary(const QString& text, F&& onBoundary) {
     }
     return;
   }
-  // Read-only alias: no copy of the text.
-  const icu::UnicodeString alias(false, reinterpret_cast<const char16_t*>(text.constData()), n);
-  it->setText(alias);
-  it->first();
-  for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) onBoundary(b);
+  // The break iterator reads only the stretches around other units: each
+  // starts at a boundary (the text's start, or after a unit that stands
+  // alone) and ends where two units that stand alone meet. The rules look
+  // back no further than the stretch and ahead one unit, so its boundaries
+  // are those of the whole text.
+  const auto* u = reinterpret_cast<const char16_t*>(text.constData());
+  int i = 0;
+  while (i < n) {
+    if (standsAlone(u[i]) && (i + 1 == n || standsAlone(u[i + 1]))) {
+      onBoundary(++i);
+      continue;
+    }
+    int end = i + 1;
+    while (end < n && !(standsAlone(u[end - 1]) && standsAlone(u[end]))) ++end;
+    // Read-only alias: no copy of the text.
+    const icu::UnicodeString alias(false, u + i, end - i);
+    it->setText(alias);
+    it->first();
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) onBoundary(i + b);
+    i = end;
+  }
   // Drop the alias before the QString can go away.
   it->setText(icu::UnicodeString());
 }

@@ -31,6 +31,8 @@ TEST(Characters, GraphemeClustersCountAsOneCharacter) {
       {"skin tone", u"👍🏽!"_s, {u"👍🏽"_s, u"!"_s}},
       {"ZWJ family", u"👨‍👩‍👧x"_s, {u"👨‍👩‍👧"_s, u"x"_s}},
       {"flag", u"🇨🇳🇯🇵"_s, {u"🇨🇳"_s, u"🇯🇵"_s}},
+      {"flags among text", u"中🇨🇳🇯🇵🇨文"_s, {u"中"_s, u"🇨🇳"_s, u"🇯🇵"_s, u"🇨"_s, u"文"_s}},
+      {"joined emoji after a sign", u"中©‍👍文"_s, {u"中"_s, u"©‍👍"_s, u"文"_s}},
       {"extension-B ideograph", u"𠀀中"_s, {u"𠀀"_s, u"中"_s}},
       {"Hangul jamo", u"\u1100\u1161\u11A8"_s, {u"\u1100\u1161\u11A8"_s}},
   };
@@ -52,14 +54,18 @@ TEST(Characters, GraphemeClustersCountAsOneCharacter) {
 TEST(Characters, AgreeWithQtOnRandomMixedText) {
   const char16_t pool[] = {u'a', u' ', u'\r', u'\n', u'\t', 0x00E9, 0x0301, 0x0308, 0x200D, 0x200C, 0x2014, 0x201C,
                            0x2026, 0x3001, 0x3002, 0x302A, 0x3099, 0x4E2D, 0x6587, 0x9FA5, 0xFF0C, 0xFF01, 0xFE0F,
-                           0xAC00, 0x1100, 0x1161, 0x11A8, 0x0600};
+                           0xAC00, 0x1100, 0x1161, 0x11A8, 0x0600, 0x00A9};
   QRandomGenerator random(20240611);
-  for (int round = 0; round < 2000; ++round) {
+  for (int round = 0; round < 3000; ++round) {
     QString text;
-    const int length = random.bounded(1, 12);
+    // Long enough for several stretches of plain text between the others.
+    const int length = random.bounded(1, round % 2 ? 12 : 40);
     for (int i = 0; i < length; ++i) {
-      if (random.bounded(10) == 0) {
+      const int pick = random.bounded(20);
+      if (pick == 0) {
         text += u"👍"_s;  // a surrogate pair, also an emoji base
+      } else if (pick == 1) {
+        text += u"中文"_s;  // text that stands alone between the others
       } else {
         text += QChar(pool[random.bounded(int(std::size(pool)))]);
       }
