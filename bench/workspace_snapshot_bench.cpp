@@ -122,29 +122,6 @@ void resetResidentPeak() {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-// A fresh store's first write: into an empty folder or over the file an
-// earlier store wrote.
-void firstWriteOfAFreshStore(benchmark::State& state, bool over) {
-  const ProjectWorkspaceSnapshot snapshot = tenTasks();
-  double peak = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    QTemporaryDir temp;
-    const QString path = ProjectSnapshotStore(temp.path()).workspaceURL(QStringLiteral("local"));
-    if (over) ProjectSnapshotStore(temp.path()).write(snapshot, path);
-    ProjectWorkspaceSnapshot copy = snapshot;
-    auto store = std::make_unique<ProjectSnapshotStore>(temp.path());
-    resetResidentPeak();
-    const double before = statusMB("VmRSS");
-    state.ResumeTiming();
-    store->write(std::move(copy), path);
-    state.PauseTiming();
-    peak = std::max(peak, statusMB("VmHWM") - before);
-    store.reset();
-    state.ResumeTiming();
-  }
-  state.counters["peak MB"] = peak;
-}
 // One fresh store's first write, timed: over the file an earlier store wrote
 // when `over`. The peak it adds goes to `peakMB`.
 double timedFirstWrite(const ProjectWorkspaceSnapshot& snapshot, bool over, double& peakMB) {
@@ -191,12 +168,19 @@ void BM_FirstWriteOverAnExistingFileInTurns(benchmark::State& state) {
   state.counters["peak MB"] = overPeak;
   state.counters["empty folder peak MB"] = emptyPeak;
 }
-BENCHMARK(BM_FirstWriteOverAnExistingFileInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(12);
+BENCHMARK(BM_FirstWriteOverAnExistingFileInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
+// Each first write alone, for reference.
+void firstWriteOfAFreshStore(benchmark::State& state, bool over) {
+  const ProjectWorkspaceSnapshot snapshot = tenTasks();
+  double peak = 0;
+  for (auto _ : state) state.SetIterationTime(timedFirstWrite(snapshot, over, peak));
+  state.counters["peak MB"] = peak;
+}
 void BM_FirstWriteIntoAnEmptyFolder(benchmark::State& state) { firstWriteOfAFreshStore(state, false); }
-BENCHMARK(BM_FirstWriteIntoAnEmptyFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstWriteIntoAnEmptyFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
 void BM_FirstWriteOverAnExistingFile(benchmark::State& state) { firstWriteOfAFreshStore(state, true); }
-BENCHMARK(BM_FirstWriteOverAnExistingFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstWriteOverAnExistingFile)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_EncodeTenTasks(benchmark::State& state) {
   const ProjectWorkspaceSnapshot snapshot = tenTasks();
