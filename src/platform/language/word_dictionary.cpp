@@ -5,15 +5,37 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcLanguageDictionary, "vorlane.language")
 
 namespace vorlane {
+
+template <class T>
+T* WordDictionary::LargePageAllocator<T>::allocate(std::size_t n) {
+  constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  std::size_t bytes = n * sizeof(T);
+  void* p = nullptr;
+  if (bytes >= 2 * kLargePage) {
+    bytes = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    p = std::aligned_alloc(kLargePage, bytes);
+    // Advice before the first touch; without it the pages stay small.
+    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
+  } else {
+    p = std::malloc(std::max<std::size_t>(bytes, 1));
+  }
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<T*>(p);
+}
+template struct WordDictionary::LargePageAllocator<WordDictionary::Slot>;
 
 namespace {
 
@@ -136,7 +158,7 @@ class WordDictionaryBuilder {
 
  private:
   void resize(std::size_t capacity) {
-    std::vector<WordDictionary::Slot> old;
+    decltype(d_.slots_) old;
     old.swap(d_.slots_);
     d_.slots_.assign(capacity, WordDictionary::Slot{});
     d_.mask_ = static_cast<std::uint32_t>(capacity - 1);

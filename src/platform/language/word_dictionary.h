@@ -13,6 +13,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,8 +117,23 @@ class WordDictionary {
     return h;
   }
 
+  // Lookups land anywhere in a table of tens of megabytes: on 4 KiB pages
+  // nearly each one also misses the address cache, so a large table asks the
+  // system for 2 MiB pages.
+  template <class T>
+  struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <class U>
+    LargePageAllocator(const LargePageAllocator<U>&) {}
+    T* allocate(std::size_t n);
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const LargePageAllocator<U>&) const { return true; }
+  };
+
   std::vector<char16_t> units_;
-  std::vector<Slot> slots_;
+  std::vector<Slot, LargePageAllocator<Slot>> slots_;
   std::uint32_t mask_ = 0;
   std::vector<std::string> tagNames_{std::string()};
   int wordCount_ = 0;
