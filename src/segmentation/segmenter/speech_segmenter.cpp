@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorlane {
 namespace SpeechSegmenter {
@@ -134,32 +135,53 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   };
   bool swallowedEnd = false;  // a sentence-end mark inside the open short bracket
 
-  // Every character of the run in order, so that a symbol sees its neighbours across word edges.
-  std::vector<QStringList> wordChars;
-  QStringList flat;
-  for (const TimedWord& word : words) {
-    wordChars.push_back(graphemeClusters(word.text));
-    flat += wordChars.back();
-  }
-  qsizetype g = 0;  // index into flat
+  // The stream holds at most one character per UTF-16 unit of the words:
+  // reserved once, its arrays are not copied as they grow.
+  std::size_t units = 0;
+  for (const TimedWord& word : words) units += static_cast<std::size_t>(word.text.size());
+  c.reserve(units);
+  trailing.reserve(units);
+  sentenceEnd.reserve(units);
+  clauseEnd.reserve(units);
+  enumerationComma.reserve(units);
+  wordEnd.reserve(units);
+  glued.reserve(units + 1);
+
+  // A symbol sees its neighbours across word edges: the characters of the
+  // words are split one word ahead, never all at once, so that what is held
+  // stays the same size however long the recording.
+  QStringList chars;
+  QStringList nextChars;
+  std::size_t nextWord = 0;  // the word whose characters nextChars holds
+  const auto splitAhead = [&](std::size_t from) {
+    nextChars.clear();
+    for (nextWord = from; nextWord < words.size(); ++nextWord) {
+      nextChars = graphemeClusters(words[nextWord].text);
+      if (!nextChars.isEmpty()) return;
+    }
+  };
+  splitAhead(0);
+  QString before;  // the character before the current one, in any word
   glued.assign(1, false);
   for (std::size_t w = 0; w < words.size(); ++w) {
     const TimedWord& word = words[w];
-    const QStringList& chars = wordChars[w];
+    if (w < nextWord) continue;  // no characters
+    chars.swap(nextChars);
+    splitAhead(w + 1);
     int kept = 0;
     for (const QString& ch : chars) kept += TextUtil::isWhitespaceCharacter(ch) ? 0 : 1;
     if (kept == 0) {
-      g += chars.size();
+      before = chars.back();
       continue;
     }
     const double duration = (word.end - word.start) / kept;
     const double confidence = word.confidence.value_or(0.0);
     bool spaceSeen = false;
     int k = 0;
-    for (const QString& ch : chars) {
-      const QString before = g > 0 ? flat[g - 1] : QString();
-      const QString after = g + 1 < flat.size() ? flat[g + 1] : QString();
-      ++g;
+    for (qsizetype at = 0; at < chars.size(); ++at) {
+      const QString& ch = chars[at];
+      const QString previous = std::exchange(before, ch);
+      const QString after = at + 1 < chars.size() ? chars[at + 1] : nextChars.isEmpty() ? QString() : nextChars.front();
       if (TextUtil::isWhitespaceCharacter(ch)) {
         spaceSeen = true;
         continue;
@@ -167,7 +189,7 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
       const double st = word.start + k * duration;
       const double et = word.start + (k + 1) * duration;
       ++k;
-      const TextUtil::NumberSymbol symbol = TextUtil::numberSymbolRole(before, ch, after);
+      const TextUtil::NumberSymbol symbol = TextUtil::numberSymbolRole(previous, ch, after);
       const bool shortBracketOpen =
           depth > 0 && !noBracketOpen && static_cast<int>(c.size()) - bracketStart < kShortBracket;
       if (symbol != TextUtil::NumberSymbol::none && (symbol == TextUtil::NumberSymbol::prefix || !c.empty())) {
@@ -256,6 +278,7 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   sentenceStart.assign(c.size() + 1, false);
   for (int s : sentenceStarts) sentenceStart[static_cast<std::size_t>(s)] = true;
   plainAt.reserve(c.size() + 1);
+  plain.reserve(static_cast<qsizetype>(units));
   for (const StreamCharacter& sc : c) {
     plainAt.push_back(static_cast<int>(plain.size()));
     plain += sc.ch;
@@ -306,6 +329,11 @@ void Run::collectCandidates(bool windowed) {
   QString annotated;
   std::vector<int> streamAt;
   std::vector<int> annotatedAt;  // annotated offset of stream character k; n + 1 entries
+  std::size_t marks = 0;
+  for (const QString& t : trailing) marks += static_cast<std::size_t>(t.size());
+  annotated.reserve(plain.size() + static_cast<qsizetype>(marks));
+  streamAt.reserve(static_cast<std::size_t>(n) + marks + 1);
+  annotatedAt.reserve(static_cast<std::size_t>(n) + 1);
   for (int k = 0; k < n; ++k) {
     annotatedAt.push_back(static_cast<int>(streamAt.size()));
     annotated += c[k].ch;
@@ -318,11 +346,12 @@ void Run::collectCandidates(bool windowed) {
 
   const auto translate = [&](const WordBreaker::BoundarySet& offsets, int base, int keepFrom, int keepTo,
                              WordBreaker::BoundarySet& into) {
+    // The offsets ascend and so do their stream positions: each goes in at the end.
     for (int b : offsets) {
       const int o = base + b;
       if (o < 0 || o >= static_cast<int>(streamAt.size())) continue;
       const int p = streamAt[static_cast<std::size_t>(o)];
-      if (p >= keepFrom && p < keepTo) into.insert(p);
+      if (p >= keepFrom && p < keepTo) into.insert(into.end(), p);
     }
   };
   translate(WordBreaker::boundaries(annotated), 0, 0, n + 1, wordBoundaries);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <iterator>
+
 namespace vorlane {
 namespace WordBreaker {
 
@@ -31,7 +33,9 @@ BoundarySet boundaries(const QString& text) {
   BoundarySet set{0, n};
 
   const std::vector<WordTokenizer::Token> tokens = wordTokens(text);
-  for (const auto& token : tokens) set.insert(token.start);
+  // Token starts ascend and stay below n: each goes in just before n.
+  const auto last = std::prev(set.end());
+  for (const auto& token : tokens) set.insert(last, token.start);
 
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const WordTokenizer::Token& token = tokens[i];
