@@ -289,6 +289,14 @@ std::vector<WordTokenizer::Token> WordTokenizer::tokenize(const QString& text) c
   return out;
 }
 
+std::vector<WordTokenizer::Token> WordTokenizer::tokenRanges(const QString& text) const {
+  std::vector<Token> out;
+  std::vector<Segment> s = segments(text, false);
+  out.reserve(s.size());
+  for (Segment& segment : s) out.push_back(segment.token);
+  return out;
+}
+
 std::optional<WordTokenizer::Token> WordTokenizer::tokenAt(const QString& text, int offset) const {
   if (offset < 0) return std::nullopt;
   std::vector<Token> tokens = tokenize(text);

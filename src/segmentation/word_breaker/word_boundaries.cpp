@@ -32,7 +32,8 @@ BoundarySet boundaries(const QString& text) {
   const int n = chars.count();
   BoundarySet set{0, n};
 
-  const std::vector<WordTokenizer::Token> tokens = wordTokens(text);
+  // A long text has many words: their texts are read in place, not copied.
+  const std::vector<WordTokenizer::Token> tokens = wordTokenRanges(text);
   // Token starts ascend and stay below n: each goes in just before n.
   const auto last = std::prev(set.end());
   for (const auto& token : tokens) set.insert(last, token.start);
@@ -40,7 +41,7 @@ BoundarySet boundaries(const QString& text) {
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const WordTokenizer::Token& token = tokens[i];
     const WordTokenizer::Token& previous = tokens[i - 1];
-    if (containsWord(headNouns(), token.text)) {
+    if (containsWord(headNouns(), QStringView(text).mid(token.utf16Start, token.utf16Length))) {
       set.erase(token.start);
     } else if (token.length == 1) {
       const QStringView c = chars.at(token.start);
