@@ -441,24 +441,26 @@ void Run::prepareLegalBoundaryFacts() {
   const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
   cutThrough_.assign(static_cast<std::size_t>(n) + 1, true);
 
-  // A dictionary word or a letter run that spans a cut position crosses it.
+  // A dictionary word or a letter run that spans a cut position crosses it:
+  // the farthest word end from a start before the position, carried along.
   const WordDictionary& dict = WordBreaker::detail::dictionary();
   const auto* units = reinterpret_cast<const char16_t*>(plain.constData());
   const int total = static_cast<int>(plain.size());
-  std::vector<int> reach(static_cast<std::size_t>(total) + 1, 0);  // farthest word end from a start at or before u
-  for (int u = 0; u < total; ++u) {
-    int farthest = u;
-    std::uint32_t h = WordDictionary::kHashSeed;
-    for (int e = u; e < total && e - u < dict.maxWordLength(); ++e) {
-      h = WordDictionary::hashStep(h, units[e]);
-      const WordDictionary::Slot* slot = dict.find(h, units + u, e - u + 1);
-      if (slot == nullptr) break;
-      if (slot->isWord()) farthest = e + 1;
-    }
-    reach[u + 1] = std::max(reach[u], farthest);
-  }
+  int reach = 0;  // farthest word end from a start before unit u
+  int u = 0;
   for (int k = 1; k < n; ++k) {
-    const bool word = reach[plainAt[k]] > plainAt[k];
+    for (; u < plainAt[k]; ++u) {
+      int farthest = u;
+      std::uint32_t h = WordDictionary::kHashSeed;
+      for (int e = u; e < total && e - u < dict.maxWordLength(); ++e) {
+        h = WordDictionary::hashStep(h, units[e]);
+        const WordDictionary::Slot* slot = dict.find(h, units + u, e - u + 1);
+        if (slot == nullptr) break;
+        if (slot->isWord()) farthest = e + 1;
+      }
+      reach = std::max(reach, farthest);
+    }
+    const bool word = reach > plainAt[k];
     const bool run = mayJoinRun(QStringView(plain).mid(plainAt[k - 1], plainAt[k] - plainAt[k - 1])) &&
                      mayJoinRun(QStringView(plain).mid(plainAt[k], plainAt[k + 1] - plainAt[k]));
     cutThrough_[k] = !word && !run;
@@ -466,42 +468,56 @@ void Run::prepareLegalBoundaryFacts() {
 
   // The left side of a cut is its sentence so far: what was said before
   // that sentence does not decide where it may break.
-  sentenceFrom_.assign(static_cast<std::size_t>(n) + 1, 0);
+  sentenceEnds_.clear();
   leftHasLocative_.assign(static_cast<std::size_t>(n) + 1, false);
   leftHasNaXie_.assign(static_cast<std::size_t>(n) + 1, false);
-  leftOpening_.assign(static_cast<std::size_t>(n) + 1, {});
-  leftClosing_.assign(static_cast<std::size_t>(n) + 1, {});
-  rightHasClosing_.assign(static_cast<std::size_t>(n) + 1, {});
+  bracketsAfter_.clear();
+  openingBefore_.clear();
+  closingBefore_.clear();
+  lastClosing_.fill(-1);
+  std::array<int, 9> opening{};
+  std::array<int, 9> closing{};
   for (int k = 0; k < n; ++k) {
     const QString& ch = c[k].ch;
     const bool opens = k == 0 || sentenceEnd[k - 1];
-    sentenceFrom_[k + 1] = opens ? k : sentenceFrom_[k];
+    if (sentenceEnd[k]) sentenceEnds_.push_back(k);
     leftHasLocative_[k + 1] = (!opens && leftHasLocative_[k]) || WordBreaker::detail::isOneOf(ch, kLocatives);
     leftHasNaXie_[k + 1] = (!opens && leftHasNaXie_[k]) || (!opens && c[k - 1].ch == u"那" && ch == u"些");
-    leftOpening_[k + 1] = leftOpening_[k];
-    leftClosing_[k + 1] = leftClosing_[k];
+    bool marks = false;
     for (std::size_t p = 0; p < 9; ++p) {
-      leftOpening_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p]));
-      leftClosing_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p + 1]));
+      const int o = static_cast<int>(ch.count(pairs[2 * p]));
+      const int e = static_cast<int>(ch.count(pairs[2 * p + 1]));
+      opening[p] += o;
+      closing[p] += e;
+      if (e > 0) lastClosing_[p] = k;
+      marks = marks || o > 0 || e > 0;
     }
-  }
-  sentenceTo_.assign(static_cast<std::size_t>(n) + 1, n);
-  for (int k = n - 1; k >= 0; --k) {
-    sentenceTo_[k] = sentenceEnd[k] ? k + 1 : sentenceTo_[k + 1];
-    rightHasClosing_[k] = rightHasClosing_[k + 1];
-    for (std::size_t p = 0; p < 9; ++p) {
-      if (c[k].ch.contains(pairs[2 * p + 1])) rightHasClosing_[k][p] = true;
+    if (marks) {
+      bracketsAfter_.push_back(k + 1);
+      openingBefore_.push_back(opening);
+      closingBefore_.push_back(closing);
     }
   }
   legalFactsReady_ = true;
+}
+
+int Run::sentenceFrom(int k) const {
+  // The character after the last sentence end before character k - 1.
+  const auto end = std::lower_bound(sentenceEnds_.begin(), sentenceEnds_.end(), k - 1);
+  return end == sentenceEnds_.begin() ? 0 : *std::prev(end) + 1;
+}
+
+int Run::sentenceTo(int k) const {
+  const auto end = std::lower_bound(sentenceEnds_.begin(), sentenceEnds_.end(), k);
+  return end == sentenceEnds_.end() ? size() : *end + 1;
 }
 
 bool Run::isLegalBoundary(int k) {
   const int n = size();
   if (k <= 0 || k >= n) return true;
   if (!legalFactsReady_) prepareLegalBoundaryFacts();
-  const int first = sentenceFrom_[k];
-  const int last = sentenceTo_[k];
+  const int first = sentenceFrom(k);
+  const int last = sentenceTo(k);
   int from = std::max(first, k - 8);
   while (from > first && !cutThrough_[from]) --from;
   // A number designation reads the numerals after the cut up to 号.
@@ -514,13 +530,17 @@ bool Run::isLegalBoundary(int k) {
   s.left = plainRange(from, k);
   s.right = plainRange(k, to);
   // The stream holds no whitespace and no edge marks: the left side begins with its first character.
-  s.leftBeginsWithZai = c[sentenceFrom_[k]].ch == u"在";
+  s.leftBeginsWithZai = c[first].ch == u"在";
   s.leftHasLocative = leftHasLocative_[k];
   s.leftHasNaXie = leftHasNaXie_[k];
   s.rightEnumerationCommas = 0;  // 、 is punctuation after a character, never a stream character
-  s.leftOpening = leftOpening_[k];
-  s.leftClosing = leftClosing_[k];
-  s.rightHasClosing = rightHasClosing_[k];
+  const auto counted = std::upper_bound(bracketsAfter_.begin(), bracketsAfter_.end(), k);
+  if (counted != bracketsAfter_.begin()) {
+    const auto at = static_cast<std::size_t>(std::prev(counted) - bracketsAfter_.begin());
+    s.leftOpening = openingBefore_[at];
+    s.leftClosing = closingBefore_[at];
+  }
+  for (std::size_t p = 0; p < 9; ++p) s.rightHasClosing[p] = k <= lastClosing_[p];
   return WordBreaker::detail::isLegalBoundary(s);
 }
 

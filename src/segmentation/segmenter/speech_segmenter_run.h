@@ -107,17 +107,23 @@ class Run {
   void buildStream(const std::vector<TimedWord>& words);
   void prepareLegalBoundaryFacts();
 
-  // Running facts for isLegalBoundary.
+  // Where the sentence of the character before position k begins, and where
+  // the sentence of the character at k ends.
+  int sentenceFrom(int k) const;
+  int sentenceTo(int k) const;
+
+  // Running facts for isLegalBoundary, a few bits a character: what is kept
+  // for every position stays small beside the stream itself.
   std::vector<bool> cutThrough_;  // no word and no letter run crosses cut position k
-  // n + 1 entries: where the sentence of the character before position k
-  // begins, and where the sentence of the character at k ends.
-  std::vector<int> sentenceFrom_;
-  std::vector<int> sentenceTo_;
+  std::vector<int> sentenceEnds_;  // ascending: the characters that end a sentence
   std::vector<bool> leftHasLocative_;
   std::vector<bool> leftHasNaXie_;
-  std::vector<std::array<int, 9>> leftOpening_;
-  std::vector<std::array<int, 9>> leftClosing_;
-  std::vector<std::array<bool, 9>> rightHasClosing_;
+  // Per bracket pair, the marks before a position, counted where they
+  // change: after each character that holds a mark of a pair.
+  std::vector<int> bracketsAfter_;  // ascending positions
+  std::vector<std::array<int, 9>> openingBefore_;
+  std::vector<std::array<int, 9>> closingBefore_;
+  std::array<int, 9> lastClosing_{};  // the last character holding each pair's closing mark; -1 for none
   bool legalFactsReady_ = false;
 };
 
