@@ -124,8 +124,14 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   bool afterSentence = false;
   std::vector<int> sentenceStarts;
 
+  // A recording repeats a few thousand characters: a stream character
+  // shares the text of the last one like it seen, so that the stream holds
+  // few strings of its own however long it is.
+  std::vector<QString> seen(1024);
   const auto append = [&](const QString& ch, double st, double et, double confidence, bool latinSpace) {
-    c.push_back(StreamCharacter{ch, st, et, confidence, latinSpace});
+    QString& like = seen[(ch.isEmpty() ? 0u : ch.front().unicode()) % seen.size()];
+    if (like != ch) like = ch;
+    c.push_back(StreamCharacter{like, st, et, confidence, latinSpace});
     trailing.emplace_back();
     sentenceEnd.push_back(false);
     clauseEnd.push_back(false);
