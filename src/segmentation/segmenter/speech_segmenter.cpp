@@ -80,10 +80,21 @@ bool mayJoinRun(QStringView ch) {
   return u.isLetterOrNumber() || u.isMark();
 }
 
+// WordBreaker::nearest on an ascending list.
+int nearest(const std::vector<int>& list, int ideal, int radius, int min, int max, int fallback) {
+  for (int d = 0; d <= radius; ++d) {
+    for (const int candidate : {ideal - d, ideal + d}) {
+      if (min < candidate && candidate < max && std::binary_search(list.begin(), list.end(), candidate))
+        return candidate;
+    }
+  }
+  return fallback;
+}
+
 }  // namespace
 
-std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const WordBreaker::BoundarySet& words,
-                            int limit, int context) {
+std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const std::vector<int>& words, int limit,
+                            int context) {
   if (n <= limit) return {Window{0, n, 0, n + 1}};
   std::vector<int> ends;
   for (int c : stretchCuts) {
@@ -102,7 +113,7 @@ std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const Wo
     while (next < ends.size() && ends[next] - s <= budget) e = ends[next++];
     if (e < 0) {
       // A stretch longer than a window: cut it near a word boundary.
-      e = WordBreaker::nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
+      e = nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
     }
     out.push_back(Window{std::max(0, s - context), std::min(n, e + context), s, e});
     s = e;
@@ -350,17 +361,19 @@ void Run::collectCandidates(bool windowed) {
   annotatedAt.push_back(static_cast<int>(streamAt.size()));
   streamAt.push_back(n);
 
-  const auto translate = [&](const WordBreaker::BoundarySet& offsets, int base, int keepFrom, int keepTo,
-                             WordBreaker::BoundarySet& into) {
-    // The offsets ascend and so do their stream positions: each goes in at the end.
-    for (int b : offsets) {
-      const int o = base + b;
+  // The offsets ascend and so do their stream positions.
+  const auto translate = [&](const auto& offsets, std::vector<int>& into, std::vector<bool>& at) {
+    into.clear();
+    at.assign(static_cast<std::size_t>(n) + 1, false);
+    for (int o : offsets) {
       if (o < 0 || o >= static_cast<int>(streamAt.size())) continue;
       const int p = streamAt[static_cast<std::size_t>(o)];
-      if (p >= keepFrom && p < keepTo) into.insert(into.end(), p);
+      if (p < 0 || p > n || at[static_cast<std::size_t>(p)]) continue;
+      at[static_cast<std::size_t>(p)] = true;
+      into.push_back(p);
     }
   };
-  translate(WordBreaker::boundaries(annotated), 0, 0, n + 1, wordBoundaries);
+  translate(WordBreaker::boundaryList(annotated), wordBoundaries, wordBoundaryAt_);
 
   // Stretches end at sentence ends and long pauses.
   std::vector<int> stretchCuts;
@@ -374,8 +387,8 @@ void Run::collectCandidates(bool windowed) {
   for (int k = 0; k + 1 < n; ++k) {
     if (sentenceEnd[k]) sentenceEnds.push_back(annotatedAt[k + 1]);
   }
-  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), 0, 0, n + 1,
-            semanticBoundaries);
+  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), semanticBoundaries,
+            semanticBoundaryAt_);
 
   for (int p : semanticBoundaries) {
     if (p >= n) continue;
