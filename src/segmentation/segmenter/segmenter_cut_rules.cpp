@@ -384,7 +384,12 @@ class CutRules {
 
 }  // namespace
 
-void runCutRules(Run& run) { CutRules(run).run(); }
+void runCutRules(Run& run) {
+  // Lines seldom hold fewer than eight characters: the lines of a long
+  // stream are then not moved as they grow.
+  run.parts.reserve(run.parts.size() + static_cast<std::size_t>(run.size()) / 8 + 1);
+  CutRules(run).run();
+}
 
 }  // namespace detail
 }  // namespace SpeechSegmenter
