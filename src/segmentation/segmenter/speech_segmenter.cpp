@@ -375,12 +375,6 @@ void Run::collectCandidates(bool windowed) {
   };
   translate(WordBreaker::boundaryList(annotated), wordBoundaries, wordBoundaryAt_);
 
-  // Stretches end at sentence ends and long pauses.
-  std::vector<int> stretchCuts;
-  for (int k = 0; k + 1 < n; ++k) {
-    if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
-  }
-
   // Semantic boundaries sentence by sentence (the next one as context), so
   // that a sentence is cut the same wherever it stands in the recording.
   std::vector<int> sentenceEnds;
@@ -398,6 +392,11 @@ void Run::collectCandidates(bool windowed) {
   }
 
   if (!modelEnabled || n < 2) return;
+  // The model's stretches end at sentence ends and long pauses.
+  std::vector<int> stretchCuts;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
+  }
   std::vector<std::vector<float>> rows(static_cast<std::size_t>(n),
                                        std::vector<float>(BoundaryFeatureProtocol::dimension, 0.0f));
   int counter = 0;
