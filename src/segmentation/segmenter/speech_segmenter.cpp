@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace vorlane {
@@ -397,27 +398,32 @@ void Run::collectCandidates(bool windowed) {
   for (int k = 0; k + 1 < n; ++k) {
     if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
   }
-  std::vector<std::vector<float>> rows(static_cast<std::size_t>(n),
-                                       std::vector<float>(BoundaryFeatureProtocol::dimension, 0.0f));
-  int counter = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    ++counter;
-    if (wordEnd[i]) {
-      const auto v = BoundaryFeatureProtocol::vector(
-          std::max(0.0, c[i + 1].st - c[i].et), std::max(0.0, c[i].et - c[i].st), c[i].confidence, counter,
-          trailing[i].contains(u'，'), sentenceEnd[i], WordBreaker::detail::isOneOf(c[i].ch, kFunctionCharacters),
-          WordBreaker::detail::startsWithAny(plainRange(i + 1, i + 9), discourseStarters()));
-      rows[i].assign(v.begin(), v.end());
-    }
-    if (sentenceEnd[i]) counter = 0;
+  // The feature rows are made window by window, never for the whole stream
+  // at once; the running count of a row starts after the last sentence end.
+  std::vector<int> ends;
+  for (int k = 0; k < n; ++k) {
+    if (sentenceEnd[k]) ends.push_back(k);
   }
+  const auto row = [&](int i, std::vector<float>& into) {
+    into.assign(BoundaryFeatureProtocol::dimension, 0.0f);
+    if (i + 1 >= n || !wordEnd[i]) return;
+    const auto end = std::lower_bound(ends.begin(), ends.end(), i);
+    const int counter = i - (end == ends.begin() ? -1 : *std::prev(end));
+    const auto v = BoundaryFeatureProtocol::vector(
+        std::max(0.0, c[i + 1].st - c[i].et), std::max(0.0, c[i].et - c[i].st), c[i].confidence, counter,
+        trailing[i].contains(u'，'), sentenceEnd[i], WordBreaker::detail::isOneOf(c[i].ch, kFunctionCharacters),
+        WordBreaker::detail::startsWithAny(plainRange(i + 1, i + 9), discourseStarters()));
+    into.assign(v.begin(), v.end());
+  };
   modelWindows = windowed ? windows(n, stretchCuts, wordBoundaries, SegmenterBoundaryModel::kMaximumCharacters,
                                     kWindowContext)
                           : std::vector<Window>{Window{0, n, 0, n + 1}};
   probability.assign(static_cast<std::size_t>(n) + 1, std::nullopt);
   bool answered = false;
+  std::vector<std::vector<float>> windowRows;
   for (const Window& w : modelWindows) {
-    const std::vector<std::vector<float>> windowRows(rows.begin() + w.from, rows.begin() + w.to);
+    windowRows.resize(static_cast<std::size_t>(w.to - w.from));
+    for (int i = w.from; i < w.to; ++i) row(i, windowRows[static_cast<std::size_t>(i - w.from)]);
     const auto answer = model.probabilities(plainRange(w.from, w.to), windowRows);
     if (!answer) continue;
     answered = true;
