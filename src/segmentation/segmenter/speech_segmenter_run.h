@@ -81,7 +81,9 @@ class Run {
   std::vector<Part> parts;
 
   int size() const { return static_cast<int>(c.size()); }
-  bool isWordBoundary(int p) const { return p >= 0 && p < static_cast<int>(wordBoundaryAt_.size()) && wordBoundaryAt_[p]; }
+  bool isWordBoundary(int p) const {
+    return p >= 0 && p < static_cast<int>(wordBoundaryAt_.size()) && wordBoundaryAt_[p];
+  }
   bool isSemanticBoundary(int p) const {
     return p >= 0 && p < static_cast<int>(semanticBoundaryAt_.size()) && semanticBoundaryAt_[p];
   }
