@@ -248,6 +248,48 @@ TEST_F(SpeechSegmenterTest, LongStreamsAreAskedInWindows) {
   EXPECT_EQ(windowed.probability, plain.probability);
 }
 
+// A model that reads texts of any length and keeps the feature rows it was given.
+class RowRecorder : public SegmenterBoundaryModel {
+ public:
+  bool isEnabled() const override { return true; }
+  std::optional<Probabilities> probabilities(const QString& text,
+                                             const std::vector<std::vector<float>>& rows) const override {
+    calls.push_back(rows);
+    Probabilities p;
+    p.values.assign(static_cast<std::size_t>(characterCount(text)) + 1, 0.01);
+    return p;
+  }
+  mutable std::vector<std::vector<std::vector<float>>> calls;
+};
+
+// Each window's feature rows are the whole stream's rows of its characters:
+// the count since the last sentence end carries across window edges.
+TEST_F(SpeechSegmenterTest, WindowRowsAreTheWholeStreamsRows) {
+  const auto words = test::timedWords(test::generatedTranscript(3000));
+  RowRecorder windowedModel;
+  StreamRun windowed(words, Options(), windowedModel);
+  windowed.scanPauses();
+  windowed.collectCandidates(true);
+  RowRecorder wholeModel;
+  StreamRun whole(words, Options(), wholeModel);
+  whole.scanPauses();
+  whole.collectCandidates(false);
+  ASSERT_EQ(wholeModel.calls.size(), 1u);
+  const auto& all = wholeModel.calls.front();
+  ASSERT_EQ(static_cast<int>(all.size()), whole.size());
+  ASSERT_GT(windowedModel.calls.size(), 5u);
+  ASSERT_EQ(windowedModel.calls.size(), windowed.modelWindows.size());
+  int counted = 0;
+  for (std::size_t k = 0; k < windowed.modelWindows.size(); ++k) {
+    const auto& w = windowed.modelWindows[k];
+    SCOPED_TRACE(k);
+    const std::vector<std::vector<float>> expected(all.begin() + w.from, all.begin() + w.to);
+    EXPECT_EQ(windowedModel.calls[k], expected);
+    for (const auto& row : windowedModel.calls[k]) counted += row != std::vector<float>(row.size(), 0.0f) ? 1 : 0;
+  }
+  EXPECT_GT(counted, 1000) << "most rows carry features";
+}
+
 TEST_F(SpeechSegmenterTest, LegalBoundaryOfTheStreamMatchesThePlainText) {
   const auto words = test::timedWords(test::generatedTranscript(1200));
   StreamRun run(words, Options(), SegmenterBoundaryModel::standard());

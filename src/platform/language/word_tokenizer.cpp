@@ -289,6 +289,25 @@ std::vector<WordTokenizer::Token> WordTokenizer::tokenize(const QString& text) c
   return out;
 }
 
+std::vector<WordTokenizer::Token> WordTokenizer::tokenRanges(const QString& text) const {
+  // Straight from the route, as segments() makes its tokens.
+  std::vector<Token> out;
+  if (text.isEmpty()) return out;
+  Lattice lattice(*dictionary_, text, taskWords());
+  std::vector<Lattice::Piece> pieces;
+  lattice.route(0, lattice.count(), pieces);
+  out.reserve(pieces.size());
+  for (const Lattice::Piece& p : pieces) {
+    Token t;
+    t.start = p.start;
+    t.length = p.end - p.start;
+    t.utf16Start = lattice.utf16(p.start);
+    t.utf16Length = lattice.utf16(p.end) - lattice.utf16(p.start);
+    out.push_back(t);
+  }
+  return out;
+}
+
 std::optional<WordTokenizer::Token> WordTokenizer::tokenAt(const QString& text, int offset) const {
   if (offset < 0) return std::nullopt;
   std::vector<Token> tokens = tokenize(text);

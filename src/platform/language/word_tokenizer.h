@@ -53,6 +53,9 @@ class WordTokenizer {
 
   // The word tokens of the text, in text order.
   std::vector<Token> tokenize(const QString& text) const;
+  // The same tokens with their texts left empty (each token's UTF-16 range
+  // slices the text): for passes over every word of a long text.
+  std::vector<Token> tokenRanges(const QString& text) const;
   // The token that contains the character at `offset`; none when the
   // offset is outside the text or on a character that belongs to no token
   // (punctuation, whitespace).

@@ -80,8 +80,8 @@ class CutRules {
 
  private:
   double gap(int i) const { return i + 1 < n_ ? run_.c[i + 1].st - run_.c[i].et : 0.0; }
-  bool isWordBoundary(int p) const { return run_.wordBoundaries.count(p) != 0; }
-  bool isSemanticBoundary(int p) const { return run_.semanticBoundaries.count(p) != 0; }
+  bool isWordBoundary(int p) const { return run_.isWordBoundary(p); }
+  bool isSemanticBoundary(int p) const { return run_.isSemanticBoundary(p); }
   std::optional<double> probabilityAt(int p) const {
     if (p < 0 || p >= static_cast<int>(run_.probability.size())) return std::nullopt;
     return run_.probability[static_cast<std::size_t>(p)];
@@ -218,7 +218,7 @@ class CutRules {
     // 13. Hold for a better boundary.
     if (len < run_.options.mergeLimit() && nextFits) {
       if (leftIncomplete()) return;
-      const auto later = run_.semanticBoundaries.upper_bound(i + 1);
+      const auto later = std::upper_bound(run_.semanticBoundaries.begin(), run_.semanticBoundaries.end(), i + 1);
       if (later != run_.semanticBoundaries.end() && *later - start <= run_.options.mergeLimit()) return;
       if (gap(i) < 0.24) return;
     }
@@ -384,7 +384,12 @@ class CutRules {
 
 }  // namespace
 
-void runCutRules(Run& run) { CutRules(run).run(); }
+void runCutRules(Run& run) {
+  // Lines seldom hold fewer than eight characters: the lines of a long
+  // stream are then not moved as they grow.
+  run.parts.reserve(run.parts.size() + static_cast<std::size_t>(run.size()) / 8 + 1);
+  CutRules(run).run();
+}
 
 }  // namespace detail
 }  // namespace SpeechSegmenter

@@ -23,17 +23,21 @@ bool endsWithClauseMark(const QString& text) {
   return WordBreaker::detail::isOneOf(WordBreaker::detail::lastCharacter(TextUtil::strip(text)), u"，,：:");
 }
 
+// A line while the lines are merged: only what merging reads, so that the
+// lines of a long recording take little room; items are made at the end.
 struct Line {
-  SubtitleItem item;
+  QString text;
+  double start = 0;
+  double end = 0;
   bool latinSpaceBefore = false;
 };
 
 // Appends the later line; a line that began after a space between two Latin
 // words gets that space back.
 void mergeInto(Line& earlier, const Line& later) {
-  if (later.latinSpaceBefore && !earlier.item.text.isEmpty()) earlier.item.text += u' ';
-  earlier.item.text += later.item.text;
-  earlier.item.end = later.item.end;
+  if (later.latinSpaceBefore && !earlier.text.isEmpty()) earlier.text += u' ';
+  earlier.text += later.text;
+  earlier.end = later.end;
 }
 
 const QStringList& sentenceMarks() {
@@ -50,15 +54,16 @@ bool leavesLiOpen(const QString& last, const QString& next) {
 std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Options& options) {
   const double joinPause = options.pauseBreak + 0.05;
   std::vector<Line> out;
+  out.reserve(parts.size());
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const Part& q = parts[k];
-    const Line line{q.item, q.latinSpaceBefore};
+    const Line line{q.item.text, q.item.start, q.item.end, q.latinSpaceBefore};
     if (out.empty()) {
       out.push_back(line);
       continue;
     }
     Line& last = out.back();
-    const QString& lt = last.item.text;
+    const QString& lt = last.text;
     const QString& qt = q.item.text;
     const int wc = width(lt + qt);
     const bool lastEndsWithClauseMark = endsWithClauseMark(lt);
@@ -69,7 +74,7 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
       continue;
     }
 
-    if (characterCount(qt) <= 4 && !lastEndsWithClauseMark && q.item.start - last.item.end < 0.28 &&
+    if (characterCount(qt) <= 4 && !lastEndsWithClauseMark && q.item.start - last.end < 0.28 &&
         !WordBreaker::startsWithDependentClauseStarter(qt) && !leavesLiOpen(lt, qt) &&
         !hasCharacterPrefix(qt, QStringLiteral("好了")) && !hasCharacterPrefix(qt, QStringLiteral("当然")) &&
         !hasCharacterSuffix(TextUtil::strip(lt), QStringLiteral("吧")) &&
@@ -90,7 +95,7 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
                         std::abs(wl - (wq + wr)) + 2 < std::abs(wl + wq - wr);
     }
     if (q.hardProtectedStart || q.clauseProtectedStart || belongsWithNext || lastEndsWithClauseMark ||
-        wc > options.mergeLimit() || q.item.start - last.item.end >= joinPause) {
+        wc > options.mergeLimit() || q.item.start - last.end >= joinPause) {
       out.push_back(line);
     } else {
       mergeInto(last, line);
@@ -99,21 +104,22 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
 
   // An open title absorbs the lines after it while the merged line still fits.
   std::vector<Line> titled;
-  for (const Line& line : out) {
+  titled.reserve(out.size());
+  for (Line& line : out) {
     if (!titled.empty()) {
       Line& last = titled.back();
-      if (last.item.text.count(u'》') < last.item.text.count(u'《') &&
-          width(last.item.text + line.item.text) <= options.mergeLimit()) {
+      if (last.text.count(u'》') < last.text.count(u'《') && width(last.text + line.text) <= options.mergeLimit()) {
         mergeInto(last, line);
         continue;
       }
     }
-    titled.push_back(line);
+    titled.push_back(std::move(line));
   }
 
   std::vector<SubtitleItem> items;
+  items.reserve(titled.size());
   for (Line& line : titled) {
-    if (TextUtil::containsSubtitleContent(line.item.text)) items.push_back(std::move(line.item));
+    if (TextUtil::containsSubtitleContent(line.text)) items.emplace_back(std::move(line.text), line.start, line.end);
   }
   return items;
 }

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace vorlane {
 namespace SpeechSegmenter {
@@ -79,10 +81,21 @@ bool mayJoinRun(QStringView ch) {
   return u.isLetterOrNumber() || u.isMark();
 }
 
+// WordBreaker::nearest on an ascending list.
+int nearest(const std::vector<int>& list, int ideal, int radius, int min, int max, int fallback) {
+  for (int d = 0; d <= radius; ++d) {
+    for (const int candidate : {ideal - d, ideal + d}) {
+      if (min < candidate && candidate < max && std::binary_search(list.begin(), list.end(), candidate))
+        return candidate;
+    }
+  }
+  return fallback;
+}
+
 }  // namespace
 
-std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const WordBreaker::BoundarySet& words,
-                            int limit, int context) {
+std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const std::vector<int>& words, int limit,
+                            int context) {
   if (n <= limit) return {Window{0, n, 0, n + 1}};
   std::vector<int> ends;
   for (int c : stretchCuts) {
@@ -101,7 +114,7 @@ std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const Wo
     while (next < ends.size() && ends[next] - s <= budget) e = ends[next++];
     if (e < 0) {
       // A stretch longer than a window: cut it near a word boundary.
-      e = WordBreaker::nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
+      e = nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
     }
     out.push_back(Window{std::max(0, s - context), std::min(n, e + context), s, e});
     s = e;
@@ -123,8 +136,14 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   bool afterSentence = false;
   std::vector<int> sentenceStarts;
 
+  // A recording repeats a few thousand characters: a stream character
+  // shares the text of the last one like it seen, so that the stream holds
+  // few strings of its own however long it is.
+  std::vector<QString> seen(1024);
   const auto append = [&](const QString& ch, double st, double et, double confidence, bool latinSpace) {
-    c.push_back(StreamCharacter{ch, st, et, confidence, latinSpace});
+    QString& like = seen[(ch.isEmpty() ? 0u : ch.front().unicode()) % seen.size()];
+    if (like != ch) like = ch;
+    c.push_back(StreamCharacter{like, st, et, confidence, latinSpace});
     trailing.emplace_back();
     sentenceEnd.push_back(false);
     clauseEnd.push_back(false);
@@ -134,32 +153,53 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   };
   bool swallowedEnd = false;  // a sentence-end mark inside the open short bracket
 
-  // Every character of the run in order, so that a symbol sees its neighbours across word edges.
-  std::vector<QStringList> wordChars;
-  QStringList flat;
-  for (const TimedWord& word : words) {
-    wordChars.push_back(graphemeClusters(word.text));
-    flat += wordChars.back();
-  }
-  qsizetype g = 0;  // index into flat
+  // The stream holds at most one character per UTF-16 unit of the words:
+  // reserved once, its arrays are not copied as they grow.
+  std::size_t units = 0;
+  for (const TimedWord& word : words) units += static_cast<std::size_t>(word.text.size());
+  c.reserve(units);
+  trailing.reserve(units);
+  sentenceEnd.reserve(units);
+  clauseEnd.reserve(units);
+  enumerationComma.reserve(units);
+  wordEnd.reserve(units);
+  glued.reserve(units + 1);
+
+  // A symbol sees its neighbours across word edges: the characters of the
+  // words are split one word ahead, never all at once, so that what is held
+  // stays the same size however long the recording.
+  QStringList chars;
+  QStringList nextChars;
+  std::size_t nextWord = 0;  // the word whose characters nextChars holds
+  const auto splitAhead = [&](std::size_t from) {
+    nextChars.clear();
+    for (nextWord = from; nextWord < words.size(); ++nextWord) {
+      nextChars = graphemeClusters(words[nextWord].text);
+      if (!nextChars.isEmpty()) return;
+    }
+  };
+  splitAhead(0);
+  QString before;  // the character before the current one, in any word
   glued.assign(1, false);
   for (std::size_t w = 0; w < words.size(); ++w) {
     const TimedWord& word = words[w];
-    const QStringList& chars = wordChars[w];
+    if (w < nextWord) continue;  // no characters
+    chars.swap(nextChars);
+    splitAhead(w + 1);
     int kept = 0;
     for (const QString& ch : chars) kept += TextUtil::isWhitespaceCharacter(ch) ? 0 : 1;
     if (kept == 0) {
-      g += chars.size();
+      before = chars.back();
       continue;
     }
     const double duration = (word.end - word.start) / kept;
     const double confidence = word.confidence.value_or(0.0);
     bool spaceSeen = false;
     int k = 0;
-    for (const QString& ch : chars) {
-      const QString before = g > 0 ? flat[g - 1] : QString();
-      const QString after = g + 1 < flat.size() ? flat[g + 1] : QString();
-      ++g;
+    for (qsizetype at = 0; at < chars.size(); ++at) {
+      const QString& ch = chars[at];
+      const QString previous = std::exchange(before, ch);
+      const QString after = at + 1 < chars.size() ? chars[at + 1] : nextChars.isEmpty() ? QString() : nextChars.front();
       if (TextUtil::isWhitespaceCharacter(ch)) {
         spaceSeen = true;
         continue;
@@ -167,7 +207,7 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
       const double st = word.start + k * duration;
       const double et = word.start + (k + 1) * duration;
       ++k;
-      const TextUtil::NumberSymbol symbol = TextUtil::numberSymbolRole(before, ch, after);
+      const TextUtil::NumberSymbol symbol = TextUtil::numberSymbolRole(previous, ch, after);
       const bool shortBracketOpen =
           depth > 0 && !noBracketOpen && static_cast<int>(c.size()) - bracketStart < kShortBracket;
       if (symbol != TextUtil::NumberSymbol::none && (symbol == TextUtil::NumberSymbol::prefix || !c.empty())) {
@@ -256,6 +296,7 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
   sentenceStart.assign(c.size() + 1, false);
   for (int s : sentenceStarts) sentenceStart[static_cast<std::size_t>(s)] = true;
   plainAt.reserve(c.size() + 1);
+  plain.reserve(static_cast<qsizetype>(units));
   for (const StreamCharacter& sc : c) {
     plainAt.push_back(static_cast<int>(plain.size()));
     plain += sc.ch;
@@ -306,6 +347,11 @@ void Run::collectCandidates(bool windowed) {
   QString annotated;
   std::vector<int> streamAt;
   std::vector<int> annotatedAt;  // annotated offset of stream character k; n + 1 entries
+  std::size_t marks = 0;
+  for (const QString& t : trailing) marks += static_cast<std::size_t>(t.size());
+  annotated.reserve(plain.size() + static_cast<qsizetype>(marks));
+  streamAt.reserve(static_cast<std::size_t>(n) + marks + 1);
+  annotatedAt.reserve(static_cast<std::size_t>(n) + 1);
   for (int k = 0; k < n; ++k) {
     annotatedAt.push_back(static_cast<int>(streamAt.size()));
     annotated += c[k].ch;
@@ -316,22 +362,19 @@ void Run::collectCandidates(bool windowed) {
   annotatedAt.push_back(static_cast<int>(streamAt.size()));
   streamAt.push_back(n);
 
-  const auto translate = [&](const WordBreaker::BoundarySet& offsets, int base, int keepFrom, int keepTo,
-                             WordBreaker::BoundarySet& into) {
-    for (int b : offsets) {
-      const int o = base + b;
+  // The offsets ascend and so do their stream positions.
+  const auto translate = [&](const auto& offsets, std::vector<int>& into, std::vector<bool>& at) {
+    into.clear();
+    at.assign(static_cast<std::size_t>(n) + 1, false);
+    for (int o : offsets) {
       if (o < 0 || o >= static_cast<int>(streamAt.size())) continue;
       const int p = streamAt[static_cast<std::size_t>(o)];
-      if (p >= keepFrom && p < keepTo) into.insert(p);
+      if (p < 0 || p > n || at[static_cast<std::size_t>(p)]) continue;
+      at[static_cast<std::size_t>(p)] = true;
+      into.push_back(p);
     }
   };
-  translate(WordBreaker::boundaries(annotated), 0, 0, n + 1, wordBoundaries);
-
-  // Stretches end at sentence ends and long pauses.
-  std::vector<int> stretchCuts;
-  for (int k = 0; k + 1 < n; ++k) {
-    if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
-  }
+  translate(WordBreaker::boundaryList(annotated), wordBoundaries, wordBoundaryAt_);
 
   // Semantic boundaries sentence by sentence (the next one as context), so
   // that a sentence is cut the same wherever it stands in the recording.
@@ -339,8 +382,8 @@ void Run::collectCandidates(bool windowed) {
   for (int k = 0; k + 1 < n; ++k) {
     if (sentenceEnd[k]) sentenceEnds.push_back(annotatedAt[k + 1]);
   }
-  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), 0, 0, n + 1,
-            semanticBoundaries);
+  translate(WordBreaker::semanticBoundariesByStretch(annotated, sentenceEnds, 6, 6), semanticBoundaries,
+            semanticBoundaryAt_);
 
   for (int p : semanticBoundaries) {
     if (p >= n) continue;
@@ -350,27 +393,37 @@ void Run::collectCandidates(bool windowed) {
   }
 
   if (!modelEnabled || n < 2) return;
-  std::vector<std::vector<float>> rows(static_cast<std::size_t>(n),
-                                       std::vector<float>(BoundaryFeatureProtocol::dimension, 0.0f));
-  int counter = 0;
-  for (int i = 0; i + 1 < n; ++i) {
-    ++counter;
-    if (wordEnd[i]) {
-      const auto v = BoundaryFeatureProtocol::vector(
-          std::max(0.0, c[i + 1].st - c[i].et), std::max(0.0, c[i].et - c[i].st), c[i].confidence, counter,
-          trailing[i].contains(u'，'), sentenceEnd[i], WordBreaker::detail::isOneOf(c[i].ch, kFunctionCharacters),
-          WordBreaker::detail::startsWithAny(plainRange(i + 1, i + 9), discourseStarters()));
-      rows[i].assign(v.begin(), v.end());
-    }
-    if (sentenceEnd[i]) counter = 0;
+  // The model's stretches end at sentence ends and long pauses.
+  std::vector<int> stretchCuts;
+  for (int k = 0; k + 1 < n; ++k) {
+    if (sentenceEnd[k] || c[k + 1].st - c[k].et > options.pauseBreak) stretchCuts.push_back(k + 1);
   }
+  // The feature rows are made window by window, never for the whole stream
+  // at once; the running count of a row starts after the last sentence end.
+  std::vector<int> ends;
+  for (int k = 0; k < n; ++k) {
+    if (sentenceEnd[k]) ends.push_back(k);
+  }
+  const auto row = [&](int i, std::vector<float>& into) {
+    into.assign(BoundaryFeatureProtocol::dimension, 0.0f);
+    if (i + 1 >= n || !wordEnd[i]) return;
+    const auto end = std::lower_bound(ends.begin(), ends.end(), i);
+    const int counter = i - (end == ends.begin() ? -1 : *std::prev(end));
+    const auto v = BoundaryFeatureProtocol::vector(
+        std::max(0.0, c[i + 1].st - c[i].et), std::max(0.0, c[i].et - c[i].st), c[i].confidence, counter,
+        trailing[i].contains(u'，'), sentenceEnd[i], WordBreaker::detail::isOneOf(c[i].ch, kFunctionCharacters),
+        WordBreaker::detail::startsWithAny(plainRange(i + 1, i + 9), discourseStarters()));
+    into.assign(v.begin(), v.end());
+  };
   modelWindows = windowed ? windows(n, stretchCuts, wordBoundaries, SegmenterBoundaryModel::kMaximumCharacters,
                                     kWindowContext)
                           : std::vector<Window>{Window{0, n, 0, n + 1}};
   probability.assign(static_cast<std::size_t>(n) + 1, std::nullopt);
   bool answered = false;
+  std::vector<std::vector<float>> windowRows;
   for (const Window& w : modelWindows) {
-    const std::vector<std::vector<float>> windowRows(rows.begin() + w.from, rows.begin() + w.to);
+    windowRows.resize(static_cast<std::size_t>(w.to - w.from));
+    for (int i = w.from; i < w.to; ++i) row(i, windowRows[static_cast<std::size_t>(i - w.from)]);
     const auto answer = model.probabilities(plainRange(w.from, w.to), windowRows);
     if (!answer) continue;
     answered = true;
@@ -412,24 +465,26 @@ void Run::prepareLegalBoundaryFacts() {
   const QStringView pairs = WordBreaker::detail::bracketPairCharacters();
   cutThrough_.assign(static_cast<std::size_t>(n) + 1, true);
 
-  // A dictionary word or a letter run that spans a cut position crosses it.
+  // A dictionary word or a letter run that spans a cut position crosses it:
+  // the farthest word end from a start before the position, carried along.
   const WordDictionary& dict = WordBreaker::detail::dictionary();
   const auto* units = reinterpret_cast<const char16_t*>(plain.constData());
   const int total = static_cast<int>(plain.size());
-  std::vector<int> reach(static_cast<std::size_t>(total) + 1, 0);  // farthest word end from a start at or before u
-  for (int u = 0; u < total; ++u) {
-    int farthest = u;
-    std::uint32_t h = WordDictionary::kHashSeed;
-    for (int e = u; e < total && e - u < dict.maxWordLength(); ++e) {
-      h = WordDictionary::hashStep(h, units[e]);
-      const WordDictionary::Slot* slot = dict.find(h, units + u, e - u + 1);
-      if (slot == nullptr) break;
-      if (slot->isWord()) farthest = e + 1;
-    }
-    reach[u + 1] = std::max(reach[u], farthest);
-  }
+  int reach = 0;  // farthest word end from a start before unit u
+  int u = 0;
   for (int k = 1; k < n; ++k) {
-    const bool word = reach[plainAt[k]] > plainAt[k];
+    for (; u < plainAt[k]; ++u) {
+      int farthest = u;
+      std::uint32_t h = WordDictionary::kHashSeed;
+      for (int e = u; e < total && e - u < dict.maxWordLength(); ++e) {
+        h = WordDictionary::hashStep(h, units[e]);
+        const WordDictionary::Slot* slot = dict.find(h, units + u, e - u + 1);
+        if (slot == nullptr) break;
+        if (slot->isWord()) farthest = e + 1;
+      }
+      reach = std::max(reach, farthest);
+    }
+    const bool word = reach > plainAt[k];
     const bool run = mayJoinRun(QStringView(plain).mid(plainAt[k - 1], plainAt[k] - plainAt[k - 1])) &&
                      mayJoinRun(QStringView(plain).mid(plainAt[k], plainAt[k + 1] - plainAt[k]));
     cutThrough_[k] = !word && !run;
@@ -437,42 +492,56 @@ void Run::prepareLegalBoundaryFacts() {
 
   // The left side of a cut is its sentence so far: what was said before
   // that sentence does not decide where it may break.
-  sentenceFrom_.assign(static_cast<std::size_t>(n) + 1, 0);
+  sentenceEnds_.clear();
   leftHasLocative_.assign(static_cast<std::size_t>(n) + 1, false);
   leftHasNaXie_.assign(static_cast<std::size_t>(n) + 1, false);
-  leftOpening_.assign(static_cast<std::size_t>(n) + 1, {});
-  leftClosing_.assign(static_cast<std::size_t>(n) + 1, {});
-  rightHasClosing_.assign(static_cast<std::size_t>(n) + 1, {});
+  bracketsAfter_.clear();
+  openingBefore_.clear();
+  closingBefore_.clear();
+  lastClosing_.fill(-1);
+  std::array<int, 9> opening{};
+  std::array<int, 9> closing{};
   for (int k = 0; k < n; ++k) {
     const QString& ch = c[k].ch;
     const bool opens = k == 0 || sentenceEnd[k - 1];
-    sentenceFrom_[k + 1] = opens ? k : sentenceFrom_[k];
+    if (sentenceEnd[k]) sentenceEnds_.push_back(k);
     leftHasLocative_[k + 1] = (!opens && leftHasLocative_[k]) || WordBreaker::detail::isOneOf(ch, kLocatives);
     leftHasNaXie_[k + 1] = (!opens && leftHasNaXie_[k]) || (!opens && c[k - 1].ch == u"那" && ch == u"些");
-    leftOpening_[k + 1] = leftOpening_[k];
-    leftClosing_[k + 1] = leftClosing_[k];
+    bool marks = false;
     for (std::size_t p = 0; p < 9; ++p) {
-      leftOpening_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p]));
-      leftClosing_[k + 1][p] += static_cast<int>(ch.count(pairs[2 * p + 1]));
+      const int o = static_cast<int>(ch.count(pairs[2 * p]));
+      const int e = static_cast<int>(ch.count(pairs[2 * p + 1]));
+      opening[p] += o;
+      closing[p] += e;
+      if (e > 0) lastClosing_[p] = k;
+      marks = marks || o > 0 || e > 0;
     }
-  }
-  sentenceTo_.assign(static_cast<std::size_t>(n) + 1, n);
-  for (int k = n - 1; k >= 0; --k) {
-    sentenceTo_[k] = sentenceEnd[k] ? k + 1 : sentenceTo_[k + 1];
-    rightHasClosing_[k] = rightHasClosing_[k + 1];
-    for (std::size_t p = 0; p < 9; ++p) {
-      if (c[k].ch.contains(pairs[2 * p + 1])) rightHasClosing_[k][p] = true;
+    if (marks) {
+      bracketsAfter_.push_back(k + 1);
+      openingBefore_.push_back(opening);
+      closingBefore_.push_back(closing);
     }
   }
   legalFactsReady_ = true;
+}
+
+int Run::sentenceFrom(int k) const {
+  // The character after the last sentence end before character k - 1.
+  const auto end = std::lower_bound(sentenceEnds_.begin(), sentenceEnds_.end(), k - 1);
+  return end == sentenceEnds_.begin() ? 0 : *std::prev(end) + 1;
+}
+
+int Run::sentenceTo(int k) const {
+  const auto end = std::lower_bound(sentenceEnds_.begin(), sentenceEnds_.end(), k);
+  return end == sentenceEnds_.end() ? size() : *end + 1;
 }
 
 bool Run::isLegalBoundary(int k) {
   const int n = size();
   if (k <= 0 || k >= n) return true;
   if (!legalFactsReady_) prepareLegalBoundaryFacts();
-  const int first = sentenceFrom_[k];
-  const int last = sentenceTo_[k];
+  const int first = sentenceFrom(k);
+  const int last = sentenceTo(k);
   int from = std::max(first, k - 8);
   while (from > first && !cutThrough_[from]) --from;
   // A number designation reads the numerals after the cut up to 号.
@@ -485,13 +554,17 @@ bool Run::isLegalBoundary(int k) {
   s.left = plainRange(from, k);
   s.right = plainRange(k, to);
   // The stream holds no whitespace and no edge marks: the left side begins with its first character.
-  s.leftBeginsWithZai = c[sentenceFrom_[k]].ch == u"在";
+  s.leftBeginsWithZai = c[first].ch == u"在";
   s.leftHasLocative = leftHasLocative_[k];
   s.leftHasNaXie = leftHasNaXie_[k];
   s.rightEnumerationCommas = 0;  // 、 is punctuation after a character, never a stream character
-  s.leftOpening = leftOpening_[k];
-  s.leftClosing = leftClosing_[k];
-  s.rightHasClosing = rightHasClosing_[k];
+  const auto counted = std::upper_bound(bracketsAfter_.begin(), bracketsAfter_.end(), k);
+  if (counted != bracketsAfter_.begin()) {
+    const auto at = static_cast<std::size_t>(std::prev(counted) - bracketsAfter_.begin());
+    s.leftOpening = openingBefore_[at];
+    s.leftClosing = closingBefore_[at];
+  }
+  for (std::size_t p = 0; p < 9; ++p) s.rightHasClosing[p] = k <= lastClosing_[p];
   return WordBreaker::detail::isLegalBoundary(s);
 }
 

@@ -43,8 +43,8 @@ struct Window {
 // Windows of at most `limit` stream characters: stretches between the given
 // cut positions packed together, and a longer stretch cut at word boundaries
 // with `context` characters either side. One window when n <= limit.
-std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const WordBreaker::BoundarySet& words,
-                            int limit, int context);
+std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const std::vector<int>& words, int limit,
+                            int context);
 
 class Run {
  public:
@@ -67,8 +67,9 @@ class Run {
 
   QString plain;  // the stream characters, nothing else
   std::vector<int> plainAt;  // UTF-16 position of stream character k in plain; n + 1 entries
-  WordBreaker::BoundarySet wordBoundaries;
-  WordBreaker::BoundarySet semanticBoundaries;
+  // Ascending; a long stream holds them as lists, not as trees.
+  std::vector<int> wordBoundaries;
+  std::vector<int> semanticBoundaries;
   std::vector<int> connectiveCuts;  // ascending
   // Break probability before stream character p (n + 1 entries), when the model answered there.
   std::vector<std::optional<double>> probability;
@@ -80,6 +81,12 @@ class Run {
   std::vector<Part> parts;
 
   int size() const { return static_cast<int>(c.size()); }
+  bool isWordBoundary(int p) const {
+    return p >= 0 && p < static_cast<int>(wordBoundaryAt_.size()) && wordBoundaryAt_[p];
+  }
+  bool isSemanticBoundary(int p) const {
+    return p >= 0 && p < static_cast<int>(semanticBoundaryAt_.size()) && semanticBoundaryAt_[p];
+  }
   // The plain characters of stream indices a ..< b (clamped).
   QString plainRange(int a, int b) const;
   // Characters a ..< b, each followed by its trailing punctuation except the last.
@@ -107,17 +114,27 @@ class Run {
   void buildStream(const std::vector<TimedWord>& words);
   void prepareLegalBoundaryFacts();
 
-  // Running facts for isLegalBoundary.
+  // Where the sentence of the character before position k begins, and where
+  // the sentence of the character at k ends.
+  int sentenceFrom(int k) const;
+  int sentenceTo(int k) const;
+
+  // n + 1 entries: whether a cut position is in wordBoundaries, semanticBoundaries.
+  std::vector<bool> wordBoundaryAt_;
+  std::vector<bool> semanticBoundaryAt_;
+
+  // Running facts for isLegalBoundary, a few bits a character: what is kept
+  // for every position stays small beside the stream itself.
   std::vector<bool> cutThrough_;  // no word and no letter run crosses cut position k
-  // n + 1 entries: where the sentence of the character before position k
-  // begins, and where the sentence of the character at k ends.
-  std::vector<int> sentenceFrom_;
-  std::vector<int> sentenceTo_;
+  std::vector<int> sentenceEnds_;  // ascending: the characters that end a sentence
   std::vector<bool> leftHasLocative_;
   std::vector<bool> leftHasNaXie_;
-  std::vector<std::array<int, 9>> leftOpening_;
-  std::vector<std::array<int, 9>> leftClosing_;
-  std::vector<std::array<bool, 9>> rightHasClosing_;
+  // Per bracket pair, the marks before a position, counted where they
+  // change: after each character that holds a mark of a pair.
+  std::vector<int> bracketsAfter_;  // ascending positions
+  std::vector<std::array<int, 9>> openingBefore_;
+  std::vector<std::array<int, 9>> closingBefore_;
+  std::array<int, 9> lastClosing_{};  // the last character holding each pair's closing mark; -1 for none
   bool legalFactsReady_ = false;
 };
 

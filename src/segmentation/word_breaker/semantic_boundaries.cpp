@@ -506,7 +506,8 @@ BoundarySet semanticBoundariesByStretch(const QString& text, const std::vector<i
     // A sentence reads nothing after its end; a window cut inside one reads a little on.
     const int right = k + 1 < cuts.size() && !cuts[k].sentenceEnd ? std::min(cuts[k + 1].at, to + kWindowContext) : to;
     for (int b : rules(chars.mid(left, right), minLeading, minTrailing)) {
-      if (left + b >= from && left + b <= to) out.insert(left + b);
+      // The windows ascend, and so do their boundaries: each goes in at the end.
+      if (left + b >= from && left + b <= to) out.insert(out.end(), left + b);
     }
   }
   return out;

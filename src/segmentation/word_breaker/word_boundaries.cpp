@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace vorlane {
 namespace WordBreaker {
 
@@ -25,33 +27,35 @@ const QStringList& groupWords() {
 
 }  // namespace
 
-BoundarySet boundaries(const QString& text) {
+std::vector<int> boundaryList(const QString& text) {
   const CharacterText chars(text);
   const int n = chars.count();
-  BoundarySet set{0, n};
+  // Whether each offset is a cut: every rule below keeps or drops an offset
+  // on its own, so a table of the offsets serves where a text is long.
+  std::vector<bool> cut(static_cast<std::size_t>(n) + 1, false);
+  cut[0] = true;
+  cut[static_cast<std::size_t>(n)] = true;
 
-  const std::vector<WordTokenizer::Token> tokens = wordTokens(text);
-  for (const auto& token : tokens) set.insert(token.start);
+  // A long text has many words: their texts are read in place, not copied.
+  const std::vector<WordTokenizer::Token> tokens = wordTokenRanges(text);
+  for (const auto& token : tokens) cut[static_cast<std::size_t>(token.start)] = true;
 
   for (std::size_t i = 1; i < tokens.size(); ++i) {
     const WordTokenizer::Token& token = tokens[i];
     const WordTokenizer::Token& previous = tokens[i - 1];
-    if (containsWord(headNouns(), token.text)) {
-      set.erase(token.start);
+    if (containsWord(headNouns(), QStringView(text).mid(token.utf16Start, token.utf16Length))) {
+      cut[static_cast<std::size_t>(token.start)] = false;
     } else if (token.length == 1) {
       const QStringView c = chars.at(token.start);
       const bool afterNumeral = isNumeral(chars.at(previous.end() - 1));
-      if (isOneOf(c, suffixCharacterSet()) || (afterNumeral && (c == u"代" || c == u"次"))) set.erase(token.start);
+      if (isOneOf(c, suffixCharacterSet()) || (afterNumeral && (c == u"代" || c == u"次")))
+        cut[static_cast<std::size_t>(token.start)] = false;
     }
   }
 
-  for (auto it = set.begin(); it != set.end();) {
-    const int b = *it;
-    if (b > 0 && b < n && containsWord(unsplittableTwoCharacterWords(), chars.mid(b - 1, b + 1))) {
-      it = set.erase(it);
-    } else {
-      ++it;
-    }
+  for (int b = 1; b < n; ++b) {
+    if (cut[static_cast<std::size_t>(b)] && containsWord(unsplittableTwoCharacterWords(), chars.mid(b - 1, b + 1)))
+      cut[static_cast<std::size_t>(b)] = false;
   }
 
   for (const QString& word : groupWords()) {
@@ -59,21 +63,30 @@ BoundarySet boundaries(const QString& text) {
       const qsizetype at = text.indexOf(word, from);
       if (at < 0) break;
       const int offset = chars.characterAt(static_cast<int>(at));
-      if (offset > 0) set.erase(offset);
+      if (offset > 0) cut[static_cast<std::size_t>(offset)] = false;
       from = at + word.size();
     }
   }
 
   const qsizetype blue = text.indexOf(QStringLiteral("蓝色"));
-  if (blue >= 0) set.erase(chars.characterAt(static_cast<int>(blue)) + 2);
+  if (blue >= 0) {
+    const int offset = chars.characterAt(static_cast<int>(blue)) + 2;
+    if (offset >= 0 && offset <= n) cut[static_cast<std::size_t>(offset)] = false;
+  }
 
-  for (auto it = set.begin(); it != set.end();) {
-    const int b = *it;
+  std::vector<int> out;
+  for (int b = 0; b <= n; ++b) {
+    if (!cut[static_cast<std::size_t>(b)]) continue;
     const bool drop = b > 0 && ((b < n && isOneOf(chars.at(b), nonBeginningCharacterSet())) ||
                                 isOneOf(chars.at(b - 1), nonEndingCharacterSet()));
-    it = drop ? set.erase(it) : std::next(it);
+    if (!drop) out.push_back(b);
   }
-  return set;
+  return out;
+}
+
+BoundarySet boundaries(const QString& text) {
+  const std::vector<int> list = boundaryList(text);
+  return BoundarySet(list.begin(), list.end());
 }
 
 int nearest(const BoundarySet& set, int ideal, int radius, int min, int max, int fallback) {

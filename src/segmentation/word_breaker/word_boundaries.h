@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <set>
+#include <vector>
 
 namespace vorlane {
 namespace WordBreaker {
@@ -19,6 +20,8 @@ using BoundarySet = std::set<int>;
 // a character that may not begin a line (。, 了, 的, 》) and after one that may
 // not end it (《, （). The empty text gives {0}.
 BoundarySet boundaries(const QString& text);
+// The same offsets, ascending.
+std::vector<int> boundaryList(const QString& text);
 
 // The member of the set strictly between min and max nearest to ideal, at
 // most radius away (the lower one at equal distance); fallback when there is

@@ -199,6 +199,10 @@ std::optional<LexicalClass> lastTag(const QString& text) {
 
 std::vector<WordTokenizer::Token> wordTokens(const QString& text) { return tagger().tokenizer().tokenize(text); }
 
+std::vector<WordTokenizer::Token> wordTokenRanges(const QString& text) {
+  return tagger().tokenizer().tokenRanges(text);
+}
+
 std::vector<LexicalTagger::NameToken> nameTokens(const QString& text) { return tagger().nameTypes(text); }
 
 const WordDictionary& dictionary() { return tagger().tokenizer().dictionary(); }

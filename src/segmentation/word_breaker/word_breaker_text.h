@@ -109,6 +109,8 @@ std::vector<LexicalClass> tagList(const QString& text);
 std::optional<LexicalClass> firstTag(const QString& text);
 std::optional<LexicalClass> lastTag(const QString& text);
 std::vector<WordTokenizer::Token> wordTokens(const QString& text);
+// The same without the token texts (their UTF-16 ranges slice the text).
+std::vector<WordTokenizer::Token> wordTokenRanges(const QString& text);
 // The name-type pass (names are not joined).
 std::vector<LexicalTagger::NameToken> nameTokens(const QString& text);
 // The dictionary behind the tokens and tags.

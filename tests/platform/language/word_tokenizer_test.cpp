@@ -30,6 +30,24 @@ TEST_P(WordTokenizerSplit, CutsAlongTheMostProbableRoute) {
   EXPECT_EQ(texts(tokenizer.tokenize(GetParam().text)), GetParam().expected);
 }
 
+// The passes over a long text take the ranges alone: the same tokens, each
+// slicing its own text out of the whole.
+TEST_P(WordTokenizerSplit, RangesAloneAreTheSameTokens) {
+  const WordTokenizer tokenizer(test::testDictionary());
+  const QString& text = GetParam().text;
+  const std::vector<WordTokenizer::Token> tokens = tokenizer.tokenize(text);
+  const std::vector<WordTokenizer::Token> ranges = tokenizer.tokenRanges(text);
+  ASSERT_EQ(ranges.size(), tokens.size());
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(ranges[i].text.isEmpty());
+    WordTokenizer::Token withoutText = tokens[i];
+    withoutText.text.clear();
+    EXPECT_EQ(ranges[i], withoutText);
+    EXPECT_EQ(text.mid(ranges[i].utf16Start, ranges[i].utf16Length), tokens[i].text);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, WordTokenizerSplit,
     ::testing::Values(
@@ -54,6 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Dropped phrase entries no longer hide the verb and its object.
         SplitCase{"DroppedPhraseSplits", QStringLiteral("面对现实"), {QStringLiteral("面对"), QStringLiteral("现实")}},
         SplitCase{"OnlyPunctuation", QStringLiteral("。。！"), {}},
+        // Characters of two UTF-16 units or with a combining mark, a symbol that is no token.
+        SplitCase{"WideAndMarkedCharacters", QStringLiteral("𠀀我们，公\u0301园👍iPhone"),
+                  {QStringLiteral("𠀀"), QStringLiteral("我们"), QStringLiteral("公\u0301"), QStringLiteral("园"),
+                   QStringLiteral("iPhone")}},
         SplitCase{"Empty", QString(), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
