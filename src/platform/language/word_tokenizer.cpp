@@ -281,31 +281,23 @@ std::vector<WordTokenizer::Segment> WordTokenizer::segments(const QString& text,
   return out;
 }
 
-std::vector<WordTokenizer::Token> WordTokenizer::tokenize(const QString& text) const {
-  std::vector<Token> out;
-  std::vector<Segment> s = segments(text);
-  out.reserve(s.size());
-  for (Segment& segment : s) out.push_back(std::move(segment.token));
+namespace {
+
+// The tokens of segments, moved out of them.
+template <class Segments>
+std::vector<WordTokenizer::Token> tokensOf(Segments segments) {
+  std::vector<WordTokenizer::Token> out;
+  out.reserve(segments.size());
+  for (auto& segment : segments) out.push_back(std::move(segment.token));
   return out;
 }
 
+}  // namespace
+
+std::vector<WordTokenizer::Token> WordTokenizer::tokenize(const QString& text) const { return tokensOf(segments(text)); }
+
 std::vector<WordTokenizer::Token> WordTokenizer::tokenRanges(const QString& text) const {
-  // Straight from the route, as segments() makes its tokens.
-  std::vector<Token> out;
-  if (text.isEmpty()) return out;
-  Lattice lattice(*dictionary_, text, taskWords());
-  std::vector<Lattice::Piece> pieces;
-  lattice.route(0, lattice.count(), pieces);
-  out.reserve(pieces.size());
-  for (const Lattice::Piece& p : pieces) {
-    Token t;
-    t.start = p.start;
-    t.length = p.end - p.start;
-    t.utf16Start = lattice.utf16(p.start);
-    t.utf16Length = lattice.utf16(p.end) - lattice.utf16(p.start);
-    out.push_back(t);
-  }
-  return out;
+  return tokensOf(segments(text, false));
 }
 
 std::optional<WordTokenizer::Token> WordTokenizer::tokenAt(const QString& text, int offset) const {

@@ -56,10 +56,6 @@ QString fullWidth(const QString& mark) {
   return mark;
 }
 
-bool isAsciiLetter(const QString& ch) {
-  return ch.size() == 1 && ((ch[0] >= u'a' && ch[0] <= u'z') || (ch[0] >= u'A' && ch[0] <= u'Z'));
-}
-
 bool hasSentenceEndMark(const QString& marks) {
   return std::any_of(marks.begin(), marks.end(), [](QChar m) { return kSentenceEndMarks.contains(m); });
 }
