@@ -12,6 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace {
 
 using vorlane::AppSkin;
@@ -68,6 +72,45 @@ void BM_FrostGrainPathsWhileResizing(benchmark::State& state) {
   grainWhileResizing(state, vorlane::drawFrostGrainPaths);
 }
 BENCHMARK(BM_FrostGrainPathsWhileResizing)->Unit(benchmark::kMillisecond);
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The two take turns at each new width (each goes first every other time), so
+// that both meet the same load; ratio_to_paths is the median of one against
+// the median of the other.
+void BM_FrostGrainWhileResizingInTurns(benchmark::State& state) {
+  vorlane::test::ensureGuiApplication();
+  QImage image(1660, 968, QImage::Format_ARGB32_Premultiplied);
+  const auto timed = [&](void (*draw)(QPainter&, const QRectF&, AppSkin, double), double width) {
+    const auto start = std::chrono::steady_clock::now();
+    image.fill(QColor(200, 205, 215, 120));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, QRectF(0, 0, width, 968), AppSkin::business, 0.38);
+    painter.end();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> kept, paths;
+  int step = 0;
+  for (auto _ : state) {
+    const double width = 1560 + step % 100;
+    if (step++ % 2 == 0) {
+      kept.push_back(timed(vorlane::drawFrostGrain, width));
+      paths.push_back(timed(vorlane::drawFrostGrainPaths, width));
+    } else {
+      paths.push_back(timed(vorlane::drawFrostGrainPaths, width));
+      kept.push_back(timed(vorlane::drawFrostGrain, width));
+    }
+    state.SetIterationTime(kept.back());
+  }
+  state.counters["paths_ms"] = medianOf(paths) * 1e3;
+  state.counters["ratio_to_paths"] = medianOf(kept) / medianOf(paths);
+}
+BENCHMARK(BM_FrostGrainWhileResizingInTurns)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 void BM_WorkspaceSurfaceCacheHit(benchmark::State& state) {
   vorlane::test::ensureGuiApplication();
