@@ -243,12 +243,16 @@ std::vector<const LineTerms*> termsOfLines(const QString& cleaned) {
     lines.push_back(QStringView(cleaned).mid(from, to - from));
     from = to + 1;
   }
-  if (known.size() + lines.size() > kKnownLines) known.clear();
-
   std::vector<const LineTerms*> out(lines.size(), nullptr);
+  std::size_t unknown = 0;
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const auto it = known.find(lines[k]);
     if (it != known.end()) out[k] = it->second.get();
+    unknown += it == known.end() ? 1 : 0;
+  }
+  if (known.size() + unknown > kKnownLines) {
+    known.clear();
+    std::fill(out.begin(), out.end(), nullptr);
   }
   for (std::size_t i = 0; i < lines.size();) {
     if (out[i] != nullptr) {
