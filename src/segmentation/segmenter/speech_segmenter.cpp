@@ -77,17 +77,6 @@ bool mayJoinRun(QStringView ch) {
   return u.isLetterOrNumber() || u.isMark();
 }
 
-// WordBreaker::nearest on an ascending list.
-int nearest(const std::vector<int>& list, int ideal, int radius, int min, int max, int fallback) {
-  for (int d = 0; d <= radius; ++d) {
-    for (const int candidate : {ideal - d, ideal + d}) {
-      if (min < candidate && candidate < max && std::binary_search(list.begin(), list.end(), candidate))
-        return candidate;
-    }
-  }
-  return fallback;
-}
-
 }  // namespace
 
 std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const std::vector<int>& words, int limit,
@@ -110,7 +99,7 @@ std::vector<Window> windows(int n, const std::vector<int>& stretchCuts, const st
     while (next < ends.size() && ends[next] - s <= budget) e = ends[next++];
     if (e < 0) {
       // A stretch longer than a window: cut it near a word boundary.
-      e = nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
+      e = WordBreaker::nearest(words, s + budget, budget / 4, s, s + budget + 1, s + budget);
     }
     out.push_back(Window{std::max(0, s - context), std::min(n, e + context), s, e});
     s = e;

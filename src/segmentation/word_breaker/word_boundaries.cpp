@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace vorlane {
@@ -89,13 +91,26 @@ BoundarySet boundaries(const QString& text) {
   return BoundarySet(list.begin(), list.end());
 }
 
-int nearest(const BoundarySet& set, int ideal, int radius, int min, int max, int fallback) {
+namespace {
+
+int nearestMember(const std::function<bool(int)>& isMember, int ideal, int radius, int min, int max, int fallback) {
   for (int d = 0; d <= radius; ++d) {
     for (const int candidate : {ideal - d, ideal + d}) {
-      if (min < candidate && candidate < max && set.count(candidate) != 0) return candidate;
+      if (min < candidate && candidate < max && isMember(candidate)) return candidate;
     }
   }
   return fallback;
+}
+
+}  // namespace
+
+int nearest(const BoundarySet& set, int ideal, int radius, int min, int max, int fallback) {
+  return nearestMember([&](int c) { return set.count(c) != 0; }, ideal, radius, min, max, fallback);
+}
+
+int nearest(const std::vector<int>& ascending, int ideal, int radius, int min, int max, int fallback) {
+  return nearestMember([&](int c) { return std::binary_search(ascending.begin(), ascending.end(), c); }, ideal,
+                       radius, min, max, fallback);
 }
 
 }  // namespace WordBreaker

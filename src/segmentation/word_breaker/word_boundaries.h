@@ -27,6 +27,8 @@ std::vector<int> boundaryList(const QString& text);
 // most radius away (the lower one at equal distance); fallback when there is
 // none. radius must not be negative.
 int nearest(const BoundarySet& set, int ideal, int radius, int min, int max, int fallback);
+// The same over an ascending list.
+int nearest(const std::vector<int>& ascending, int ideal, int radius, int min, int max, int fallback);
 
 }  // namespace WordBreaker
 }  // namespace vorlane
