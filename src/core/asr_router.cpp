@@ -59,13 +59,9 @@ bool ASRRouter::isRepetitive(const QString& text) {
   const QChar* units = normalized.constData();
   for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
     const QStringView c(units + bounds[b], bounds[b + 1] - bounds[b]);
-    const char16_t first = c.front().unicode();
-    const char32_t scalar = QChar::isHighSurrogate(first) && c.size() > 1 && c[1].isLowSurrogate()
-                                ? QChar::surrogateToUcs4(first, c[1].unicode())
-                                : QChar::isSurrogate(first) ? U'\uFFFD' : char32_t(first);
-    if (TextUtil::isWhitespaceScalar(scalar)) continue;
+    if (TextUtil::isWhitespaceScalar(firstScalar(c))) continue;
     if (c.size() == 1) {
-      characters.push_back(first);
+      characters.push_back(c.front().unicode());
       continue;
     }
     auto it = longer.constFind(c);

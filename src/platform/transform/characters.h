@@ -79,7 +79,7 @@ void forEachScalar(const QString& text, F&& f) {
 
 // The first scalar of the text (U+FFFD for an unpaired surrogate), or 0 for
 // an empty text.
-inline char32_t firstScalar(const QString& text) {
+inline char32_t firstScalar(QStringView text) {
   if (text.isEmpty()) return 0;
   const char16_t u = text.front().unicode();
   if (QChar::isHighSurrogate(u) && text.size() > 1 && QChar::isLowSurrogate(text.at(1).unicode()))
