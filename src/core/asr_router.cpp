@@ -3,8 +3,6 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
-#include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cstdint>
@@ -47,56 +45,22 @@ std::optional<ASRRouteDecision> ASRRouter::languageDecision(const std::optional<
 }
 
 bool ASRRouter::isRepetitive(const QString& text) {
-  // Characters as numbers (equal characters, equal numbers), so a window is
-  // twelve integers rather than a built string. A character of one UTF-16
-  // unit is its unit; longer ones are numbered after every unit value.
   // Composed and decomposed spellings of a character are the same character.
   const QString normalized = text.normalized(QString::NormalizationForm_C);
   const std::vector<int> bounds = graphemeBoundaries(normalized);
   std::vector<uint32_t> characters;
   characters.reserve(bounds.size());
-  QHash<QStringView, uint32_t> longer;
+  CharacterNumbering numbering;
   const QChar* units = normalized.constData();
   for (std::size_t b = 0; b + 1 < bounds.size(); ++b) {
     const QStringView c(units + bounds[b], bounds[b + 1] - bounds[b]);
-    if (TextUtil::isWhitespaceScalar(firstScalar(c))) continue;
-    if (c.size() == 1) {
-      characters.push_back(c.front().unicode());
-      continue;
-    }
-    auto it = longer.constFind(c);
-    if (it == longer.cend()) it = longer.insert(c, 0x10000u + uint32_t(longer.size()));
-    characters.push_back(it.value());
+    if (!TextUtil::isWhitespaceScalar(firstScalar(c))) characters.push_back(numbering.number(c));
   }
   const std::size_t n = characters.size();
   if (n < std::size_t(repetitionMinimumLength)) return false;
-  // Distinct windows counted in an open-addressed table of window starts,
-  // each slot holding its window's hash so that most probes compare no window.
-  const uint32_t* data = characters.data();
   const std::size_t windows = n - (repetitionWindow - 1);
-  std::size_t capacity = 1;
-  while (capacity < 2 * windows) capacity <<= 1;
-  struct Slot {
-    uint64_t hash;
-    uint32_t start;  // + 1; 0 is an empty slot
-  };
-  std::vector<Slot> table(capacity, Slot{0, 0});
-  std::size_t distinct = 0;
-  for (std::size_t i = 0; i < windows; ++i) {
-    uint64_t h = 1469598103934665603ULL;
-    for (int k = 0; k < repetitionWindow; ++k) h = (h ^ data[i + std::size_t(k)]) * 1099511628211ULL;
-    h ^= h >> 29;
-    for (std::size_t at = std::size_t(h) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-      Slot& slot = table[at];
-      if (slot.start == 0) {
-        slot = Slot{h, uint32_t(i + 1)};
-        ++distinct;
-        break;
-      }
-      if (slot.hash == h && std::equal(data + i, data + i + repetitionWindow, data + slot.start - 1)) break;
-    }
-  }
-  return static_cast<double>(distinct) / static_cast<double>(windows) < repetitionDistinctShare;
+  return static_cast<double>(distinctWindowCount(characters, repetitionWindow)) / static_cast<double>(windows) <
+         repetitionDistinctShare;
 }
 
 ASRRouteDecision ASRRouter::decide(bool hasScript, const std::optional<QString>& detectedLanguage,

@@ -5,8 +5,6 @@
 #include "platform/transform/characters.h"
 
 #include <QChar>
-#include <QHash>
-#include <QSet>
 #include <QStringView>
 
 #include <nlohmann/json.hpp>
@@ -54,12 +52,7 @@ QString withoutWhitespace(const QString& text) {
 // A character counts as a letter or number by its first scalar's general category.
 bool isLetterOrNumber(QStringView character) {
   if (character.isEmpty()) return false;
-  char32_t s = character.front().unicode();
-  if (character.size() > 1 && QChar::isHighSurrogate(character[0].unicode()) &&
-      QChar::isLowSurrogate(character[1].unicode())) {
-    s = QChar::surrogateToUcs4(character[0], character[1]);
-  }
-  const auto category = QChar::category(s);
+  const auto category = QChar::category(firstScalar(character));
   switch (category) {
     case QChar::Letter_Uppercase:
     case QChar::Letter_Lowercase:
@@ -448,19 +441,17 @@ std::vector<TimedWord> WhisperRunner::clampWords(const std::vector<TimedWord>& w
 std::vector<TimedWord> WhisperRunner::collapseRepeatedLoops(const std::vector<TimedWord>& words, int minRepeats) {
   // The stream of letters and numbers, lower-cased, each as a small number (equal
   // characters, equal numbers), with the word it came from.
-  std::vector<int> stream;
+  std::vector<uint32_t> stream;
   std::vector<size_t> wordOf;
   std::vector<int> perWord(words.size(), 0);
-  QHash<QString, int> ids;
+  CharacterNumbering numbering;
   for (size_t w = 0; w < words.size(); ++w) {
     const QString& text = words[w].text;
     const std::vector<int> bounds = graphemeBoundaries(text);
     for (size_t b = 0; b + 1 < bounds.size(); ++b) {
       const QStringView character = QStringView(text).mid(bounds[b], bounds[b + 1] - bounds[b]);
       if (!isLetterOrNumber(character)) continue;
-      const QString lower = character.toString().toLower();
-      const auto it = ids.constFind(lower);
-      stream.push_back(it != ids.constEnd() ? *it : *ids.insert(lower, int(ids.size())));
+      stream.push_back(numbering.numberIgnoringCase(character));
       wordOf.push_back(w);
       ++perWord[w];
     }
@@ -538,12 +529,14 @@ void WhisperRunner::validateOutput(const std::vector<TimedWord>& words) {
   const std::vector<int> bounds = graphemeBoundaries(text);
   const qsizetype n = qsizetype(bounds.size()) - 1;
   if (n < 400) return;
-  QSet<QStringView> pieces;
-  pieces.reserve(n - 11);
-  for (qsizetype i = 0; i + 12 <= n; ++i) {
-    pieces.insert(QStringView(text).mid(bounds[size_t(i)], bounds[size_t(i + 12)] - bounds[size_t(i)]));
+  std::vector<uint32_t> characters;
+  characters.reserve(size_t(n));
+  CharacterNumbering numbering;
+  for (qsizetype i = 0; i < n; ++i) {
+    characters.push_back(
+        numbering.number(QStringView(text).mid(bounds[size_t(i)], bounds[size_t(i + 1)] - bounds[size_t(i)])));
   }
-  if (double(pieces.size()) / double(n - 11) < 0.25) {
+  if (double(distinctWindowCount(characters, 12)) / double(n - 11) < 0.25) {
     throw RunError::badOutput(QStringLiteral("检测到重复解码，需重新识别"));
   }
 }

@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace vorlane {
@@ -180,6 +181,61 @@ std::vector<char32_t> unicodeScalars(const QString& text) {
   out.reserve(static_cast<size_t>(text.size()));
   forEachScalar(text, [&](char32_t s) { out.push_back(s); });
   return out;
+}
+
+uint32_t CharacterNumbering::number(QStringView character) {
+  if (character.size() == 1) return character.front().unicode();
+  auto it = longer_.constFind(character);
+  if (it == longer_.cend()) it = longer_.insert(character, 0x10000u + uint32_t(longer_.size()));
+  return it.value();
+}
+
+uint32_t CharacterNumbering::numberIgnoringCase(QStringView character) {
+  if (character.size() == 1) {
+    // A unit that is not a capital and has no simple lower case is its own
+    // lower case, so most characters need no string. Capitals go the long
+    // way: Qt's simple mapping leaves U+0130 as it is, though it lower-cases
+    // to two units.
+    const char16_t u = character.front().unicode();
+    if (u < 0x80) return u >= 'A' && u <= 'Z' ? u + 32u : u;
+    if (QChar::toLower(u) == u && !QChar::isUpper(u) && !QChar::isTitleCase(u)) return u;
+  }
+  QString lower = character.toString().toLower();
+  if (lower.size() == 1) return lower.front().unicode();
+  auto it = lowered_.constFind(lower);
+  if (it == lowered_.cend()) it = lowered_.insert(std::move(lower), 0x10000u + uint32_t(lowered_.size()));
+  return it.value();
+}
+
+std::size_t distinctWindowCount(const std::vector<uint32_t>& values, int window) {
+  if (window < 1 || values.size() < std::size_t(window)) return 0;
+  // An open-addressed table of window starts, each slot holding its window's
+  // hash so that most probes compare no window.
+  const uint32_t* data = values.data();
+  const std::size_t windows = values.size() - std::size_t(window - 1);
+  std::size_t capacity = 1;
+  while (capacity < 2 * windows) capacity <<= 1;
+  struct Slot {
+    uint64_t hash;
+    std::size_t start;  // + 1; 0 is an empty slot
+  };
+  std::vector<Slot> table(capacity, Slot{0, 0});
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < windows; ++i) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int k = 0; k < window; ++k) h = (h ^ data[i + std::size_t(k)]) * 1099511628211ULL;
+    h ^= h >> 29;
+    for (std::size_t at = std::size_t(h) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+      Slot& slot = table[at];
+      if (slot.start == 0) {
+        slot = Slot{h, i + 1};
+        ++distinct;
+        break;
+      }
+      if (slot.hash == h && std::equal(data + i, data + i + window, data + slot.start - 1)) break;
+    }
+  }
+  return distinct;
 }
 
 }  // namespace vorlane

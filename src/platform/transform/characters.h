@@ -4,9 +4,13 @@
 // Everything that counts or indexes characters goes through these helpers,
 // never through QString::size(), which counts UTF-16 units.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vorlane {
@@ -87,6 +91,27 @@ inline char32_t firstScalar(QStringView text) {
   if (QChar::isSurrogate(u)) return U'\uFFFD';
   return static_cast<char32_t>(u);
 }
+
+// Numbers characters so that equal characters get equal numbers, and a run
+// of characters can be compared as integers rather than as built strings. A
+// character of one UTF-16 unit is its unit; longer ones are numbered after
+// every unit value. Use one kind of number per numbering.
+class CharacterNumbering {
+ public:
+  // The character as it is. The numbering keeps a view of the character: its
+  // text must outlive the numbering.
+  uint32_t number(QStringView character);
+  // The character lower-cased ("A" and "a" get one number).
+  uint32_t numberIgnoringCase(QStringView character);
+
+ private:
+  QHash<QStringView, uint32_t> longer_;
+  QHash<QString, uint32_t> lowered_;
+};
+
+// How many distinct runs of `window` consecutive values the sequence holds
+// (0 when it holds fewer than `window` values).
+std::size_t distinctWindowCount(const std::vector<uint32_t>& values, int window);
 
 // Appends one scalar to a QString.
 inline void appendScalar(QString& out, char32_t scalar) {

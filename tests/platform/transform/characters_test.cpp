@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,54 @@ TEST(Characters, ScalarsDecodeSurrogatePairsAndReplaceLoneHalves) {
   QString rebuilt;
   for (char32_t s : unicodeScalars(u"x𠀀你"_s)) appendScalar(rebuilt, s);
   EXPECT_EQ(rebuilt, u"x𠀀你"_s);
+}
+
+TEST(Characters, NumbersAreEqualExactlyWhenTheCharactersAre) {
+  // Units with and without a case, ones whose lower case is another unit
+  // (Kelvin sign, dotted capital I, titlecase digraph), composed and
+  // decomposed letters, and a character outside the first plane.
+  const std::vector<QString> characters = {
+      u"A"_s, u"a"_s, u"k"_s, u"\u212A"_s, u"\u0130"_s, u"i\u0307"_s, u"I\u0307"_s, u"i"_s, u"\u03A3"_s,
+      u"\u03C3"_s, u"\u03C2"_s, u"\u00C9"_s, u"\u00E9"_s, u"e\u0301"_s, u"E\u0301"_s, u"\u01C4"_s,
+      u"\u01C5"_s, u"\u01C6"_s, u"\u1E9E"_s, u"\u00DF"_s, u"你"_s, u"𠀀"_s, u"1"_s, u"，"_s};
+  CharacterNumbering exact;
+  CharacterNumbering caseless;
+  for (const QString& x : characters) {
+    for (const QString& y : characters) {
+      SCOPED_TRACE((x + u" / "_s + y).toStdString());
+      EXPECT_EQ(exact.number(x) == exact.number(y), x == y);
+      EXPECT_EQ(caseless.numberIgnoringCase(x) == caseless.numberIgnoringCase(y), x.toLower() == y.toLower());
+    }
+  }
+  // Every unit of the first plane against its lower case as a string: the
+  // units that skip building a string must not skip a mapping.
+  for (uint32_t u = 0; u <= 0xFFFF; ++u) {
+    if (QChar::isSurrogate(u)) continue;
+    const QString unit = QChar(char16_t(u));
+    const QString lower = unit.toLower();
+    if (lower.size() == 1) EXPECT_EQ(caseless.numberIgnoringCase(unit), lower.front().unicode()) << std::hex << u;
+    else EXPECT_GE(caseless.numberIgnoringCase(unit), 0x10000u) << std::hex << u;
+  }
+}
+
+TEST(Characters, DistinctWindowsAreCountedAsASetWouldCountThem) {
+  EXPECT_EQ(distinctWindowCount({}, 3), 0u);
+  EXPECT_EQ(distinctWindowCount({1, 2}, 3), 0u);
+  EXPECT_EQ(distinctWindowCount({1, 2, 3}, 3), 1u);
+  EXPECT_EQ(distinctWindowCount(std::vector<uint32_t>(50, 7), 12), 1u);
+  EXPECT_EQ(distinctWindowCount({1, 2, 1, 2, 1, 2, 1}, 2), 2u);
+  // Small alphabets and large values, so windows repeat and share slots.
+  QRandomGenerator random(42);
+  for (int round = 0; round < 200; ++round) {
+    const int window = 1 + int(random.bounded(12));
+    const uint32_t alphabet = 1 + random.bounded(3u);
+    std::vector<uint32_t> values(random.bounded(300u));
+    for (uint32_t& v : values) v = 0x10000u * random.bounded(alphabet) + random.bounded(2u);
+    std::set<std::vector<uint32_t>> windows;
+    for (std::size_t i = 0; i + std::size_t(window) <= values.size(); ++i)
+      windows.insert(std::vector<uint32_t>(values.begin() + qsizetype(i), values.begin() + qsizetype(i) + window));
+    EXPECT_EQ(distinctWindowCount(values, window), windows.size()) << round;
+  }
 }
 
 TEST(ChineseScriptConverter, ConvertsBothWaysAndLeavesOtherTextAlone) {
