@@ -1,4 +1,5 @@
 #include "repair/post/hybrid_aligner.h"
+#include "repair/post/common_subsequences.h"
 
 #include "core/text_util.h"
 #include "platform/language/latin_transliterator.h"
@@ -143,6 +144,7 @@ void convertToScriptOf(const QStringList& sentence, std::vector<QString>& replac
   }
 }
 
+
 }  // namespace
 
 const QStringList& HybridAligner::fillerWords() {
@@ -227,17 +229,9 @@ QString HybridAligner::reviseSentence(const QString& sentence, const std::vector
   pk.reserve(spoken.size());
   for (const SpokenChar& c : spoken) pk.push_back(scalarKey(c.ch));
 
-  // 2. dp[i][j]: common subsequence of script keys i… and spoken keys j….
-  const int w = n + 1;
-  thread_local std::vector<int> dp;
-  dp.assign(static_cast<std::size_t>((m + 1) * w), 0);
-  const auto at = [&](int i, int j) -> int& { return dp[static_cast<std::size_t>(i * w + j)]; };
-  for (int i = m - 1; i >= 0; --i) {
-    for (int j = n - 1; j >= 0; --j) {
-      at(i, j) = sk[static_cast<std::size_t>(i)] == pk[static_cast<std::size_t>(j)] ? at(i + 1, j + 1) + 1
-                                                                                    : std::max(at(i + 1, j), at(i, j + 1));
-    }
-  }
+  // 2. at(i, j): common subsequence of script keys i… and spoken keys j….
+  const SuffixCommonSubsequences lcs(sk, pk);
+  const auto at = [&](int i, int j) { return lcs.length(i, j); };
 
   // 3. Gaps between matched keys.
   std::vector<Gap> gaps;
