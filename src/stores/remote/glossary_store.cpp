@@ -51,7 +51,29 @@ bool makeAccountFolder(const QString& folder, QString& failure) {
   return true;
 }
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+// The id as upper-case hex in its 8-4-4-4-12 groups, as QUuid writes it
+// without braces; written into the file for every pending change, so
+// without a string of its own.
+void appendUuid(QByteArray& out, const QUuid& id) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  char text[38];
+  std::size_t at = 0;
+  text[at++] = '"';
+  const auto put = [&](uint64_t value, int digits) {
+    for (int d = digits - 1; d >= 0; --d) text[at++] = hex[(value >> (4 * d)) & 0xF];
+  };
+  put(id.data1, 8);
+  text[at++] = '-';
+  put(id.data2, 4);
+  text[at++] = '-';
+  put(id.data3, 4);
+  text[at++] = '-';
+  put(uint64_t(id.data4[0]) << 8 | id.data4[1], 4);
+  text[at++] = '-';
+  for (int b = 2; b < 8; ++b) put(id.data4[b], 2);
+  text[at++] = '"';
+  out.append(text, qsizetype(at));
+}
 
 }  // namespace
 
@@ -155,7 +177,7 @@ QByteArray encodeSnapshot(const GlossaryStore::Snapshot& snapshot) {
     const GlossaryStore::Change& change = snapshot.pending[i];
     if (i > 0) out.append(',');
     out.append("{\"deleted\":").append(change.deleted ? "true" : "false").append(",\"id\":");
-    appendString(out, uuidText(change.id));
+    appendUuid(out, change.id);
     out.append(",\"source\":");
     appendString(out, GlossaryStore::toString(change.source));
     out.append(",\"term\":");
@@ -287,6 +309,7 @@ GlossaryStore::Snapshot GlossaryStore::snapshot() const {
 QStringList GlossaryStore::terms(const QString& text) {
   QStringList kept;
   QSet<QString> seen;
+  seen.reserve(text.count(u'\n') + 1);
   qsizetype start = 0;
   const qsizetype size = text.size();
   for (qsizetype i = 0; i <= size; ++i) {
@@ -296,8 +319,10 @@ QStringList GlossaryStore::terms(const QString& text) {
     if (piece.isEmpty()) continue;
     // Most terms are short: only a long piece needs its characters counted.
     if (piece.size() > maxTermLength && characterCount(piece) > maxTermLength) continue;
-    if (seen.contains(piece)) continue;
+    // One hash for the test and the insertion: the set grows only for a new piece.
+    const qsizetype before = seen.size();
     seen.insert(piece);
+    if (seen.size() == before) continue;
     kept.append(piece);
   }
   return kept;
@@ -319,12 +344,13 @@ int GlossaryStore::add(const QString& text, Source source) {
   const QStringList candidates = terms(text);
   std::lock_guard held(lock_);
   QSet<QString> present;
-  present.reserve(static_cast<qsizetype>(snapshot_.entries.size()));
+  present.reserve(static_cast<qsizetype>(snapshot_.entries.size()) + candidates.size());
   for (const Entry& entry : snapshot_.entries) present.insert(entry.term);
   std::vector<Change> changes;
   for (const QString& term : candidates) {
-    if (present.contains(term)) continue;
+    const qsizetype before = present.size();
     present.insert(term);
+    if (present.size() == before) continue;
     snapshot_.entries.push_back({term, source});
     changes.push_back({QUuid(), term, source, false});
   }

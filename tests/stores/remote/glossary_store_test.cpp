@@ -81,8 +81,10 @@ TEST_F(GlossaryStoreTest, AddRecordsOnePendingAdditionPerNewTerm) {
   // The file holds what memory holds, ids in upper case, compact.
   const json written = file(store, "local");
   EXPECT_EQ(written["entries"], json::parse(R"([{"source":"manual","term":"光刻机"},{"source":"manual","term":"量子纠缠"}])"));
-  const std::string id = written["pending"][0]["id"];
-  EXPECT_EQ(QString::fromStdString(id), pending[0].id.toString(QUuid::WithoutBraces).toUpper());
+  for (std::size_t i = 0; i < pending.size(); ++i) {
+    const std::string id = written["pending"][i]["id"];
+    EXPECT_EQ(QString::fromStdString(id), pending[i].id.toString(QUuid::WithoutBraces).toUpper());
+  }
   EXPECT_FALSE(written.contains("cursor"));
   QFile raw(store.fileURL("local"));
   ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
