@@ -37,7 +37,7 @@ const std::array<QString, 6>& discourseWords() {
 
 // What the gap test needs to know of one character (its first scalar decides).
 struct CharacterClass {
-  int id = 0;  // equal characters have equal ids
+  uint32_t id = 0;  // equal characters have equal ids
   bool letter = false;
   bool numeric = false;
   bool asciiLetter = false;
@@ -46,19 +46,12 @@ struct CharacterClass {
 std::vector<CharacterClass> classify(const QStringList& characters) {
   std::vector<CharacterClass> out;
   out.reserve(characters.size());
-  QHash<QString, int> ids;
+  CharacterNumbering numbering;
   for (const QString& ch : characters) {
     CharacterClass c;
-    auto it = ids.constFind(ch);
-    if (it == ids.cend()) it = ids.insert(ch, static_cast<int>(ids.size()));
-    c.id = it.value();
-    char32_t first = 0;
-    bool seen = false;
-    forEachScalar(ch, [&](char32_t s) {
-      if (!seen) first = s;
-      seen = true;
-    });
-    if (seen) {
+    c.id = numbering.number(ch);
+    if (!ch.isEmpty()) {
+      const char32_t first = firstScalar(ch);
       c.letter = u_hasBinaryProperty(static_cast<UChar32>(first), UCHAR_ALPHABETIC);
       c.numeric = u_getIntPropertyValue(static_cast<UChar32>(first), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
       c.asciiLetter = ch.size() == 1 && ((first >= U'a' && first <= U'z') || (first >= U'A' && first <= U'Z'));

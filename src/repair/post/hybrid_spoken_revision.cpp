@@ -193,10 +193,11 @@ bool HybridAligner::soundsAlike(const QString& a, const QString& b) {
   const QStringList y = latinLetters(b);
   if (x.isEmpty() || y.isEmpty()) return x == y;
   // Characters become numbers so that the scalar edit distance counts them.
-  std::unordered_map<QString, char32_t> ids;
+  CharacterNumbering numbering;
   const auto numbered = [&](const QStringList& list) {
     std::vector<char32_t> out;
-    for (const QString& c : list) out.push_back(ids.emplace(c, static_cast<char32_t>(ids.size())).first->second);
+    out.reserve(std::size_t(list.size()));
+    for (const QString& c : list) out.push_back(numbering.number(c));
     return out;
   };
   const std::vector<char32_t> xs = numbered(x);
