@@ -3,7 +3,6 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>

@@ -144,7 +144,6 @@ void convertToScriptOf(const QStringList& sentence, std::vector<QString>& replac
   }
 }
 
-
 }  // namespace
 
 const QStringList& HybridAligner::fillerWords() {
