@@ -1,14 +1,14 @@
 #include "core/replace_file_atomically.h"
 
-#include "core/remove_file_ignoring_errors.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -18,11 +18,20 @@
 #include <unistd.h>
 
 namespace vorlane {
+
+// Makes the writer's temporaries; nothing else can.
+struct TemporaryFileAccess {
+  static TemporaryFile make(int descriptor, const QString& destination, const QByteArray& name) {
+    return TemporaryFile(descriptor, destination, QFile::decodeName(name));
+  }
+  static const QString& name(const TemporaryFile& file) { return file.name_; }
+};
+
 namespace {
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// Opens the file, retrying on EINTR.
+// Opens the file, retrying on EINTR; never inherited by a child process.
 int openFile(const QByteArray& path, int flags, mode_t mode = 0) {
   int fd = -1;
   do {
@@ -50,20 +59,52 @@ class FileDescriptor {
     fd_ = -1;
     return fd;
   }
-  // close() reports late write errors of some file systems.
+  // Closes it: 0, or the errno of the failure (late write errors of some
+  // file systems, such as a network disk's, come only here). On Linux the
+  // descriptor is gone after an interrupted close too, with nothing lost.
   int release() {
     const int r = ::close(fd_);
     fd_ = -1;
-    return r;
+    return r != 0 && errno != EINTR ? errno : 0;
   }
 
  private:
   int fd_;
 };
 
-[[noreturn]] void fail(const char* caseName, const QString& what, const QString& path, int error) {
-  throw FileWriteError(caseName, what + u'“' + nativePath(path) + QStringLiteral("”：") + fileErrorReason(error), error);
+std::mutex& hookLock() {
+  static std::mutex lock;
+  return lock;
 }
+std::function<int(const WriterStep&)>& hookSlot() {
+  static std::function<int(const WriterStep&)> hook;
+  return hook;
+}
+std::atomic<bool> hooked{false};
+
+// 0, or the errno a test makes this step fail with.
+int step(std::string_view name, int descriptor, const QString& temporary) {
+  if (!hooked.load(std::memory_order_acquire)) return 0;
+  std::function<int(const WriterStep&)> hook;
+  {
+    std::lock_guard held(hookLock());
+    hook = hookSlot();
+  }
+  return hook ? hook(WriterStep{name, descriptor, temporary}) : 0;
+}
+
+FileWriteError failure(const char* caseName, const QString& what, const QString& destination, int error,
+                       const QString& reason) {
+  return FileWriteError(caseName, what + u'“' + nativePath(destination) + QStringLiteral("”：") + reason, error,
+                        reason);
+}
+
+[[noreturn]] void fail(const char* caseName, const QString& what, const QString& destination, int error) {
+  throw failure(caseName, what, destination, error, fileErrorReason(error));
+}
+
+const QString kCannotSave = QStringLiteral("无法保存文件");
+const QString kCannotReplace = QStringLiteral("无法替换文件");
 
 // The process's umask, read without changing it (other threads may be
 // creating files); set and restored only where the kernel does not say.
@@ -88,41 +129,113 @@ mode_t currentUmask() {
 // permissions (and, where allowed, the group) of the file it replaces, or
 // what the umask gives a new file, as any editor's save does. The temporary
 // file stays owner-only while it is written.
-void giveDestinationMode(int temporary, const QString& destination) {
+void giveDestinationMode(int temporary, const QByteArray& target, const QString& destination) {
   struct stat existing {};
   mode_t mode = 0666 & ~currentUmask();
-  if (::stat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+  if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) {
     // Never a set-id bit: those belong to programs, not to saved files.
     mode = existing.st_mode & 0777;
     // A group the user does not belong to cannot be given; the mode still is.
     [[maybe_unused]] const bool groupKept = ::fchown(temporary, static_cast<uid_t>(-1), existing.st_gid) == 0;
   }
-  if (::fchmod(temporary, mode) != 0) fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
+  if (::fchmod(temporary, mode) != 0) fail("replaceFailed", kCannotReplace, destination, errno);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// Whether the name still leads to the open file itself (not a link, not
+// another file put in its place).
+bool stillNamed(const QByteArray& name, int descriptor) {
+  struct stat opened {}, named {};
+  return ::fstat(descriptor, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named);
+}
+
+// A temporary whose name was taken over is not ours to remove.
+void removeIfStillNamed(const QByteArray& name, int descriptor) {
+  if (!name.isEmpty() && stillNamed(name, descriptor)) ::unlink(name.constData());
+}
+
+QByteArray folderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash < 0) return QByteArrayLiteral(".");
+  return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name) {
+  return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The file a save of `destination` writes: the path itself, or, when it is
+// a symbolic link, the end of its chain of links, which may not exist yet
+// (a link to a file still to be made). The link's folder is joined as it
+// is, never tidied by text: "x/../y" through a linked folder is the
+// kernel's to follow.
+QByteArray linkTarget(const QString& destination) {
+  QByteArray path = QFile::encodeName(destination);
+  if (!path.startsWith('/')) path = joined(QFile::encodeName(QDir::currentPath()), path);
+  // As many links as the kernel follows in one path.
+  for (int hops = 0; hops <= 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+      if (errno == ENOENT) return path;
+      fail("createFailed", kCannotSave, destination, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+    if (n < 0) fail("createFailed", kCannotSave, destination, errno);
+    if (n >= target.size()) fail("createFailed", kCannotSave, destination, ENAMETOOLONG);
+    target.truncate(n);
+    path = target.startsWith('/') ? target : joined(folderOf(path), target);
+  }
+  fail("createFailed", kCannotSave, destination, ELOOP);
+}
+
+// A file the user made read-only, another user's file, a folder or a
+// device in the destination's place is not replaced: renaming over it
+// would succeed whatever its mode, as the folder alone decides.
+void checkReplaceable(const QByteArray& target, const QString& destination) {
+  struct stat st {};
+  if (::lstat(target.constData(), &st) != 0) {
+    if (errno == ENOENT) return;
+    fail("createFailed", kCannotSave, destination, errno);
+  }
+  if (S_ISDIR(st.st_mode)) fail("notRegularFile", kCannotSave, destination, EISDIR);
+  if (!S_ISREG(st.st_mode))
+    throw failure("notRegularFile", kCannotSave, destination, 0, QStringLiteral("这个位置不是普通文件"));
+  if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+    fail("notWritable", kCannotSave, destination, errno);
+}
+
+QString uuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
 // Creates and locks a fresh temporary. The lock is taken after the exclusive
 // creation, so a sweep by another process may remove the name in between; a
 // name that no longer leads to the locked file is given up for a new one.
-int createLockedTemporary(const QDir& folder, const char* prefix, const QString& suffix, QString& path) {
+int createLockedTemporary(const QByteArray& folder, const char* prefix, const QString& suffix,
+                          const QString& destination, QByteArray& name) {
   for (int attempt = 0;; ++attempt) {
-    path = folder.filePath(QString::fromLatin1(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
-                           (suffix.isEmpty() ? QString() : u'.' + suffix));
-    const QByteArray name = QFile::encodeName(path);
-    // Exclusive creation: a file planted under that name is never written through.
-    FileDescriptor fd(openFile(name, O_RDWR | O_CREAT | O_EXCL, 0600));
-    if (fd.get() < 0) fail("createFailed", QStringLiteral("无法创建临时文件"), path, errno);
+    name = joined(folder, QFile::encodeName(QString::fromLatin1(prefix) + uuidText() +
+                                            (suffix.isEmpty() ? QString() : u'.' + suffix)));
+    // Exclusive creation, never through a link: the file written is one
+    // this writer made, whatever was planted under the name.
+    FileDescriptor fd(openFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    if (fd.get() < 0) {
+      if (errno == EEXIST && attempt < 8) continue;
+      const int error = errno;
+      name.clear();
+      fail("createFailed", kCannotSave, destination, error);
+    }
     int locked = -1;
     do {
       locked = ::flock(fd.get(), LOCK_EX);
     } while (locked != 0 && errno == EINTR);
-    struct stat opened {}, named {};
     // A file system without locks still gets its temporaries written.
-    if (::fstat(fd.get(), &opened) == 0 && ::stat(name.constData(), &named) == 0 && sameFile(opened, named)) {
-      return fd.take();
+    if (stillNamed(name, fd.get())) return fd.take();
+    if (attempt >= 8) {
+      name.clear();
+      fail("createFailed", kCannotSave, destination, EIO);
     }
-    if (attempt >= 8) fail("createFailed", QStringLiteral("无法创建临时文件"), path, EEXIST);
   }
 }
 
@@ -150,39 +263,94 @@ void closeInBackground(FileDescriptor& held) {
   }
 }
 
+// The names the writer makes: prefix + upper-case UUID, then "." and the
+// destination's extension (which holds no point), or nothing.
+bool isTemporaryName(const QString& name, const char* prefix) {
+  static const QRegularExpression form(QStringLiteral(
+      "\\A[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}(?:\\.[^./]+)?\\z"));
+  const QString start = QString::fromLatin1(prefix);
+  return name.startsWith(start) && form.match(QStringView(name).mid(start.size())).hasMatch();
+}
+
 }  // namespace
 
 QString fileErrorReason(int error) {
   switch (error) {
-    case 0:
-      return QStringLiteral("文件未能完整写入");
-    case ENOSPC:
-      return QStringLiteral("磁盘已满");
-    case EDQUOT:
-      return QStringLiteral("磁盘配额已用完");
-    case EFBIG:
-      return QStringLiteral("文件超出系统允许的大小");
+    case 0: return QStringLiteral("文件未能完整写入");
+    case ENOSPC: return QStringLiteral("磁盘已满");
+    case EDQUOT: return QStringLiteral("磁盘配额已用完");
+    case EFBIG: return QStringLiteral("文件超过系统允许的大小");
     case EACCES:
-    case EPERM:
-      return QStringLiteral("没有写入权限");
-    case EROFS:
-      return QStringLiteral("磁盘为只读");
-    case EIO:
-      return QStringLiteral("磁盘读写出错");
-    case ENOENT:
-      return QStringLiteral("文件夹不存在");
+    case EPERM: return QStringLiteral("没有写入权限");
+    case EROFS: return QStringLiteral("磁盘为只读");
+    case EIO: return QStringLiteral("磁盘读写出错");
+    case ENOENT: return QStringLiteral("文件夹不存在");
     case ENOTDIR:
-    case EEXIST:
-      return QStringLiteral("路径上有同名文件占住了文件夹的位置");
-    default:
-      return QStringLiteral("系统错误：") + QString::fromLocal8Bit(std::strerror(error));
+    case EEXIST: return QStringLiteral("路径上有同名文件占住了文件夹的位置");
+    case EISDIR: return QStringLiteral("这个位置是一个文件夹");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("同时打开的文件太多");
+    case ENAMETOOLONG: return QStringLiteral("文件名或路径太长");
+    case ELOOP: return QStringLiteral("符号链接层数过多或指向自身");
+    case EBUSY: return QStringLiteral("文件正被占用");
+    case ETXTBSY: return QStringLiteral("文件正被运行中的程序使用");
+    case EXDEV: return QStringLiteral("不能跨磁盘移动文件");
+    case ENOMEM: return QStringLiteral("内存不足");
+    case ESTALE: return QStringLiteral("网络磁盘上的文件已失效");
+    case ENXIO:
+    case ENODEV: return QStringLiteral("设备不存在或未连接");
+    case EAGAIN: return QStringLiteral("文件暂时无法访问");
+    case EINVAL: return QStringLiteral("文件系统不支持这个操作");
+    default: return QStringLiteral("系统错误（错误码 %1）").arg(error);
   }
 }
+
+void TemporaryFile::write(const std::vector<std::string_view>& pieces) {
+  if (const int injected = step("write", descriptor_, name_)) failWrite(injected);
+  for (const std::string_view piece : pieces) {
+    size_t done = 0;
+    while (done < piece.size()) {
+      const ssize_t n = ::write(descriptor_, piece.data() + done, piece.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        failWrite(errno);
+      }
+      if (n == 0) failWrite(EIO);
+      done += static_cast<size_t>(n);
+    }
+  }
+}
+
+int TemporaryFile::writeAt(qint64 offset, std::string_view bytes) noexcept {
+  if (const int injected = step("write", descriptor_, name_)) return injected;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done, offset + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+qint64 TemporaryFile::readAt(qint64 offset, char* buffer, qint64 size) noexcept {
+  for (;;) {
+    const ssize_t n = ::pread(descriptor_, buffer, static_cast<size_t>(size), offset);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -errno;
+  }
+}
+
+void TemporaryFile::failWrite(int error) const { fail("writeFailed", QStringLiteral("无法写入文件"), destination_, error); }
 
 void removeStaleTemporaries(const QString& folder, const char* prefix) {
   const QDir dir(folder);
   const QStringList names = dir.entryList({QString::fromLatin1(prefix) + u'*'}, QDir::Files | QDir::Hidden | QDir::System);
   for (const QString& entry : names) {
+    if (!isTemporaryName(entry, prefix)) continue;
     const QByteArray name = QFile::encodeName(dir.filePath(entry));
     FileDescriptor fd(openFile(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK));
     if (fd.get() < 0) continue;
@@ -191,41 +359,58 @@ void removeStaleTemporaries(const QString& folder, const char* prefix) {
     if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) continue;
     // Held by a live writer (this process or another copy): left alone.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    struct stat named {};
     // Renamed into place meanwhile: the name is gone or another file's.
-    if (::lstat(name.constData(), &named) != 0 || !sameFile(opened, named)) continue;
+    if (!stillNamed(name, fd.get())) continue;
     ::unlink(name.constData());
   }
 }
 
-void replaceFileAtomically(const QString& destination, const std::function<void(const QString& temporaryPath)>& write,
+void replaceFileAtomically(const QString& destination, const std::function<void(TemporaryFile& file)>& write,
                            const std::shared_ptr<CancellationToken>& cancel, const char* temporaryPrefix,
                            FolderSync folderSync) {
-  const QFileInfo info(destination);
-  const QDir folder = info.absoluteDir();
-
+  const QByteArray target = linkTarget(destination);
+  checkReplaceable(target, destination);
   CancellationToken::throwIfCancelled(cancel);
-  removeStaleTemporaries(folder.path(), temporaryPrefix);
-  QString temporary;
+  const QByteArray folder = folderOf(target);
+  removeStaleTemporaries(QFile::decodeName(folder), temporaryPrefix);
+  QByteArray temporary;
   // Held until the temporary is renamed into place or removed: the lock tells
   // every sweep that the file is being written.
-  FileDescriptor locked(createLockedTemporary(folder, temporaryPrefix, info.suffix(), temporary));
+  FileDescriptor locked(createLockedTemporary(folder, temporaryPrefix,
+                                              QFileInfo(QFile::decodeName(target)).suffix(), destination, temporary));
   try {
-    write(temporary);
+    // The step writes through a second descriptor of the same open file:
+    // closing that one (checked) before the rename keeps the lock.
+    FileDescriptor written(::fcntl(locked.get(), F_DUPFD_CLOEXEC, 0));
+    if (written.get() < 0) fail("createFailed", kCannotSave, destination, errno);
+    TemporaryFile file = TemporaryFileAccess::make(written.get(), destination, temporary);
+    const QString& name = TemporaryFileAccess::name(file);
+    if (const int injected = step("created", written.get(), name)) fail("createFailed", kCannotSave, destination, injected);
+    write(file);
     CancellationToken::throwIfCancelled(cancel);
-    giveDestinationMode(locked.get(), destination);
-    const QByteArray destinationName = QFile::encodeName(destination);
-    FileDescriptor replaced = holdLargeFile(destinationName);
-    if (::rename(QFile::encodeName(temporary).constData(), destinationName.constData()) != 0)
-      fail("replaceFailed", QStringLiteral("无法替换文件"), destination, errno);
+    giveDestinationMode(written.get(), target, destination);
+    if (const int injected = step("fsync", written.get(), name)) file.failWrite(injected);
+    if (::fsync(written.get()) != 0) file.failWrite(errno);
+    const int injectedClose = step("close", written.get(), name);
+    const int closed = written.release();
+    if (injectedClose != 0 || closed != 0) file.failWrite(injectedClose != 0 ? injectedClose : closed);
+    // The user may have made the file read-only during a long write.
+    checkReplaceable(target, destination);
+    if (const int injected = step("rename", locked.get(), name)) fail("replaceFailed", kCannotReplace, destination, injected);
+    if (!stillNamed(temporary, locked.get()))
+      throw failure("temporaryReplaced", kCannotSave, destination, 0,
+                    QStringLiteral("写入中的临时文件被其他程序换掉了"));
+    FileDescriptor replaced = holdLargeFile(target);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+      fail("replaceFailed", kCannotReplace, destination, errno);
     closeInBackground(replaced);
   } catch (...) {
-    removeFileIgnoringErrors(temporary);
+    removeIfStillNamed(temporary, locked.get());
     throw;
   }
   locked.reset(-1);
   // The rename is durable only once the folder entry is on disk.
-  if (folderSync == FolderSync::afterRename) syncFolder(folder.path());
+  if (folderSync == FolderSync::afterRename) syncFolder(QFile::decodeName(folder));
 }
 
 void syncFolder(const QString& folder) {
@@ -236,33 +421,20 @@ void syncFolder(const QString& folder) {
   }
 }
 
-void writeBytesDurably(const QString& path, const std::vector<std::string_view>& pieces) {
-  FileDescriptor fd(openFile(QFile::encodeName(path), O_WRONLY | O_TRUNC));
-  if (fd.get() < 0) fail("writeFailed", QStringLiteral("无法写入文件"), path, errno);
-  for (const std::string_view piece : pieces) {
-    size_t done = 0;
-    while (done < piece.size()) {
-      const ssize_t n = ::write(fd.get(), piece.data() + done, piece.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail("writeFailed", QStringLiteral("无法写入文件"), path, errno);
-      }
-      done += static_cast<size_t>(n);
-    }
-  }
-  if (::fsync(fd.get()) != 0) fail("writeFailed", QStringLiteral("无法写入文件"), path, errno);
-  if (fd.release() != 0) fail("writeFailed", QStringLiteral("无法写入文件"), path, errno);
-}
-
 void writeFileAtomically(const QString& destination, const std::vector<std::string_view>& pieces,
                          const char* temporaryPrefix) {
-  replaceFileAtomically(
-      destination, [&](const QString& temporary) { writeBytesDurably(temporary, pieces); }, nullptr, temporaryPrefix);
+  replaceFileAtomically(destination, [&](TemporaryFile& file) { file.write(pieces); }, nullptr, temporaryPrefix);
 }
 
 void writeFileAtomically(const QString& destination, const QByteArray& bytes, const char* temporaryPrefix) {
   writeFileAtomically(destination, {std::string_view(bytes.constData(), static_cast<size_t>(bytes.size()))},
                       temporaryPrefix);
+}
+
+void setWriterStepHookForTesting(std::function<int(const WriterStep&)> hook) {
+  std::lock_guard held(hookLock());
+  hooked.store(static_cast<bool>(hook), std::memory_order_release);
+  hookSlot() = std::move(hook);
 }
 
 }  // namespace vorlane

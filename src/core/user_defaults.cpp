@@ -275,7 +275,7 @@ void UserDefaults::writeLocked(QVariantMap values) {
     qCWarning(lcDefaults).noquote() << "defaults not written:" << e.message();
     cached_ = Cache{QByteArray("unsaved"), std::move(values)};
     unsaved_ = true;
-    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, fileErrorReason(e.systemError()));
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, e.reason());
     return;
   }
   unsaved_ = false;

@@ -3,7 +3,7 @@
 #include "core/pipeline.h"
 #include "export/ass.h"
 #include "export/moti_detector.h"
-#include "export/replace_file_atomically.h"
+#include "export/write_and_verify_bytes.h"
 #include "export/srt.h"
 #include "export/subtitle_horizontal_layout.h"
 #include "export/web_vtt.h"
@@ -77,7 +77,7 @@ class Writer {
     last_ = std::async(std::launch::async, [previous = last_, path, bytes = std::move(bytes)] {
               if (previous.valid()) previous.get();
               replaceFileAtomically(
-                  path, [&](const QString& temporary) { writeAndVerifyBytes(temporary, bytes); }, nullptr,
+                  path, [&](TemporaryFile& file) { writeAndVerifyBytes(file, bytes); }, nullptr,
                   kExportTemporaryPrefix, FolderSync::byCaller);
             }).share();
     paths_.push_back(path);

@@ -1,7 +1,7 @@
 #include "export/subtitle_video_exporter.h"
 
 #include "export/burned_subtitle_layers.h"
-#include "export/replace_file_atomically.h"
+#include "core/replace_file_atomically.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/video_export_session.h"
 
@@ -139,17 +139,11 @@ std::vector<SubtitleItem> SubtitleVideoExporter::preparedLines(const std::vector
 }
 
 void SubtitleVideoExporter::export_(const Request& request, const std::shared_ptr<CancellationToken>& cancel) {
-  replaceFileAtomically(
-      request.outputPath,
-      [&](const QString& temporaryPath) {
-        Request step = request;
-        step.outputPath = temporaryPath;
-        encode(step, cancel);
-      },
-      cancel);
+  replaceFileAtomically(request.outputPath, [&](TemporaryFile& output) { encode(request, output, cancel); }, cancel);
 }
 
-void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr<CancellationToken>& cancel) {
+void SubtitleVideoExporter::encode(const Request& request, TemporaryFile& output,
+                                   const std::shared_ptr<CancellationToken>& cancel) {
   std::optional<media::MediaAsset> asset;
   try {
     asset.emplace(media::MediaAsset::open(request.sourcePath.toStdString()));
@@ -185,7 +179,12 @@ void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr
                         canvas, render, duration);
 
   media::VideoExportRequest session;
-  session.output = request.outputPath.toStdString();
+  session.output.writeAt = [&output](const uint8_t* data, size_t size, int64_t offset) {
+    return output.writeAt(offset, std::string_view(reinterpret_cast<const char*>(data), size));
+  };
+  session.output.readAt = [&output](uint8_t* data, size_t size, int64_t offset) -> int64_t {
+    return output.readAt(offset, reinterpret_cast<char*>(data), static_cast<qint64>(size));
+  };
   switch (request.format) {
     case Format::mp4: session.muxer = "mp4"; break;
     case Format::mov: session.muxer = "mov"; break;
@@ -213,6 +212,7 @@ void SubtitleVideoExporter::encode(const Request& request, const std::shared_ptr
       case Kind::noEncoder: throw ExportError::cannotCreateExportSession();
       case Kind::noOutputStream: throw ExportError::cannotCreateCompositionTrack();
       case Kind::containerRefused: throw ExportError::unsupportedFormat(displayName(request.format));
+      case Kind::writeFailed: output.failWrite(failure.systemError());
       case Kind::failed: {
         const QString text = QString::fromStdString(failure.what());
         throw ExportError::exportFailed(text.isEmpty() ? QStringLiteral("未知错误") : text);

@@ -21,6 +21,8 @@
 
 namespace vorlane {
 
+class TemporaryFile;
+
 namespace media {
 class VideoExportControl;
 }
@@ -60,12 +62,14 @@ class SubtitleVideoExporter {
     std::function<void(double)> progress;  // 0 first, about every 150 ms, 1 only on success
   };
 
-  // Writes the video through replaceFileAtomically: the destination changes
-  // only when a finished file replaces it. Throws ExportError,
-  // CancellationError or FileWriteError.
+  // Writes the video through replaceFileAtomically: the destination
+  // (request.outputPath) changes only when a finished file, synced to disk,
+  // replaces it. Throws ExportError, CancellationError or FileWriteError
+  // (a file that could not be written, full disk included).
   static void export_(const Request& request, const std::shared_ptr<CancellationToken>& cancel = nullptr);
-  // Writes the video to request.outputPath (the temporary file).
-  static void encode(const Request& request, const std::shared_ptr<CancellationToken>& cancel = nullptr);
+  // The write step: encodes the video into the writer's temporary.
+  static void encode(const Request& request, TemporaryFile& output,
+                     const std::shared_ptr<CancellationToken>& cancel = nullptr);
 
   // Test seam: FFmpeg muxer and encoder names used in place of the format's
   // and libx264 (none: the real ones).

@@ -6,6 +6,7 @@
 #include "session/project_session.h"
 
 #include "core/e2e_scenario.h"
+#include "core/replace_file_atomically.h"
 #include "core/scheduler.h"
 #include "core/user_defaults.h"
 #include "export/subtitle_file_export_batch.h"
@@ -235,7 +236,7 @@ void ProjectSession::exportSubtitles(const ExportSelection& selection, PipelineI
     if (!verified) throw PipelineError::outputVerificationFailed();
   } catch (const std::exception& e) {
     // A cancelled export ends as silently as a refused replacement.
-    if (!isCancellation(e)) setErrorMessage(QStringLiteral("导出失败：") + QString::fromUtf8(e.what()));
+    if (!isCancellation(e)) setErrorMessage(QStringLiteral("导出失败：") + userFacingText(e));
     return;
   }
   if (report_) {
@@ -347,6 +348,10 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
       return std::nullopt;
     } catch (const CancellationError&) {
       return QString();  // empty: cancelled
+    } catch (const FileWriteError& e) {
+      // The writer names the file and the reason; the exporter's own
+      // failures say what failed themselves.
+      return QStringLiteral("视频导出失败：") + e.message();
     } catch (const std::exception& e) {
       return userFacingText(e);
     }

@@ -77,17 +77,23 @@ std::optional<QString> makeFolders(const QString& folder) {
 // system without such attributes has every file read before it is replaced.
 constexpr const char* kWrittenWhole = "user.vorlane.workspace";
 
-QByteArray wholeStamp(const QString& path, int version) {
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+QByteArray wholeStamp(const struct stat& st, int version) {
   return "v" + QByteArray::number(version) + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' +
          QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
 }
 
-void markWrittenWhole(const QString& path) {
-  const QByteArray stamp = wholeStamp(path, ProjectWorkspaceSnapshot::currentVersion);
-  if (!stamp.isEmpty())
-    ::setxattr(QFile::encodeName(path).constData(), kWrittenWhole, stamp.constData(), size_t(stamp.size()), 0);
+QByteArray wholeStamp(const QString& path, int version) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+  return wholeStamp(st, version);
+}
+
+// On the temporary just written, through its descriptor.
+void markWrittenWhole(int descriptor) {
+  struct stat st {};
+  if (::fstat(descriptor, &st) != 0) return;
+  const QByteArray stamp = wholeStamp(st, ProjectWorkspaceSnapshot::currentVersion);
+  ::fsetxattr(descriptor, kWrittenWhole, stamp.constData(), size_t(stamp.size()), 0);
 }
 
 bool writtenWholeHere(const QString& path) {
@@ -248,13 +254,13 @@ std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snap
     const std::vector<std::string_view> views(pieces.begin(), pieces.end());
     replaceFileAtomically(
         path,
-        [&](const QString& temporary) {
-          writeBytesDurably(temporary, views);
-          markWrittenWhole(temporary);
+        [&](TemporaryFile& file) {
+          file.write(views);
+          markWrittenWhole(file.descriptor());
         },
         nullptr, kStoreTemporaryPrefix);
   } catch (const FileWriteError& e) {
-    return fail(e.message(), fileErrorReason(e.systemError()));
+    return fail(e.message(), e.reason());
   }
   {
     std::lock_guard lock(mutex_);

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -131,10 +132,8 @@ TEST(ReplaceFileAtomically, AnUnlockedTemporaryLeftByAKilledWriterGoesWithTheNex
   const pid_t killed = ::fork();
   ASSERT_GE(killed, 0);
   if (killed == 0) {
-    replaceFileAtomically(destination, [](const QString& temporary) {
-      QFile file(temporary);
-      if (file.open(QIODevice::WriteOnly)) file.write("half");
-      file.close();
+    replaceFileAtomically(destination, [](TemporaryFile& file) {
+      file.write({"half"});
       ::raise(SIGKILL);
     });
     ::_exit(0);
@@ -146,7 +145,9 @@ TEST(ReplaceFileAtomically, AnUnlockedTemporaryLeftByAKilledWriterGoesWithTheNex
   ASSERT_EQ(left.size(), 1);
 
   // A live writer of another copy: created and locked, still being written.
-  const QString live = dir.filePath(QStringLiteral(".vorl-export-LIVE.srt"));
+  const QString liveName = QStringLiteral(".vorl-export-") +
+                           QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".srt");
+  const QString live = dir.filePath(liveName);
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
@@ -163,16 +164,15 @@ TEST(ReplaceFileAtomically, AnUnlockedTemporaryLeftByAKilledWriterGoesWithTheNex
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
 
-  replaceFileAtomically(destination, [](const QString& temporary) { writeBytesDurably(temporary, {"1\n"}); });
+  writeFileAtomically(destination, QByteArray("1\n"), kExportTemporaryPrefix);
   EXPECT_EQ(fileBytes(destination), QByteArray("1\n"));
-  EXPECT_EQ(QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Files | QDir::Hidden),
-            QStringList{QStringLiteral(".vorl-export-LIVE.srt")});
+  EXPECT_EQ(QDir(dir.path()).entryList({".vorl-export-*"}, QDir::Files | QDir::Hidden), QStringList{liveName});
 
   ASSERT_EQ(::write(release[1], &c, 1), 1);
   ASSERT_EQ(::waitpid(holder, &status, 0), holder);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
   // Once its writer is gone it is stale like any other.
-  replaceFileAtomically(destination, [](const QString& temporary) { writeBytesDurably(temporary, {"2\n"}); });
+  writeFileAtomically(destination, QByteArray("2\n"), kExportTemporaryPrefix);
   EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("talk.srt")});
 }
 

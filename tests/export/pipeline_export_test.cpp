@@ -4,7 +4,7 @@
 
 #include "core/pipeline.h"
 #include "export/output_verification_error.h"
-#include "export/replace_file_atomically.h"
+#include "export/write_and_verify_bytes.h"
 #include "export/subtitle_file_export_batch.h"
 #include "export/subtitle_file_importer.h"
 #include "fcpxml_check.h"
@@ -152,7 +152,7 @@ TEST_F(PipelineExport, AFailedWriteKeepsTheEarlierFileAndAStaleTemporaryGoesWith
   const std::optional<QByteArray> before = test::fileBytes(srt);
   ASSERT_TRUE(before && !before->isEmpty());
   // A killed export's leftover, which nobody holds locked.
-  QFile stale(dir.filePath(u".vorl-export-0A1B2C3D.srt"_s));
+  QFile stale(dir.filePath(u".vorl-export-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.srt"_s));
   ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
   stale.close();
   const QStringList entries = filesInFolder();
@@ -171,7 +171,7 @@ TEST_F(PipelineExport, AFailedWriteKeepsTheEarlierFileAndAStaleTemporaryGoesWith
   EXPECT_EQ(code, 0) << "the failure was not returned";
   EXPECT_EQ(test::fileBytes(srt), before);
   QStringList without = entries;
-  without.removeAll(u".vorl-export-0A1B2C3D.srt"_s);
+  without.removeAll(u".vorl-export-0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D.srt"_s);
   EXPECT_EQ(filesInFolder(), without) << "the stale temporary was cleared and no new one left";
 }
 

@@ -1,5 +1,7 @@
 #include "export/subtitle_video_exporter.h"
 
+#include "core/replace_file_atomically.h"
+
 #include "support/file_modes.h"
 #include "support/gui_application.h"
 #include "support/media_fixtures.h"
@@ -248,7 +250,10 @@ TEST_F(SubtitleVideoExporterTest, AnAlreadyCancelledTokenStopsTheSession) {
   Exporter::Request request = lineRequest(source, path("never.tmp.mp4"), Exporter::Format::mp4);
   std::vector<double> progress;
   request.progress = [&](double value) { progress.push_back(value); };
-  EXPECT_THROW(Exporter::encode(request, cancel), CancellationError);
+  // The token reaches the encode alone, so the writer itself does not stop first.
+  EXPECT_THROW(replaceFileAtomically(request.outputPath,
+                                     [&](TemporaryFile& output) { Exporter::encode(request, output, cancel); }),
+               CancellationError);
   EXPECT_TRUE(std::find(progress.begin(), progress.end(), 1.0) == progress.end());
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <map>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -28,13 +29,145 @@ using Kind = VideoExportFailure::Kind;
 [[noreturn]] void fail(Kind kind, const std::string& text) { throw VideoExportFailure(kind, text); }
 [[noreturn]] void fail(int code) { fail(Kind::failed, detail::errorText(code)); }
 
+// The output context's I/O is the session's own (OutputIO), freed there.
 struct OutputCloser {
-  void operator()(AVFormatContext* context) const noexcept {
-    if (!context) return;
-    if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
-    avformat_free_context(context);
-  }
+  void operator()(AVFormatContext* context) const noexcept { avformat_free_context(context); }
 };
+
+constexpr int kIOBufferSize = 1 << 18;
+
+// Where a context of ours stands in the output file, for the seek callbacks.
+int64_t seekTo(int64_t& position, int64_t end, int64_t offset, int whence) {
+  switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return end;
+    case SEEK_SET: position = offset; break;
+    case SEEK_CUR: position += offset; break;
+    case SEEK_END: position = end + offset; break;
+    default: return AVERROR(EINVAL);
+  }
+  return position;
+}
+
+// The muxer's output through the caller's file: writes and seeks go to the
+// file at offsets. The second pass of fast start reads back what was
+// written; it is given read contexts over the same file instead of opening
+// the file's name again.
+class OutputIO {
+ public:
+  explicit OutputIO(const VideoOutputFile& file) : file_(file) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
+    if (buffer) context_ = avio_alloc_context(buffer, kIOBufferSize, 1, this, nullptr, &OutputIO::write, &OutputIO::seek);
+    if (!context_) {
+      av_free(buffer);
+      fail(Kind::failed, "out of memory");
+    }
+  }
+  ~OutputIO() {
+    if (!context_) return;
+    av_freep(&context_->buffer);
+    avio_context_free(&context_);
+  }
+  OutputIO(const OutputIO&) = delete;
+  OutputIO& operator=(const OutputIO&) = delete;
+
+  // Makes the context the muxer's output and its way to reread it.
+  void attach(AVFormatContext* output) {
+    output->pb = context_;
+    output->flags |= AVFMT_FLAG_CUSTOM_IO;
+    output->opaque = this;
+    output->io_open = &OutputIO::openForReading;
+    output->io_close2 = &OutputIO::closeReading;
+  }
+
+  // The errno of the first failed write, else 0.
+  int error() const noexcept { return error_; }
+
+  // Puts what the buffer still holds into the file: 0, or the errno.
+  int finish() {
+    avio_flush(context_);
+    if (error_ != 0) return error_;
+    return context_->error < 0 ? AVUNERROR(context_->error) : 0;
+  }
+
+ private:
+  struct Reader {
+    OutputIO* io;
+    int64_t position = 0;
+  };
+
+  static int write(void* opaque, uint8_t* data, int size) {
+    auto* self = static_cast<OutputIO*>(opaque);
+    if (const int error = self->file_.writeAt(data, static_cast<size_t>(size), self->position_)) {
+      if (self->error_ == 0) self->error_ = error;
+      return AVERROR(error);
+    }
+    self->position_ += size;
+    self->end_ = std::max(self->end_, self->position_);
+    return size;
+  }
+  static int64_t seek(void* opaque, int64_t offset, int whence) {
+    auto* self = static_cast<OutputIO*>(opaque);
+    return seekTo(self->position_, self->end_, offset, whence);
+  }
+
+  static int read(void* opaque, uint8_t* data, int size) {
+    auto* reader = static_cast<Reader*>(opaque);
+    const int64_t n = reader->io->file_.readAt(data, static_cast<size_t>(size), reader->position);
+    if (n < 0) return AVERROR(static_cast<int>(-n));
+    if (n == 0) return AVERROR_EOF;
+    reader->position += n;
+    return static_cast<int>(n);
+  }
+  static int64_t seekReading(void* opaque, int64_t offset, int whence) {
+    auto* reader = static_cast<Reader*>(opaque);
+    return seekTo(reader->position, reader->io->end_, offset, whence);
+  }
+
+  static int openForReading(AVFormatContext* output, AVIOContext** pb, const char*, int flags, AVDictionary**) {
+    if ((flags & AVIO_FLAG_READ_WRITE) != AVIO_FLAG_READ) return AVERROR(ENOSYS);
+    auto* reader = new (std::nothrow) Reader{static_cast<OutputIO*>(output->opaque)};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIOBufferSize));
+    AVIOContext* context =
+        reader && buffer ? avio_alloc_context(buffer, kIOBufferSize, 0, reader, &OutputIO::read, nullptr,
+                                              &OutputIO::seekReading)
+                         : nullptr;
+    if (!context) {
+      av_free(buffer);
+      delete reader;
+      return AVERROR(ENOMEM);
+    }
+    *pb = context;
+    return 0;
+  }
+  static int closeReading(AVFormatContext*, AVIOContext* pb) {
+    if (!pb) return 0;
+    delete static_cast<Reader*>(pb->opaque);
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return 0;
+  }
+
+  const VideoOutputFile& file_;
+  AVIOContext* context_ = nullptr;
+  int64_t position_ = 0, end_ = 0;
+  int error_ = 0;
+};
+
+// The muxer refuses these streams (not the disk): the container cannot
+// take them.
+bool isRefusal(int code) {
+  return code == AVERROR(EINVAL) || code == AVERROR_INVALIDDATA || code == AVERROR_PATCHWELCOME ||
+         code == AVERROR(ENOSYS) || code == AVERROR_MUXER_NOT_FOUND || code == AVERROR_ENCODER_NOT_FOUND;
+}
+
+// A header that could not be written: refused by the muxer, or by the file
+// system (an errno such as ENOSPC from the first write).
+[[noreturn]] void failHeader(int code) {
+  if (isRefusal(code)) fail(Kind::containerRefused, detail::errorText(code));
+  const int error = AVUNERROR(code);
+  if (error > 0 && error < 4096) throw VideoExportFailure(Kind::writeFailed, detail::errorText(code), error);
+  fail(code);
+}
 struct ResamplerFreer {
   void operator()(SwrContext* context) const noexcept { swr_free(&context); }
 };
@@ -77,8 +210,8 @@ uint8_t clampedByte(double value) { return static_cast<uint8_t>(std::clamp(std::
 
 class Session {
  public:
-  Session(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request)
-      : asset_(asset.impl()), request_(request) {
+  Session(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request, OutputIO& io)
+      : asset_(asset.impl()), request_(request), io_(io) {
     input_ = asset_.context();
     videoIndex_ = track.streamIndex;
     const AVStream* stream = input_->streams[videoIndex_];
@@ -125,13 +258,13 @@ class Session {
     for (auto& [index, audio] : transcodes_) transcodeAudio(nullptr, audio);
     const int trailer = av_write_trailer(output_.get());
     if (trailer < 0) fail(trailer);
+    if (const int error = io_.finish()) throw VideoExportFailure(Kind::writeFailed, "output not written", error);
   }
 
  private:
   void openOutput(const AVStream* source) {
     AVFormatContext* raw = nullptr;
-    const std::string path = request_.output.string();
-    if (avformat_alloc_output_context2(&raw, nullptr, request_.muxer.c_str(), path.c_str()) < 0 || !raw)
+    if (avformat_alloc_output_context2(&raw, nullptr, request_.muxer.c_str(), nullptr) < 0 || !raw)
       fail(Kind::containerRefused, "no muxer " + request_.muxer);
     output_.reset(raw);
 
@@ -177,15 +310,12 @@ class Session {
       audioMap_[track.streamIndex] = out;
     }
 
-    if (!(output_->oformat->flags & AVFMT_NOFILE)) {
-      const int opened = avio_open(&output_->pb, path.c_str(), AVIO_FLAG_WRITE);
-      if (opened < 0) fail(opened);
-    }
+    if (!(output_->oformat->flags & AVFMT_NOFILE)) io_.attach(output_.get());
     AVDictionary* muxOptions = nullptr;
     av_dict_set(&muxOptions, "movflags", "+faststart", 0);
     const int header = avformat_write_header(output_.get(), &muxOptions);
     av_dict_free(&muxOptions);
-    if (header < 0) fail(Kind::containerRefused, detail::errorText(header));
+    if (header < 0) failHeader(header);
     for (auto& [index, out] : audioMap_) audioOrigin_[index] = detail::timelineStart(input_, input_->streams[index]->time_base);
     videoOrigin_ = detail::timelineStart(input_, input_->streams[videoIndex_]->time_base);
   }
@@ -506,6 +636,7 @@ class Session {
 
   MediaAsset::Impl& asset_;
   const VideoExportRequest& request_;
+  OutputIO& io_;
   AVFormatContext* input_ = nullptr;
   int videoIndex_ = -1;
   AffineTransform transform_;
@@ -530,8 +661,17 @@ class Session {
 
 void encodeVideoWithOverlay(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request) {
   detail::installLogging();
-  Session session(asset, track, request);
-  session.run();
+  // Outlives the session's output context, which writes through it.
+  OutputIO io(request.output);
+  try {
+    Session session(asset, track, request, io);
+    session.run();
+  } catch (const VideoExportFailure& failure) {
+    // Whatever the muxer made of it, a write the file refused is the reason.
+    if (failure.kind() != Kind::cancelled && failure.kind() != Kind::writeFailed && io.error() != 0)
+      throw VideoExportFailure(Kind::writeFailed, failure.what(), io.error());
+    throw;
+  }
 }
 
 }  // namespace vorlane::media

@@ -11,7 +11,7 @@
 
 #include <atomic>
 
-#include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,14 +24,29 @@ class VideoExportFailure : public std::runtime_error {
     noEncoder,         // the encoder is missing from this FFmpeg or will not open
     noOutputStream,    // the output video stream cannot be made
     containerRefused,  // the muxer will not write these streams
+    writeFailed,       // the output file could not be written; systemError() says why
     failed,            // anything else; the message is FFmpeg's text
     cancelled,
   };
-  VideoExportFailure(Kind kind, const std::string& detail) : std::runtime_error(detail), kind_(kind) {}
+  VideoExportFailure(Kind kind, const std::string& detail, int systemError = 0)
+      : std::runtime_error(detail), kind_(kind), systemError_(systemError) {}
   Kind kind() const noexcept { return kind_; }
+  // The errno of a failed write (writeFailed), else 0.
+  int systemError() const noexcept { return systemError_; }
 
  private:
   Kind kind_;
+  int systemError_;
+};
+
+// The file the encoded video goes to, reached only at offsets: the session
+// never opens anything by name.
+struct VideoOutputFile {
+  // Writes all the bytes at the offset: 0, or the errno of the failure.
+  std::function<int(const uint8_t* data, size_t size, int64_t offset)> writeAt;
+  // Reads up to `size` bytes at the offset: the count (0 at the end), or
+  // minus the errno.
+  std::function<int64_t(uint8_t* data, size_t size, int64_t offset)> readAt;
 };
 
 // Stops a running encode from any thread; the encoder looks before every frame.
@@ -45,7 +60,7 @@ class VideoExportControl {
 };
 
 struct VideoExportRequest {
-  std::filesystem::path output;
+  VideoOutputFile output;
   std::string muxer;  // FFmpeg muxer name: "mp4", "mov", "ipod"
   std::string encoder = "libx264";  // FFmpeg encoder name
   int width = 1;      // render size, pixels
@@ -65,6 +80,8 @@ struct VideoExportRequest {
 // and copies each audio
 // stream the container takes, re-encoding the others as AAC. Fast start for
 // the MPEG-4 family.
+// Every byte has reached `output` when it returns (nothing is left in a
+// buffer); syncing and closing the file are the caller's.
 // Throws VideoExportFailure; output may be partly written on failure.
 void encodeVideoWithOverlay(MediaAsset& asset, const VideoTrack& track, const VideoExportRequest& request);
 

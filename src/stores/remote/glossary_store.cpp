@@ -265,7 +265,7 @@ void GlossaryStore::save() {
   try {
     writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
   } catch (const FileWriteError& e) {
-    return fail(e.message(), fileErrorReason(e.systemError()));
+    return fail(e.message(), e.reason());
   }
   SaveFailures::shared().succeeded(SaveFailures::Kind::glossary);
 }

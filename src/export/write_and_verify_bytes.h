@@ -3,16 +3,15 @@
 #include "core/replace_file_atomically.h"
 
 #include <QByteArray>
-#include <QString>
 
 #include <functional>
 
 namespace vorlane {
 
-// A write step for replaceFileAtomically: writes the bytes to the (existing,
-// empty) file, syncs them to disk, reads the whole file back and compares.
-// A difference throws OutputVerificationError::readBackFailed().
-void writeAndVerifyBytes(const QString& path, const QByteArray& bytes);
+// A write step for replaceFileAtomically: writes the bytes to the (empty)
+// temporary, reads the whole file back through the same descriptor and
+// compares. A difference throws OutputVerificationError::readBackFailed().
+void writeAndVerifyBytes(TemporaryFile& file, const QByteArray& bytes);
 
 // Test seam: when set, it is applied to the bytes read back before they are
 // compared, so a test can make a verification fail on a real file.
