@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -206,6 +207,59 @@ TEST(ReplaceFileAtomically, ALargeReplacedFileIsReleasedAndTheNewBytesAreInPlace
   // The closing threads finish on their own; nothing waits for them but this test.
   for (int wait = 0; wait < 500 && openDeletedFiles() > deletedBefore; ++wait) ::usleep(10'000);
   EXPECT_EQ(openDeletedFiles(), deletedBefore);
+}
+
+}  // namespace
+}  // namespace vorlane
+
+namespace vorlane {
+namespace {
+
+// The sweep clears only names this writer makes (prefix, upper-case UUID,
+// the destination's extension or none): a user's own file that happens to
+// share the prefix stays.
+TEST(ReplaceFileAtomically, TheSweepTakesOnlyTheWritersOwnNames) {
+  const QString uuid = QStringLiteral("0F8E2A4C-1B3D-4E5F-8A9B-0C1D2E3F4A5B");
+  struct Case {
+    QString name;
+    bool swept;
+  };
+  const Case cases[] = {
+      {".vorl-export-" + uuid + ".srt", true},
+      {".vorl-export-" + uuid + ".mp4", true},
+      {".vorl-export-" + uuid, true},
+      {".vorl-export-my-notes.txt", false},
+      {".vorl-export-" + uuid.toLower() + ".srt", false},
+      {".vorl-export-" + uuid + ".tar.gz", false},
+      {".vorl-export-" + uuid + "-copy.srt", false},
+      {".vorl-export-" + uuid + ".", false},
+      {".vorl-export-0F8E2A4C.srt", false},
+      {".vorl-save-" + uuid + ".json", false},  // another prefix's
+  };
+  QTemporaryDir dir;
+  for (const Case& c : cases) put(dir.filePath(c.name), "left\n");
+  writeFileAtomically(dir.filePath("talk.srt"), QByteArray("1\n"), kExportTemporaryPrefix);
+  for (const Case& c : cases)
+    EXPECT_EQ(QFileInfo::exists(dir.filePath(c.name)), !c.swept) << c.name.toStdString();
+}
+
+// Every reason the user can read is Chinese: the system's English text
+// never reaches the window, not even for an errno without a reason of its own.
+TEST(ReplaceFileAtomically, EveryReasonIsInTheUsersWords) {
+  const int named[] = {ENOSPC, EDQUOT, EFBIG,  EACCES, EPERM, EROFS, EISDIR, ENOTDIR, ENOENT, EMFILE,
+                       ENFILE, EIO,    ENAMETOOLONG, ELOOP, EEXIST, EBUSY, EXDEV,  ETXTBSY};
+  const QString fallback = fileErrorReason(ECHILD);
+  for (const int error : named) {
+    SCOPED_TRACE(error);
+    EXPECT_NE(fileErrorReason(error), fallback);
+  }
+  EXPECT_EQ(fileErrorReason(EFBIG), QStringLiteral("文件超过系统允许的大小"));
+  EXPECT_EQ(fileErrorReason(ENOSPC), QStringLiteral("磁盘已满"));
+  for (int error = 0; error < 134; ++error) {
+    const QString reason = fileErrorReason(error);
+    EXPECT_FALSE(reason.isEmpty()) << error;
+    EXPECT_FALSE(reason.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << error << ": " << reason.toStdString();
+  }
 }
 
 }  // namespace
