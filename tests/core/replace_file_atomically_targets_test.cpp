@@ -9,6 +9,7 @@
 
 #include "support/failing_writes.h"
 #include "support/ordinary_user.h"
+#include "support/writer_step_hook.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ namespace {
 
 using test::fileBytes;
 using test::folderEntries;
+using StepHook = test::WriterStepHook;
 
 const QByteArray kOld = "old bytes\n";
 const QByteArray kNew = "new bytes\n";
@@ -47,15 +49,6 @@ QString linkText(const QString& path) {
   const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
   return n < 0 ? QString() : QFile::decodeName(QByteArray(buffer, int(n)));
 }
-
-// Every step the writer is told of, for as long as it lives.
-class StepHook {
- public:
-  explicit StepHook(std::function<int(const WriterStep&)> hook) { setWriterStepHookForTesting(std::move(hook)); }
-  ~StepHook() { setWriterStepHookForTesting(nullptr); }
-  StepHook(const StepHook&) = delete;
-  StepHook& operator=(const StepHook&) = delete;
-};
 
 // The failure of a write that should have failed; none when it succeeded.
 std::optional<FileWriteError> failureOf(const std::function<void()>& write) {

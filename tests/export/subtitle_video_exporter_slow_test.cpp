@@ -2,9 +2,11 @@
 
 #include "core/replace_file_atomically.h"
 
+#include "support/failing_writes.h"
 #include "support/file_modes.h"
 #include "support/gui_application.h"
 #include "support/media_fixtures.h"
+#include "support/writer_step_hook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace vorlane {
 namespace {
@@ -239,6 +243,88 @@ TEST_F(SubtitleVideoExporterTest, RefusedContainersAndMissingEncodersHaveTheirMe
     EXPECT_EQ(kept.readAll(), "earlier bytes");
     EXPECT_TRUE(leftovers().isEmpty());
   }
+}
+
+// The finished video is on disk before it replaces the old one: all of it
+// is written through the temporary's descriptor, then synced, then closed,
+// and only then renamed into place.
+TEST_F(SubtitleVideoExporterTest, TheVideoIsSyncedAndClosedBeforeItReplacesTheOldOne) {
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  const QString output = path("synced.mp4");
+  writeEarlier(output);
+  std::vector<std::string> steps;
+  qint64 sizeAtSync = -1;
+  int writes = 0;
+  {
+    test::WriterStepHook hook([&](const WriterStep& step) {
+      if (step.name == "write") ++writes;
+      if (steps.empty() || steps.back() != step.name) steps.emplace_back(step.name);
+      struct stat st {};
+      if (step.name == "fsync" && ::fstat(step.descriptor, &st) == 0) sizeAtSync = st.st_size;
+      return 0;
+    });
+    Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"created", "write", "fsync", "close", "rename"}));
+  EXPECT_GT(writes, 1);
+  EXPECT_EQ(sizeAtSync, QFileInfo(output).size()) << "every byte was written before the sync";
+  // Fast start rewrote the front of the file through the same descriptor.
+  const QJsonObject info = probe(output);
+  EXPECT_EQ(info["streams"].toArray().size(), 2);
+  QFile file(output);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray whole = file.readAll();
+  ASSERT_GE(whole.indexOf("moov"), 0);
+  EXPECT_LT(whole.indexOf("moov"), whole.indexOf("mdat")) << "the index leads the file";
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// A write the disk refuses (the header's first one included), a failed sync
+// or a failed close fails the export with the reason, names the user's file
+// and keeps the earlier one.
+TEST_F(SubtitleVideoExporterTest, AFailedWriteSyncOrCloseKeepsTheEarlierFileAndSaysWhy) {
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  const QString output = path("kept.mp4");
+  writeEarlier(output);
+  struct Case {
+    const char* step;
+    int nth;  // the how-manieth of that step fails
+    int error;
+  } cases[] = {{"write", 1, ENOSPC}, {"write", 3, EDQUOT}, {"fsync", 1, EIO}, {"close", 1, EIO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + " #" + std::to_string(c.nth));
+    int seen = 0;
+    try {
+      test::WriterStepHook hook([&](const WriterStep& step) { return step.name == c.step && ++seen == c.nth ? c.error : 0; });
+      Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+      ADD_FAILURE() << "no error";
+    } catch (const FileWriteError& e) {
+      EXPECT_EQ(e.systemError(), c.error);
+      EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“") + output + QStringLiteral("”：") + fileErrorReason(c.error));
+    }
+    QFile kept(output);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier bytes");
+    EXPECT_TRUE(leftovers().isEmpty());
+  }
+}
+
+// A folder on a full disk: the export says the disk is full (not that the
+// container is refused) and names the file the user chose.
+TEST_F(SubtitleVideoExporterTest, AFullDiskReadsAsAFullDisk) {
+  test::SmallTmpfs disk(256);
+  if (disk.folder().isEmpty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const QString source = makeBlackVideo(path("short.mp4"), 160, 90, 1);
+  const QString output = disk.folder() + QStringLiteral("/talk_带字幕.mp4");
+  ASSERT_TRUE(disk.fill());
+  try {
+    Exporter::export_(lineRequest(source, output, Exporter::Format::mp4));
+    ADD_FAILURE() << "no error";
+  } catch (const FileWriteError& e) {
+    EXPECT_EQ(e.systemError(), ENOSPC);
+    EXPECT_EQ(e.message(), QStringLiteral("无法写入文件“") + output + QStringLiteral("”：磁盘已满"));
+  }
+  EXPECT_EQ(test::folderEntries(disk.folder()), QStringList{QStringLiteral("filler")});
 }
 
 // A token cancelled before the encode starts stops the session through its
