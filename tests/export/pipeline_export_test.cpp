@@ -4,9 +4,9 @@
 
 #include "core/pipeline.h"
 #include "export/output_verification_error.h"
-#include "export/write_and_verify_bytes.h"
 #include "export/subtitle_file_export_batch.h"
 #include "export/subtitle_file_importer.h"
+#include "export/write_and_verify_bytes.h"
 #include "fcpxml_check.h"
 #include "subtitle_probe.h"
 #include "support/failing_writes.h"
