@@ -5,6 +5,7 @@
 #include "export/subtitle_file_export_batch.h"
 #include "snapshot/pipeline_error.h"
 #include "support/media_fixtures.h"
+#include "support/writer_step_hook.h"
 
 #include <QDir>
 #include <QFile>
@@ -310,7 +311,7 @@ TEST_F(SessionExportTest, FailuresAndCancelsKeepTheEarlierResults) {
   prompter_.formatAnswers = {Answer{kSrtRow}};
   prompter_.saveAnswers = {path(QStringLiteral("x"))};
   run(*checked);
-  EXPECT_EQ(checked->errorMessage(), QStringLiteral("导出失败：") + QString::fromUtf8(PipelineError::outputVerificationFailed().what()));
+  EXPECT_EQ(checked->errorMessage(), QStringLiteral("导出失败：") + PipelineError::outputVerificationFailed().message());
   EXPECT_EQ(checked->exportedURLs(), QStringList{QStringLiteral("/earlier.srt")});
   EXPECT_FALSE(checked->report()->completedStages.count(ReportStage::outputVerification));
 
@@ -411,6 +412,46 @@ TEST_F(SessionExportTest, AVideoAsksFormatAndPlaceShowsProgressAndEndsWithItsFil
   ASSERT_EQ(out.size(), 2);
   EXPECT_EQ(out[0].toObject()[QStringLiteral("codec_name")].toString(), QStringLiteral("h264"));
   EXPECT_EQ(out[1].toObject()[QStringLiteral("codec_type")].toString(), QStringLiteral("audio"));
+}
+
+// What the user reads of a failed export names the file they chose, in
+// Chinese: not the hidden temporary, not the error's class.
+TEST_F(SessionExportTest, AFailedExportNamesTheChosenFileAndTheReason) {
+  auto session = finishedTask();
+  // A folder where the subtitle file would go: the replacement is
+  // confirmed, then refused by the writer.
+  ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("访谈_中文.srt")));
+  prompter_.formatAnswers = {Answer{kSrtRow}};
+  prompter_.saveAnswers = {path(QStringLiteral("访谈"))};
+  prompter_.alertAnswers = {0};
+  run(*session);
+  EXPECT_EQ(session->errorMessage(),
+            QStringLiteral("导出失败：无法保存文件“") + path(QStringLiteral("访谈_中文.srt")) + QStringLiteral("”：这个位置是一个文件夹"));
+
+  // A video whose first write the disk refuses as full.
+  const QString source = makeVideo(path(QStringLiteral("m.mp4")), 160, 90, 25, 1, true);
+  session->setMediaURL(source);
+  session->mediaInfo = MediaProbe::probe(source);
+  session->setErrorMessage(std::nullopt);
+  {
+    QFile earlier(path(QStringLiteral("out.mp4")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
+  prompter_.formatAnswers = {Answer{0}};
+  prompter_.alertAnswers = {0};
+  prompter_.saveAnswers = {path(QStringLiteral("out.mp4"))};
+  {
+    WriterStepHook full([](const WriterStep& step) { return step.name == "write" ? ENOSPC : 0; });
+    run(*session);
+  }
+  EXPECT_EQ(session->errorMessage(),
+            QStringLiteral("视频导出失败：无法写入文件“") + path(QStringLiteral("out.mp4")) + QStringLiteral("”：磁盘已满"));
+  EXPECT_FALSE(session->exportSuccessMessage());
+  QFile kept(path(QStringLiteral("out.mp4")));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "earlier");
+  for (const QString& file : files()) EXPECT_FALSE(file.startsWith(QStringLiteral(".vorl-"))) << file.toStdString();
 }
 
 TEST_F(SessionExportTest, CancellingAVideoExportLeavesTheDestinationAsItWas) {
