@@ -1,0 +1,111 @@
+// Exported files as the program writes them, driven through its window: a
+// subtitle file kept as a link stays a link and its target gets the new
+// lines; a failed export tells the user which of their files failed and
+// why, in Chinese (not the hidden temporary, not an error's class name); a
+// burned-in video into a full folder says the disk is full.
+
+#include "support/failing_writes.h"
+#include "support/program/program_under_test.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace vorlane {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AccessibleTree;
+using test::ProgramUnderTest;
+
+class WindowFileWrites : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(3.0)); }
+
+  // Exports the SRT under the typed name, confirming the replacement of
+  // what is already there.
+  ::testing::AssertionResult exportSrtReplacing(const QString& name) {
+    if (auto chosen = program_.chooseExportFormat("SRT（剪映 / 通用）"); !chosen) return chosen;
+    if (auto clicked = program_.clickButton("继续"); !clicked) return clicked;
+    if (auto answered = program_.answerFileDialog(name); !answered) return answered;
+    return program_.clickButton("替换这些文件");
+  }
+
+  // The message of the error alert the window shows, once it starts so.
+  QString shownError(const QString& start) {
+    AccessibleTree::Query alert;
+    alert.role = test::AccessibleRole::alert;
+    alert.name = QStringLiteral("出错了");
+    QString message;
+    program_.waitUntil([&] {
+      const auto shown = program_.find(alert);
+      message = shown ? program_.tree().description(*shown) : QString();
+      return message.startsWith(start);
+    }, 120s);
+    return message;
+  }
+
+  static void expectNamesOnlyTheFile(const QString& message) {
+    EXPECT_FALSE(message.contains(".vorl-")) << message.toStdString();
+    EXPECT_FALSE(message.contains("Error")) << message.toStdString();
+  }
+
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
+};
+
+TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndAFailureNamesTheFile) {
+  // The user's export name is a link into their synced folder.
+  const QString synced = program_.files("synced");
+  ASSERT_TRUE(QDir().mkpath(synced));
+  {
+    QFile old(synced + "/clip_中文.srt");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an earlier export\n");
+  }
+  const QString linked = program_.files("clip_中文.srt");
+  ASSERT_EQ(::symlink("synced/clip_中文.srt", QFile::encodeName(linked).constData()), 0);
+  ASSERT_TRUE(exportSrtReplacing("clip"));
+  ASSERT_TRUE(program_.waitUntil([&] { return test::fileBytes(synced + "/clip_中文.srt")->contains("大家好"); }, 30s))
+      << program_.errors().toStdString();
+  EXPECT_TRUE(QFileInfo(linked).isSymLink()) << "the link became a plain file";
+  EXPECT_EQ(QFile::symLinkTarget(linked), QFileInfo(synced + "/clip_中文.srt").absoluteFilePath());
+  EXPECT_EQ(test::folderEntries(synced), QStringList{"clip_中文.srt"});
+
+  // A folder stands where the next export's file would go.
+  ASSERT_TRUE(QDir().mkdir(program_.files("talk2_中文.srt")));
+  ASSERT_TRUE(exportSrtReplacing("talk2"));
+  const QString message = shownError("导出失败");
+  EXPECT_EQ(message, QStringLiteral("导出失败：无法保存文件“") + program_.files("talk2_中文.srt") +
+                         QStringLiteral("”：这个位置是一个文件夹"))
+      << program_.dump().toStdString();
+  expectNamesOnlyTheFile(message);
+  EXPECT_TRUE(program_.clickButton("关闭"));
+  EXPECT_TRUE(QFileInfo(program_.files("talk2_中文.srt")).isDir());
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowFileWrites, ABurnedInVideoIntoAFullFolderSaysTheDiskIsFull) {
+  test::SmallTmpfs disk(512);
+  if (disk.folder().isEmpty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  ASSERT_TRUE(disk.fill());
+  ASSERT_TRUE(program_.chooseExportFormat("带字幕视频（MP4 / MOV / M4V）"));
+  ASSERT_TRUE(program_.clickButton("继续"));
+  ASSERT_TRUE(program_.clickButton("MP4（推荐）"));
+  const QString video = disk.folder() + "/talk.mp4";
+  ASSERT_TRUE(program_.answerFileDialog(video));
+  const QString message = shownError("视频导出失败");
+  EXPECT_EQ(message, QStringLiteral("视频导出失败：无法写入文件“") + video + QStringLiteral("”：磁盘已满"))
+      << program_.dump().toStdString();
+  expectNamesOnlyTheFile(message);
+  EXPECT_TRUE(program_.clickButton("关闭"));
+  EXPECT_TRUE(program_.waitFor(ProgramUnderTest::button("导出"), 30s));
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  EXPECT_EQ(test::folderEntries(disk.folder()), QStringList{"filler"});
+}
+
+}  // namespace
+}  // namespace vorlane
