@@ -1,6 +1,7 @@
-// Exported files as the program writes them, driven through its window: a
-// subtitle file kept as a link stays a link and its target gets the new
-// lines; a failed export tells the user which of their files failed and
+// Files as the program writes them, driven through its window: the
+// settings and the workspace kept as links into a dotfiles folder stay
+// links and their targets get every save; a subtitle file kept as a link
+// stays a link and its target gets the new lines; a failed export tells the user which of their files failed and
 // why, in Chinese (not the hidden temporary, not an error's class name); a
 // burned-in video into a full folder says the disk is full.
 
@@ -8,8 +9,10 @@
 #include "support/program/program_under_test.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,58 @@ TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndAFailureNamesTheFile
   EXPECT_TRUE(program_.clickButton("关闭"));
   EXPECT_TRUE(QFileInfo(program_.files("talk2_中文.srt")).isDir());
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+// Moves the file into the dotfiles folder and leaves a relative link in its place.
+::testing::AssertionResult keepAsLink(const QString& file, const QString& dotfiles) {
+  const QString target = dotfiles + u'/' + QFileInfo(file).fileName();
+  if (!QDir().mkpath(dotfiles) || !QFile::rename(file, target))
+    return ::testing::AssertionFailure() << "cannot move " << file.toStdString();
+  const QString relative = QDir(QFileInfo(file).absolutePath()).relativeFilePath(target);
+  if (::symlink(QFile::encodeName(relative).constData(), QFile::encodeName(file).constData()) != 0)
+    return ::testing::AssertionFailure() << "cannot link " << file.toStdString();
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WindowFileWrites, TheSettingsAndTheWorkspaceKeptAsLinksStayLinks) {
+  ASSERT_TRUE(program_.waitUntil([&] { return !program_.savedTasks().isEmpty(); }, 20s)) << "never saved";
+  ASSERT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  const QString settings = program_.home("config/Vorlane/Vorlane.json");
+  QDirIterator found(program_.home("data/Vorlane/projects"), {"workspace.json"}, QDir::Files, QDirIterator::Subdirectories);
+  ASSERT_TRUE(found.hasNext());
+  const QString workspace = found.next();
+  const QString dotfiles = program_.home("dotfiles");
+  ASSERT_TRUE(keepAsLink(settings, dotfiles));
+  ASSERT_TRUE(keepAsLink(workspace, dotfiles + "/workspace"));
+  const QByteArray settingsBefore = *test::fileBytes(dotfiles + "/Vorlane.json");
+
+  // Started again, the program reads both through the links and saves an edit.
+  ASSERT_TRUE(program_.start());
+  ASSERT_TRUE(program_.signIn());
+  ASSERT_TRUE(program_.waitFor(test::named("中文字幕"), 30s)) << program_.notFound("the restored lines").message();
+  const auto lines = program_.findAllTopToBottom(test::named("中文字幕"));
+  ASSERT_FALSE(lines.isEmpty()) << program_.notFound("the restored lines").message();
+  program_.input().click(program_.tree().extents(lines.at(0)).center());
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.tree().hasState(lines.at(0), test::AccessibleState::selected); }, 5s));
+  program_.input().key("End");
+  program_.input().type("xyz");
+  const QString target = dotfiles + "/workspace/workspace.json";
+  EXPECT_TRUE(program_.waitUntil([&] { return test::fileBytes(target).value_or(QByteArray()).contains("xyz"); }, 30s))
+      << "the edit never reached the link's target";
+  EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+
+  for (const QString& link : {settings, workspace}) {
+    SCOPED_TRACE(link.toStdString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink()) << "the link became a plain file";
+  }
+  // The settings written at the start went to the target too, whole.
+  const std::optional<QByteArray> settingsAfter = test::fileBytes(dotfiles + "/Vorlane.json");
+  ASSERT_TRUE(settingsAfter);
+  EXPECT_TRUE(QJsonDocument::fromJson(*settingsAfter).isObject()) << settingsAfter->toStdString();
+  EXPECT_GE(QJsonDocument::fromJson(*settingsAfter).object().size(), QJsonDocument::fromJson(settingsBefore).object().size());
+  EXPECT_EQ(test::folderEntries(dotfiles), (QStringList{"Vorlane.json", "workspace"}));
+  EXPECT_EQ(test::folderEntries(dotfiles + "/workspace"), QStringList{"workspace.json"});
+  EXPECT_EQ(test::folderEntries(QFileInfo(settings).absolutePath()), QStringList{"Vorlane.json"});
 }
 
 TEST_F(WindowFileWrites, ABurnedInVideoIntoAFullFolderSaysTheDiskIsFull) {
