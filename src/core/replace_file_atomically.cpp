@@ -413,6 +413,8 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
   if (folderSync == FolderSync::afterRename) syncFolder(QFile::decodeName(folder));
 }
 
+QString saveTarget(const QString& path) { return QFile::decodeName(linkTarget(path)); }
+
 void syncFolder(const QString& folder) {
   const int dir = openFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {

@@ -102,6 +102,12 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
                            const char* temporaryPrefix = kExportTemporaryPrefix,
                            FolderSync folderSync = FolderSync::afterRename);
 
+// The file a save of `path` writes: the path itself, or, when it is a
+// symbolic link, the end of its chain of links (which may not exist yet).
+// Throws FileWriteError when the chain cannot be followed (it never ends, a
+// folder on the way cannot be read).
+QString saveTarget(const QString& path);
+
 // Syncs a folder's entries to disk: the renames made in it are durable after it.
 void syncFolder(const QString& folder);
 

@@ -1,12 +1,21 @@
 #include "core/set_aside_file.h"
 
+#include "core/replace_file_atomically.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
 namespace vorlane {
 
-std::optional<QString> setAsideUnreadableFile(const QString& path) {
+std::optional<QString> setAsideUnreadableFile(const QString& given) {
+  // A link stays where the user put it: what it leads to is set aside, and
+  // the next save writes a new file there.
+  QString path = given;
+  try {
+    path = saveTarget(given);
+  } catch (const FileWriteError&) {
+  }
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
   QString aside = path + QStringLiteral(".unreadable-") + stamp;
   for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
