@@ -1,7 +1,7 @@
 #include "export/subtitle_video_exporter.h"
 
-#include "export/burned_subtitle_layers.h"
 #include "core/replace_file_atomically.h"
+#include "export/burned_subtitle_layers.h"
 #include "platform/media/media_failure.h"
 #include "platform/media/video_export_session.h"
 

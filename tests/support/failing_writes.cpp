@@ -12,15 +12,11 @@
 
 namespace vorlane::test {
 
-int runWithFileSizeLimit(qint64 limit, const std::function<int()>& body) {
+int runInChild(const std::function<int()>& prepare, const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return -1;
   if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit r {};
-    ::getrlimit(RLIMIT_FSIZE, &r);
-    r.rlim_cur = static_cast<rlim_t>(limit);
-    if (::setrlimit(RLIMIT_FSIZE, &r) != 0) ::_exit(254);
+    if (const int refused = prepare()) ::_exit(refused);
     int code = 255;
     try {
       code = body();
@@ -33,6 +29,18 @@ int runWithFileSizeLimit(qint64 limit, const std::function<int()>& body) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runWithFileSizeLimit(qint64 limit, const std::function<int()>& body) {
+  return runInChild(
+      [limit] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r {};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = static_cast<rlim_t>(limit);
+        return ::setrlimit(RLIMIT_FSIZE, &r) != 0 ? 254 : 0;
+      },
+      body);
 }
 
 SmallTmpfs::SmallTmpfs(int kilobytes) {

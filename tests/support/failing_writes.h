@@ -13,6 +13,11 @@
 
 namespace vorlane::test {
 
+// Runs `body` in a forked child once `prepare` returned 0 there (another
+// answer is the child's exit status at once): body's answer, 255 when it
+// threw; -1 when the child did not end normally.
+int runInChild(const std::function<int()>& prepare, const std::function<int()>& body);
+
 // Runs `body` in a forked child whose RLIMIT_FSIZE is `limit` bytes, with
 // SIGXFSZ ignored, and returns its exit status (body's answer, or 255 when
 // it threw; -1 when the child did not end normally).

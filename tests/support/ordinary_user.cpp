@@ -1,10 +1,10 @@
 #include "support/ordinary_user.h"
 
+#include "support/failing_writes.h"
+
 #include <QFile>
 
-#include <cerrno>
 #include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vorlane::test {
@@ -15,8 +15,6 @@ constexpr int kCannotDrop = 253;
 
 }  // namespace
 
-uid_t ordinaryUser() { return ::geteuid() == 0 ? kNobody : ::geteuid(); }
-
 bool giveToOrdinaryUser(const QString& path) {
   if (::geteuid() != 0) return true;
   return ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
@@ -25,28 +23,17 @@ bool giveToOrdinaryUser(const QString& path) {
 std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body) {
   if (!giveToOrdinaryUser(folder)) return std::nullopt;
   const QByteArray where = QFile::encodeName(folder);
-  const pid_t child = ::fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0))
-      ::_exit(kCannotDrop);
-    // A folder above it that this user may not enter (a private TMPDIR).
-    if (::access(where.constData(), W_OK | X_OK) != 0) ::_exit(kCannotDrop);
-    int code = 255;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  if (!WIFEXITED(status)) return -1;
-  if (WEXITSTATUS(status) == kCannotDrop) return std::nullopt;
-  return WEXITSTATUS(status);
+  const int code = runInChild(
+      [&where] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0))
+          return kCannotDrop;
+        // A folder above it that this user may not enter (a private TMPDIR).
+        return ::access(where.constData(), W_OK | X_OK) != 0 ? kCannotDrop : 0;
+      },
+      body);
+  if (code == kCannotDrop) return std::nullopt;
+  return code;
 }
 
 }  // namespace vorlane::test

@@ -6,22 +6,19 @@
 
 #include <QString>
 
-#include <sys/types.h>
-
 #include <functional>
 #include <optional>
 
 namespace vorlane::test {
 
-// The user `body` runs as: this process's when it is not the superuser's,
+// The ordinary user is this process's own when it is not the superuser's,
 // else "nobody" (65534).
-uid_t ordinaryUser();
 
 // Hands the file or folder to that user (when the test runs as root; an
 // ordinary user's files are already its own).
 bool giveToOrdinaryUser(const QString& path);
 
-// Runs `body` in a forked child as ordinaryUser(), with `folder` (which it
+// Runs `body` in a forked child as that user, with `folder` (which it
 // must be able to write) handed to that user first. The child's answer:
 // body's result, 255 when it threw, -1 when it did not end normally; none
 // when the test cannot run as an ordinary user here (root could not give up

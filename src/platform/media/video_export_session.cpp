@@ -164,10 +164,12 @@ bool isRefusal(int code) {
 // system (an errno such as ENOSPC from the first write).
 [[noreturn]] void failHeader(int code) {
   if (isRefusal(code)) fail(Kind::containerRefused, detail::errorText(code));
+  // FFmpeg's own codes are tags far above any errno.
   const int error = AVUNERROR(code);
   if (error > 0 && error < 4096) throw VideoExportFailure(Kind::writeFailed, detail::errorText(code), error);
   fail(code);
 }
+
 struct ResamplerFreer {
   void operator()(SwrContext* context) const noexcept { swr_free(&context); }
 };
