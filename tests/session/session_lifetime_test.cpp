@@ -15,12 +15,12 @@ namespace {
 
 using Stage = ProjectSession::Stage;
 
-// A stand-in translation call that answers a set number of microseconds
-// after its task is cancelled: the reply then lands while the session that
-// asked is being destroyed.
+// A stand-in translation call that answers at most a few microseconds after
+// its task is cancelled: the reply then lands while the session that asked
+// is being destroyed.
 struct LateReply {
   std::atomic<bool> started{false};
-  std::atomic<int> delayMicroseconds{0};
+  std::atomic<int> delayNanoseconds{0};
   std::atomic<int> answered{0};
   std::atomic<bool> holdUntilCancelled{true};
 
@@ -29,7 +29,7 @@ struct LateReply {
                              const Translator::Progress&, const std::shared_ptr<CancellationToken>& task) {
       started = true;
       while (holdUntilCancelled && !task->isCancelled()) std::this_thread::yield();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicroseconds.load());
+      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delayNanoseconds.load());
       while (std::chrono::steady_clock::now() < until) {
       }
       ++answered;
@@ -59,12 +59,12 @@ class SessionLifetimeTest : public SessionTest {
 TEST_F(SessionLifetimeTest, AReplyLandingWhileItsSessionIsDestroyedIsDropped) {
   LateReply reply;
   const SessionServices services = reply.services({});
-  constexpr int rounds = 1000;
+  constexpr int rounds = 10000;
   for (int round = 0; round < rounds; ++round) {
     std::unique_ptr<ProjectSession> session = makeSession(services);
     confirm(*session);
     reply.started = false;
-    reply.delayMicroseconds = round % 24;
+    reply.delayNanoseconds = round % 40 * 250;
     session->translateIfChineseConfirmed();
     ASSERT_TRUE(waitUntil([&] { return reply.started.load(); })) << "round " << round;
     session->cancel(false);

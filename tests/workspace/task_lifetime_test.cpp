@@ -1,5 +1,6 @@
 #include "task_workspace_support.h"
 
+#include "core/processing_pause_gate.h"
 #include "session/session_async.h"
 #include "snapshot/busy_state.h"
 
@@ -19,21 +20,23 @@ namespace {
 
 using Stage = ProjectSession::Stage;
 
-// The translation call of every task: it holds its reply until the task's
-// deletion starts, then answers a few microseconds later, so the reply
+// The translation call of every task. It holds its reply until the task's
+// destructor has begun (it opens the task's pause gate, which the deletion
+// closed just before), then answers a few microseconds later: the reply
 // lands while the workspace's deleter destroys the task.
 struct HeldReply {
   std::atomic<bool> started{false};
-  std::atomic<bool> released{false};
-  std::atomic<int> delayMicroseconds{0};
+  std::atomic<bool> deleting{false};
+  std::shared_ptr<ProcessingPauseGate> gate;
+  std::atomic<int> delayNanoseconds{0};
   std::atomic<int> answered{0};
 
   void install(SessionServices& services) {
     services.translate = [this](const Translator&, const QStringList& sentences, Translator::TargetLanguage,
                                 const Translator::Progress&, const std::shared_ptr<CancellationToken>&) {
       started = true;
-      while (!released) std::this_thread::yield();
-      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(delayMicroseconds.load());
+      while (!deleting || gate->isPaused()) std::this_thread::yield();
+      const auto until = std::chrono::steady_clock::now() + std::chrono::nanoseconds(delayNanoseconds.load());
       while (std::chrono::steady_clock::now() < until) {
       }
       ++answered;
@@ -42,15 +45,18 @@ struct HeldReply {
   }
 };
 
-// Releases the held reply when the task's deferred deletion is delivered,
-// just before the task is deleted.
-class ReleaseOnDeletion : public QObject {
+// Closes the task's pause gate as its deferred deletion is delivered: the
+// task is deleted next.
+class DeletionStart : public QObject {
  public:
-  explicit ReleaseOnDeletion(HeldReply& reply) : reply_(reply) {}
+  explicit DeletionStart(HeldReply& reply) : reply_(reply) {}
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::DeferredDelete) reply_.released = true;
+    if (event->type() == QEvent::DeferredDelete) {
+      reply_.gate->pause();
+      reply_.deleting = true;
+    }
     return false;
   }
 
@@ -60,31 +66,31 @@ class ReleaseOnDeletion : public QObject {
 
 class TaskLifetimeTest : public WorkspaceTest {};
 
-// Signing out and in while a task translates: the tasks are cancelled and
+// Switching accounts while a task translates: the tasks are cancelled and
 // deleted, and their replies, landing during the deletion, are dropped.
 TEST_F(TaskLifetimeTest, AReplyLandingWhileTheAccountSwitchDeletesItsTaskIsDropped) {
   HeldReply reply;
   TaskWorkspace::Services given = services();
   reply.install(given.session);
-  ReleaseOnDeletion release(reply);
+  DeletionStart deletion(reply);
   signIn(QStringLiteral("a@example.com"));
   auto workspace = makeWorkspace(given);
-  constexpr int rounds = 300;
+  constexpr int rounds = 1000;
   for (int round = 0; round < rounds; ++round) {
     QPointer<ProjectSession> task = workspace->currentSession().get();
     task->setItems({SubtitleItem(QStringLiteral("大家好"), 0, 1.5)});
     task->setStage(Stage::done);
     task->setChineseConfirmed(true);
-    task->installEventFilter(&release);
+    task->installEventFilter(&deletion);
     reply.started = false;
-    reply.released = false;
-    reply.delayMicroseconds = round % 24;
+    reply.deleting = false;
+    reply.gate = task->pauseGate;
+    reply.delayNanoseconds = round % 16 * 100;
     task->translateIfChineseConfirmed();
     for (int i = 0; i < 100'000 && !reply.started; ++i) pause(0);
     ASSERT_TRUE(reply.started) << "round " << round;
 
-    if (round % 2 == 0) signOut();
-    else signIn(QStringLiteral("a@example.com"));
+    signIn(round % 2 == 0 ? QStringLiteral("b@example.com") : QStringLiteral("a@example.com"));
     announceAccountChange();
     ASSERT_NE(workspace->currentSession().get(), task.data()) << "the task was replaced";
     for (int i = 0; i < 100'000 && task; ++i) settle();
