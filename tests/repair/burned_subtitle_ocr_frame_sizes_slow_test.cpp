@@ -20,12 +20,14 @@ struct Size {
   int width, height;
 };
 
-// A second of the ffmpeg test pattern at 5 frames a second, losslessly
-// coded (FFV1 keeps any size and chroma layout) in the given pixel format.
+// A second of the ffmpeg test pattern at 5 frames a second, scaled to the
+// size with square pixels (the pattern itself comes only in even sizes) and
+// losslessly coded (FFV1 keeps any size and chroma layout) in the given
+// pixel format.
 QString makeTinyVideo(const QString& path, Size size, const char* pixelFormat) {
-  test::runFfmpeg({"-f", "lavfi", "-i",
-                   QStringLiteral("testsrc2=size=%1x%2:rate=5").arg(size.width).arg(size.height), "-t", "1",
-                   "-pix_fmt", QString::fromLatin1(pixelFormat), "-c:v", "ffv1", path});
+  test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x64:rate=5", "-t", "1", "-vf",
+                   QStringLiteral("scale=%1:%2,setsar=1").arg(size.width).arg(size.height), "-pix_fmt",
+                   QString::fromLatin1(pixelFormat), "-c:v", "ffv1", path});
   return path;
 }
 
@@ -51,9 +53,10 @@ TEST(BurnedSubtitleOCRFrameSizesTest, TinyNarrowAndOddVideosAreGrabbedAndScanned
       for (const QRectF& region : {QRectF(0, 0, 1, 1), QRectF(0.025, 0.5, 0.95, 0.45), QRectF(0, 0.9, 1, 0.1)}) {
         const std::optional<MediaProbe::RegionSample> part = frames.sampleRegion(0.4, 5, 0, region);
         ASSERT_TRUE(part.has_value());
+        EXPECT_EQ(part->pictureSize, QSize(size.width, size.height));
         EXPECT_FALSE(part->image.isNull());
-        EXPECT_LE(part->image.height(), size.height);
-        EXPECT_EQ(part->image.width(), size.width);
+        EXPECT_EQ(part->image.size(), part->area.size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), part->pictureSize).contains(part->area));
       }
 
       EXPECT_TRUE(BurnedSubtitleOCR::correct(video, items).empty()) << "a test pattern holds no caption";
