@@ -148,7 +148,7 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
   // account is another.
   const std::optional<AccountSession::Stored> session = AccountSession::current();
   const std::shared_ptr<GlossaryStore> store = store_;
-  const QFuture<std::optional<QString>> synced = QtConcurrent::run(&workers_, [store, session, token]() -> std::optional<QString> {
+  auto sync = [store, session, token]() -> std::optional<QString> {
     try {
       if (!session) throw AccountClient::ClientError::notLoggedIn();
       const QString accessToken = session->accessToken;
@@ -166,8 +166,8 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
     } catch (const std::exception& e) {
       return describe(e);
     }
-  });
-  whenFinished(this, synced, [this](const QFuture<std::optional<QString>>& ended) {
+  };
+  whenFinished(this, QtConcurrent::run(&workers_, std::move(sync)), [this](const QFuture<std::optional<QString>>& ended) {
     if (ended.resultCount() == 0) return;
     setSyncError(ended.result().value_or(QString()));
     republish();
