@@ -167,7 +167,8 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
       return describe(e);
     }
   };
-  whenFinished(this, QtConcurrent::run(&workers_, std::move(sync)), [this](const QFuture<std::optional<QString>>& ended) {
+  const QFuture<std::optional<QString>> synced = QtConcurrent::run(&workers_, std::move(sync));
+  whenFinished(this, synced, [this](const QFuture<std::optional<QString>>& ended) {
     if (ended.resultCount() == 0) return;
     setSyncError(ended.result().value_or(QString()));
     republish();
