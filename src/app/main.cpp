@@ -13,7 +13,13 @@
 #include <QQuickStyle>
 #include <QTextStream>
 
+#include <csignal>
+
 int main(int argc, char* argv[]) {
+  // Under a file-size limit (ulimit -f) a write past it then fails with
+  // EFBIG, which the writers report like any failed write, rather than the
+  // signal ending the program with the user's work unsaved.
+  std::signal(SIGXFSZ, SIG_IGN);
   QApplication::setOrganizationName(QStringLiteral("Vorlane"));
   QApplication::setApplicationName(QStringLiteral("Vorlane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));

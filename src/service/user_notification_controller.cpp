@@ -1,6 +1,7 @@
 #include "service/user_notification_controller.h"
 
 #include "core/iso8601.h"
+#include "core/when_finished.h"
 #include "service/account_client.h"
 
 #include <QGuiApplication>
@@ -16,11 +17,21 @@
 namespace vorlane {
 namespace {
 
-// Runs k with the finished future on the context's thread (at once when it
-// already is finished and the caller is on that thread).
+// Runs k with the ended future on the context's thread, a turn later, and
+// not at all once the context is gone. A cancelled wait that did not fail
+// goes no further, as a continuation would.
 template <class T, class K>
 void whenDone(QObject* context, QFuture<T> future, K k) {
-  future.then(context, [k = std::move(k)](QFuture<T> done) mutable { k(done); });
+  whenFinished(context, future, [k = std::move(k)](QFuture<T> done) mutable {
+    if (done.isCanceled()) {
+      try {
+        done.waitForFinished();
+        return;
+      } catch (...) {
+      }
+    }
+    k(done);
+  });
 }
 
 // The failure of a finished future, or null.
@@ -314,7 +325,7 @@ QFuture<void> UserNotificationController::refresh() {
   QMetaObject::invokeMethod(
       this, [this, g, task] { runSyncTask(g, task, [task] { task->finish(); }); }, Qt::QueuedConnection);
   QPointer<UserNotificationController> self(this);
-  return task->finished.then(this, [self, g](bool) {
+  return whenFinishedThen(this, task->finished, [self, g](bool) {
     if (!self || self->generation_ != g) return;
     self->syncTask_.reset();
     self->recomputeIsLoading();
@@ -551,7 +562,7 @@ QFuture<bool> UserNotificationController::loadHistory(bool refreshingWindow) {
   recomputeIsLoading();
   QMetaObject::invokeMethod(this, [this, walk, cursor] { historyStep(walk, cursor); }, Qt::QueuedConnection);
   QPointer<UserNotificationController> self(this);
-  return walk->task->finished.then(this, [self, g, hg, operation](bool result) {
+  return whenFinishedThen(this, walk->task->finished, [self, g, hg, operation](bool result) {
     if (!self || self->generation_ != g || self->historyGeneration_ != hg) return false;
     self->finishHistoryOperation(operation);
     return result;

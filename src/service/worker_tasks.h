@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/cancellation_token.h"
+#include "core/when_finished.h"
 
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -76,18 +76,5 @@ class WorkerTasks {
   // Shared with the workers, which may outlive the owner.
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
-
-// Calls done(future) on the context's thread once the future has ended, and
-// never once the context is gone. Unlike QFuture::then with a context, the
-// context may go first.
-template <class T, class F>
-void whenFinished(QObject* context, const QFuture<T>& future, F done) {
-  auto* watcher = new QFutureWatcher<T>(context);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)]() mutable {
-    watcher->deleteLater();
-    done(watcher->future());
-  });
-  watcher->setFuture(future);
-}
 
 }  // namespace vorlane

@@ -9,6 +9,7 @@
 #include "core/replace_file_atomically.h"
 #include "core/scheduler.h"
 #include "core/user_defaults.h"
+#include "core/when_finished.h"
 #include "export/subtitle_file_export_batch.h"
 #include "export/subtitle_horizontal_layout.h"
 #include "export/subtitle_video_exporter.h"
@@ -16,7 +17,6 @@
 #include "snapshot/pipeline_error.h"
 #include "stores/remote/error_text.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -336,13 +336,13 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
   // Called on the encoding thread and posted to the application object,
   // which outlives the session; stored only while the session exists.
   request.progress = [self](double fraction) {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [self, fraction] { if (self) self->setVideoExportProgress(fraction); },
-        Qt::QueuedConnection);
+    postToMainThread<ProjectSession>(self, [fraction](ProjectSession& session) {
+      session.setVideoExportProgress(fraction);
+    });
   };
   const std::shared_ptr<CancellationToken> token = exportTask;
   const QString destination = *chosen;
-  QtConcurrent::run([request, token]() -> std::optional<QString> {
+  const QFuture<std::optional<QString>> exported = QtConcurrent::run([request, token]() -> std::optional<QString> {
     try {
       SubtitleVideoExporter::export_(request, token);
       return std::nullopt;
@@ -355,7 +355,10 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
     } catch (const std::exception& e) {
       return userFacingText(e);
     }
-  }).then(this, [this, token, destination, done](const std::optional<QString>& failure) {
+  });
+  whenFinished(this, exported, [this, token, destination, done](const QFuture<std::optional<QString>>& ended) {
+    if (ended.resultCount() == 0) return;
+    const std::optional<QString> failure = ended.result();
     if (!failure) {
       showExportSuccess({destination}, QStringLiteral("带字幕视频导出成功"));
     } else if (failure->isEmpty() || CancellationToken::isCancelled(token)) {

@@ -7,6 +7,7 @@
 
 #include "core/text_util.h"
 #include "core/user_defaults.h"
+#include "core/when_finished.h"
 #include "export/subtitle_vertical_position.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -282,16 +283,19 @@ void ProjectSession::requestPreviewFrame(double time) {
   previewFrameTask = token;
   setPreviewFrameLoading(true);
   const QString url = *mediaURL_;
-  // The continuation runs on this object's thread, and not at all once the
+  // The frame comes back on this object's thread, and not at all once the
   // session is gone.
-  QtConcurrent::run([url, target, fps] { return MediaProbe::frameSample(url, target, fps, 0); })
-      .then(this, [this, token](const std::optional<MediaProbe::FrameSample>& sample) {
-        if (!token->isCancelled() && sample) {
-          setPreviewFrame(sample->image);
-          setPreviewFrameTime(sample->time);
-        }
-        setPreviewFrameLoading(false);
-      });
+  using Sample = std::optional<MediaProbe::FrameSample>;
+  whenFinished(this, QtConcurrent::run([url, target, fps] { return MediaProbe::frameSample(url, target, fps, 0); }),
+               [this, token](const QFuture<Sample>& done) {
+                 if (done.resultCount() == 0) return;
+                 const Sample sample = done.result();
+                 if (!token->isCancelled() && sample) {
+                   setPreviewFrame(sample->image);
+                   setPreviewFrameTime(sample->time);
+                 }
+                 setPreviewFrameLoading(false);
+               });
 }
 
 }  // namespace vorlane

@@ -5,6 +5,7 @@
 #include "core/info_dictionary.h"
 #include "core/notification_center.h"
 #include "core/user_defaults.h"
+#include "core/when_finished.h"
 #include "platform/wake/wake_source.h"
 #include "service/account_client.h"
 #include "snapshot/busy_state.h"
@@ -287,12 +288,9 @@ void UpdateController::runDownload(const QUuid& id, const Updater::UpdateInfo& i
   QPointer<UpdateController> self(this);
   const Updater::DownloadProgress progress = [self, id, info](double fraction) {
     // From the download's thread: applied on the main thread, with the same id test.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, id, info, fraction] {
-          if (self) self->applyDownloadProgress(fraction, id, info);
-        },
-        Qt::QueuedConnection);
+    postToMainThread<UpdateController>(self, [id, info, fraction](UpdateController& owner) {
+      owner.applyDownloadProgress(fraction, id, info);
+    });
   };
   dependencies_.downloadUpdate(info, progress, token, [self, id, info, token](QString zipPath, std::exception_ptr error) {
     if (!self) {

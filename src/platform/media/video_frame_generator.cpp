@@ -3,6 +3,7 @@
 #include "platform/media/media_asset_impl.h"
 
 extern "C" {
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -11,7 +12,9 @@ extern "C" {
 #include <QTransform>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +25,10 @@ namespace {
 
 struct ScalerFreer {
   void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
+};
+
+struct BufferFreer {
+  void operator()(uint8_t* bytes) const noexcept { av_free(bytes); }
 };
 
 int swsColorspace(AVColorSpace space) {
@@ -81,15 +88,26 @@ class PixelConverter {
       from->linesize[p] = frame->linesize[p];
     }
     from->buf[0] = av_buffer_create(image.bits(), 1, [](void*, uint8_t*) {}, nullptr, 0);
+    // swscale's vector code stores whole blocks of pixels: past the end of a
+    // narrow row, and for 4:2:0 pictures into the row after the last. It
+    // converts into a buffer with room for that; the rows are then copied
+    // into the image.
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    const qsizetype stride = (rowBytes + kScalerOverrun + 63) / 64 * 64;
+    uint8_t* converted = scratch(size_t(stride) * size_t(rowCount + kScalerExtraRows));
+    if (!converted || stride > INT_MAX)
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
     detail::FramePtr to = detail::makeFrame();
     to->format = AV_PIX_FMT_RGB32;
     to->width = width;
     to->height = rowCount;
-    to->data[0] = image.bits();
-    to->linesize[0] = int(image.bytesPerLine());
-    to->buf[0] = av_buffer_create(image.bits(), 1, [](void*, uint8_t*) {}, nullptr, 0);
+    to->data[0] = converted;
+    to->linesize[0] = int(stride);
+    to->buf[0] = av_buffer_create(converted, 1, [](void*, uint8_t*) {}, nullptr, 0);
     if (!from->buf[0] || !to->buf[0] || sws_scale_frame(scaler_.get(), to.get(), from.get()) < 0)
       throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
+    for (int row = 0; row < rowCount; ++row)
+      std::memcpy(image.scanLine(row), converted + qsizetype(row) * stride, size_t(rowBytes));
     return image;
   }
 
@@ -126,8 +144,24 @@ class PixelConverter {
     return scaler;
   }
 
+  // Room beyond a row's pixels and rows beyond the last that the conversion
+  // may write.
+  static constexpr qsizetype kScalerOverrun = 64;
+  static constexpr int kScalerExtraRows = 2;
+
+  // The conversion buffer, kept for the next frame of the same size.
+  uint8_t* scratch(size_t bytes) {
+    if (bytes > scratchSize_) {
+      scratch_.reset(static_cast<uint8_t*>(av_malloc(bytes)));
+      scratchSize_ = scratch_ ? bytes : 0;
+    }
+    return scratch_.get();
+  }
+
   std::unique_ptr<SwsContext, ScalerFreer> scaler_;
   Key key_;
+  std::unique_ptr<uint8_t, BufferFreer> scratch_;
+  size_t scratchSize_ = 0;
 };
 
 // The pixels of `region` (normalised, top-left origin) of a picture of

@@ -3,6 +3,7 @@
 #include "stores/remote/error_text.h"
 
 #include "core/notification_center.h"
+#include "core/when_finished.h"
 #include "service/account_client.h"
 #include "service/account_session.h"
 
@@ -147,7 +148,7 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
   // account is another.
   const std::optional<AccountSession::Stored> session = AccountSession::current();
   const std::shared_ptr<GlossaryStore> store = store_;
-  QtConcurrent::run(&workers_, [store, session, token]() -> std::optional<QString> {
+  auto sync = [store, session, token]() -> std::optional<QString> {
     try {
       if (!session) throw AccountClient::ClientError::notLoggedIn();
       const QString accessToken = session->accessToken;
@@ -165,8 +166,11 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
     } catch (const std::exception& e) {
       return describe(e);
     }
-  }).then(this, [this](const std::optional<QString>& failure) {
-    setSyncError(failure.value_or(QString()));
+  };
+  const QFuture<std::optional<QString>> synced = QtConcurrent::run(&workers_, std::move(sync));
+  whenFinished(this, synced, [this](const QFuture<std::optional<QString>>& ended) {
+    if (ended.resultCount() == 0) return;
+    setSyncError(ended.result().value_or(QString()));
     republish();
     Q_EMIT syncFinished();
   });

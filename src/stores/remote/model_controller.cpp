@@ -1,9 +1,9 @@
 #include "stores/remote/model_controller.h"
 
+#include "core/when_finished.h"
 #include "service/worker_tasks.h"
 #include "stores/remote/error_text.h"
 
-#include <QCoreApplication>
 #include <QFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -141,11 +141,9 @@ void ModelController::downloadNext(std::shared_ptr<std::vector<RemoteModel>> lis
           model,
           [self, name = model.name, index, count](std::int64_t done, std::int64_t total) {
             // One hop per report; none once the controller is gone.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [self, name, done, total, index, count] {
-                  if (self) self->setPhase(Phase::syncing(name, done, total, index, count));
-                },
-                Qt::QueuedConnection);
+            postToMainThread<ModelController>(self, [name, done, total, index, count](ModelController& owner) {
+              owner.setPhase(Phase::syncing(name, done, total, index, count));
+            });
           },
           stop, options);
       return true;

@@ -5,9 +5,10 @@
 // is gone, and never before the caller has returned. The call's error arrives
 // as thrown (an exception_ptr), not wrapped.
 
+#include "core/when_finished.h"
+
 #include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
@@ -45,10 +46,9 @@ void runAccountRequest(QObject* context, std::function<T()> work, std::function<
     }
     return outcome;
   });
-  // A reply that is already there when the continuation is attached would
-  // run it at once, inside the caller; the outcome always comes a turn later.
-  future.then(context, [context, done = std::move(done)](const RequestOutcome<T>& outcome) {
-    QMetaObject::invokeMethod(context, [done, outcome] { done(outcome); }, Qt::QueuedConnection);
+  // Always a turn later, also for a reply that is already there.
+  whenFinished(context, future, [done = std::move(done)](const QFuture<RequestOutcome<T>>& ended) {
+    if (ended.resultCount() > 0) done(ended.result());
   });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/preview/emphasis_terms.h"
 
 #include "core/notification_center.h"
+#include "core/when_finished.h"
 #include "platform/language/lexical_tagger.h"
 #include "platform/transform/characters.h"
 
@@ -120,13 +121,9 @@ QStringList EmphasisTerms::emphasisTerms(const QString& text) {
   const Extract extract = extract_;
   worker_->start([self, extract, text] {
     const QStringList terms = extract(text);
-    if (!self) return;
-    QMetaObject::invokeMethod(
-        self.data(),
-        [self, terms, text] {
-          if (self) self->publishEmphasisTerms(terms, text);
-        },
-        Qt::QueuedConnection);
+    postToMainThread<EmphasisTerms>(self, [terms, text](EmphasisTerms& owner) {
+      owner.publishEmphasisTerms(terms, text);
+    });
   });
   return {};
 }

@@ -2,6 +2,8 @@
 
 #include "ui/timeline/local_waveform_peaks.h"
 
+#include "core/when_finished.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -100,8 +102,9 @@ void LocalWaveformTimelineView::dragEnded() {
 QFuture<void> LocalWaveformTimelineView::loadSamples() {
   const QString path = path_;
   const Window window = window_;
-  return QtConcurrent::run([path, window] { return readLocalWaveformPeaks(path, window.lower, window.upper); })
-      .then(this, [this](const std::vector<double>& peaks) {
+  return whenFinishedThen(
+      this, QtConcurrent::run([path, window] { return readLocalWaveformPeaks(path, window.lower, window.upper); }),
+      [this](const std::vector<double>& peaks) {
         samples_ = QList<qreal>(peaks.begin(), peaks.end());
         Q_EMIT samplesChanged();
       });

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace vorlane::test {
 namespace {
@@ -197,7 +198,14 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   program_->setWorkingDirectory(home());
   program_->setStandardOutputFile(home(QStringLiteral("program.out")));
   program_->setStandardErrorFile(home(QStringLiteral("program.err")));
-  program_->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+  program_->setChildProcessModifier([limit = options_.fileSizeLimit] {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    rlimit size{};
+    if (limit && ::getrlimit(RLIMIT_FSIZE, &size) == 0) {
+      size.rlim_cur = std::min(rlim_t(*limit), size.rlim_max);
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    }
+  });
   program_->start(programPath(), {});
   if (!program_->waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
 
@@ -234,6 +242,15 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
 bool ProgramUnderTest::running() const { return program_ && program_->state() != QProcess::NotRunning; }
 
 qint64 ProgramUnderTest::processId() const { return running() ? program_->processId() : 0; }
+
+bool ProgramUnderTest::limitFileSize(std::optional<qint64> bytes) {
+  if (!running()) return false;
+  const auto pid = static_cast<pid_t>(program_->processId());
+  rlimit size{};
+  if (::prlimit(pid, RLIMIT_FSIZE, nullptr, &size) != 0) return false;
+  size.rlim_cur = bytes ? std::min(rlim_t(*bytes), size.rlim_max) : size.rlim_max;
+  return ::prlimit(pid, RLIMIT_FSIZE, &size, nullptr) == 0;
+}
 
 int ProgramUnderTest::stop() {
   if (!running()) return program_ && program_->exitStatus() == QProcess::NormalExit ? program_->exitCode() : -1;

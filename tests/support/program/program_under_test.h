@@ -42,6 +42,9 @@ class ProgramUnderTest {
     QJsonArray vadSegments;
     // Set last, over the environment the program is given by default.
     QList<std::pair<QString, QString>> environment;
+    // The largest file the program may write (RLIMIT_FSIZE's soft limit), in
+    // bytes; none: as for the test.
+    std::optional<qint64> fileSizeLimit;
   };
 
   explicit ProgramUnderTest(Options options = {});
@@ -61,6 +64,9 @@ class ProgramUnderTest {
   bool running() const;
   // The program's process id; 0 when it does not run.
   qint64 processId() const;
+  // Sets the largest file the running program may write (RLIMIT_FSIZE's
+  // soft limit) to `bytes`; none: no limit below the hard one.
+  bool limitFileSize(std::optional<qint64> bytes);
 
   FakeService& service() { return *service_; }
   AccessibleTree& tree() { return *tree_; }
