@@ -13,8 +13,9 @@
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
-// with a break inside a span, the lines wider than 22 and the sentences cut
-// differently inside the recording, with their breaks alone and inside it.
+// with a break inside a span, the lines wider than 22, the orphan lines and
+// the sentences cut differently inside the recording, with their breaks
+// alone and inside it.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
@@ -165,7 +166,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
         ++f.over22;
         if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  wide: %s\n", qPrintable(line));
       }
-      if (TextUtil::alignmentLen(line) < 4) ++f.orphans;
+      if (TextUtil::alignmentLen(line) < 4) {
+        ++f.orphans;
+        if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  orphan: %s\n", qPrintable(lines.join(u" / ")));
+      }
     }
     const auto offsets = breakOffsets({s}, lines, &f.lost);
     alone.push_back(offsets[0]);

@@ -335,11 +335,13 @@ QStringList greedyLines(const QString& text, const std::set<int>& allowed, int h
         lastWhole = end;
       }
     }
-    // No break the search allows fits: a word stays whole where one can.
+    // No break the search allows fits: a word stays whole where one can,
+    // and a line with no word boundary is cut at the least bad place.
     int end = lastGood > 0 ? lastGood : (lastFit == n ? n : -1);
-    for (const int fallback : {lastWhole, lastWord, lastFit}) {
+    for (const int fallback : {lastWhole, lastWord}) {
       if (end <= 0) end = fallback;
     }
+    if (end <= 0 && lastFit > start) end = WordBreaker::leastBadCut(text, start, lastFit, words);
     end = std::clamp(end, start + 1, n);
     lines.append(trimmed(chars.mid(start, end)));
     start = end;

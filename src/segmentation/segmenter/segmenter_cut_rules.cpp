@@ -206,8 +206,13 @@ class CutRules {
       return;
 
     // 11. Illegal break: the search below takes a legal cut within the line;
-    // only a line with none may grow past the hard maximum to reach one.
-    if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1) && !hasLegalCut(i)) return;
+    // only a line with none may grow past the hard maximum to reach one, and
+    // past the soft maximum only to a legal cut that the hard maximum holds
+    // as the line shows it (a telephone number of half-width digits).
+    if (i + 1 < n_ && !run_.isLegalBoundary(i + 1) && !hasLegalCut(i) &&
+        (len < softMaximum_ || reachesLegalCut(i))) {
+      return;
+    }
 
     // A line held below may still take the next character.
     const bool nextFits = i + 1 >= n_ || width(run_.textRange(start, i + 2)) <= run_.options.mergeLimit();
@@ -249,7 +254,15 @@ class CutRules {
 
   // Some cut of the open line up to after character i that the scored search may take legally.
   bool hasLegalCut(int i) {
-    for (int pos = std::min(n_ - 1, i + 1); pos >= run_.lineStart + 6; --pos) {
+    for (int pos = std::min(n_ - 1, i + 1); pos > run_.lineStart; --pos) {
+      if (isWordBoundary(pos) && !run_.keepsTogether(pos) && run_.isLegalBoundary(pos)) return true;
+    }
+    return false;
+  }
+
+  // Some legal cut after character i + 1 that ends the open line within the hard maximum.
+  bool reachesLegalCut(int i) {
+    for (int pos = i + 2; pos < n_ && width(run_.textRange(run_.lineStart, pos)) <= run_.options.hardMax; ++pos) {
       if (isWordBoundary(pos) && !run_.keepsTogether(pos) && run_.isLegalBoundary(pos)) return true;
     }
     return false;
@@ -257,9 +270,12 @@ class CutRules {
 
   int scoredSearch(int i) {
     const int start = run_.lineStart;
+    // The shortest line the search prefers; a narrow budget's line may hold
+    // fewer characters than that, and a shorter line then beats a cut
+    // inside a word.
     const int lo = start + 6;
     const int hi = std::min(n_ - 1, i + 1);
-    if (hi < lo) return i;
+    if (hi <= start) return i;
 
     std::vector<int> clauseCandidates;
     for (int pos = std::max(lo, 1); pos <= hi; ++pos) {
@@ -288,11 +304,14 @@ class CutRules {
 
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
-    // Legal cuts first; only a line with none of them is cut where the legal test refuses.
+    // Legal cuts first; only a line with none of them is cut where the legal
+    // test refuses. A line of a narrow budget that cannot reach the shortest
+    // line the search prefers is searched whole.
+    const int from = hi < lo ? start + 1 : lo;
     for (const bool legalOnly : {true, false}) {
-      for (int pos = lo; pos <= hi; ++pos) {
+      for (int pos = from; pos <= hi; ++pos) {
         if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
-        if (!clauseCandidates.empty() &&
+        if (pos >= lo && !clauseCandidates.empty() &&
             !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
           continue;
         }
@@ -334,6 +353,9 @@ class CutRules {
         return pos - 1;
       }
     }
+    // No word boundary at all: inside the line's word at the least bad place.
+    const int inside = start + WordBreaker::leastBadCut(run_.plainRange(start, contextEnd(hi, 8)), 0, hi - start, {});
+    if (inside > start && inside <= hi && !run_.keepsTogether(inside)) return inside - 1;
     return i;
   }
 
