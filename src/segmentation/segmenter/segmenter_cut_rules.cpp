@@ -270,10 +270,10 @@ class CutRules {
 
   int scoredSearch(int i) {
     const int start = run_.lineStart;
-    // The shortest line the search prefers; a narrow budget's line may hold
-    // fewer characters than that, and a shorter line then beats a cut
-    // inside a word.
-    const int lo = start + 6;
+    // The shortest line the search prefers: six characters, and in a narrow
+    // budget, whose lines hold few more, as short as it takes to keep a word
+    // or a tight unit whole (要做一次 | 用户调查 within six).
+    const int lo = start + std::clamp(run_.options.hardMax - 6, 1, 6);
     const int hi = std::min(n_ - 1, i + 1);
     if (hi <= start) return i;
 
