@@ -333,8 +333,9 @@ class CutRules {
       if (bestPos >= 0) return bestPos - 1;
     }
     // Nothing scored: the last word boundary that keeps its neighbours
-    // together, outside a 、-list and between two nouns of one compound
-    // (电动汽车 | 电池) only when the line has no other.
+    // together, outside a 、-list and between a noun and the noun or verbal
+    // noun of its compound (电动汽车 | 电池, 人才 | 培训) only when the line has
+    // no other.
     const auto splitsCompound = [&](int pos) {
       if (!run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty()) return false;
       const int at = pos - start;
@@ -342,7 +343,10 @@ class CutRules {
       bool nounAfter = false;
       for (const auto& t : tokens) {
         if (t.token.end() == at) nounBefore = t.tag == LexicalClass::noun;
-        if (t.token.start == at) nounAfter = t.tag == LexicalClass::noun;
+        if (t.token.start == at) {
+          nounAfter = t.tag == LexicalClass::noun ||
+                      (t.tag == LexicalClass::verb && WordBreaker::detail::dictionary().tagOf(t.token.text) == "vn");
+        }
       }
       return nounBefore && nounAfter;
     };
