@@ -152,9 +152,12 @@ std::optional<std::pair<QString, QString>> preferredCommaSides(int offset, doubl
   return std::make_pair(trimmed(joined(characters, 0, offset - 1)), trimmed(joined(characters, offset, n)));
 }
 
-// The greedy splitter's measure: display width or CJK count, whichever is larger.
+// The greedy splitter's measure: display width or CJK count, whichever is
+// larger, of the line without the marks it ends with, as the search measures
+// its lines: a narrow line does not give up a word to make room for a comma.
 double measure(const QString& text) {
-  return std::max(TextUtil::subtitleDisplayWidth(text), static_cast<double>(TextUtil::cnLen(text)));
+  const QString line = TextUtil::removingTrailingSubtitlePunctuation(text);
+  return std::max(TextUtil::subtitleDisplayWidth(line), static_cast<double>(TextUtil::cnLen(line)));
 }
 
 }  // namespace
