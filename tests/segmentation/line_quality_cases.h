@@ -74,7 +74,7 @@ inline const std::vector<LineQualityCase>& narrowLineCases() {
       {"list", "报名的时候要带身份证、照片、毕业证。"},
       {"compound", "这家工厂专门生产电动汽车电池，订单已经排到了明年。"},
       {"compound", "新来的实习生负责整理客户资料和会议记录。"},
-      {"compound", "他们正在研究一种新的太阳能电池材料。"},
+      {"compound", "我们正在研究一种新的太阳能电池材料。"},
   };
   return cases;
 }
@@ -91,7 +91,7 @@ inline const std::vector<DictionaryClassCase>& dictionaryClassCases() {
   static const std::vector<DictionaryClassCase> cases = {
       {"compound", "n vn", "下周公司安排了一次{员工考试}，大家这几天都在复习。"},
       {"compound", "ns vn", "{城市管理}部门今天上午来检查了一下，说没有什么问题。"},
-      {"compound", "n vn", "他们正在招一个懂{网站设计}的人，最好能马上上班。"},
+      {"compound", "n vn", "我们正在招一个懂{网站设计}的人，最好能马上上班。"},
       {"compound", "n vn", "我们小组负责{产品测试}，每天都要对着电脑好几个小时。"},
       {"adverbial", "j v", "今年的出口额{同比减少}了百分之八，很多工厂都在想办法。"},
       {"adverbial", "j v", "这条街的店铺租金{环比上涨}了一成，不少老板都有点吃不消。"},
