@@ -140,8 +140,7 @@ TEST(RealignNarrowLines, WordsAndTightPairsStayWholeAtEveryBudget) {
             const bool recutLine = std::string(path).find("re-cut") != std::string::npos;
             const int widest = recutLine && hardMax >= 12 ? hardMax + 4 : hardMax;
             for (const QString& line : lines) {
-              EXPECT_LE(TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line)), widest)
-                  << line.toStdString();
+              EXPECT_LE(test::lineWidth(line), widest) << line.toStdString();
             }
           }
         }

@@ -38,6 +38,19 @@ QList<CodedWord> spoken(const QStringList& words) {
   return out;
 }
 
+// Starts the program and signs in; the WAV (in the test's files) that the
+// fixture recognisers hear as the program's speech, with a second of
+// silence after it, and its length.
+::testing::AssertionResult startWithRecording(ProgramUnderTest& program, const QList<CodedWord>& speech,
+                                              QString* wav, double* seconds) {
+  if (auto started = program.start(); !started) return started;
+  if (auto signedIn = program.signIn(); !signedIn) return signedIn;
+  *seconds = speech.back().end + 1.0;
+  *wav = program.files(QStringLiteral("speech.wav"));
+  if (!test::writeCodedWav(*wav, speech, *seconds)) return ::testing::AssertionFailure() << "no recording";
+  return ::testing::AssertionSuccess();
+}
+
 // The texts of the review list's lines, top to bottom.
 QStringList lineTexts(ProgramUnderTest& program) {
   QStringList texts;
@@ -53,12 +66,9 @@ class WindowLinesOfASmallVideo : public ::testing::Test {
 };
 
 TEST_F(WindowLinesOfASmallVideo, LinesEndBetweenTheWordsTheRecogniserHeard) {
-  ASSERT_TRUE(program_.start());
-  ASSERT_TRUE(program_.signIn());
-  const QList<CodedWord> speech = spoken(words_);
-  const double seconds = speech.back().end + 1.0;
-  const QString wav = program_.files(QStringLiteral("small.wav"));
-  ASSERT_TRUE(test::writeCodedWav(wav, speech, seconds));
+  QString wav;
+  double seconds = 0;
+  ASSERT_TRUE(startWithRecording(program_, spoken(words_), &wav, &seconds));
   const QString video = program_.files(QStringLiteral("small.mkv"));
   test::runFfmpeg({"-f", "lavfi", "-i", QStringLiteral("testsrc2=size=320x180:rate=25:duration=%1").arg(seconds), "-i",
                    wav, "-c:v", "mpeg4", "-q:v", "5", "-c:a", "pcm_s16le", "-shortest", video});
@@ -105,12 +115,10 @@ class WindowLinesBurnedInScan : public ::testing::Test {
 };
 
 TEST_F(WindowLinesBurnedInScan, TheSlipIsMendedFromThePictureAndTheLineKeepsItsComma) {
-  ASSERT_TRUE(program_.start());
-  ASSERT_TRUE(program_.signIn());
   const QList<CodedWord> speech = spoken(words_);
-  const double seconds = speech.back().end + 1.0;
-  const QString wav = program_.files(QStringLiteral("talk.wav"));
-  ASSERT_TRUE(test::writeCodedWav(wav, speech, seconds));
+  QString wav;
+  double seconds = 0;
+  ASSERT_TRUE(startWithRecording(program_, speech, &wav, &seconds));
   // Ten frames a second, the caption burned in while the words are spoken:
   // the picture shows 吧, and a full stop where the line has its comma.
   QStringList captions;

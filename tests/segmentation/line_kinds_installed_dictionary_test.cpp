@@ -73,15 +73,11 @@ class LineKinds : public ::testing::TestWithParam<KindCase> {
   }
 };
 
-int lineWidth(const QString& line) {
-  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
-}
-
 void expectWholeSpans(const test::MarkedSentence& s, const QStringList& lines, int hardMax, const std::string& path) {
   SCOPED_TRACE(path + ": " + lines.join(QStringLiteral(" / ")).toStdString());
   EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(s.text));
   EXPECT_EQ(test::brokenSpans(s, lines), std::vector<std::string>{});
-  for (const QString& line : lines) EXPECT_LE(lineWidth(line), hardMax) << line.toStdString();
+  for (const QString& line : lines) EXPECT_LE(test::lineWidth(line), hardMax) << line.toStdString();
 }
 
 TEST_P(LineKinds, SpansStayWholeOnEveryPath) {

@@ -60,6 +60,11 @@ inline const std::vector<LineQualityCase>& lineQualityCases() {
   return cases;
 }
 
+// A line's width as the hard maximum bounds it: without the marks it ends with.
+inline int lineWidth(const QString& line) {
+  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
+}
+
 // Sentences of a small video's lines (a budget of six characters) and of
 // narrow budgets: words the recogniser returns whole (识别, 翻译), short
 // lists and compounds.
@@ -139,10 +144,7 @@ inline std::vector<std::string> cutsInsideWords(const QString& text, const QStri
   const auto same = [&](const QString& a, const QString& b) {
     return a == b || (pronouns.contains(a) && pronouns.contains(b));
   };
-  const auto width = [&](int from, int to) {
-    return TextUtil::subtitleDisplayLength(
-        TextUtil::removingTrailingSubtitlePunctuation(chars.mid(from, to - from).join(QString())));
-  };
+  const auto width = [&](int from, int to) { return lineWidth(chars.mid(from, to - from).join(QString())); };
   std::vector<std::string> out;
   int at = 0;
   for (qsizetype li = 0; li < lines.size(); ++li) {

@@ -43,10 +43,6 @@ class NarrowLines : public ::testing::TestWithParam<test::LineQualityCase> {
   }
 };
 
-int lineWidth(const QString& line) {
-  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
-}
-
 // widest: the hard maximum, or for the optimizer alone the four columns more
 // it leaves a sentence with no cut worth making (its callers cut such a line
 // again).
@@ -55,7 +51,7 @@ void expectWholeWords(const QString& text, const QStringList& lines, int hardMax
   SCOPED_TRACE(path + ": " + lines.join(QStringLiteral(" / ")).toStdString());
   EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(text)) << "nothing lost";
   EXPECT_EQ(test::cutsInsideWords(text, lines, hardMax), std::vector<std::string>{});
-  for (const QString& line : lines) EXPECT_LE(lineWidth(line), widest > 0 ? widest : hardMax) << line.toStdString();
+  for (const QString& line : lines) EXPECT_LE(test::lineWidth(line), widest > 0 ? widest : hardMax) << line.toStdString();
 }
 
 TEST_P(NarrowLines, NoCutInsideAWordWhileALegalCutFits) {
