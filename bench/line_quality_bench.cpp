@@ -1,8 +1,12 @@
 // Line quality of the two ways to subtitle lines on the installed dictionary,
-// over the 139 spoken sentences of line_quality_sentences.txt (20-80
-// characters each) with the spans that a subtitler keeps whole, some of them
-// glossary terms the dictionary lacks (each path cuts with the glossary of
-// the sentences it is given, as a run takes the task's):
+// over two sets of spoken sentences (20-80 characters each) with the spans
+// that a subtitler keeps whole: the 139 of line_quality_sentences.txt, some of
+// them glossary terms the dictionary lacks (each path cuts with the glossary
+// of the sentences it is given, as a run takes the task's), and the 63 of
+// line_quality_sentences_fresh.txt, written apart from the first set and
+// from the tests, with compounds, abbreviations before their verbs and time
+// phrases whose words the dictionary tags otherwise than the rules first
+// took them. Each path runs on each set ("/project", "/fresh"):
 // - script: SentenceSplitter::split with the default line budget (18, 18);
 // - segmenter: SpeechSegmenter::segment with its default options on
 //   recogniser-like words (0.22 s a character, punctuation attached);
@@ -13,8 +17,9 @@
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
-// with a break inside a span, the lines wider than 22 and the sentences cut
-// differently inside the recording, with their breaks alone and inside it.
+// with a break inside a span, the lines wider than 22, the orphan lines and
+// the sentences cut differently inside the recording, with their breaks
+// alone and inside it.
 
 #include "core/pipeline.h"
 #include "core/text_util.h"
@@ -31,7 +36,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,21 +47,23 @@ using namespace vorlane;
 
 using Sentence = test::MarkedSentence;
 
-const std::vector<Sentence>& sentences() {
-  static const std::vector<Sentence> list = [] {
-    std::vector<Sentence> out;
-    QFile file(QStringLiteral(VORLANE_BENCH_SOURCE_DIR "/line_quality_sentences.txt"));
-    if (!file.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
-      return out;
-    }
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
-      if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-      out.push_back(test::unmark(line.trimmed().toUtf8().constData()));
-    }
-    return out;
-  }();
-  return list;
+constexpr const char* kProjectSet = "line_quality_sentences.txt";
+constexpr const char* kFreshSet = "line_quality_sentences_fresh.txt";
+
+const std::vector<Sentence>& sentences(const char* name) {
+  static std::map<std::string, std::vector<Sentence>> sets;
+  auto [at, added] = sets.try_emplace(name);
+  if (!added) return at->second;
+  QFile file(QStringLiteral(VORLANE_BENCH_SOURCE_DIR "/") + QString::fromUtf8(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", qPrintable(file.fileName()));
+    return at->second;
+  }
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+    if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+    at->second.push_back(test::unmark(line.trimmed().toUtf8().constData()));
+  }
+  return at->second;
 }
 
 bool isContent(const QString& ch) { return TextUtil::containsSubtitleContent(ch); }
@@ -165,7 +174,10 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
         ++f.over22;
         if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  wide: %s\n", qPrintable(line));
       }
-      if (TextUtil::alignmentLen(line) < 4) ++f.orphans;
+      if (TextUtil::alignmentLen(line) < 4) {
+        ++f.orphans;
+        if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  orphan: %s\n", qPrintable(lines.join(u" / ")));
+      }
     }
     const auto offsets = breakOffsets({s}, lines, &f.lost);
     alone.push_back(offsets[0]);
@@ -204,10 +216,11 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
   return f;
 }
 
-void report(benchmark::State& state, const char* name, const Figures& f) {
-  std::printf("%-26s lines %4d  breaks %4d  in spans %3d  over 16 %3d  over 22 %3d  orphans %3d  lost %3d  "
+void report(benchmark::State& state, const char* path, const char* set, const Figures& f) {
+  const std::string name = std::string(set == kFreshSet ? "fresh" : "project") + ": " + path;
+  std::printf("%-35s lines %4d  breaks %4d  in spans %3d  over 16 %3d  over 22 %3d  orphans %3d  lost %3d  "
               "differ in recording %3d\n",
-              name, f.lines, f.breaks, f.breaksInSpans, f.over16, f.over22, f.orphans, f.lost, f.dependent);
+              name.c_str(), f.lines, f.breaks, f.breaksInSpans, f.over16, f.over22, f.orphans, f.lost, f.dependent);
   state.counters["breaks_in_spans"] = f.breaksInSpans;
   state.counters["over_16"] = f.over16;
   state.counters["over_22"] = f.over22;
@@ -242,26 +255,30 @@ QStringList noScript(const std::vector<Sentence>& list) {
                    .items);
 }
 
-void BM_LineQualityScript(benchmark::State& state) {
-  for (auto _ : state) report(state, "script (splitter)", measure(sentences(), script));
+void BM_LineQualityScript(benchmark::State& state, const char* set) {
+  for (auto _ : state) report(state, "script (splitter)", set, measure(sentences(set), script));
 }
-BENCHMARK(BM_LineQualityScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityScript, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityScript, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LineQualitySegmenter(benchmark::State& state) {
-  for (auto _ : state) report(state, "segmenter (defaults)", measure(sentences(), segmenter));
+void BM_LineQualitySegmenter(benchmark::State& state, const char* set) {
+  for (auto _ : state) report(state, "segmenter (defaults)", set, measure(sentences(set), segmenter));
 }
-BENCHMARK(BM_LineQualitySegmenter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualitySegmenter, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualitySegmenter, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LineQualityNoScript(benchmark::State& state) {
-  for (auto _ : state) report(state, "no script (realign)", measure(sentences(), noScript));
+void BM_LineQualityNoScript(benchmark::State& state, const char* set) {
+  for (auto _ : state) report(state, "no script (realign)", set, measure(sentences(set), noScript));
 }
-BENCHMARK(BM_LineQualityNoScript)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScript, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScript, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state) {
+void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state, const char* set) {
   std::vector<Sentence> bare;
-  for (const Sentence& s : sentences()) bare.push_back(test::withoutPunctuation(s));
-  for (auto _ : state) report(state, "no script, no punctuation", measure(bare, noScript));
+  for (const Sentence& s : sentences(set)) bare.push_back(test::withoutPunctuation(s));
+  for (auto _ : state) report(state, "no script, no punctuation", set, measure(bare, noScript));
 }
-BENCHMARK(BM_LineQualityNoScriptUnpunctuated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScriptUnpunctuated, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScriptUnpunctuated, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -354,8 +354,6 @@ std::vector<char32_t> simplifiedScalars(const std::vector<char32_t>& scalars) {
   return out;
 }
 
-bool isAsciiMarkOrSpace(char32_t c) { return c < 0x80 || TextUtil::isWhitespaceScalar(c); }
-
 // Whether a replacement of the item is written in Traditional characters:
 // the item's own script where its characters tell it, else the task's.
 bool writesTraditional(const QString& itemText, PipelineZhVariant variant) {
@@ -382,9 +380,10 @@ class ItemText {
   // The read line written over the item: a character that compares equal
   // to the item's aligned one is the item's own; another is the read one in
   // the item's script, and must have been read with at least the minimum
-  // symbol confidence (none otherwise). Where the item has full-width
-  // punctuation, ASCII marks and spaces read there give way to it, and so
-  // does nothing read between two characters.
+  // symbol confidence (none otherwise). The item's own marks and spaces stay
+  // where it has them, whatever is read there (a right ， read as 。 stays
+  // ，); where it has none, marks read there come in only when read with
+  // that confidence too.
   std::optional<QString> rewrite(const ReadLine& read) const {
     const std::vector<char32_t> simplified = simplifiedScalars(read.scalars);
     std::vector<size_t> readPositions;
@@ -401,7 +400,7 @@ class ItemText {
     for (size_t i = 0; i < read.scalars.size();) {
       if (next < readPositions.size() && readPositions[next] == i) {
         // Nothing read between two characters where the item has its own marks: they stay.
-        if (next > 0 && readPositions[next - 1] + 1 == i) appendFullWidthMarks(out, alignment.itemsBefore[next]);
+        if (next > 0 && readPositions[next - 1] + 1 == i) appendOwnMarks(out, alignment.itemsBefore[next]);
         const int itemIndex = alignment.itemOf[next];
         if (itemIndex >= 0 && compared_[size_t(itemIndex)] == readCompared[next]) {
           appendScalar(out, scalars_[positions_[size_t(itemIndex)]]);
@@ -414,18 +413,13 @@ class ItemText {
       }
       // A run of marks and spaces, before the read alphanumeric `next`.
       const size_t end = next < readPositions.size() ? readPositions[next] : read.scalars.size();
-      const bool ascii = std::all_of(read.scalars.begin() + std::ptrdiff_t(i), read.scalars.begin() + std::ptrdiff_t(end),
-                                     isAsciiMarkOrSpace);
       // Marks read before the first character or after the last where the
       // item has none there are specks of the picture more often than not.
       const bool atAnEnd = next == 0 || next == readPositions.size();
-      const bool itemHasMarks = !marksBefore(alignment.itemsBefore[next]).empty();
-      if (atAnEnd && !itemHasMarks) {
-        i = end;
-        continue;
+      if (!appendOwnMarks(out, alignment.itemsBefore[next]) && !atAnEnd) {
+        for (size_t k = i; k < end; ++k)
+          if (read.confidences[k] >= BurnedSubtitleOCR::kMinimumSymbolConfidence) appendScalar(out, read.scalars[k]);
       }
-      if (!(ascii && appendFullWidthMarks(out, alignment.itemsBefore[next])))
-        for (size_t k = i; k < end; ++k) appendScalar(out, read.scalars[k]);
       i = end;
     }
     return out;
@@ -472,12 +466,11 @@ class ItemText {
     return std::vector<char32_t>(scalars_.begin() + std::ptrdiff_t(from), scalars_.begin() + std::ptrdiff_t(to));
   }
 
-  // Appends marksBefore(index) when they hold full-width punctuation; whether they did.
-  bool appendFullWidthMarks(QString& out, size_t index) const {
+  // Appends marksBefore(index), the item's own marks and spaces there; whether it has any.
+  bool appendOwnMarks(QString& out, size_t index) const {
     const std::vector<char32_t> marks = marksBefore(index);
-    if (std::all_of(marks.begin(), marks.end(), isAsciiMarkOrSpace)) return false;
     for (const char32_t c : marks) appendScalar(out, c);
-    return true;
+    return !marks.empty();
   }
 
   QString inItemScript(char32_t simplified) const {

@@ -3,11 +3,14 @@
 // uses, on recogniser-like words with and without punctuation: letters,
 // digits, number symbols, spaces between words and quotation marks come
 // through, no line opens with a closing mark or ends with an opening one, and
-// no break falls inside the spans of the shared line-quality cases.
+// no break falls inside the spans of the shared line-quality cases; at narrow
+// budgets, with and without a script, no break falls inside a word while a
+// legal cut fits.
 
 #include "core/pipeline.h"
 
 #include "core/text_util.h"
+#include "segmentation/resegmenter/reviewed_subtitle_resegmenter.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "platform/language/task_words.h"
 #include "platform/language/word_dictionary.h"
@@ -99,6 +102,48 @@ TEST(RealignLineKinds, GlossaryTermsAdverbsAndTimePhrasesStayWhole) {
       for (const QString& line : lines) {
         EXPECT_LE(TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line)), 14)
             << line.toStdString();
+      }
+    }
+  }
+}
+
+// The no-script chain and the script's alignment at a small video's budget
+// (hard maximum 6) and at 10/12 and 12/14, and the re-cut the task makes of
+// their lines: no break inside a word while a legal cut fits the hard
+// maximum, no break inside a pair the dictionary's classes keep whole,
+// nothing lost, no line wider than the hard maximum. The re-cut's optimizer
+// may leave a sentence with no cut worth making four columns wider in a
+// budget of twelve or more, never in a small video's six.
+TEST(RealignNarrowLines, WordsAndTightPairsStayWholeAtEveryBudget) {
+  std::vector<std::pair<std::string, std::string>> sentences;
+  for (const auto& c : test::narrowLineCases()) sentences.emplace_back(c.kind, c.marked);
+  for (const auto& c : test::dictionaryClassCases()) sentences.emplace_back(c.tags, c.marked);
+  for (const auto& [kind, marked] : sentences) {
+    const auto s = test::unmark(marked.c_str());
+    for (const auto& [target, hardMax] : {std::pair{5, 6}, std::pair{10, 12}, std::pair{12, 14}}) {
+      const std::string budget = kind + " at " + std::to_string(target) + "/" + std::to_string(hardMax);
+      for (const auto& sentence : {s, test::withoutPunctuation(s)}) {
+        const auto words = test::wordByWord(sentence.text);
+        for (const bool scripted : {false, true}) {
+          const QString script = scripted ? s.text : QString();
+          const auto items = Pipeline::realign(script, words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
+                                               Pipeline::LineBudget{target, hardMax}, Pipeline::Ablation::full, 0, false)
+                                 .items;
+          const auto recut = ReviewedSubtitleResegmenter::split(items, words, target, hardMax, {}, false, script);
+          for (const auto& [path, lines] : {std::pair{scripted ? "script" : "no script", test::lineTexts(items)},
+                                            std::pair{scripted ? "script, re-cut" : "no script, re-cut",
+                                                      test::lineTexts(recut.items)}}) {
+            SCOPED_TRACE(budget + ", " + path + ": " + lines.join(QStringLiteral(" / ")).toStdString());
+            EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(s.text));
+            EXPECT_EQ(test::cutsInsideWords(sentence.text, lines, hardMax), std::vector<std::string>{});
+            EXPECT_EQ(test::brokenSpans(sentence, lines), std::vector<std::string>{});
+            const bool recutLine = std::string(path).find("re-cut") != std::string::npos;
+            const int widest = recutLine && hardMax >= 12 ? hardMax + 4 : hardMax;
+            for (const QString& line : lines) {
+              EXPECT_LE(test::lineWidth(line), widest) << line.toStdString();
+            }
+          }
+        }
       }
     }
   }

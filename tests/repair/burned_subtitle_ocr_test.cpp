@@ -110,6 +110,15 @@ TEST(BurnedSubtitleOCRChoice, ReplacementIsWrittenInTheItemsScriptWithItsPunctua
        QStringLiteral("明天再见")},
       {"the item's own opening mark", QStringLiteral("“明天在见"), QStringLiteral("“明天再见"),
        QStringLiteral("“明天再见")},
+      // The item's own marks stay whatever is read there; the slip beside them is mended.
+      {"a right comma read as a full stop", QStringLiteral("好的，我们走巴"), QStringLiteral("好的。我们走吧"),
+       QStringLiteral("好的，我们走吧")},
+      {"a right question mark read as an exclamation mark", QStringLiteral("真的吗？那太好了巴"),
+       QStringLiteral("真的吗！那太好了吧"), QStringLiteral("真的吗？那太好了吧")},
+      {"a decimal point read as a comma", QStringLiteral("一共3.5公斤巴"), QStringLiteral("一共3,5公斤吧"),
+       QStringLiteral("一共3.5公斤吧")},
+      {"the item's space where the picture shows none", QStringLiteral("我用Windows 11巴"),
+       QStringLiteral("我用Windows11吧"), QStringLiteral("我用Windows 11吧")},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, {{c.read, 0.9f}}), c.expected) << c.name;
@@ -168,6 +177,15 @@ TEST(BurnedSubtitleOCRChoice, EveryCharacterWrittenInPlaceOfTheItemsIsReadSurely
   for (const Case& c : cases) {
     EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(item, {c.observation}), c.expected) << c.name;
   }
+  // A mark the item lacks comes in only when read surely as well; a mark it
+  // has stays even when the picture shows another one surely.
+  const QString unmarked = QStringLiteral("明天在见");
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(unmarked, {read(QStringLiteral("明天，再见"), {{2, cut - 0.01f}})}),
+            QStringLiteral("明天再见"));
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(unmarked, {read(QStringLiteral("明天，再见"), {{2, cut}})}),
+            QStringLiteral("明天，再见"));
+  EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(QStringLiteral("好的，我们走巴"), {read(QStringLiteral("好的。我们走吧"), {})}),
+            QStringLiteral("好的，我们走吧"));
   // A line feed and trailing punctuation dropped from the reading keep the
   // confidences on their characters.
   Observation fed = read(QStringLiteral(" 他说这件事情\n已经解决了。"), {{11, cut - 0.01f}});

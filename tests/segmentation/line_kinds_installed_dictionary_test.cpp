@@ -1,10 +1,13 @@
 // Kinds of line breaks a reader takes for a cut inside a word, over the
 // dictionary the application uses: a glossary term the dictionary lacks, two
-// nouns of one compound, a 、-list, an adverb and its verb, two time words.
-// Each table's spans stay whole on the script path and in the segmenter, at
-// the default budget and at two narrow ones, and no line is wider than the
-// hard maximum.
+// nouns of one compound, a 、-list, an adverb and its verb, two time words,
+// and the same kinds as the dictionary tags their words (a verbal noun, an
+// abbreviation before its verb, a pronoun naming a day). Each table's spans
+// stay whole on the script path and in the segmenter, at the default budget
+// and at narrow ones, and no line is wider than the hard maximum.
 
+#include "segmentation/optimizer/semantic_boundary_optimizer.h"
+#include "segmentation/resegmenter/reviewed_subtitle_resegmenter.h"
 #include "segmentation/segmenter/speech_segmenter.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
 
@@ -70,15 +73,11 @@ class LineKinds : public ::testing::TestWithParam<KindCase> {
   }
 };
 
-int lineWidth(const QString& line) {
-  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
-}
-
 void expectWholeSpans(const test::MarkedSentence& s, const QStringList& lines, int hardMax, const std::string& path) {
   SCOPED_TRACE(path + ": " + lines.join(QStringLiteral(" / ")).toStdString());
   EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(s.text));
   EXPECT_EQ(test::brokenSpans(s, lines), std::vector<std::string>{});
-  for (const QString& line : lines) EXPECT_LE(lineWidth(line), hardMax) << line.toStdString();
+  for (const QString& line : lines) EXPECT_LE(test::lineWidth(line), hardMax) << line.toStdString();
 }
 
 TEST_P(LineKinds, SpansStayWholeOnEveryPath) {
@@ -103,6 +102,72 @@ TEST_P(LineKinds, SpansStayWholeOnEveryPath) {
 
 INSTANTIATE_TEST_SUITE_P(Sentences, LineKinds, ::testing::ValuesIn(kindCases()),
                          [](const auto& info) { return std::string(info.param.kind) + std::to_string(info.index); });
+
+// Each pair of dictionary tags that the compound, adverbial and time-phrase
+// rules take, in a sentence of its own, on every path that cuts lines from
+// text or words: the script's splitter, the optimizer on the sentence, the
+// segmenter on recogniser-like words (in short chunks and word by word) and
+// without punctuation, and the re-cut of the segmenter's lines.
+TEST(LineKindsDictionaryClasses, EachPairOfTagsStaysWholeOnEveryPath) {
+  for (const test::DictionaryClassCase& c : test::dictionaryClassCases()) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.tags);
+    const auto s = unmark(c.marked);
+    const auto bare = test::withoutPunctuation(s);
+    for (const auto& [target, hardMax] : {std::pair{18, 18}, std::pair{12, 14}, std::pair{10, 12}, std::pair{5, 6}}) {
+      const std::string budget = std::to_string(target) + "/" + std::to_string(hardMax);
+      expectWholeSpans(s, SentenceSplitter::split(s.text, target, hardMax), hardMax, "script " + budget);
+      expectWholeSpans(bare, SemanticBoundaryOptimizer::split(bare.text, target, hardMax), hardMax,
+                       "optimizer " + budget);
+      SpeechSegmenter::Options options;
+      options.target = target;
+      options.hardMax = hardMax;
+      options.mergeMax = hardMax;
+      for (const auto& words : {test::recognisedWords(s.text), test::wordByWord(s.text)}) {
+        const auto items = SpeechSegmenter::segment(words, options);
+        expectWholeSpans(s, test::lineTexts(items), hardMax, "segmenter " + budget);
+        const auto recut = ReviewedSubtitleResegmenter::split(items, words, target, hardMax, {}, false, QString());
+        expectWholeSpans(s, test::lineTexts(recut.items), hardMax, "re-cut " + budget);
+      }
+      expectWholeSpans(bare, test::lineTexts(SpeechSegmenter::segment(test::recognisedWords(bare.text), options)),
+                       hardMax, "unpunctuated segmenter " + budget);
+    }
+  }
+}
+
+// The tight-unit test on each pair of tags, and on the same words where they
+// are no unit: a pronoun or numeral naming a day before anything but a time
+// word, an abbreviation that does not modify a verb, an abbreviation that
+// opens the predicate after a noun.
+TEST(LineKindsDictionaryClasses, TheTightUnitTestTakesTheClassesTheDictionaryGives) {
+  const auto q = [](const char* t) { return QString::fromUtf8(t); };
+  for (const test::DictionaryClassCase& c : test::dictionaryClassCases()) {
+    const auto s = unmark(c.marked);
+    const auto [from, to] = s.spans.front();
+    // The cut between the pair's two words.
+    for (int b = from + 1; b < to; ++b) {
+      const QString left = s.chars.mid(0, b).join(QString());
+      if (!WordBreaker::boundaries(s.text).count(b)) continue;
+      EXPECT_TRUE(WordBreaker::splitsTightUnit(left, s.chars.mid(b).join(QString())))
+          << c.tags << ": " << left.toStdString() << " | " << s.chars.mid(b).join(QString()).toStdString();
+    }
+  }
+  const std::vector<std::tuple<const char*, const char*, bool>> pairs = {
+      {"他们每天", "都很忙", false},
+      {"那天", "我们都没带伞", false},
+      {"第二天", "就把钱还了", false},
+      {"三年", "前的事情", false},
+      {"同比", "来看", false},
+      {"今年公司的利润", "同比增长了", false},
+      {"我们", "明天上午见", false},
+      {"每年", "春节都回家", true},
+      {"第三天", "下午才到", true},
+      {"销量", "同比下降", false},
+      {"销量同比", "下降了", true},
+  };
+  for (const auto& [left, right, tight] : pairs) {
+    EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;
+  }
+}
 
 TEST(LineKindsRules, EnumerationsAdverbsAndTimePhrasesAreWholeUnits) {
   const auto q = [](const char* t) { return QString::fromUtf8(t); };

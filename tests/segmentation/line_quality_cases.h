@@ -9,10 +9,16 @@
 #include "core/subtitle_item.h"
 #include "core/text_util.h"
 #include "core/timed_word.h"
+#include "platform/language/word_tokenizer.h"
 #include "platform/transform/characters.h"
+#include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/word_boundaries.h"
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 #include <string>
 #include <utility>
@@ -52,6 +58,117 @@ inline const std::vector<LineQualityCase>& lineQualityCases() {
       {"phrase", "你看这张照片，{站在}最左边的那个人就是我的大学室友。"},
   };
   return cases;
+}
+
+// A line's width as the hard maximum bounds it: without the marks it ends with.
+inline int lineWidth(const QString& line) {
+  return TextUtil::subtitleDisplayLength(TextUtil::removingTrailingSubtitlePunctuation(line));
+}
+
+// Sentences of a small video's lines (a budget of six characters) and of
+// narrow budgets: words the recogniser returns whole (识别, 翻译), short
+// lists and compounds.
+inline const std::vector<LineQualityCase>& narrowLineCases() {
+  static const std::vector<LineQualityCase> cases = {
+      {"small video", "首先，语音识别已经可以把我们说的话变成文字。"},
+      {"small video", "其次，机器翻译让不同语言的人能够互相交流。"},
+      {"small video", "最后，人工智能还能帮助医生更早地发现疾病。"},
+      {"small video", "这段视频的分辨率只有三百二十乘一百八十。"},
+      {"list", "书包里装着铅笔、橡皮、尺子和作业本。"},
+      {"list", "周末我们包了饺子、馄饨、汤圆，吃得特别饱。"},
+      {"list", "报名的时候要带身份证、照片、毕业证。"},
+      {"compound", "这家工厂专门生产电动汽车电池，订单已经排到了明年。"},
+      {"compound", "新来的实习生负责整理客户资料和会议记录。"},
+      {"compound", "我们正在研究一种新的太阳能电池材料。"},
+  };
+  return cases;
+}
+
+// A word pair kept whole by the class the installed dictionary gives its
+// words, one sentence for each pair of tags (the span in braces).
+struct DictionaryClassCase {
+  const char* kind;
+  const char* tags;  // the dictionary's tags of the pair
+  const char* marked;
+};
+
+inline const std::vector<DictionaryClassCase>& dictionaryClassCases() {
+  static const std::vector<DictionaryClassCase> cases = {
+      {"compound", "n vn", "下周公司安排了一次{员工考试}，大家这几天都在复习。"},
+      {"compound", "ns vn", "{城市管理}部门今天上午来检查了一下，说没有什么问题。"},
+      {"compound", "n vn", "我们正在招一个懂{网站设计}的人，最好能马上上班。"},
+      {"compound", "n vn", "我们小组负责{产品测试}，每天都要对着电脑好几个小时。"},
+      {"adverbial", "j v", "今年的出口额{同比减少}了百分之八，很多工厂都在想办法。"},
+      {"adverbial", "j v", "这条街的店铺租金{环比上涨}了一成，不少老板都有点吃不消。"},
+      {"adverbial", "j vn", "最近有{环保检查}，附近的几家工厂都暂时停工了。"},
+      {"adverbial", "ad v", "大家都在{积极准备}下周的比赛，训练一天都没停过。"},
+      {"adverbial", "vd v", "最近的气温{持续下降}，出门的时候一定要多穿点。"},
+      {"time", "r t", "{那天傍晚}我们在河边散步，风吹得特别舒服。"},
+      {"time", "r t", "{每天中午}我都在公司楼下的小店吃饭，老板都认识我了。"},
+      {"time", "m t", "{第一天晚上}我们都没睡好，隔壁的房间实在太吵了。"},
+      {"time", "r t", "{那年春天}我们搬进了新家，院子里的花都开了。"},
+  };
+  return cases;
+}
+
+// Recogniser-like words that follow the tokenizer's words (a recogniser
+// returns 识别 and 翻译 whole), each with the punctuation after it; 0.2 s a
+// character, a short pause after a clause mark and a longer one after a stop.
+inline std::vector<TimedWord> wordByWord(const QString& text) {
+  std::vector<TimedWord> out;
+  const QStringList chars = graphemeClusters(text);
+  const std::vector<WordTokenizer::Token> tokens = WordTokenizer::withTaskWords().tokenize(text);
+  double t = 0;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const int from = k == 0 ? 0 : tokens[k].start;
+    const int to = k + 1 < tokens.size() ? tokens[k + 1].start : static_cast<int>(chars.size());
+    const QString word = chars.mid(from, to - from).join(QString());
+    out.emplace_back(word, t, t + 0.2 * tokens[k].length - 0.02, 0.9);
+    t += 0.2 * tokens[k].length;
+    if (word.contains(QRegularExpression(QStringLiteral("[，；：]")))) t += 0.3;
+    if (word.contains(QRegularExpression(QStringLiteral("[。！？]")))) t += 0.7;
+  }
+  return out;
+}
+
+// The breaks between the lines that fall inside a word of the text (a
+// dictionary word or a glossary term of the thread's task words) although
+// a legal cut at a word boundary ends the line within hardMax: each as the
+// word and the lines. Lines are walked over the text's letters, digits and
+// ideographs, so marks a chain added or dropped do not count.
+inline std::vector<std::string> cutsInsideWords(const QString& text, const QStringList& lines, int hardMax) {
+  const QStringList chars = graphemeClusters(text);
+  const auto tokens = WordTokenizer::withTaskWords().tokenize(text);
+  const WordBreaker::BoundarySet boundaries = WordBreaker::boundaries(text);
+  static const QString pronouns = QStringLiteral("他她它");
+  const auto same = [&](const QString& a, const QString& b) {
+    return a == b || (pronouns.contains(a) && pronouns.contains(b));
+  };
+  const auto width = [&](int from, int to) { return lineWidth(chars.mid(from, to - from).join(QString())); };
+  std::vector<std::string> out;
+  int at = 0;
+  for (qsizetype li = 0; li < lines.size(); ++li) {
+    int first = -1;
+    for (const QString& ch : graphemeClusters(lines[li])) {
+      if (!TextUtil::containsSubtitleContent(ch)) continue;
+      for (int j = at; j < chars.size() && j < at + 6; ++j) {
+        if (!same(chars[j], ch)) continue;
+        if (first < 0) first = j;
+        at = j + 1;
+        break;
+      }
+    }
+    if (li + 1 == lines.size() || first < 0) continue;
+    const auto word = std::find_if(tokens.begin(), tokens.end(), [&](const auto& t) { return t.start < at && at < t.end(); });
+    if (word == tokens.end()) continue;
+    const bool legalCutFits = std::any_of(boundaries.begin(), boundaries.end(), [&](int p) {
+      return p > first && width(first, p) <= hardMax && (p == chars.size() || WordBreaker::isLegalBoundary(text, p));
+    });
+    if (legalCutFits) {
+      out.push_back(word->text.toStdString() + " in " + lines.join(QStringLiteral(" / ")).toStdString());
+    }
+  }
+  return out;
 }
 
 struct MarkedSentence {

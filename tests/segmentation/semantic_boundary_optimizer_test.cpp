@@ -250,7 +250,11 @@ TEST_F(OptimizerTest, SearchKeepsLinesWithinHardMax) {
 }
 
 TEST_F(OptimizerTest, SearchShortcutsFallbacksAndRules) {
-  EXPECT_EQ(show(search("我们喜欢吃饭", 4, 4)), "我们喜欢吃饭") << "the shortcut";
+  EXPECT_EQ(show(search("我们喜欢abcdefghijklmnop吃饭", 12, 12)), "我们喜欢abcdefghijklmnop吃饭") << "the shortcut";
+  // A narrow budget's line holds few more than six characters: four columns
+  // more are most of a line, and a cut two characters in is worth making.
+  EXPECT_EQ(show(search("我们喜欢吃饭", 4, 4)), "我们喜欢/吃饭") << "no shortcut in a narrow budget";
+  EXPECT_EQ(show(search("我们喜欢abcdefghijklmnop吃饭", 8, 8)), "我们喜欢/abcdefghijklmnop/吃饭");
   EXPECT_EQ(search("我们喜欢吃饭他们喜欢", 4, 0).size(), 10) << "no line fits: the greedy splitter";
   EXPECT_EQ(show(search("我们喜欢吃饭，他们喜欢吃饭和朋友", 8, 10)), "我们喜欢吃饭，/他们喜欢吃饭和朋友")
       << "a comma cut on a wide line";

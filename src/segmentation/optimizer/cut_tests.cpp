@@ -152,9 +152,12 @@ std::optional<std::pair<QString, QString>> preferredCommaSides(int offset, doubl
   return std::make_pair(trimmed(joined(characters, 0, offset - 1)), trimmed(joined(characters, offset, n)));
 }
 
-// The greedy splitter's measure: display width or CJK count, whichever is larger.
+// The greedy splitter's measure: display width or CJK count, whichever is
+// larger, of the line without the marks it ends with, as the search measures
+// its lines: a narrow line does not give up a word to make room for a comma.
 double measure(const QString& text) {
-  return std::max(TextUtil::subtitleDisplayWidth(text), static_cast<double>(TextUtil::cnLen(text)));
+  const QString line = TextUtil::removingTrailingSubtitlePunctuation(text);
+  return std::max(TextUtil::subtitleDisplayWidth(line), static_cast<double>(TextUtil::cnLen(line)));
 }
 
 }  // namespace
@@ -335,11 +338,13 @@ QStringList greedyLines(const QString& text, const std::set<int>& allowed, int h
         lastWhole = end;
       }
     }
-    // No break the search allows fits: a word stays whole where one can.
+    // No break the search allows fits: a word stays whole where one can,
+    // and a line with no word boundary is cut at the least bad place.
     int end = lastGood > 0 ? lastGood : (lastFit == n ? n : -1);
-    for (const int fallback : {lastWhole, lastWord, lastFit}) {
+    for (const int fallback : {lastWhole, lastWord}) {
       if (end <= 0) end = fallback;
     }
+    if (end <= 0 && lastFit > start) end = WordBreaker::leastBadCut(text, start, lastFit, words);
     end = std::clamp(end, start + 1, n);
     lines.append(trimmed(chars.mid(start, end)));
     start = end;

@@ -126,11 +126,16 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
     if (keep && isOutsideQuantityRange(p, s.characters())) positions.push_back(p);
   }
 
-  // Shortcut: a sentence only a little too wide with no cut worth making.
+  // Shortcut: a sentence only a little too wide (four columns) with no cut
+  // worth making, one that leaves six characters on either side. In a
+  // narrow budget, whose lines hold few more than six characters, four
+  // columns are most of a line and fewer characters are worth a line.
+  const int shortest = std::clamp(hardMax - 6, 1, 6);
+  const int slack = std::clamp(hardMax - 8, 0, 4);
   const bool hasBlocker = std::any_of(text.begin(), text.end(), [](QChar c) { return kShortcutBlockers.contains(c); });
   const bool hasInnerPosition =
-      std::any_of(positions.begin(), positions.end(), [&](int p) { return p >= 6 && n - p >= 6; });
-  if (TextUtil::subtitleDisplayWidth(text) <= hardMax + 4 && !hasBlocker && sets.strongCandidates.empty() &&
+      std::any_of(positions.begin(), positions.end(), [&](int p) { return p >= shortest && n - p >= shortest; });
+  if (TextUtil::subtitleDisplayWidth(text) <= hardMax + slack && !hasBlocker && sets.strongCandidates.empty() &&
       !hasInnerPosition) {
     return {text};
   }

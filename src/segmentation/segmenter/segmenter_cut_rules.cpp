@@ -206,8 +206,13 @@ class CutRules {
       return;
 
     // 11. Illegal break: the search below takes a legal cut within the line;
-    // only a line with none may grow past the hard maximum to reach one.
-    if (i + 1 < n_ && len < softMaximum_ && !run_.isLegalBoundary(i + 1) && !hasLegalCut(i)) return;
+    // only a line with none may grow past the hard maximum to reach one, and
+    // past the soft maximum only to a legal cut that the hard maximum holds
+    // as the line shows it (a telephone number of half-width digits).
+    if (i + 1 < n_ && !run_.isLegalBoundary(i + 1) && !hasLegalCut(i) &&
+        (len < softMaximum_ || reachesLegalCut(i))) {
+      return;
+    }
 
     // A line held below may still take the next character.
     const bool nextFits = i + 1 >= n_ || width(run_.textRange(start, i + 2)) <= run_.options.mergeLimit();
@@ -249,7 +254,15 @@ class CutRules {
 
   // Some cut of the open line up to after character i that the scored search may take legally.
   bool hasLegalCut(int i) {
-    for (int pos = std::min(n_ - 1, i + 1); pos >= run_.lineStart + 6; --pos) {
+    for (int pos = std::min(n_ - 1, i + 1); pos > run_.lineStart; --pos) {
+      if (isWordBoundary(pos) && !run_.keepsTogether(pos) && run_.isLegalBoundary(pos)) return true;
+    }
+    return false;
+  }
+
+  // Some legal cut after character i + 1 that ends the open line within the hard maximum.
+  bool reachesLegalCut(int i) {
+    for (int pos = i + 2; pos < n_ && width(run_.textRange(run_.lineStart, pos)) <= run_.options.hardMax; ++pos) {
       if (isWordBoundary(pos) && !run_.keepsTogether(pos) && run_.isLegalBoundary(pos)) return true;
     }
     return false;
@@ -257,9 +270,12 @@ class CutRules {
 
   int scoredSearch(int i) {
     const int start = run_.lineStart;
-    const int lo = start + 6;
+    // The shortest line the search prefers: six characters, and in a narrow
+    // budget, whose lines hold few more, as short as it takes to keep a word
+    // or a tight unit whole (要做一次 | 用户调查 within six).
+    const int lo = start + std::clamp(run_.options.hardMax - 6, 1, 6);
     const int hi = std::min(n_ - 1, i + 1);
-    if (hi < lo) return i;
+    if (hi <= start) return i;
 
     std::vector<int> clauseCandidates;
     for (int pos = std::max(lo, 1); pos <= hi; ++pos) {
@@ -288,11 +304,14 @@ class CutRules {
 
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
-    // Legal cuts first; only a line with none of them is cut where the legal test refuses.
+    // Legal cuts first; only a line with none of them is cut where the legal
+    // test refuses. A line of a narrow budget that cannot reach the shortest
+    // line the search prefers is searched whole.
+    const int from = hi < lo ? start + 1 : lo;
     for (const bool legalOnly : {true, false}) {
-      for (int pos = lo; pos <= hi; ++pos) {
+      for (int pos = from; pos <= hi; ++pos) {
         if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
-        if (!clauseCandidates.empty() &&
+        if (pos >= lo && !clauseCandidates.empty() &&
             !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
           continue;
         }
@@ -314,8 +333,9 @@ class CutRules {
       if (bestPos >= 0) return bestPos - 1;
     }
     // Nothing scored: the last word boundary that keeps its neighbours
-    // together, outside a 、-list and between two nouns of one compound
-    // (电动汽车 | 电池) only when the line has no other.
+    // together, outside a 、-list and between a noun and the noun or verbal
+    // noun of its compound (电动汽车 | 电池, 人才 | 培训) only when the line has
+    // no other.
     const auto splitsCompound = [&](int pos) {
       if (!run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty()) return false;
       const int at = pos - start;
@@ -323,7 +343,10 @@ class CutRules {
       bool nounAfter = false;
       for (const auto& t : tokens) {
         if (t.token.end() == at) nounBefore = t.tag == LexicalClass::noun;
-        if (t.token.start == at) nounAfter = t.tag == LexicalClass::noun;
+        if (t.token.start == at) {
+          nounAfter = t.tag == LexicalClass::noun ||
+                      (t.tag == LexicalClass::verb && WordBreaker::detail::dictionary().tagOf(t.token.text) == "vn");
+        }
       }
       return nounBefore && nounAfter;
     };
@@ -334,6 +357,9 @@ class CutRules {
         return pos - 1;
       }
     }
+    // No word boundary at all: inside the line's word at the least bad place.
+    const int inside = start + WordBreaker::leastBadCut(run_.plainRange(start, contextEnd(hi, 8)), 0, hi - start, {});
+    if (inside > start && inside <= hi && !run_.keepsTogether(inside)) return inside - 1;
     return i;
   }
 

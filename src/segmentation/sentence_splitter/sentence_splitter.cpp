@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace vorlane {
@@ -320,16 +321,28 @@ class Splitter {
       e = std::clamp(e, s + 1, n);
       int cut = e;
       if (e < n) {
-        bool found = false;
-        for (int d = 0; d <= 6 && !found; ++d) {
-          for (const int c : {e - d, e + d}) {
-            if (acceptsHardCut(chars, text, cuts, s, c, raw(s, std::clamp(c, s, n)))) {
-              cut = c;
-              found = true;
-              break;
+        // The nearest cut that passes every test; where none does, the
+        // nearest that keeps words, compounds and lists whole, then words
+        // alone; a line with no word boundary that fits is cut at the least
+        // bad place inside its word.
+        std::optional<int> found;
+        for (const HardCutTest test : {HardCutTest::all, HardCutTest::wholeUnits, HardCutTest::legalWord}) {
+          for (int d = 0; d <= 6 && !found; ++d) {
+            for (const int c : {e - d, e + d}) {
+              if (acceptsHardCut(chars, text, cuts, s, c, raw(s, std::clamp(c, s, n)), test)) {
+                found = c;
+                break;
+              }
             }
           }
+          if (found) break;
         }
+        if (!found) {
+          int fit = s + 1;
+          while (fit < n && raw(s, fit + 1) <= hardMax_) ++fit;
+          found = WordBreaker::leastBadCut(text, s, std::min(fit, n - 1), cuts);
+        }
+        cut = *found;
       }
       out.append(trimmed(chars.mid(s, cut)));
       s = cut;
@@ -337,17 +350,21 @@ class Splitter {
     return out;
   }
 
+  enum class HardCutTest { all, wholeUnits, legalWord };
+
   bool acceptsHardCut(const CharacterText& chars, const QString& text, const WordBreaker::BoundarySet& cuts, int s,
-                      int c, double leftWidth) const {
+                      int c, double leftWidth, HardCutTest test) const {
     const int n = chars.count();
     if (c <= s || c >= n || cuts.count(c) == 0) return false;
     if (!WordBreaker::isLegalBoundary(text, c)) return false;
     if (leftWidth > hardMax_) return false;
+    if (test == HardCutTest::legalWord) return true;
     const QString left = chars.mid(s, c);
     const QString right = chars.right(c);
+    if (WordBreaker::splitsTightUnit(left, right) || WordBreaker::cutsEnumeration(chars.left(c), right, hardMax_))
+      return false;
+    if (test == HardCutTest::wholeUnits) return true;
     return !WordBreaker::hasIncompleteEnding(left) && !WordBreaker::hasDependentBeginning(right) &&
-           !WordBreaker::splitsTightUnit(left, right) &&
-           !WordBreaker::cutsEnumeration(chars.left(c), right, hardMax_) &&
            !WordBreaker::startsWithDependentNominalHead(right) &&
            !WordBreaker::separatesVerbFromDemonstrativeObject(left, right) &&
            !WordBreaker::separatesPredicateFromObject(left, right);

@@ -190,7 +190,7 @@ bool separatesModifierFromHead(const QString& left, const QString& right) {
     return true;
   }
   if (isNameTag(lastLeft.tag) && isNameTag(firstRight.tag) && lastLeft.token.length <= 4 &&
-      firstRight.token.length <= 4 && !endsWithAny(left, pauseMarks())) {
+      firstRight.token.length <= 4 && !endsWithAny(left, pauseMarks()) && !opensPredicate(rightWords, 0)) {
     return true;
   }
   return endsWithAny(left, scopeWords());

@@ -241,6 +241,8 @@ namespace {
 constexpr int kTightContext = 8;  // characters either side that the tight-unit test reads
 constexpr std::size_t kLongestUnknownWord = 4;  // single characters in a row that may still be one word
 constexpr QStringView kPrefixCharacters = u"老小第初阿副总非超准反半全新大高低长短旧";
+// The last character of a pronoun or numeral that names a period of time.
+constexpr QStringView kPeriodCharacters = u"天年晚夜日月周";
 // Verbs of posture and placement that take 在 and a place as their complement.
 constexpr QStringView kPlacingVerbs = u"站坐住躺蹲跪靠睡躲藏放摆挂贴停留落写印刻种埋";
 
@@ -270,6 +272,16 @@ bool isTimeWord(const LexicalTagger::LexicalToken& t) {
   if (t.tag != LexicalClass::noun || t.token.length < 2) return false;
   const std::string tag = dictionary().tagOf(t.token.text);
   return !tag.empty() && tag.front() == 't';
+}
+
+// A pronoun or a numeral that names a day, a night, a week, a month or a
+// year (每天, 那天, 那年, 每周, 第二天, 一天): the dictionary files these as
+// pronouns and numerals, yet before a time word they open one time phrase
+// (每天早上, 第二天上午) as a time word does.
+bool namesAPeriod(const LexicalTagger::LexicalToken& t) {
+  if (t.token.length < 2) return false;
+  if (t.tag != LexicalClass::pronoun && t.tag != LexicalClass::number && t.tag != LexicalClass::determiner) return false;
+  return isOneOf(lastCharacter(t.token.text), kPeriodCharacters);
 }
 
 // A verb the dictionary also files as a noun (工作, 管理, 讨论).
@@ -316,15 +328,20 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
       hasCharacterPrefix(next.token.text, QStringLiteral("在"))) {
     return true;
   }
-  // Two time words name one time (明天上午, 去年年底, 周五下午).
-  if (isTimeWord(prev) && isTimeWord(next)) return true;
-  // An adverb stays with the verb or adjective it modifies (逐步回落).
-  if ((prev.tag == LexicalClass::adverb || containsWord(adverbialWords(), prev.token.text)) &&
+  // Two time words name one time (明天上午, 去年年底, 周五下午), and so does a
+  // word that names a day or a year before one (每天早上, 第二天上午).
+  if ((isTimeWord(prev) || namesAPeriod(prev)) && isTimeWord(next)) return true;
+  // An adverb stays with the verb or adjective it modifies (逐步回落, 同比增长).
+  if ((prev.tag == LexicalClass::adverb || containsWord(adverbialWords(), prev.token.text) || isAdverbialWord(prev)) &&
       (next.tag == LexicalClass::verb || next.tag == LexicalClass::adjective)) {
     return true;
   }
+  // A noun and the verbal noun after it name one activity (用户调查, 经济发展).
+  if (prev.tag == LexicalClass::noun && isVerbalNoun(next)) return true;
   if (startsWithAny(next.token.text, tightOpeners())) return false;
-  if (next.tag == LexicalClass::noun && !(startsName && startsName(b))) {
+  // An abbreviation before its verb opens the predicate (利润 | 同比增长): it is
+  // no noun of a compound with the noun before it.
+  if (next.tag == LexicalClass::noun && !opensPredicate(tokens, nextIndex) && !(startsName && startsName(b))) {
     if (prev.tag == LexicalClass::noun) return true;
     // A verbal noun after 的 or a noun names a kind of thing (多年的工作经验); after
     // anything else it may be the verb of its object (讨论 | 电动汽车).

@@ -1,5 +1,7 @@
 #include "segmentation/word_breaker/word_boundaries.h"
 
+#include "platform/transform/characters.h"
+#include "segmentation/word_breaker/legal_boundary.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
 
 #include <QStringList>
@@ -14,6 +16,8 @@ namespace WordBreaker {
 using namespace detail;
 
 namespace {
+
+constexpr QStringView kOpeningMarks = u"《「『（(“‘[【";
 
 // Head nouns that never start a new piece.
 const QStringList& headNouns() {
@@ -89,6 +93,34 @@ std::vector<int> boundaryList(const QString& text) {
 BoundarySet boundaries(const QString& text) {
   const std::vector<int> list = boundaryList(text);
   return BoundarySet(list.begin(), list.end());
+}
+
+int leastBadCut(const QString& text, int from, int limit, const BoundarySet& words) {
+  if (limit <= from) return from + 1;
+  const int n = characterCount(text);
+  // The last of some offsets in (from, limit], a legal cut before any other.
+  const auto last = [&](const std::vector<int>& ascending) {
+    int any = -1;
+    for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) {
+      if (*it <= from || *it > limit || *it >= n) continue;
+      if (isLegalBoundary(text, *it)) return *it;
+      if (any < 0) any = *it;
+    }
+    return any;
+  };
+  // A word that begins after an opening mark begins before it (看了 | 《流浪地球》).
+  std::vector<int> starts(words.begin(), words.end());
+  const CharacterText chars(text);
+  for (int k = std::max(from + 1, 1); k <= limit && k < n; ++k) {
+    if (isOneOf(chars.at(k), kOpeningMarks) && !isOneOf(chars.at(k - 1), kOpeningMarks)) starts.push_back(k);
+  }
+  std::sort(starts.begin(), starts.end());
+  if (const int word = last(starts); word > 0) return word;
+  // Inside a task's term: where the dictionary's own words meet.
+  std::vector<int> subWords;
+  for (const WordTokenizer::Token& t : WordTokenizer().tokenRanges(text)) subWords.push_back(t.start);
+  if (const int subWord = last(subWords); subWord > 0) return subWord;
+  return limit;
 }
 
 namespace {

@@ -23,6 +23,14 @@ BoundarySet boundaries(const QString& text);
 // The same offsets, ascending.
 std::vector<int> boundaryList(const QString& text);
 
+// Where a line that begins at offset `from` and may end no later than
+// `limit` is cut when the caller's own tests found no cut: at the last legal
+// one of its word boundaries (`words`, as boundaries() gives them), else at
+// the last of them, else at the last place inside a glossary term where the
+// dictionary's own words meet (星澜科技 | 有限公司), legal ones first, else at
+// `limit`. The result lies in (from, limit] when from < limit.
+int leastBadCut(const QString& text, int from, int limit, const BoundarySet& words);
+
 // The member of the set strictly between min and max nearest to ideal, at
 // most radius away (the lower one at equal distance); fallback when there is
 // none. radius must not be negative.

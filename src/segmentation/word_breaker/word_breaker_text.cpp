@@ -207,6 +207,19 @@ std::vector<LexicalTagger::NameToken> nameTokens(const QString& text) { return t
 
 const WordDictionary& dictionary() { return tagger().tokenizer().dictionary(); }
 
+bool isAdverbialWord(const LexicalTagger::LexicalToken& word) {
+  if (word.token.length < 2) return false;
+  const std::string tag = dictionary().tagOf(word.token.text);
+  return tag == "j" || tag == "ad" || tag == "vd";
+}
+
+bool opensPredicate(const std::vector<LexicalTagger::LexicalToken>& tokens, std::size_t k) {
+  if (k + 1 >= tokens.size() || !isAdverbialWord(tokens[k])) return false;
+  const LexicalTagger::LexicalToken& next = tokens[k + 1];
+  return next.token.start == tokens[k].token.end() &&
+         (next.tag == LexicalClass::verb || next.tag == LexicalClass::adjective);
+}
+
 const LexicalTagger& lexicalTagger() { return tagger(); }
 
 }  // namespace detail

@@ -115,6 +115,14 @@ std::vector<WordTokenizer::Token> wordTokenRanges(const QString& text);
 std::vector<LexicalTagger::NameToken> nameTokens(const QString& text);
 // The dictionary behind the tokens and tags.
 const WordDictionary& dictionary();
+// A word that modifies the verb after it as an adverb does although the
+// dictionary files it elsewhere: an abbreviation (同比, 环比, 年均, 人均,
+// tagged j), an adjective marked adverbial (积极, 认真, ad) or an adverbial
+// verb (持续, vd). Its lexical class is that of its tag's first letter.
+bool isAdverbialWord(const LexicalTagger::LexicalToken& word);
+// Token k is such a word and the verb or adjective it modifies follows it
+// directly (利润 | 同比增长): it opens a predicate, not a compound.
+bool opensPredicate(const std::vector<LexicalTagger::LexicalToken>& tokens, std::size_t k);
 // The tagger behind lexicalTokens, for tagging many substrings of one text.
 const LexicalTagger& lexicalTagger();
 
