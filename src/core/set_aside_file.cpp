@@ -6,11 +6,26 @@
 
 namespace vorlane {
 
-std::optional<QString> setAsideUnreadableFile(const QString& path) {
+std::optional<QString> setAsideUnreadableFile(const QString& named) {
+  // A link stays where it is: what it leads to is moved aside, so that the
+  // next save through the link makes a new file at its target.
+  const QFileInfo info(named);
+  const QString path = info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : named;
   const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
   QString aside = path + QStringLiteral(".unreadable-") + stamp;
   for (int n = 2; QFileInfo::exists(aside); ++n) aside = path + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
   if (!QFile::rename(path, aside)) return std::nullopt;
+  return aside;
+}
+
+std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found) {
+  if (found.status == RecordFile::Status::unreadable) {
+    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt);
+    return std::nullopt;
+  }
+  const std::optional<QString> aside = setAsideUnreadableFile(path);
+  SaveFailures::shared().recordNotUsed(
+      kind, path, aside ? QString() : QStringLiteral("内容无法识别，也无法另存"), aside);
   return aside;
 }
 

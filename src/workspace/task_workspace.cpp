@@ -493,13 +493,24 @@ void TaskWorkspace::scheduleSave(bool allowEmptyOverwrite) {
       this);
 }
 
-void TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
-  if (localE2ETest()) return;
+bool TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
+  if (localE2ETest()) return true;
   pendingSave_.cancel();
   firstUnsavedChange_.reset();
   ProjectWorkspaceSnapshot snapshot = makeSnapshot();
+  bool saved = true;
   if (shouldWrite(snapshot, accountKey_, allowEmptyOverwrite))
-    snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
+    saved = !snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
+  saveHeldAccounts();
+  return saved;
+}
+
+void TaskWorkspace::saveHeldAccounts() {
+  for (auto it = heldAccounts_.begin(); it != heldAccounts_.end();) {
+    const bool saved = !shouldWrite(it->second.snapshot, it->second.accountKey, false) ||
+                       !snapshotStore_.saveSynchronously(it->second.snapshot, it->second.accountKey);
+    it = saved ? heldAccounts_.erase(it) : std::next(it);
+  }
 }
 
 ProjectWorkspaceSnapshot TaskWorkspace::makeSnapshot() const {
@@ -516,8 +527,10 @@ bool TaskWorkspace::shouldWrite(const ProjectWorkspaceSnapshot& snapshot, const 
                                 bool allowEmptyOverwrite) {
   if (allowEmptyOverwrite) return true;
   if (std::any_of(snapshot.sessions.begin(), snapshot.sessions.end(), &holdsContent)) return true;
-  const std::optional<ProjectWorkspaceSnapshot> stored = snapshotStore_.load(accountKey);
-  if (!stored) return true;
+  const std::optional<ProjectWorkspaceSnapshot> stored = snapshotStore_.load(accountKey, ProjectSnapshotStore::Use::look);
+  // A file that could not be read is kept, and blank tasks are nothing to
+  // save: no write is tried, so no failure is shown for it.
+  if (!stored) return !snapshotStore_.keptUnreadable(accountKey);
   if (std::none_of(stored->sessions.begin(), stored->sessions.end(), &holdsContent)) return true;
   qCWarning(lcTaskWorkspace).noquote() << QStringLiteral("Vorlane 已阻止空工作区覆盖含真实任务的快照: %1").arg(accountKey);
   return false;
@@ -584,9 +597,27 @@ void TaskWorkspace::switchAccount(const QString& key) {
     replaceWorkspace(stored);
     return;
   }
-  saveNow(false);
+  // The outgoing account's work leaves memory only once its file holds it:
+  // while that save fails it is kept here (and shown as failed), tried
+  // again with every save made at once, and brought back if the account
+  // returns.
+  if (!saveNow(false)) heldAccounts_[snapshotStore_.workspaceURL(accountKey_)] = {accountKey_, makeSnapshot()};
   accountKey_ = key;
-  replaceWorkspace(snapshotStore_.load(key));
+  const auto held = heldAccounts_.find(snapshotStore_.workspaceURL(key));
+  if (held == heldAccounts_.end()) {
+    replaceWorkspace(snapshotStore_.load(key));
+    return;
+  }
+  ProjectWorkspaceSnapshot snapshot = std::move(held->second.snapshot);
+  heldAccounts_.erase(held);
+  replaceWorkspace(snapshot);
+  scheduleSave(false);
+}
+
+QStringList TaskWorkspace::heldAccountKeys() const {
+  QStringList keys;
+  for (const auto& [path, held] : heldAccounts_) keys << held.accountKey;
+  return keys;
 }
 
 }  // namespace vorlane
