@@ -147,6 +147,11 @@ QString ProjectSnapshotStore::workspaceURL(const QString& accountKey) const {
 
 std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString& accountKey, Use use) {
   const QString path = workspaceURL(accountKey);
+  {
+    // The account's latest work, which its file does not hold yet.
+    std::lock_guard lock(mutex_);
+    if (const auto it = unsaved_.find(path); it != unsaved_.end()) return it->second;
+  }
   const RecordFile found = readRecordFile(path);
   // No file yet (an account's first start): nothing to read, nothing failed.
   if (found.status == RecordFile::Status::missing) {
@@ -211,7 +216,11 @@ void ProjectSnapshotStore::save(ProjectWorkspaceSnapshot snapshot, const QString
 
 std::optional<QString> ProjectSnapshotStore::saveSynchronously(ProjectWorkspaceSnapshot snapshot,
                                                                const QString& accountKey) {
-  const QString path = workspaceURL(accountKey);
+  return writeSynchronously(std::move(snapshot), workspaceURL(accountKey));
+}
+
+std::optional<QString> ProjectSnapshotStore::writeSynchronously(ProjectWorkspaceSnapshot snapshot,
+                                                                const QString& path) {
   // Already on the writer: waiting for itself would never end.
   if (std::this_thread::get_id() == writer_.get_id()) return write(std::move(snapshot), path);
   std::promise<std::optional<QString>> done;
@@ -272,8 +281,14 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
 std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QString& path) {
   // The log has the whole story; the window says what failed and why.
   const QString tasks = tasksOf(snapshot);
-  auto fail = [&path, &tasks](const QString& description, const QString& reason) {
+  // What could not be written stays here, the newest for each file, until a
+  // write of that file succeeds.
+  auto fail = [this, &path, &tasks, &snapshot](const QString& description, const QString& reason) {
     qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 项目现场保存失败: %1").arg(description);
+    {
+      std::lock_guard lock(mutex_);
+      unsaved_.insert_or_assign(path, std::move(snapshot));
+    }
     SaveFailures::shared().failed(SaveFailures::Kind::workspace, path, reason, tasks);
     return std::optional<QString>(reason);
   };
@@ -311,9 +326,21 @@ std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snap
     std::lock_guard lock(mutex_);
     readable_.insert(path);
     loadFailed_.erase(path);
+    unsaved_.erase(path);
   }
   SaveFailures::shared().succeeded(SaveFailures::Kind::workspace, path);
   return std::nullopt;
+}
+
+bool ProjectSnapshotStore::saveUnsaved() {
+  std::vector<std::pair<QString, ProjectWorkspaceSnapshot>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    waiting.assign(unsaved_.begin(), unsaved_.end());
+  }
+  for (auto& [path, snapshot] : waiting) writeSynchronously(std::move(snapshot), path);
+  std::lock_guard lock(mutex_);
+  return unsaved_.empty();
 }
 
 QDateTime ProjectSnapshotStore::decodeDate(const json& value) { return snapshot_coding::decodeDate(value, {}); }

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -58,7 +59,8 @@ class ProjectSnapshotStore {
   enum class Use { rebuild, look };
   // The account's workspace, or none when the file is missing (silently),
   // unreadable, not a valid workspace or of version 4 and above (each logged
-  // and told).
+  // and told). A snapshot whose write failed is what the account holds: it
+  // is given instead of the file until a write of that file succeeds.
   std::optional<ProjectWorkspaceSnapshot> load(const QString& accountKey, Use use = Use::rebuild);
 
   // Queues the write and returns at once.
@@ -69,6 +71,9 @@ class ProjectSnapshotStore {
   // Whether the account's file is there but could not be read (or moved
   // aside) when last loaded: it is kept, and no write replaces it.
   bool keptUnreadable(const QString& accountKey);
+  // Writes again, one after the other, every snapshot whose write failed
+  // (any account); true when none is left unsaved.
+  bool saveUnsaved();
 
   // The writer both saves run on the writer thread: creates the folders,
   // replaces unwritable values (logging their paths), encodes and replaces
@@ -94,6 +99,7 @@ class ProjectSnapshotStore {
   };
 
   void enqueue(Job job);
+  std::optional<QString> writeSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& path);
   void run();
   // Renames an existing file that could not be read; false when it must not
   // be overwritten (it could not be read, or moved).
@@ -114,6 +120,8 @@ class ProjectSnapshotStore {
   std::set<QString> kept_;
   // Files whose last load failed.
   std::set<QString> loadFailed_;
+  // By file: the newest snapshot whose write failed.
+  std::map<QString, ProjectWorkspaceSnapshot> unsaved_;
   std::thread writer_;
 };
 

@@ -493,24 +493,16 @@ void TaskWorkspace::scheduleSave(bool allowEmptyOverwrite) {
       this);
 }
 
-bool TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
-  if (localE2ETest()) return true;
+void TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
+  if (localE2ETest()) return;
   pendingSave_.cancel();
   firstUnsavedChange_.reset();
   ProjectWorkspaceSnapshot snapshot = makeSnapshot();
-  bool saved = true;
   if (shouldWrite(snapshot, accountKey_, allowEmptyOverwrite))
-    saved = !snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
-  saveHeldAccounts();
-  return saved;
-}
-
-void TaskWorkspace::saveHeldAccounts() {
-  for (auto it = heldAccounts_.begin(); it != heldAccounts_.end();) {
-    const bool saved = !shouldWrite(it->second.snapshot, it->second.accountKey, false) ||
-                       !snapshotStore_.saveSynchronously(it->second.snapshot, it->second.accountKey);
-    it = saved ? heldAccounts_.erase(it) : std::next(it);
-  }
+    snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
+  // Work of accounts switched away from whose saves failed is in the store:
+  // tried again with every save made at once (quitting among them).
+  snapshotStore_.saveUnsaved();
 }
 
 ProjectWorkspaceSnapshot TaskWorkspace::makeSnapshot() const {
@@ -597,27 +589,12 @@ void TaskWorkspace::switchAccount(const QString& key) {
     replaceWorkspace(stored);
     return;
   }
-  // The outgoing account's work leaves memory only once its file holds it:
-  // while that save fails it is kept here (and shown as failed), tried
-  // again with every save made at once, and brought back if the account
-  // returns.
-  if (!saveNow(false)) heldAccounts_[snapshotStore_.workspaceURL(accountKey_)] = {accountKey_, makeSnapshot()};
+  // A save of the outgoing account that fails keeps its work in the store
+  // (shown as failed, tried again, and what a later load of that account
+  // gives): nothing of it is dropped here.
+  saveNow(false);
   accountKey_ = key;
-  const auto held = heldAccounts_.find(snapshotStore_.workspaceURL(key));
-  if (held == heldAccounts_.end()) {
-    replaceWorkspace(snapshotStore_.load(key));
-    return;
-  }
-  ProjectWorkspaceSnapshot snapshot = std::move(held->second.snapshot);
-  heldAccounts_.erase(held);
-  replaceWorkspace(snapshot);
-  scheduleSave(false);
-}
-
-QStringList TaskWorkspace::heldAccountKeys() const {
-  QStringList keys;
-  for (const auto& [path, held] : heldAccounts_) keys << held.accountKey;
-  return keys;
+  replaceWorkspace(snapshotStore_.load(key));
 }
 
 }  // namespace vorlane

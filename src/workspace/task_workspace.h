@@ -125,8 +125,7 @@ class TaskWorkspace : public QObject {
   // Saving and rebuilding.
   void observe(const Session& session);
   void scheduleSave(bool allowEmptyOverwrite);
-  // False when the write was tried and failed.
-  bool saveNow(bool allowEmptyOverwrite);
+  void saveNow(bool allowEmptyOverwrite);
   ProjectWorkspaceSnapshot makeSnapshot() const;
   // The guard against writing a workspace of blank tasks over an account
   // file that holds real ones.
@@ -137,8 +136,6 @@ class TaskWorkspace : public QObject {
 
   // Whether a debounced save is waiting.
   bool hasPendingSave() const { return pendingSave_.pending(); }
-  // Accounts switched away from whose work could not be saved yet.
-  QStringList heldAccountKeys() const;
 
  Q_SIGNALS:
   // Sent after any change the task lists show.
@@ -160,7 +157,6 @@ class TaskWorkspace : public QObject {
   QDateTime now() const;
   void publish();
   void installObservers();
-  void saveHeldAccounts();
   static QString currentAccountKey();
 
   ProjectSnapshotStore& snapshotStore_;
@@ -177,13 +173,6 @@ class TaskWorkspace : public QObject {
   // When the oldest change not yet handed to the store was made (monotonic).
   std::optional<std::chrono::milliseconds> firstUnsavedChange_;
   bool isReplacingWorkspace_ = false;
-  struct HeldAccount {
-    QString accountKey;
-    ProjectWorkspaceSnapshot snapshot;
-  };
-  // By account file: the work of accounts switched away from while it could
-  // not be saved.
-  std::map<QString, HeldAccount> heldAccounts_;
 };
 
 }  // namespace vorlane
