@@ -64,6 +64,7 @@ DropZone::DropZone(ProjectSession& session, ModelController* models, AppGlossary
   if (models != nullptr) {
     connect(models, &ModelController::requiredReadyChanged, this, &DropZone::startChanged);
     connect(models, &ModelController::phaseChanged, this, &DropZone::startChanged);
+    connect(models, &ModelController::syncFinished, this, &DropZone::startChanged);
   }
   connect(&glossary, &AppGlossary::entriesChanged, this, &DropZone::glossaryChanged);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] {

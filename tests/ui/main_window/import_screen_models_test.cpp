@@ -83,6 +83,8 @@ TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModels
   QObject::connect(&zone, &DropZone::startChanged, [&] {
     if (seen.isEmpty() || seen.back() != zone.modelStatus()) seen << zone.modelStatus();
   });
+  bool retryOffered = false;
+  QObject::connect(&zone, &DropZone::startChanged, [&] { retryOffered = zone.canRetryModels(); });
   controller.startSync();
   ASSERT_TRUE(waitFor([&] { return !controller.isSyncing(); }));
   EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& s) {
@@ -92,6 +94,7 @@ TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModels
   EXPECT_TRUE(zone.modelStatus().startsWith(u"识别模型未能准备好："_s)) << zone.modelStatus().toStdString();
   EXPECT_GT(zone.modelStatus().size(), 12);
   EXPECT_TRUE(zone.canRetryModels());
+  EXPECT_TRUE(retryOffered) << "told when the check ended";
 
   // Once the models are ready again the start says nothing more.
   const size_t asked = service.requests("/v1/app/models").size();
