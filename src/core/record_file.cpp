@@ -42,7 +42,8 @@ RecordFile readRecordFile(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat named {};
   if (::stat(name.constData(), &named) != 0) {
-    if (errno == ENOENT) return {};
+    // A file where a folder of the path should be: no record is there.
+    if (errno == ENOENT || errno == ENOTDIR) return {};
     return unreadable(errno);
   }
   if (!S_ISREG(named.st_mode)) return unreadable(0);

@@ -9,7 +9,8 @@ namespace vorlane {
 // glossary, the installed models) found at its path.
 struct RecordFile {
   enum class Status {
-    missing,     // nothing there (a link to nothing included): nothing to keep
+    missing,     // nothing there (a link to nothing, a file where a folder of the
+                 // path should be): nothing to keep
     read,        // a regular file, read whole
     unreadable,  // something is there that could not be read: never written over
   };

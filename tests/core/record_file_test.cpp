@@ -1,7 +1,8 @@
 // Reading a store's record never blocks and never mistakes something that
 // cannot be read for "no record": a FIFO, a device, a socket or a folder at
 // the path, or a file the user may not read, is unreadable (and so kept);
-// only a missing path (a link to nothing included) is missing.
+// only a missing path (a link to nothing, a file where a folder of the path
+// should be) is missing.
 
 #include "core/record_file.h"
 
@@ -60,6 +61,7 @@ TEST(RecordFile, WhatIsThereDecidesWhetherItIsReadMissingOrKept) {
       {"link", Status::read, "{\"a\":1}", {}},
       {"missing", Status::missing, {}, {}},
       {"dangling", Status::missing, {}, {}},
+      {"plain/under a file", Status::missing, {}, {}},
       {"secret", Status::unreadable, {}, QStringLiteral("没有读取权限")},
       {"folder", Status::unreadable, {}, QStringLiteral("不是普通文件")},
       {"fifo", Status::unreadable, {}, QStringLiteral("不是普通文件")},

@@ -6,6 +6,7 @@
 // and quitting asks whichever kind of save failed, the glossary alone too.
 
 #include "support/program/program_under_test.h"
+#include "support/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,17 +37,23 @@ AccessibleTree::Query containing(const QString& text) {
   return query;
 }
 
-// The share of pixels that differ clearly between two pictures of one size.
-double differing(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 1;
-  int count = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QColor p = a.pixelColor(x, y);
-      const QColor q = b.pixelColor(x, y);
-      if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) + std::abs(p.blue() - q.blue()) > 60) ++count;
+// What a picture of a control shows: its ink (the label and the symbol, dark
+// pixels) and any of the notice's red over it. The workbench fits itself into
+// the room the notice leaves, so the button may be drawn a little smaller:
+// its ink is compared, not each pixel.
+struct Drawn {
+  int ink = 0;
+  int red = 0;
+};
+Drawn drawnIn(const QImage& picture) {
+  Drawn drawn;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      if (c.lightness() < 110) ++drawn.ink;
+      if (c.red() > 150 && c.green() < 80 && c.blue() < 80) ++drawn.red;
     }
-  return double(count) / (a.width() * a.height());
+  return drawn;
 }
 
 class WindowSaveNotice : public ::testing::Test {
@@ -101,11 +108,15 @@ TEST_F(WindowSaveNotice, TheNoticeCoversNoControlNamesTheTaskAndCanBeClosed) {
   ASSERT_TRUE(exportButton);
   const auto restingBefore = program_.restingPlace(*exportButton);
   ASSERT_TRUE(restingBefore);
+  // Both pictures without the pointer over the button (its hover look).
+  program_.input().moveTo(QPoint(2, 2));
   const std::optional<QImage> before = program_.steadyPicture(*restingBefore);
   ASSERT_TRUE(before);
 
   block(projects("user@example.com"));
   ASSERT_TRUE(typeIntoTheFirstLine("x"));
+  // Confirmed, the edit may be exported: the user's way to keep the work.
+  ASSERT_TRUE(program_.clickButton("确认中文"));
   const auto shown = program_.waitFor(containing("项目未能保存"), 20s);
   ASSERT_TRUE(shown) << program_.notFound("the save failure notice").message();
   const QString text = program_.tree().name(*shown);
@@ -120,19 +131,28 @@ TEST_F(WindowSaveNotice, TheNoticeCoversNoControlNamesTheTaskAndCanBeClosed) {
   const auto noticePlace = program_.restingPlace(*shown);
   ASSERT_TRUE(restingAfter && noticePlace);
   EXPECT_FALSE(restingAfter->intersects(*noticePlace)) << "the notice lies over the button";
+  program_.input().moveTo(QPoint(2, 2));
   const std::optional<QImage> after = program_.steadyPicture(*restingAfter);
   ASSERT_TRUE(after);
-  EXPECT_LT(differing(*before, *after), 0.02) << "the button is not drawn as it was";
-  if (differing(*before, *after) >= 0.02) {
-    before->save(program_.files("export-before.png"));
-    after->save(program_.files("export-after.png"));
-    program_.grabScreen().save(program_.files("window.png"));
+  const Drawn was = drawnIn(*before);
+  const Drawn is = drawnIn(*after);
+  EXPECT_EQ(is.red, 0) << "the notice shows over the button";
+  ASSERT_GT(was.ink, 50);
+  EXPECT_NEAR(is.ink, was.ink, was.ink * 0.15) << "the label is not drawn whole";
+  if (is.red != 0 || std::abs(is.ink - was.ink) > was.ink * 0.15) {
+    const QString pictures = test::binaryDir() + "/program_pictures";
+    QDir().mkpath(pictures);
+    before->save(pictures + "/export_before_failure.png");
+    after->save(pictures + "/export_during_failure.png");
+    program_.grabScreen().save(pictures + "/export_during_failure_window.png");
   }
   program_.input().click(restingAfter->center());
   AccessibleTree::Query formats;
   formats.role = AccessibleRole::comboBox;
   formats.nameContains = "（";
-  EXPECT_TRUE(program_.waitFor(formats, 10s)) << program_.notFound("the format sheet").message();
+  const bool opened = program_.waitFor(formats, 10s).has_value();
+  if (!opened) program_.grabScreen().save(test::binaryDir() + "/program_pictures/export_click_during_failure.png");
+  EXPECT_TRUE(opened) << program_.notFound("the format sheet").message();
   program_.input().key("Escape");
   ASSERT_TRUE(program_.gone(formats, 10s)) << "the format sheet stayed";
 
@@ -171,6 +191,7 @@ TEST_F(WindowSaveNotice, AnotherAccountsSuccessfulSaveLeavesTheFailureAndTheWork
   ASSERT_TRUE(program_.closeWindow());
   AccessibleTree::Query question;
   question.role = AccessibleRole::alert;
+  question.name = "修改未能保存";
   const auto asked = program_.waitFor(question, 20s);
   ASSERT_TRUE(asked) << program_.notFound("the quit question").message();
   EXPECT_TRUE(program_.waitFor(containing("任务“talk”"), 5s, asked)) << program_.notFound("A's task in the question").message();
@@ -200,6 +221,7 @@ TEST_F(WindowSaveNotice, QuittingWithOnlyTheGlossaryUnsavedAsks) {
   ASSERT_TRUE(program_.closeWindow());
   AccessibleTree::Query question;
   question.role = AccessibleRole::alert;
+  question.name = "修改未能保存";
   const auto asked = program_.waitFor(question, 20s);
   ASSERT_TRUE(asked) << program_.notFound("the quit question").message();
   EXPECT_TRUE(program_.waitFor(containing("词库未能保存"), 5s, asked)) << program_.notFound("the glossary in the question").message();

@@ -194,7 +194,8 @@ ApplicationWindow {
         visible: window.saveFailureNotice !== ""
         anchors.bottom: parent.bottom
         width: parent.width
-        height: Math.max(failureText.implicitHeight, closeNotice.implicitHeight) + 16
+        // Whole pixels: the content above moves by exactly its height.
+        height: Math.ceil(Math.max(failureText.implicitHeight, closeNotice.implicitHeight)) + 16
         color: "#c62828"
         Accessible.role: Accessible.AlertMessage
         Accessible.name: failureText.text
