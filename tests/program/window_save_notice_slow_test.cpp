@@ -179,7 +179,7 @@ TEST_F(WindowSaveNotice, AnotherAccountsSuccessfulSaveLeavesTheFailureAndTheWork
   // Account B signs in and its workspace saves.
   ASSERT_TRUE(signOut());
   ASSERT_TRUE(program_.signIn("b@example.com"));
-  ASSERT_TRUE(program_.waitFor(button("正在准备"), 30s) || program_.waitFor(button("生成字幕"), 5s));
+  ASSERT_TRUE(program_.waitFor(button("生成字幕"), 30s)) << program_.notFound("B's workspace").message();
   program_.input().key("ctrl+n");
   ASSERT_TRUE(program_.waitUntil([&] { return !savedText("b@example.com").isEmpty(); }, 20s)) << "B never saved";
   program_.waitUntil([] { return false; }, 2s);
