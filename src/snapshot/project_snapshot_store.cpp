@@ -245,7 +245,12 @@ void ProjectSnapshotStore::run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    std::optional<QString> failure = write(std::move(job.snapshot), job.path);
+    std::optional<QString> failure;
+    if (job.unsavedOnes) {
+      writeUnsavedOnes();
+    } else {
+      failure = write(std::move(job.snapshot), job.path);
+    }
     if (job.done) job.done->set_value(std::move(failure));
     lock.lock();
   }
@@ -333,14 +338,34 @@ std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snap
 }
 
 bool ProjectSnapshotStore::saveUnsaved() {
+  {
+    std::lock_guard lock(mutex_);
+    if (unsaved_.empty()) return true;
+  }
+  if (std::this_thread::get_id() == writer_.get_id()) {
+    writeUnsavedOnes();
+  } else {
+    std::promise<std::optional<QString>> done;
+    std::future<std::optional<QString>> finished = done.get_future();
+    Job job;
+    job.done = &done;
+    job.unsavedOnes = true;
+    enqueue(std::move(job));
+    finished.wait();
+  }
+  std::lock_guard lock(mutex_);
+  return unsaved_.empty();
+}
+
+void ProjectSnapshotStore::writeUnsavedOnes() {
+  // Taken when the job runs, after the writes requested before it: never an
+  // older snapshot over a newer one.
   std::vector<std::pair<QString, ProjectWorkspaceSnapshot>> waiting;
   {
     std::lock_guard lock(mutex_);
     waiting.assign(unsaved_.begin(), unsaved_.end());
   }
-  for (auto& [path, snapshot] : waiting) writeSynchronously(std::move(snapshot), path);
-  std::lock_guard lock(mutex_);
-  return unsaved_.empty();
+  for (auto& [path, snapshot] : waiting) write(std::move(snapshot), path);
 }
 
 QDateTime ProjectSnapshotStore::decodeDate(const json& value) { return snapshot_coding::decodeDate(value, {}); }

@@ -96,10 +96,15 @@ class ProjectSnapshotStore {
     ProjectWorkspaceSnapshot snapshot;
     QString path;
     std::promise<std::optional<QString>>* done = nullptr;
+    // Instead of the snapshot: every snapshot whose write failed, as they
+    // are when the job runs (later writes have replaced or saved them).
+    bool unsavedOnes = false;
   };
 
   void enqueue(Job job);
   std::optional<QString> writeSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& path);
+  // On the writer thread.
+  void writeUnsavedOnes();
   void run();
   // Renames an existing file that could not be read; false when it must not
   // be overwritten (it could not be read, or moved).
