@@ -6,6 +6,7 @@
 // not read as it was.
 
 #include "support/program/program_under_test.h"
+#include "support/test_paths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -39,6 +40,13 @@ AccessibleTree::Query notice(const QString& containing) {
 bool isFifo(const QString& path) {
   struct stat st {};
   return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// The window as it stands, for a look at it.
+void keepPicture(ProgramUnderTest& program, const QString& name) {
+  const QString pictures = test::binaryDir() + "/program_pictures";
+  QDir().mkpath(pictures);
+  program.grabScreen().save(pictures + "/" + name + ".png");
 }
 
 // The import screen, whatever its start button says while the models are readied.
@@ -89,6 +97,7 @@ TEST(WindowRecords, ADamagedWorkspaceIsKeptAsideAndTheWindowSaysWhere) {
   const auto told = program.waitFor(notice(QStringLiteral("项目文件无法读取，已另存为 workspace.json.unreadable-")), 30s);
   ASSERT_TRUE(told) << program.notFound("the notice of the kept workspace").message();
   EXPECT_TRUE(program.tree().name(*told).contains(QStringLiteral("已从空白工作区开始")));
+  keepPicture(program, QStringLiteral("damaged_workspace_notice"));
   const QStringList aside =
       QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("workspace.json.unreadable-*")}, QDir::Files);
   ASSERT_EQ(aside.size(), 1);
@@ -128,6 +137,8 @@ TEST(WindowRecords, ADamagedModelsRecordOffersTheModelsAsToANewUser) {
   // Not a silent wait: the start says what it waits for, and why it failed.
   const auto status = program.waitFor(notice(QStringLiteral("识别模型未能准备好")), 30s);
   ASSERT_TRUE(status) << program.notFound("the models' status").message();
+  ASSERT_TRUE(program.waitFor(button("重试"), 10s));
+  keepPicture(program, QStringLiteral("damaged_models_record"));
   const std::size_t asked = program.service().requests("/v1/app/models").size();
   EXPECT_GE(asked, 1u);
   ASSERT_TRUE(program.clickButton("重试"));

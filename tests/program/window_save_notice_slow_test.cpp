@@ -134,6 +134,11 @@ TEST_F(WindowSaveNotice, TheNoticeCoversNoControlNamesTheTaskAndCanBeClosed) {
   program_.input().moveTo(QPoint(2, 2));
   const std::optional<QImage> after = program_.steadyPicture(*restingAfter);
   ASSERT_TRUE(after);
+  {
+    const QString pictures = test::binaryDir() + "/program_pictures";
+    QDir().mkpath(pictures);
+    program_.grabScreen().save(pictures + "/save_failure_notice.png");
+  }
   const Drawn was = drawnIn(*before);
   const Drawn is = drawnIn(*after);
   EXPECT_EQ(is.red, 0) << "the notice shows over the button";

@@ -24,7 +24,10 @@ namespace vorlane {
 // One account's glossary: the names and terms recognition should prefer, in
 // memory and in "glossary.json" of the account's folder. Every local edit is
 // saved at once and also kept as a pending change until the service has
-// acknowledged it. Safe from any thread: one non-recursive lock guards
+// acknowledged it. A file that does not decode is set aside when it is
+// loaded; one that cannot be read (no permission, not a regular file) is
+// never written over. Both are told once to SaveFailures, as is every save
+// that fails (per file: it stays in memory until a save works). Safe from any thread: one non-recursive lock guards
 // everything, and no operation holding it calls another public one.
 class GlossaryStore {
  public:
