@@ -5,41 +5,78 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vorlane {
 
-// The files of the user's work that could not be saved, and why, for the
-// window's notice: each kind keeps its latest failure until a save of that
-// kind succeeds. Safe from any thread (stores save on their own threads);
-// changed() comes only when what the notice says changes.
+// What the window tells about the files the user's work lives in:
+// - each file that could not be saved, and why, until that file is saved
+//   (a failure of one account's workspace stays while another's saves);
+// - each record found damaged or unreadable when it was read, once.
+// Safe from any thread (stores save on their own threads); changed() comes
+// only when what the notice says changes.
 class SaveFailures : public QObject {
   Q_OBJECT
 
  public:
-  enum class Kind { workspace, settings, glossary };
+  enum class Kind { workspace, settings, glossary, models };
 
   static SaveFailures& shared();
 
   // reason: the system's reason in the user's words (fileErrorReason).
-  void failed(Kind kind, const QString& path, const QString& reason);
-  void succeeded(Kind kind);
+  // subject: what of the user's work the file holds (the task), if known.
+  void failed(Kind kind, const QString& path, const QString& reason, const QString& subject = {});
+  // That file was saved: its failure, if any, is over.
+  void succeeded(Kind kind, const QString& path);
+  // Forgets every failure of the kind (a test that starts clean).
+  void clear(Kind kind);
 
+  bool hasFailure() const;
   bool hasFailure(Kind kind) const;
-  // One line per kind that failed, for example
-  // "磁盘已满，项目未能保存（/…/workspace.json）"; empty when everything saved.
+  bool hasFailure(Kind kind, const QString& path) const;
+  // One line per file that failed, for example
+  // "磁盘已满，项目未能保存：任务“访谈”（workspace.json）"; empty when everything saved.
+  QString failures() const;
+
+  // A record that exists but could not be used. aside: where its bytes were
+  // moved (it did not decode); none: it was left where it was, and is never
+  // written over (it could not be opened, or could not be moved). Told once.
+  void recordNotUsed(Kind kind, const QString& path, const QString& reason, const std::optional<QString>& aside);
+  // The records told so far and not yet dismissed, one line each.
+  QString recordsNotUsed() const;
+
+  // What the window's notice shows: the failures, unless the user closed the
+  // notice since they last changed, and the records not yet dismissed.
   QString notice() const;
+  // The user closed the notice: the failures come back when they change; the
+  // records are not told again.
+  void dismissNotice();
 
  Q_SIGNALS:
   void changed();
 
  private:
   struct Failure {
-    QString path;
     QString reason;
+    QString subject;
     bool operator==(const Failure&) const = default;
   };
+  using Key = std::pair<Kind, QString>;
+  QString failuresLocked() const;
+
   mutable std::mutex lock_;
-  std::map<Kind, Failure> failures_;
+  std::map<Key, Failure> failures_;
+  bool failuresDismissed_ = false;
+  struct Record {
+    Kind kind;
+    QString path;
+    QString line;
+    bool showing = true;
+  };
+  // Every record told, in the order told.
+  std::vector<Record> records_;
 };
 
 }  // namespace vorlane

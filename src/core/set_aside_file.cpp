@@ -23,4 +23,15 @@ std::optional<QString> setAsideUnreadableFile(const QString& given) {
   return aside;
 }
 
+std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found) {
+  if (found.status == RecordFile::Status::unreadable) {
+    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt);
+    return std::nullopt;
+  }
+  const std::optional<QString> aside = setAsideUnreadableFile(path);
+  SaveFailures::shared().recordNotUsed(
+      kind, path, aside ? QString() : QStringLiteral("内容无法识别，也无法另存"), aside);
+  return aside;
+}
+
 }  // namespace vorlane

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/record_file.h"
+#include "core/save_failures.h"
+
 #include <QString>
 
 #include <optional>
@@ -13,5 +16,14 @@ namespace vorlane {
 // its link: the file at the link's end is set aside beside itself. The new
 // name, or none when the rename failed.
 std::optional<QString> setAsideUnreadableFile(const QString& path);
+
+// The one rule for a store's record that is there but cannot be used: it is
+// never written over by content made without it. A record that was read but
+// did not decode is set aside; one that could not be read (no permission, a
+// read error, not a regular file), or could not be moved, stays where it is
+// and the store must not write over it. The user is told once either way.
+// `found` is what readRecordFile gave (read: it did not decode). The new
+// place of the bytes when they were set aside; none when they stay.
+std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found);
 
 }  // namespace vorlane

@@ -1,5 +1,6 @@
 #include "core/user_defaults.h"
 
+#include "core/record_file.h"
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
 #include "core/set_aside_file.h"
@@ -140,24 +141,37 @@ QByteArray encodeFile(const QVariantMap& map) {
   return QByteArray::fromStdString(document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
-// What tells a changed file (another copy of the program may write it): its
-// device, inode, size and modification time; empty when there is none.
+// What tells a changed file (another copy of the program may write it, the
+// user may mend its permissions): its device, inode, size and times; empty
+// when there is none.
 QByteArray identityOf(const QString& path) {
   struct stat st {};
   if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
   return QByteArray::number(quint64(st.st_dev)) + ':' + QByteArray::number(quint64(st.st_ino)) + ':' +
          QByteArray::number(qint64(st.st_size)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' +
-         QByteArray::number(qint64(st.st_mtim.tv_nsec));
+         QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.' +
+         QByteArray::number(qint64(st.st_ctim.tv_nsec)) + ':' + QByteArray::number(quint64(st.st_mode));
 }
 
 // The file is created owner-only before it is first written; its atomic
-// rewrite keeps the permissions of the file it replaces.
+// rewrite keeps the permissions of the file it replaces. An existing file of
+// this user loses what others may do with it, never gains a permission;
+// anything else there (another user's file, a FIFO) is left as it is.
 void makeOwnerOnly(const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray name = QFile::encodeName(path);
-  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return;
+  }
+  if (errno != EEXIST) return;
+  fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+    ::fchmod(fd, st.st_mode & 0700);
+  ::close(fd);
 }
 
 }  // namespace
@@ -181,7 +195,7 @@ void UserDefaults::registerDefaults(const QVariantMap& values) {
 
 QVariant UserDefaults::object(const QString& key) const {
   std::lock_guard lock(lock_);
-  QVariant value = valuesLocked().value(key);
+  QVariant value = storedLocked(key);
   if (value.userType() == qMetaTypeId<KeptJSON>()) value = QVariant();
   if (!value.isValid()) value = registered_.value(key);
   if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) value = QVariant(value.toDouble());
@@ -224,63 +238,80 @@ void UserDefaults::set(const QString& key, const QVariant& value) {
     return;
   }
   std::lock_guard lock(lock_);
-  setAsideIfUnreadableLocked();
-  QVariantMap values = valuesLocked();
-  values.insert(key, value);
-  writeLocked(std::move(values));
+  pending_.insert(key, value);
+  saveLocked();
 }
 
 void UserDefaults::remove(const QString& key) {
   std::lock_guard lock(lock_);
-  setAsideIfUnreadableLocked();
-  QVariantMap values = valuesLocked();
-  values.remove(key);
-  writeLocked(std::move(values));
+  pending_.insert(key, std::nullopt);
+  saveLocked();
 }
 
-void UserDefaults::setAsideIfUnreadableLocked() {
-  // An unreadable file is never written over with only the new keys.
-  if (unsaved_) return;  // what was read is in memory, not yet written
-  QFile file(filePath_);
-  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return;
-  const bool readable = decodeFile(file.readAll()).has_value();
-  file.close();
-  if (readable) return;
-  if (const std::optional<QString> aside = setAsideUnreadableFile(filePath_)) {
-    qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，已另存为: %1").arg(*aside);
-  } else {
-    qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
-  }
-  makeOwnerOnly(filePath_);
-  cached_.reset();
+bool UserDefaults::saveUnsaved() {
+  std::lock_guard lock(lock_);
+  if (!pending_.isEmpty()) saveLocked();
+  return pending_.isEmpty();
 }
 
-const QVariantMap& UserDefaults::valuesLocked() const {
-  // Settings that could not be written stay in force until a write succeeds.
-  if (unsaved_) return cached_->values;
+void UserDefaults::refreshLocked() const {
   const QByteArray stamp = identityOf(filePath_);
-  if (cached_ && cached_->identity == stamp) return cached_->values;
-  QVariantMap values;
-  QFile file(filePath_);
-  if (file.open(QIODevice::ReadOnly)) values = decodeFile(file.readAll()).value_or(QVariantMap());
-  cached_ = Cache{stamp, std::move(values)};
-  return cached_->values;
+  if (cached_ && cached_->identity == stamp) return;
+  Cache cache{stamp, {}, false};
+  const RecordFile found = readRecordFile(filePath_);
+  if (found.status == RecordFile::Status::read) {
+    if (std::optional<QVariantMap> values = decodeFile(found.bytes)) {
+      cache.values = *std::move(values);
+    } else if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::settings, filePath_, found)) {
+      qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，已另存为: %1").arg(*aside);
+      cache.identity = identityOf(filePath_);
+    } else {
+      qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
+      cache.kept = true;
+    }
+  } else if (found.status == RecordFile::Status::unreadable) {
+    qCWarning(lcDefaults).noquote()
+        << QStringLiteral("Vorlane 设置文件无法读取（%1），不会覆盖: %2").arg(found.reason(), filePath_);
+    keepUnusableRecord(SaveFailures::Kind::settings, filePath_, found);
+    cache.kept = true;
+  }
+  cached_ = std::move(cache);
 }
 
-void UserDefaults::writeLocked(QVariantMap values) {
+QVariant UserDefaults::storedLocked(const QString& key) const {
+  // Changes not yet written stay in force over what the file holds.
+  if (const auto it = pending_.constFind(key); it != pending_.constEnd()) return it->value_or(QVariant());
+  refreshLocked();
+  return cached_->values.value(key);
+}
+
+void UserDefaults::saveLocked() {
+  refreshLocked();
+  if (cached_->kept) {
+    // Written over, the file would lose every setting it holds.
+    qCWarning(lcDefaults).noquote() << "defaults not written: the file there could not be read:" << filePath_;
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, QStringLiteral("原有设置文件无法读取，未覆盖"));
+    return;
+  }
+  QVariantMap values = cached_->values;
+  for (auto it = pending_.constBegin(); it != pending_.constEnd(); ++it) {
+    if (*it) {
+      values.insert(it.key(), **it);
+    } else {
+      values.remove(it.key());
+    }
+  }
   makeOwnerOnly(filePath_);
   try {
     writeFileAtomically(filePath_, encodeFile(values), kStoreTemporaryPrefix);
   } catch (const FileWriteError& e) {
     qCWarning(lcDefaults).noquote() << "defaults not written:" << e.message();
-    cached_ = Cache{QByteArray("unsaved"), std::move(values)};
-    unsaved_ = true;
     SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, e.reason());
     return;
   }
-  unsaved_ = false;
+  pending_.clear();
   cached_.reset();
-  SaveFailures::shared().succeeded(SaveFailures::Kind::settings);
+  SaveFailures::shared().succeeded(SaveFailures::Kind::settings, filePath_);
 }
 
 }  // namespace vorlane

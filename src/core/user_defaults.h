@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -15,12 +16,14 @@ namespace vorlane {
 // Small preferences kept across launches, in a JSON file that keeps booleans, numbers, strings,
 // string arrays and data apart, so a value stored as one kind never reads as
 // another. Values of other kinds (written by a newer version) read as absent
-// but stay in the file as they were; a file that cannot be read is set aside
-// under a dated name before it is replaced. The file may hold a development
-// login session, so it is owner-only (0600). Every change rewrites the file
-// atomically; a change that cannot be written stays in force in memory, is
-// told to SaveFailures, and is written with the next change. Safe from any
-// thread.
+// but stay in the file as they were. A file that does not decode is set
+// aside under a dated name when it is read; one that cannot be read at all
+// (no permission, not a regular file) is never written over: changes then
+// stay in memory and each save is refused and told. Either is told once to
+// SaveFailures. The file may hold a development login session, so it is
+// owner-only (0600). Every change rewrites the file atomically; a change
+// that cannot be written stays in force in memory, is told to SaveFailures,
+// and is written with the next change. Safe from any thread.
 class UserDefaults {
  public:
   // The application's defaults, created on first use in the user's
@@ -51,24 +54,32 @@ class UserDefaults {
   void set(const QString& key, const QVariant& value);
   void remove(const QString& key);
 
+ // Writes the changes not yet written (a save that failed); true when
+  // none is left.
+  bool saveUnsaved();
+
  private:
-  // The stored values: the file's, read again whenever it changed on disk,
-  // or those not yet written.
-  const QVariantMap& valuesLocked() const;
-  void writeLocked(QVariantMap values);
-  // A file that is not a JSON object is renamed to a dated name (and said so
-  // on standard error) before anything is written over it.
-  void setAsideIfUnreadableLocked();
+  // Reads the file again when it changed on disk. One that is there but
+  // cannot be used is set aside (it did not decode) or kept (it could not be
+  // read, or moved), and told once.
+  void refreshLocked() const;
+  // A stored value: a change not yet written, else the file's.
+  QVariant storedLocked(const QString& key) const;
+  // The file's values with the changes, written; on failure the changes stay.
+  void saveLocked();
 
   struct Cache {
-    QByteArray identity;  // the file's device, inode, size and time when read
+    QByteArray identity;  // the file's device, inode, size, times and mode when read
     QVariantMap values;
+    // A file is there that could not be read or moved: never written over.
+    bool kept = false;
   };
   QString filePath_;
   mutable std::mutex lock_;
   QVariantMap registered_;
   mutable std::optional<Cache> cached_;
-  bool unsaved_ = false;
+  // Changes not yet written; none: removed.
+  QMap<QString, std::optional<QVariant>> pending_;
 };
 
 }  // namespace vorlane

@@ -1,5 +1,6 @@
 #include "snapshot/project_snapshot_store.h"
 
+#include "core/record_file.h"
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
 #include "core/set_aside_file.h"
@@ -17,6 +18,7 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -44,13 +46,28 @@ QString errorText(const std::exception& e) {
   return QString::fromUtf8(e.what());
 }
 
-// Reads the file; an Error when it cannot be read, is not a workspace or is
-// newer than this version reads (newerVersion set).
-ProjectWorkspaceSnapshot readFile(const QString& path, std::optional<int>& newerVersion) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw Error("ProjectSnapshotStore", "unreadableFile", file.errorString());
-  return workspace_codec::decode(file.readAll(), &newerVersion);
+// Decodes a file's bytes; an Error when they are not a workspace or are newer
+// than this version reads (newerVersion set).
+ProjectWorkspaceSnapshot decodeFile(const QByteArray& bytes, std::optional<int>& newerVersion) {
+  return workspace_codec::decode(bytes, &newerVersion);
+}
+
+// What the window says of the work a workspace file holds: the task changed
+// last, and how many others there are.
+QString tasksOf(const ProjectWorkspaceSnapshot& snapshot) {
+  const ProjectSessionSnapshot* latest = nullptr;
+  int live = 0;
+  for (const ProjectSessionSnapshot& session : snapshot.sessions) {
+    if (session.deletedAt) continue;
+    ++live;
+    if (latest == nullptr || session.updatedAt > latest->updatedAt) latest = &session;
+  }
+  if (latest == nullptr) return {};
+  QString title = latest->projectName.value_or(QString()).trimmed();
+  if (title.isEmpty() && latest->media) title = QFileInfo(latest->media->path).completeBaseName();
+  if (title.isEmpty()) title = QStringLiteral("未命名任务");
+  if (live == 1) return QStringLiteral("任务“%1”").arg(title);
+  return QStringLiteral("任务“%1”等 %2 个任务").arg(title).arg(live);
 }
 
 // Creates the account folder (owner only) and its parents; the system's
@@ -134,51 +151,88 @@ QString ProjectSnapshotStore::workspaceURL(const QString& accountKey) const {
   return baseURL_ + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral("/workspace.json");
 }
 
-std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString& accountKey) {
+std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString& accountKey, Use use) {
   const QString path = workspaceURL(accountKey);
+  {
+    // The account's latest work, which its file does not hold yet.
+    std::lock_guard lock(mutex_);
+    if (const auto it = unsaved_.find(path); it != unsaved_.end()) return it->second;
+  }
+  const RecordFile found = readRecordFile(path);
   // No file yet (an account's first start): nothing to read, nothing failed.
-  if (!QFileInfo::exists(path)) {
+  if (found.status == RecordFile::Status::missing) {
     std::lock_guard lock(mutex_);
     readable_.erase(path);
+    if (use == Use::rebuild) kept_.erase(path);
     return std::nullopt;
   }
   std::optional<int> newerVersion;
-  try {
-    ProjectWorkspaceSnapshot snapshot = readFile(path, newerVersion);
-    std::lock_guard lock(mutex_);
-    readable_.insert(path);
-    return snapshot;
-  } catch (const std::exception& e) {
-    {
+  QString failure = found.reason();
+  if (found.status == RecordFile::Status::read) {
+    try {
+      ProjectWorkspaceSnapshot snapshot = decodeFile(found.bytes, newerVersion);
       std::lock_guard lock(mutex_);
-      readable_.erase(path);
+      // A file kept unread stays kept until a workspace is made from it:
+      // the one in memory was made without it.
+      if (use == Use::look && kept_.count(path) > 0) return snapshot;
+      readable_.insert(path);
+      kept_.erase(path);
+      loadFailed_.erase(path);
+      return snapshot;
+    } catch (const std::exception& e) {
+      failure = errorText(e);
     }
-    if (newerVersion) {
-      qCWarning(lcProjectSnapshots).noquote()
-          << QStringLiteral("Vorlane 项目快照版本过新，暂不能读取: %1 (v%2)").arg(path).arg(*newerVersion);
-    } else {
-      qCWarning(lcProjectSnapshots).noquote()
-          << QStringLiteral("Vorlane 项目快照读取失败: %1 (%2)").arg(path, errorText(e));
-    }
-    return std::nullopt;
   }
+  {
+    std::lock_guard lock(mutex_);
+    readable_.erase(path);
+    loadFailed_.insert(path);
+  }
+  if (newerVersion) {
+    qCWarning(lcProjectSnapshots).noquote()
+        << QStringLiteral("Vorlane 项目快照版本过新，暂不能读取: %1 (v%2)").arg(path).arg(*newerVersion);
+  } else {
+    qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 项目快照读取失败: %1 (%2)").arg(path, failure);
+  }
+  keepUnusable(path, found);
+  return std::nullopt;
+}
+
+bool ProjectSnapshotStore::keptUnreadable(const QString& accountKey) {
+  const QString path = workspaceURL(accountKey);
+  std::lock_guard lock(mutex_);
+  return kept_.count(path) > 0;
+}
+
+bool ProjectSnapshotStore::keepUnusable(const QString& path, const RecordFile& found) {
+  // The workspace starts blank; what the file held is kept for the user.
+  if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::workspace, path, found)) {
+    qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 不能读取的项目快照已另存为: %1").arg(*aside);
+    return true;
+  }
+  qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 不能读取的项目快照保留在原处，不会覆盖: %1").arg(path);
+  std::lock_guard lock(mutex_);
+  kept_.insert(path);
+  return false;
 }
 
 void ProjectSnapshotStore::save(ProjectWorkspaceSnapshot snapshot, const QString& accountKey) {
   enqueue({std::move(snapshot), workspaceURL(accountKey), nullptr});
 }
 
-void ProjectSnapshotStore::saveSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& accountKey) {
-  const QString path = workspaceURL(accountKey);
-  if (std::this_thread::get_id() == writer_.get_id()) {
-    // Already on the writer: waiting for itself would never end.
-    write(std::move(snapshot), path);
-    return;
-  }
-  std::promise<void> done;
-  std::future<void> finished = done.get_future();
+std::optional<QString> ProjectSnapshotStore::saveSynchronously(ProjectWorkspaceSnapshot snapshot,
+                                                               const QString& accountKey) {
+  return writeSynchronously(std::move(snapshot), workspaceURL(accountKey));
+}
+
+std::optional<QString> ProjectSnapshotStore::writeSynchronously(ProjectWorkspaceSnapshot snapshot,
+                                                                const QString& path) {
+  // Already on the writer: waiting for itself would never end.
+  if (std::this_thread::get_id() == writer_.get_id()) return write(std::move(snapshot), path);
+  std::promise<std::optional<QString>> done;
+  std::future<std::optional<QString>> finished = done.get_future();
   enqueue({std::move(snapshot), path, &done});
-  finished.wait();
+  return finished.get();
 }
 
 void ProjectSnapshotStore::enqueue(Job job) {
@@ -197,8 +251,13 @@ void ProjectSnapshotStore::run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    write(std::move(job.snapshot), job.path);
-    if (job.done) job.done->set_value();
+    std::optional<QString> failure;
+    if (job.unsavedOnes) {
+      writeUnsavedOnes();
+    } else {
+      failure = write(std::move(job.snapshot), job.path);
+    }
+    if (job.done) job.done->set_value(std::move(failure));
     lock.lock();
   }
 }
@@ -206,38 +265,50 @@ void ProjectSnapshotStore::run() {
 bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
   {
     std::lock_guard lock(mutex_);
+    if (kept_.count(path) > 0) return false;
     if (readable_.count(path) > 0) return true;
   }
-  if (!QFileInfo::exists(path)) return true;
-  if (writtenWholeHere(path)) return true;
-  std::optional<int> newerVersion;
-  try {
-    (void)readFile(path, newerVersion);
-    return true;
-  } catch (const std::exception&) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) return true;
+  {
+    // The attribute says the file is as this store wrote it; a load that
+    // failed says otherwise (bytes can change with size and time kept).
+    std::lock_guard lock(mutex_);
+    if (loadFailed_.count(path) == 0 && S_ISREG(st.st_mode) && writtenWholeHere(path)) return true;
   }
-  const std::optional<QString> aside = setAsideUnreadableFile(path);
-  if (!aside) {
-    qCWarning(lcProjectSnapshots).noquote()
-        << QStringLiteral("Vorlane 项目现场保存失败: 无法移开不能读取的快照 %1").arg(path);
-    return false;
+  const RecordFile found = readRecordFile(path);
+  if (found.status == RecordFile::Status::missing) return true;
+  if (found.status == RecordFile::Status::read) {
+    std::optional<int> newerVersion;
+    try {
+      (void)decodeFile(found.bytes, newerVersion);
+      return true;
+    } catch (const std::exception&) {
+    }
   }
-  qCWarning(lcProjectSnapshots).noquote()
-      << QStringLiteral("Vorlane 不能读取的项目快照已另存为: %1").arg(*aside);
-  return true;
+  return keepUnusable(path, found);
 }
 
 std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snapshot, const QString& path) {
   // The log has the whole story; the window says what failed and why.
-  auto fail = [&path](const QString& description, const QString& reason) {
+  const QString tasks = tasksOf(snapshot);
+  // What could not be written stays here, the newest for each file, until a
+  // write of that file succeeds.
+  auto fail = [this, &path, &tasks, &snapshot](const QString& description, const QString& reason) {
     qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 项目现场保存失败: %1").arg(description);
-    SaveFailures::shared().failed(SaveFailures::Kind::workspace, path, reason);
+    {
+      std::lock_guard lock(mutex_);
+      unsaved_.insert_or_assign(path, std::move(snapshot));
+    }
+    SaveFailures::shared().failed(SaveFailures::Kind::workspace, path, reason, tasks);
     return std::optional<QString>(reason);
   };
   const QString folder = QFileInfo(path).absolutePath();
   if (const std::optional<QString> reason = makeFolders(folder))
     return fail(QStringLiteral("无法创建文件夹 %1（%2）").arg(folder, *reason), *reason);
-  if (!setAsideIfUnreadable(path)) return fail(QStringLiteral("无法移开不能读取的快照 %1").arg(path), QStringLiteral("旧的项目文件无法移开"));
+  // A file there that could not be read is never written over.
+  if (!setAsideIfUnreadable(path))
+    return fail(QStringLiteral("不能覆盖无法读取的快照 %1").arg(path), QStringLiteral("原有项目文件无法读取，未覆盖"));
 
   for (const std::string& field : replaceUnwritableValues(snapshot))
     qCWarning(lcProjectSnapshots).noquote()
@@ -265,9 +336,42 @@ std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snap
   {
     std::lock_guard lock(mutex_);
     readable_.insert(path);
+    loadFailed_.erase(path);
+    unsaved_.erase(path);
   }
-  SaveFailures::shared().succeeded(SaveFailures::Kind::workspace);
+  SaveFailures::shared().succeeded(SaveFailures::Kind::workspace, path);
   return std::nullopt;
+}
+
+bool ProjectSnapshotStore::saveUnsaved() {
+  {
+    std::lock_guard lock(mutex_);
+    if (unsaved_.empty()) return true;
+  }
+  if (std::this_thread::get_id() == writer_.get_id()) {
+    writeUnsavedOnes();
+  } else {
+    std::promise<std::optional<QString>> done;
+    std::future<std::optional<QString>> finished = done.get_future();
+    Job job;
+    job.done = &done;
+    job.unsavedOnes = true;
+    enqueue(std::move(job));
+    finished.wait();
+  }
+  std::lock_guard lock(mutex_);
+  return unsaved_.empty();
+}
+
+void ProjectSnapshotStore::writeUnsavedOnes() {
+  // Taken when the job runs, after the writes requested before it: never an
+  // older snapshot over a newer one.
+  std::vector<std::pair<QString, ProjectWorkspaceSnapshot>> waiting;
+  {
+    std::lock_guard lock(mutex_);
+    waiting.assign(unsaved_.begin(), unsaved_.end());
+  }
+  for (auto& [path, snapshot] : waiting) write(std::move(snapshot), path);
 }
 
 QDateTime ProjectSnapshotStore::decodeDate(const json& value) { return snapshot_coding::decodeDate(value, {}); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/record_file.h"
 #include "snapshot/project_workspace_snapshot.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -23,11 +25,15 @@ namespace vorlane {
 // store's one writer thread. Failures go to the log and to
 // SaveFailures::shared(), so that the window can show them.
 //
-// A file that exists but cannot be read (undecodable, or of a newer version)
-// is never overwritten: before the first write over it, it is renamed to
-// "workspace.json.unreadable-" + the UTC time (yyyyMMddTHHmmssZ). A file
-// that this store wrote whole and that has not changed since is known
-// readable without reading it (an extended attribute records it).
+// A file that exists but cannot be used is never overwritten. One that does
+// not decode (or is of a newer version) is renamed, when it is loaded or
+// before a write over it, to "workspace.json.unreadable-" + the UTC time
+// (yyyyMMddTHHmmssZ); one that cannot be read (no permission, a read error,
+// not a regular file), or cannot be moved, is kept where it is and every
+// write over it is refused. Both are told once to SaveFailures. A file that
+// this store wrote whole and that has not changed since is known readable
+// without reading it (an extended attribute records it), unless its last
+// load failed.
 class ProjectSnapshotStore {
  public:
   static constexpr const char* queueLabel = "com.vorlane.project-snapshots";
@@ -48,14 +54,26 @@ class ProjectSnapshotStore {
   // The path of the account's "workspace.json". Touches no file.
   QString workspaceURL(const QString& accountKey) const;
 
+  // What a load is for: the workspace is rebuilt from it, or it is only
+  // looked at (the empty-overwrite guard).
+  enum class Use { rebuild, look };
   // The account's workspace, or none when the file is missing (silently),
-  // unreadable, not a valid workspace or of version 4 and above (each logged).
-  std::optional<ProjectWorkspaceSnapshot> load(const QString& accountKey);
+  // unreadable, not a valid workspace or of version 4 and above (each logged
+  // and told). A snapshot whose write failed is what the account holds: it
+  // is given instead of the file until a write of that file succeeds.
+  std::optional<ProjectWorkspaceSnapshot> load(const QString& accountKey, Use use = Use::rebuild);
 
   // Queues the write and returns at once.
   void save(ProjectWorkspaceSnapshot snapshot, const QString& accountKey);
-  // Returns once every write requested before it and its own are done.
-  void saveSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& accountKey);
+  // Returns once every write requested before it and its own are done: the
+  // reason it failed, or none.
+  std::optional<QString> saveSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& accountKey);
+  // Whether the account's file is there but could not be read (or moved
+  // aside) when last loaded: it is kept, and no write replaces it.
+  bool keptUnreadable(const QString& accountKey);
+  // Writes again, one after the other, every snapshot whose write failed
+  // (any account); true when none is left unsaved.
+  bool saveUnsaved();
 
   // The writer both saves run on the writer thread: creates the folders,
   // replaces unwritable values (logging their paths), encodes and replaces
@@ -77,14 +95,23 @@ class ProjectSnapshotStore {
   struct Job {
     ProjectWorkspaceSnapshot snapshot;
     QString path;
-    std::promise<void>* done = nullptr;
+    std::promise<std::optional<QString>>* done = nullptr;
+    // Instead of the snapshot: every snapshot whose write failed, as they
+    // are when the job runs (later writes have replaced or saved them).
+    bool unsavedOnes = false;
   };
 
   void enqueue(Job job);
+  std::optional<QString> writeSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& path);
+  // On the writer thread.
+  void writeUnsavedOnes();
   void run();
   // Renames an existing file that could not be read; false when it must not
-  // be overwritten because that failed.
+  // be overwritten (it could not be read, or moved).
   bool setAsideIfUnreadable(const QString& path);
+  // Sets aside or keeps a file that could not be used, and tells it; true
+  // when the path is free.
+  bool keepUnusable(const QString& path, const RecordFile& found);
 
   QString baseURL_;
 
@@ -94,6 +121,12 @@ class ProjectSnapshotStore {
   bool stopping_ = false;
   // Files known to hold a readable workspace (loaded or written here).
   std::set<QString> readable_;
+  // Files there that could not be read, or moved: never written over.
+  std::set<QString> kept_;
+  // Files whose last load failed.
+  std::set<QString> loadFailed_;
+  // By file: the newest snapshot whose write failed.
+  std::map<QString, ProjectWorkspaceSnapshot> unsaved_;
   std::thread writer_;
 };
 

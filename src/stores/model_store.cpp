@@ -1,10 +1,14 @@
 #include "stores/model_store.h"
 
+#include "core/record_file.h"
 #include "core/replace_file_atomically.h"
+#include "core/save_failures.h"
+#include "core/set_aside_file.h"
 #include "core/application_resources.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
 #include <QStandardPaths>
 
 #include <mutex>
@@ -56,25 +60,24 @@ std::optional<QString> ModelStore::resolve(const QString& name, const Locations&
   return std::nullopt;
 }
 
-std::map<QString, ModelStore::InstalledEntry> ModelStore::readInstalled(const QString& manifestPath) {
-  QFile file(manifestPath);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
+namespace {
 
+// The record's entries; none when any part of it does not decode.
+std::optional<std::map<QString, ModelStore::InstalledEntry>> decodeInstalled(const QByteArray& bytes) {
   const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return {};
+  if (!json.is_object()) return std::nullopt;
 
-  std::map<QString, InstalledEntry> entries;
+  std::map<QString, ModelStore::InstalledEntry> entries;
   for (const auto& [key, value] : json.items()) {
-    if (!value.is_object()) return {};
+    if (!value.is_object()) return std::nullopt;
     const auto revision = value.find("revision");
     const auto sha = value.find("sha256");
-    if (revision == value.end() || !revision->is_number_integer()) return {};
-    if (sha == value.end() || !sha->is_string()) return {};
-    InstalledEntry entry;
+    if (revision == value.end() || !revision->is_number_integer()) return std::nullopt;
+    if (sha == value.end() || !sha->is_string()) return std::nullopt;
+    ModelStore::InstalledEntry entry;
     if (revision->is_number_unsigned()) {
       const auto unsignedValue = revision->get<std::uint64_t>();
-      if (unsignedValue > static_cast<std::uint64_t>(INT64_MAX)) return {};
+      if (unsignedValue > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
       entry.revision = static_cast<std::int64_t>(unsignedValue);
     } else {
       entry.revision = revision->get<std::int64_t>();
@@ -83,6 +86,24 @@ std::map<QString, ModelStore::InstalledEntry> ModelStore::readInstalled(const QS
     entries.emplace(QString::fromStdString(key), std::move(entry));
   }
   return entries;
+}
+
+const QString kUndecodable = QStringLiteral("内容无法识别");
+
+}  // namespace
+
+std::map<QString, ModelStore::InstalledEntry> ModelStore::readInstalled(const QString& manifestPath) {
+  const RecordFile found = readRecordFile(manifestPath);
+  if (found.status == RecordFile::Status::missing) return {};
+  if (found.status == RecordFile::Status::read) {
+    if (auto entries = decodeInstalled(found.bytes)) return *std::move(entries);
+  }
+  // Read as nothing installed, so the models are offered again as to a new
+  // user; the user is told why, once.
+  SaveFailures::shared().recordNotUsed(SaveFailures::Kind::models, manifestPath,
+                                       found.status == RecordFile::Status::read ? kUndecodable : found.reason(),
+                                       std::nullopt);
+  return {};
 }
 
 const QStringList& ModelStore::productionModelNames() {
@@ -165,7 +186,23 @@ void ModelStore::recordInstalled(const RemoteModel& model, const Locations& loca
   static std::mutex installedLock;
   std::lock_guard held(installedLock);
   const QString path = installedManifestPath(locations);
-  auto installed = readInstalled(path);
+  // The record is built on what is there: a record that cannot be read is
+  // never written over, and one that does not decode is first set aside.
+  std::map<QString, InstalledEntry> installed;
+  const RecordFile found = readRecordFile(path);
+  if (found.status == RecordFile::Status::unreadable) {
+    throw FileWriteError("unreadableRecord", QStringLiteral("模型记录“%1”无法读取（%2），未覆盖").arg(path, found.reason()),
+                         found.systemError);
+  }
+  if (found.status == RecordFile::Status::read) {
+    if (auto entries = decodeInstalled(found.bytes)) {
+      installed = *std::move(entries);
+    } else if (const std::optional<QString> aside = setAsideUnreadableFile(path)) {
+      qWarning().noquote() << QStringLiteral("Vorlane 无法读取的模型记录已另存为: %1").arg(*aside);
+    } else {
+      throw FileWriteError("unreadableRecord", QStringLiteral("模型记录“%1”无法读取，也无法另存，未覆盖").arg(path));
+    }
+  }
   installed[model.name] = InstalledEntry{model.revision, model.sha256};
   nlohmann::json record = nlohmann::json::object();
   for (const auto& [name, entry] : installed) {

@@ -44,7 +44,8 @@ struct ModelStore {
   static std::optional<QString> resolve(const QString& name, const Locations& locations);
 
   // The installed record; an unreadable or undecodable file (any one entry
-  // lacking "revision" or "sha256" or mistyped) reads as empty.
+  // lacking "revision" or "sha256" or mistyped) reads as empty, and is told
+  // once to SaveFailures. Never blocks on a path that is not a regular file.
   static std::map<QString, InstalledEntry> readInstalled(const QString& manifestPath);
 
   // The models recognition uses, and the two every run needs.
@@ -94,8 +95,9 @@ struct ModelStore {
                                                   const Locations& locations = Locations::standard());
 
   // Records a verified download in "installed.json" (atomically, writers
-  // serialised by one process-wide lock). A failed write leaves the old
-  // record as it was and throws FileWriteError.
+  // serialised by one process-wide lock). A record that does not decode is
+  // set aside first; one that cannot be read is left as it is. A failed
+  // write leaves the old record as it was and throws FileWriteError.
   static void recordInstalled(const RemoteModel& model, const Locations& locations = Locations::standard());
 };
 

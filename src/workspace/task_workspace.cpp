@@ -500,6 +500,9 @@ void TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
   ProjectWorkspaceSnapshot snapshot = makeSnapshot();
   if (shouldWrite(snapshot, accountKey_, allowEmptyOverwrite))
     snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
+  // Work of accounts switched away from whose saves failed is in the store:
+  // tried again with every save made at once (quitting among them).
+  snapshotStore_.saveUnsaved();
 }
 
 ProjectWorkspaceSnapshot TaskWorkspace::makeSnapshot() const {
@@ -516,8 +519,10 @@ bool TaskWorkspace::shouldWrite(const ProjectWorkspaceSnapshot& snapshot, const 
                                 bool allowEmptyOverwrite) {
   if (allowEmptyOverwrite) return true;
   if (std::any_of(snapshot.sessions.begin(), snapshot.sessions.end(), &holdsContent)) return true;
-  const std::optional<ProjectWorkspaceSnapshot> stored = snapshotStore_.load(accountKey);
-  if (!stored) return true;
+  const std::optional<ProjectWorkspaceSnapshot> stored = snapshotStore_.load(accountKey, ProjectSnapshotStore::Use::look);
+  // A file that could not be read is kept, and blank tasks are nothing to
+  // save: no write is tried, so no failure is shown for it.
+  if (!stored) return !snapshotStore_.keptUnreadable(accountKey);
   if (std::none_of(stored->sessions.begin(), stored->sessions.end(), &holdsContent)) return true;
   qCWarning(lcTaskWorkspace).noquote() << QStringLiteral("Vorlane 已阻止空工作区覆盖含真实任务的快照: %1").arg(accountKey);
   return false;
@@ -584,6 +589,9 @@ void TaskWorkspace::switchAccount(const QString& key) {
     replaceWorkspace(stored);
     return;
   }
+  // A save of the outgoing account that fails keeps its work in the store
+  // (shown as failed, tried again, and what a later load of that account
+  // gives): nothing of it is dropped here.
   saveNow(false);
   accountKey_ = key;
   replaceWorkspace(snapshotStore_.load(key));

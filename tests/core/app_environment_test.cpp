@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointF>
 #include <QRegularExpression>
 
@@ -116,8 +117,9 @@ bool writeAll(const QString& path, const QByteArray& bytes) {
 }
 
 // The settings file holds personal styles, the remembered account and the
-// update backup path: one that cannot be read is kept, not written over.
-TEST(UserDefaults, ADamagedFileIsSetAsideOnceBeforeTheFirstWrite) {
+// update backup path: one that cannot be read is kept aside when it is read,
+// never written over.
+TEST(UserDefaults, ADamagedFileIsSetAsideOnceWhenReadAndNeverWrittenOver) {
   const QByteArray damaged[] = {"{\"vorl.personalSubtitleStyles.v2\": {\"data\": \"W10=\"}, \"vorlane.v2.rem",
                                 "[\"an array, not settings\"]", "\"text\"", "\xff\xfe{}"};
   for (const QByteArray& bytes : damaged) {
@@ -125,11 +127,11 @@ TEST(UserDefaults, ADamagedFileIsSetAsideOnceBeforeTheFirstWrite) {
     PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(test::uniqueName("vorlane-defaults"));
     const QString path = folder.filePath(QStringLiteral("Vorlane.json"));
     ASSERT_TRUE(writeAll(path, bytes));
+    test::LogCapture log;
     UserDefaults defaults(path);
     EXPECT_FALSE(defaults.object("vorlane.v2.remembered-email").isValid());
-    EXPECT_EQ(readAll(path), bytes) << "reading changes nothing";
+    EXPECT_FALSE(QFileInfo::exists(path)) << "set aside when read";
 
-    test::LogCapture log;
     defaults.set("vorlane.v2.remember-account", true);
     defaults.set("vorlane.v2.remembered-email", QStringLiteral("a@example.com"));
     defaults.remove("uiSkin");

@@ -211,6 +211,9 @@ TEST(ReplaceFileAtomicallyTargets, AFileThisUserMayNotWriteIsNotReplaced) {
     SCOPED_TRACE(c.name);
     if (c.othersFile && ::geteuid() != 0) continue;  // an ordinary user cannot make another's file
     QTemporaryDir dir;
+    // The folder is the user's; a file made in it afterwards is the
+    // superuser's until given.
+    ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
     const QString file = dir.filePath("settings.json");
     put(file, kOld);
     if (!c.othersFile) ASSERT_TRUE(test::giveToOrdinaryUser(file));

@@ -103,7 +103,7 @@ TEST(ReplaceFileAtomically, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(fileBytes(path), kOld);
     EXPECT_EQ(folderEntries(folder), before);
   }
-  SaveFailures::shared().succeeded(SaveFailures::Kind::settings);
+  SaveFailures::shared().clear(SaveFailures::Kind::settings);
 }
 
 TEST(ReplaceFileAtomically, FailedSettingsAreWrittenWithTheNextChange) {

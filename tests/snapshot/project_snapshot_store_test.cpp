@@ -162,7 +162,7 @@ TEST_F(ProjectSnapshotStoreTest, WritesFinishInRequestOrder) {
   EXPECT_EQ(store.load(key)->sessions.size(), 2u);
 }
 
-TEST_F(ProjectSnapshotStoreTest, ANewerFileIsRefusedThenKeptAsideByTheNextSave) {
+TEST_F(ProjectSnapshotStoreTest, ANewerFileIsRefusedAndKeptAsideWhenLoaded) {
   ProjectSnapshotStore store(base());
   const QString key = QStringLiteral("local");
   const QString path = store.workspaceURL(key);
@@ -176,7 +176,7 @@ TEST_F(ProjectSnapshotStoreTest, ANewerFileIsRefusedThenKeptAsideByTheNextSave) 
   EXPECT_FALSE(store.load(key));
   EXPECT_TRUE(log.contains(QStringLiteral("Vorlane 项目快照版本过新，暂不能读取: %1 (v4)").arg(path)))
       << log.text().toStdString();
-  EXPECT_EQ(readFile(path), newerBytes) << "loading leaves the file untouched";
+  EXPECT_FALSE(QFileInfo::exists(path)) << "moved aside when loaded";
 
   store.saveSynchronously(test::goldenWorkspace(), key);
   const QStringList entries = folderEntries(path);

@@ -2,37 +2,61 @@
 
 #include "support/failing_writes.h"
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorlane::test {
 namespace {
 
-constexpr uid_t kNobody = 65534;
-constexpr int kCannotDrop = 253;
+// The child's answer when it could not become the user or reach the folder.
+constexpr int kCannotAct = 77;
 
 }  // namespace
 
-bool giveToOrdinaryUser(const QString& path) {
-  if (::geteuid() != 0) return true;
-  return ::lchown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+OrdinaryUser ordinaryUser() {
+  if (::geteuid() != 0) return {::geteuid(), ::getegid(), false};
+  if (const passwd* nobody = ::getpwnam("nobody")) return {nobody->pw_uid, nobody->pw_gid, true};
+  return {65534, 65534, true};
 }
 
-std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body) {
-  if (!giveToOrdinaryUser(folder)) return std::nullopt;
-  const QByteArray where = QFile::encodeName(folder);
+bool giveToOrdinaryUser(const QString& folder) {
+  const OrdinaryUser user = ordinaryUser();
+  if (!user.fromRoot) return true;
+  const auto give = [&](const QString& path) {
+    return ::lchown(QFile::encodeName(path).constData(), user.uid, user.gid) == 0;
+  };
+  bool all = give(folder);
+  for (QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+       it.hasNext();)
+    all = give(it.next()) && all;
+  return all;
+}
+
+std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body,
+                                     std::chrono::seconds limit) {
+  const OrdinaryUser user = ordinaryUser();
+  const QByteArray place = QFile::encodeName(folder);
   const int code = runInChild(
-      [&where] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 || ::geteuid() == 0))
-          return kCannotDrop;
-        // A folder above it that this user may not enter (a private TMPDIR).
-        return ::access(where.constData(), W_OK | X_OK) != 0 ? kCannotDrop : 0;
+      [&] {
+        ::alarm(static_cast<unsigned>(limit.count()));
+        if (user.fromRoot) {
+          if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0) return kCannotAct;
+          // Really dropped: root's powers cannot come back.
+          if (::setuid(0) == 0) return kCannotAct;
+        }
+        struct stat st {};
+        if (::stat(place.constData(), &st) != 0 || ::access(place.constData(), R_OK | W_OK | X_OK) != 0)
+          return kCannotAct;
+        return 0;
       },
       body);
-  if (code == kCannotDrop) return std::nullopt;
+  if (code == kCannotAct) return std::nullopt;
   return code;
 }
 

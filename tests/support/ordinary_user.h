@@ -1,28 +1,38 @@
 #pragma once
 
-// Runs part of a test as an ordinary user, so that file modes mean what they
-// mean for the program's users: the superuser may write a read-only file or
-// another user's file, an ordinary user may not.
+// A test of what the program does as an ordinary user (a file it may not
+// read, another user's file): run as the test's own user, or, where the test
+// runs as root, in a child that has dropped to an unprivileged one.
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <sys/types.h>
 
 namespace vorlane::test {
 
-// The ordinary user is this process's own when it is not the superuser's,
-// else "nobody" (65534).
+struct OrdinaryUser {
+  uid_t uid;
+  gid_t gid;
+  // Whether the test process itself is root (so that a root-owned file is
+  // another user's to the child).
+  bool fromRoot;
+};
 
-// Hands the file or folder to that user (when the test runs as root; an
-// ordinary user's files are already its own).
-bool giveToOrdinaryUser(const QString& path);
+// The user the child runs as: "nobody" (or uid 65534) under root, else the
+// process's own user.
+OrdinaryUser ordinaryUser();
 
-// Runs `body` in a forked child as that user, with `folder` (which it
-// must be able to write) handed to that user first. The child's answer:
-// body's result, 255 when it threw, -1 when it did not end normally; none
-// when the test cannot run as an ordinary user here (root could not give up
-// its rights, or that user cannot reach the folder): skip then.
-std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body);
+// Makes the folder, and everything in it, the ordinary user's.
+bool giveToOrdinaryUser(const QString& folder);
+
+// Runs `body` in a forked child as the ordinary user: its answer, 255 when
+// it threw, -1 when it did not end normally (it is stopped after `limit`, so
+// a blocking open fails the test instead of hanging it); none when the child
+// could not become that user or reach `folder` (skip the test then).
+std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body,
+                                     std::chrono::seconds limit = std::chrono::seconds(30));
 
 }  // namespace vorlane::test

@@ -180,32 +180,49 @@ ApplicationWindow {
     AccountGate {
         anchors.fill: parent
         anchors.topMargin: bannerStrip.height
+        // The notice has its own strip below: it covers no control.
+        anchors.bottomMargin: failureNotice.visible ? failureNotice.height : 0
         gate: window.gate
         workspace: window.workspace
     }
-    // What could not be saved, until a save succeeds: one strip, changed
-    // only when what failed changes.
+    // What could not be saved and the records that could not be read: a
+    // strip of its own at the foot of the window, until the user closes it
+    // (a failure that changes brings it back).
     Rectangle {
+        id: failureNotice
         objectName: "vorl.saveFailureNotice"
         visible: window.saveFailureNotice !== ""
         anchors.bottom: parent.bottom
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: 16
-        width: Math.min(parent.width - 32, failureText.implicitWidth + 32)
-        height: failureText.implicitHeight + 16
-        radius: 8
+        width: parent.width
+        // Whole pixels: the content above moves by exactly its height.
+        height: Math.ceil(Math.max(failureText.implicitHeight, closeNotice.implicitHeight)) + 16
         color: "#c62828"
         Accessible.role: Accessible.AlertMessage
         Accessible.name: failureText.text
         Text {
             id: failureText
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, parent.parent.width - 64)
+            anchors.left: parent.left
+            anchors.right: closeNotice.left
+            anchors.leftMargin: 16
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
             text: window.saveFailureNotice
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: "white"
             font.pixelSize: 13
+        }
+        Button {
+            id: closeNotice
+            objectName: "vorl.saveFailureNotice.close"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: "关闭"
+            flat: true
+            Accessible.name: "关闭提示"
+            palette.buttonText: "white"
+            onClicked: window.app.dismissSaveFailureNotice() // qmllint disable
         }
     }
     RewardNotificationToastOverlay {

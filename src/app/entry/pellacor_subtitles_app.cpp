@@ -16,6 +16,7 @@
 #include "service/user_notification_controller.h"
 #include "session/session_async.h"
 #include "snapshot/workspace_notifications.h"
+#include "stores/remote/app_glossary.h"
 #include "stores/remote/model_controller.h"
 #include "ui/account/account_gate_view.h"
 #include "ui/account/announcement_banner_view.h"
@@ -94,9 +95,18 @@ PellacorSubtitlesApp::PellacorSubtitlesApp(Options options, QObject* parent) : Q
   // Told from the stores' threads: queued to this one.
   connect(&SaveFailures::shared(), &SaveFailures::changed, this, &PellacorSubtitlesApp::saveFailureNoticeChanged,
           Qt::QueuedConnection);
+  // Whoever asks the workspace to save (quitting, closing, an update) gets
+  // every save that failed tried again: the glossary's and the settings' too.
+  connect(&NotificationCenter::shared(), &NotificationCenter::posted, this, [](const QString& name, const QVariant&) {
+    if (name != WorkspaceNotifications::workspaceSaveRequested) return;
+    UserDefaults::standard().saveUnsaved();
+    AppGlossary::shared().store().saveUnsaved();
+  });
 }
 
 QString PellacorSubtitlesApp::saveFailureNotice() const { return SaveFailures::shared().notice(); }
+
+void PellacorSubtitlesApp::dismissSaveFailureNotice() { SaveFailures::shared().dismissNotice(); }
 
 PellacorSubtitlesApp::~PellacorSubtitlesApp() {
   // A question still open ends as cancelled before its window goes.

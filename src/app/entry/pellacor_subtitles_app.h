@@ -48,7 +48,8 @@ class PellacorSubtitlesApp : public QObject {
   Q_PROPERTY(QObject* scenarioDriver READ scenarioDriverObject CONSTANT)
   // Every task's questions: the export dialogs and the session's alerts.
   Q_PROPERTY(QObject* sessionDialogs READ sessionDialogsObject CONSTANT)
-  // What could not be saved and why (SaveFailures); empty while all is saved.
+  // What could not be saved and why, and the records that could not be read
+  // (SaveFailures); empty while there is nothing to tell.
   Q_PROPERTY(QString saveFailureNotice READ saveFailureNotice NOTIFY saveFailureNoticeChanged)
 
  public:
@@ -98,6 +99,8 @@ class PellacorSubtitlesApp : public QObject {
   MenuCommands& menuCommands() const { return *menu_; }
   SessionDialogs& sessionDialogs() const { return *sessionDialogs_; }
   QString saveFailureNotice() const;
+  // The user closed the notice: it comes back when a failure changes.
+  Q_INVOKABLE void dismissSaveFailureNotice();
 
  Q_SIGNALS:
   // The window drew its first frame.

@@ -79,16 +79,16 @@ bool answersItsOwnClose(const QWindow& window) {
   return quick != nullptr && SignalReceivers::connected(*quick, QMetaMethod::fromSignal(&QQuickWindow::closing));
 }
 
-// "项目未能保存", the notice's reason, "再试一次" (the default) or "仍然退出";
-// true for the former.
-bool askRetryUnsavedWorkspace() {
+// "修改未能保存", every file that failed and why, "再试一次" (the default) or
+// "仍然退出"; true for the former.
+bool askRetryUnsavedWork() {
   QMessageBox alert;
-  alert.setObjectName(QStringLiteral("unsavedWorkspaceQuestion"));
+  alert.setObjectName(QStringLiteral("unsavedWorkQuestion"));
   alert.setIcon(QMessageBox::Warning);
   alert.setWindowModality(Qt::ApplicationModal);
   alert.setTextFormat(Qt::PlainText);
-  alert.setText(QStringLiteral("项目未能保存"));
-  alert.setInformativeText(SaveFailures::shared().notice() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
+  alert.setText(QStringLiteral("修改未能保存"));
+  alert.setInformativeText(SaveFailures::shared().failures() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
   QPushButton* retry = alert.addButton(QStringLiteral("再试一次"), QMessageBox::AcceptRole);
   QPushButton* quit = alert.addButton(QStringLiteral("仍然退出"), QMessageBox::DestructiveRole);
   alert.setDefaultButton(retry);
@@ -107,9 +107,9 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
     };
   }
-  if (!options_.workspaceUnsaved)
-    options_.workspaceUnsaved = [] { return SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace); };
-  if (!options_.retryUnsavedPrompter) options_.retryUnsavedPrompter = [] { return askRetryUnsavedWorkspace(); };
+  // Every kind counts: the workspace, the glossary and the settings.
+  if (!options_.workUnsaved) options_.workUnsaved = [] { return SaveFailures::shared().hasFailure(); };
+  if (!options_.retryUnsavedPrompter) options_.retryUnsavedPrompter = [] { return askRetryUnsavedWork(); };
   currentDelegate = this;
   setCurrent(this);
   RunningWorkQuestion::install([] {
@@ -135,7 +135,7 @@ bool AppDelegate::confirmAbandonRunningWork() { return options_.prompter(); }
 bool AppDelegate::applicationShouldTerminate() {
   if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
   options_.requestWorkspaceSave();
-  while (options_.workspaceUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
+  while (options_.workUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
   return true;
 }
 

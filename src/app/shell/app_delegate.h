@@ -47,11 +47,13 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
     std::function<bool()> prompter;
     // Whether a task processes, translates or exports. Empty: BusyState::shared() lists one.
     std::function<bool()> hasRunningWork;
-    // Empty: posts workspaceSaveRequested (synchronously: the save has run on return).
+    // Empty: posts workspaceSaveRequested (synchronously: the saves have run
+    // on return; every store tries again what it could not save).
     std::function<void()> requestWorkspaceSave;
-    // Whether the workspace's last save failed. Empty: SaveFailures::shared() says so.
-    std::function<bool()> workspaceUnsaved;
-    // Asks what to do with a workspace that could not be saved; true: try again.
+    // Whether a save of the user's work failed: the workspace, the glossary
+    // or the settings. Empty: SaveFailures::shared() says so.
+    std::function<bool()> workUnsaved;
+    // Asks what to do with work that could not be saved; true: try again.
     // Empty: the modal message box ("再试一次" / "仍然退出").
     std::function<bool()> retryUnsavedPrompter;
     // The main loop's by default.
@@ -74,8 +76,9 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
 
   // The quit guard and the close guard, the same steps: while work runs and the
   // user keeps it, false with nothing posted; otherwise the save request is
-  // posted and the answer is true, unless that save fails: then the user is
-  // asked to try again (the save is posted again) or to quit anyway.
+  // posted and the answer is true, unless a save of the user's work failed
+  // (of any kind): then the user is asked to try again (the save is posted
+  // again) or to quit anyway.
   bool applicationShouldTerminate();
   bool windowShouldClose() { return applicationShouldTerminate(); }
 

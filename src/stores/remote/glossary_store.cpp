@@ -2,6 +2,7 @@
 
 #include "core/json_coding.h"
 #include "core/random_uuids.h"
+#include "core/record_file.h"
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
 #include "core/set_aside_file.h"
@@ -231,51 +232,89 @@ QString GlossaryStore::fileURL(const QString& account) const {
 
 void GlossaryStore::load() {
   snapshot_ = Snapshot{};
-  fileUnreadable_ = false;
-  QFile file(fileURL(account_));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.readAll();
-  const json j = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-  try {
-    if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
-    snapshot_ = j.get<Snapshot>();
-  } catch (const std::exception&) {
-    snapshot_ = Snapshot{};
-    fileUnreadable_ = true;
+  fileKept_ = false;
+  unsaved_ = false;
+  const QString path = fileURL(account_);
+  const RecordFile found = readRecordFile(path);
+  if (found.status == RecordFile::Status::missing) return;
+  if (found.status == RecordFile::Status::read) {
+    const json j = json::parse(found.bytes.constData(), found.bytes.constData() + found.bytes.size(), nullptr, false);
+    try {
+      if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
+      snapshot_ = j.get<Snapshot>();
+      return;
+    } catch (const std::exception&) {
+      snapshot_ = Snapshot{};
+    }
+  }
+  // What could not be read may still be the user's work: kept aside, or,
+  // where it cannot be moved, never written over.
+  if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::glossary, path, found)) {
+    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，已另存为: %1").arg(*aside);
+  } else {
+    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，不会覆盖: %1").arg(path);
+    fileKept_ = true;
   }
 }
 
-void GlossaryStore::save() {
-  const QString path = fileURL(account_);
+bool GlossaryStore::saveTo(const QString& path, const Snapshot& snapshot, bool kept) {
   const auto fail = [&](const QString& why, const QString& reason) {
     qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
     SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason);
+    return false;
   };
+  if (kept) return fail(QStringLiteral("原有词库文件无法读取，不会覆盖 %1").arg(path), QStringLiteral("原有词库文件无法读取，未覆盖"));
   QString failure;
   if (!makeAccountFolder(QFileInfo(path).absolutePath(), failure)) return fail(failure, QStringLiteral("无法创建词库文件夹"));
-  if (fileUnreadable_) {
-    // What could not be read may still be the user's work: keep it aside
-    // rather than overwrite it.
-    if (QFile::exists(path) && !setAsideUnreadableFile(path)) {
-      return fail(QStringLiteral("无法保留无法读取的词库文件 %1").arg(path), QStringLiteral("旧的词库文件无法移开"));
-    }
-    fileUnreadable_ = false;
-  }
-  const QByteArray bytes = encodeSnapshot(snapshot_);
+  const QByteArray bytes = encodeSnapshot(snapshot);
   try {
     writeFileAtomically(path, bytes, kStoreTemporaryPrefix);
   } catch (const FileWriteError& e) {
     return fail(e.message(), e.reason());
   }
-  SaveFailures::shared().succeeded(SaveFailures::Kind::glossary);
+  SaveFailures::shared().succeeded(SaveFailures::Kind::glossary, path);
+  return true;
 }
+
+void GlossaryStore::save() { unsaved_ = !saveTo(fileURL(account_), snapshot_, fileKept_); }
 
 void GlossaryStore::switchAccount(const QString& account) {
   std::lock_guard held(lock_);
   if (account == account_) return;
+  // The outgoing account's changes that its file does not have yet: saved
+  // now, else kept in memory (and still shown as failed) until a save works.
+  if (unsaved_) save();
+  if (unsaved_) held_[fileURL(account_)] = Held{snapshot_, fileKept_};
   account_ = account;
   accountGeneration_ = QUuid::createUuid();
-  load();
+  const auto kept = held_.find(fileURL(account_));
+  if (kept == held_.end()) {
+    load();
+    return;
+  }
+  // Back to an account whose changes were never saved: those, not its file.
+  snapshot_ = std::move(kept->second.snapshot);
+  fileKept_ = kept->second.fileKept;
+  held_.erase(kept);
+  save();
+}
+
+bool GlossaryStore::saveUnsaved() {
+  std::lock_guard held(lock_);
+  if (unsaved_) save();
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (saveTo(it->first, it->second.snapshot, it->second.fileKept)) {
+      it = held_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return !unsaved_ && held_.empty();
+}
+
+bool GlossaryStore::hasUnsavedChanges() const {
+  std::lock_guard held(lock_);
+  return unsaved_ || !held_.empty();
 }
 
 std::vector<GlossaryStore::Entry> GlossaryStore::entries() const {

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,7 +24,10 @@ namespace vorlane {
 // One account's glossary: the names and terms recognition should prefer, in
 // memory and in "glossary.json" of the account's folder. Every local edit is
 // saved at once and also kept as a pending change until the service has
-// acknowledged it. Safe from any thread: one non-recursive lock guards
+// acknowledged it. A file that does not decode is set aside when it is
+// loaded; one that cannot be read (no permission, not a regular file) is
+// never written over. Both are told once to SaveFailures, as is every save
+// that fails (per file: it stays in memory until a save works). Safe from any thread: one non-recursive lock guards
 // everything, and no operation holding it calls another public one.
 class GlossaryStore {
  public:
@@ -71,8 +75,14 @@ class GlossaryStore {
   // Changes with every account switch; a synchronisation compares it.
   QUuid accountGeneration() const;
 
-  // Another account's glossary; the same key does nothing.
+  // Another account's glossary; the same key does nothing. Changes of the
+  // outgoing account that could not be saved are tried once more, and kept
+  // in memory while that fails: switching back brings them back.
   void switchAccount(const QString& account);
+  // Tries again every save that failed (the current account's and those of
+  // accounts switched away from); true when nothing is left unsaved.
+  bool saveUnsaved();
+  bool hasUnsavedChanges() const;
 
   std::vector<Entry> entries() const;
   // The terms, one per line, no trailing line break.
@@ -114,7 +124,11 @@ class GlossaryStore {
 
   // With the lock held.
   void load();
+  // Writes the current account's file; unsaved_ tells whether that failed.
   void save();
+  // Writes a snapshot to its file, or tells why it could not (kept: the file
+  // there could not be read and is never written over).
+  bool saveTo(const QString& path, const Snapshot& snapshot, bool kept);
   void recordChanges(std::vector<Change> changes);
 
   QString account_;
@@ -122,8 +136,17 @@ class GlossaryStore {
   Snapshot snapshot_;
   mutable std::mutex lock_;
   QUuid accountGeneration_ = QUuid::createUuid();
-  // The account's file exists but could not be read: kept aside at the next save.
-  bool fileUnreadable_ = false;
+  // The account's file is there but could not be read (or moved aside):
+  // never written over.
+  bool fileKept_ = false;
+  // The current account's last save failed: memory is ahead of the file.
+  bool unsaved_ = false;
+  struct Held {
+    Snapshot snapshot;
+    bool fileKept = false;
+  };
+  // Accounts switched away from while their saves failed, by file.
+  std::map<QString, Held> held_;
 
   bool syncInFlight_ = false;
   std::deque<std::uint64_t> syncWaiters_;

@@ -197,7 +197,35 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(parent.width, 1060)
             height: 58 + 8
+            // What the start waits for while the models are being readied.
+            Row {
+                anchors.right: startButton.left
+                anchors.rightMargin: 16
+                anchors.verticalCenter: startButton.verticalCenter
+                spacing: 10
+                visible: (view.zone?.modelStatus ?? "") !== ""
+                Text {
+                    objectName: "vorl.main.modelStatus"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, 600)
+                    text: view.zone?.modelStatus ?? ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: view.header.bodyInk ?? "black"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
+                ConfirmChineseButtonStyle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    objectName: "vorl.main.retryModels"
+                    visible: view.zone?.canRetryModels ?? false
+                    text: "重试"
+                    onClicked: view.zone?.retryModels()
+                }
+            }
             ActionButton {
+                id: startButton
                 objectName: "vorl.main.start"
                 anchors.right: parent.right
                 y: 8

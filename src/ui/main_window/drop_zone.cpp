@@ -10,6 +10,8 @@
 #include "session/project_session.h"
 #include "stores/remote/app_glossary.h"
 #include "stores/remote/model_controller.h"
+
+#include <algorithm>
 #include "ui/workbench/workbench_services.h"
 #include "workspace/task_workspace.h"
 
@@ -59,7 +61,11 @@ DropZone::DropZone(ProjectSession& session, ModelController* models, AppGlossary
   });
   connect(&session, &ProjectSession::scriptURLChanged, this, &DropZone::slotsChanged);
   connect(&session, &ProjectSession::pastedScriptChanged, this, &DropZone::slotsChanged);
-  if (models != nullptr) connect(models, &ModelController::requiredReadyChanged, this, &DropZone::startChanged);
+  if (models != nullptr) {
+    connect(models, &ModelController::requiredReadyChanged, this, &DropZone::startChanged);
+    connect(models, &ModelController::phaseChanged, this, &DropZone::startChanged);
+    connect(models, &ModelController::syncFinished, this, &DropZone::startChanged);
+  }
   connect(&glossary, &AppGlossary::entriesChanged, this, &DropZone::glossaryChanged);
   connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] {
     Q_EMIT dropLookChanged();
@@ -92,6 +98,36 @@ bool DropZone::canStart() const {
 QString DropZone::startTitle() const {
   const bool ready = services_.localTestEnvironment() || (models_ != nullptr && models_->requiredReady());
   return ready ? QStringLiteral("生成字幕") : QStringLiteral("正在准备");
+}
+
+QString DropZone::modelStatus() const {
+  if (services_.localTestEnvironment() || models_ == nullptr || models_->requiredReady()) return {};
+  const ModelController::Phase& phase = models_->phase();
+  switch (phase.phaseCase) {
+    case ModelController::Phase::Case::syncing: {
+      const int percent = phase.total > 0 ? int(std::min<std::int64_t>(100, phase.done * 100 / phase.total)) : 0;
+      return QStringLiteral("正在下载识别模型（%1/%2）：%3 %4%")
+          .arg(phase.index)
+          .arg(phase.count)
+          .arg(phase.name)
+          .arg(percent);
+    }
+    case ModelController::Phase::Case::failed:
+      return QStringLiteral("识别模型未能准备好：") + phase.text;
+    case ModelController::Phase::Case::idle:
+    case ModelController::Phase::Case::ready:
+      break;
+  }
+  return QStringLiteral("正在检查识别模型…");
+}
+
+bool DropZone::canRetryModels() const {
+  return !modelStatus().isEmpty() && models_->phase().phaseCase == ModelController::Phase::Case::failed &&
+         !models_->isSyncing();
+}
+
+void DropZone::retryModels() {
+  if (canRetryModels()) models_->startSync();
 }
 
 void DropZone::setTargeted(bool on) {

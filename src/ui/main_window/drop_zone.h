@@ -33,6 +33,11 @@ class DropZone : public QObject {
   QML_UNCREATABLE("made by the stage host for its session")
   Q_PROPERTY(bool canStart READ canStart NOTIFY startChanged)
   Q_PROPERTY(QString startTitle READ startTitle NOTIFY startChanged)
+  // While the start waits for the recognition models: what their check or
+  // download is doing, or why it failed; empty once they are ready.
+  Q_PROPERTY(QString modelStatus READ modelStatus NOTIFY startChanged)
+  // The models' check failed and can be tried again.
+  Q_PROPERTY(bool canRetryModels READ canRetryModels NOTIFY startChanged)
   Q_PROPERTY(bool isTargeted READ isTargeted WRITE setTargeted NOTIFY dropLookChanged)
   Q_PROPERTY(bool hoveredDrop READ hoveredDrop WRITE setHoveredDrop NOTIFY dropLookChanged)
   Q_PROPERTY(bool highlighted READ highlighted NOTIFY dropLookChanged)
@@ -83,6 +88,8 @@ class DropZone : public QObject {
 
   bool canStart() const;
   QString startTitle() const;
+  QString modelStatus() const;
+  bool canRetryModels() const;
   bool isTargeted() const { return targeted_; }
   bool hoveredDrop() const { return hovered_; }
   void setTargeted(bool on);
@@ -117,6 +124,8 @@ class DropZone : public QObject {
   Q_INVOKABLE void chooseSlot(int index);
   // The start button; refused unless canStart.
   Q_INVOKABLE void start();
+  // Checks and downloads the models again after a failure.
+  Q_INVOKABLE void retryModels();
   // "管理词库…": a fresh sheet (empty draft, no message); its dismissal
   // drops it.
   Q_INVOKABLE void presentGlossaryEditor();

@@ -189,9 +189,7 @@ TEST_F(GlossaryStoreTest, LoadingToleratesMissingIdsAndKeepsAnUndecodableFileAsi
     writeFile(path, bad);
     GlossaryStore reader(account, base());
     EXPECT_TRUE(reader.entries().empty());
-    QFile same(path);
-    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
-    EXPECT_EQ(same.readAll(), bad);  // loading touches nothing
+    EXPECT_FALSE(QFileInfo::exists(path)) << "moved aside when loaded";
 
     reader.add(QStringLiteral("乙"), Source::manual);
     const QStringList aside = QDir(QFileInfo(path).absolutePath())

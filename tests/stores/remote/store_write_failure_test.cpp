@@ -103,7 +103,7 @@ TEST(StoreWriteFailure, AFullDiskKeepsTheStoresFile) {
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folderEntries(QFileInfo(path).absolutePath()), entries);
   }
-  SaveFailures::shared().succeeded(SaveFailures::Kind::glossary);
+  SaveFailures::shared().clear(SaveFailures::Kind::glossary);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// Settings the program cannot read (a file left root-owned or made
+// unreadable): the changes of this run stay in force in memory, every save
+// is refused and told, and once the file can be read again the next save
+// writes its settings together with the changes, losing none of either.
+
+#include "core/save_failures.h"
+#include "core/user_defaults.h"
+
+#include "support/failing_writes.h"
+#include "support/ordinary_user.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vorlane {
+namespace {
+
+TEST(UserDefaultsUnreadable, ChangesWaitInMemoryAndJoinTheFileOnceItCanBeRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlane.json"));
+  const QByteArray stored = R"({"uiSkin": "forest", "vorl.lastExportFormat": "srt"})";
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(stored);
+  }
+  ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_EQ(::chmod(name.constData(), 0), 0);
+  const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] {
+    UserDefaults defaults(path);
+    if (defaults.string(QStringLiteral("uiSkin"))) return 1;  // nothing could be read
+    defaults.set(QStringLiteral("vorl.lastSubtitleMode"), 5);
+    defaults.remove(QStringLiteral("vorl.lastExportFormat"));
+    if (defaults.number(QStringLiteral("vorl.lastSubtitleMode")) != 5.0) return 2;
+    if (!SaveFailures::shared().hasFailure(SaveFailures::Kind::settings, path)) return 3;
+    if (defaults.saveUnsaved()) return 4;
+    // The user mends the mode.
+    if (::chmod(name.constData(), 0600) != 0) return 5;
+    if (defaults.string(QStringLiteral("uiSkin")) != QStringLiteral("forest")) return 6;
+    if (!defaults.saveUnsaved()) return 7;
+    return SaveFailures::shared().hasFailure(SaveFailures::Kind::settings, path) ? 8 : 0;
+  });
+  if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
+  EXPECT_EQ(*code, 0);
+  ::chmod(name.constData(), 0600);
+  UserDefaults reread(path);
+  EXPECT_EQ(reread.string(QStringLiteral("uiSkin")), QStringLiteral("forest"));
+  EXPECT_EQ(reread.number(QStringLiteral("vorl.lastSubtitleMode")), 5.0);
+  EXPECT_FALSE(reread.object(QStringLiteral("vorl.lastExportFormat")).isValid());
+}
+
+}  // namespace
+}  // namespace vorlane
