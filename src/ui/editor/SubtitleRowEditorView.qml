@@ -137,6 +137,9 @@ Column {
             Accessible.name: "译文"
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.rightMargin: staleMark.visible ? staleMark.width + 8 : 0
+            // A translation made for an earlier wording stays editable, dimmed.
+            opacity: model.translationIsStale ? 0.55 : 1
             padding: 0
             background: null
             textFormat: TextEdit.PlainText
@@ -147,6 +150,29 @@ Column {
             font.weight: Font.Medium
             color: row.forest ? "white" : Qt.rgba(0.10, 0.14, 0.20, 1)
             onTextChanged: model.setTranslation(text)
+        }
+
+        // The mark of a translation made for an earlier wording of the line.
+        Rectangle {
+            id: staleMark
+            objectName: "staleTranslationMark"
+            visible: model.translationIsStale
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: markText.implicitWidth + 14
+            height: markText.implicitHeight + 4
+            radius: height / 2
+            color: Qt.alpha(row.forest ? Skin.forestBlush : Skin.warmInk, row.forest ? 0.22 : 0.12)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: markText.text
+            Text {
+                id: markText
+                anchors.centerIn: parent
+                text: model.staleTranslationMark
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: row.forest ? Skin.forestBlush : Skin.warmInk
+            }
         }
     }
 }
