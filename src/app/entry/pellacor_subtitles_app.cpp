@@ -1,6 +1,7 @@
 #include "app/entry/pellacor_subtitles_app.h"
 
 #include "app/entry/app_fonts.h"
+#include "app/entry/control_accessibility.h"
 #include "app/entry/menu_commands.h"
 #include "app/entry/window_hooks.h"
 #include "app/shell/app_delegate.h"
@@ -160,6 +161,8 @@ QObject* PellacorSubtitlesApp::userNotificationsObject() const { return userNoti
 bool PellacorSubtitlesApp::openWindow() {
   QElapsedTimer clock;
   clock.start();
+  // Before the first item is made, so every button says when it cannot act.
+  installControlAccessibility();
   engine_ = std::make_unique<QQmlApplicationEngine>();
   engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
                                  {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},

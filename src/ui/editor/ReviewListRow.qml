@@ -154,8 +154,11 @@ Item {
                 width: 32
                 height: 32
                 hoverEnabled: true
+                // A task without media (subtitles imported alone) has nothing to play.
+                enabled: row.list?.canPlay ?? false
+                opacity: enabled ? 1 : 0.35
                 ToolTip.text: "从这一句开始播放"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && enabled
                 ToolTip.delay: 600
                 Accessible.name: "从这一句开始播放"
                 onClicked: row.list?.playRow(row.draftId)

@@ -103,8 +103,10 @@ void ReviewList::tapRowNow(const QString& id) {
   tapRow(id, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
+bool ReviewList::canPlay() const { return workbench_ && workbench_->audioPlayer()->hasMedia(); }
+
 void ReviewList::playRow(const QString& id) {
-  if (!workbench_) return;
+  if (!canPlay()) return;
   if (const std::optional<int> index = workbench_->indexOfDraft(QUuid::fromString(id)))
     workbench_->audioPlayer()->play(workbench_->drafts()[*index].start(), false);
 }
