@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <utility>
+
 namespace vorlane {
 
 namespace {
@@ -20,6 +22,21 @@ QObject* attachedAccessible(const QObject* item) {
 
 bool attachedFlag(const QObject* attached, const char* name) {
   return attached != nullptr && attached->property(name).toBool();
+}
+
+// The role a control has when nothing in QML names one: as Qt Quick's
+// controls give themselves.
+QAccessible::Role ownRole(const QQuickItem& control) {
+  const std::pair<const char*, QAccessible::Role> kinds[] = {
+      {"QQuickSwitch", QAccessible::CheckBox},         {"QQuickCheckBox", QAccessible::CheckBox},
+      {"QQuickSwitchDelegate", QAccessible::CheckBox}, {"QQuickCheckDelegate", QAccessible::CheckBox},
+      {"QQuickRadioButton", QAccessible::RadioButton}, {"QQuickRadioDelegate", QAccessible::RadioButton},
+      {"QQuickMenuItem", QAccessible::MenuItem},       {"QQuickTabButton", QAccessible::PageTab},
+      {"QQuickItemDelegate", QAccessible::ListItem},
+  };
+  for (const auto& [kind, role] : kinds)
+    if (control.inherits(kind)) return role;
+  return QAccessible::Button;
 }
 
 // The accessible children of an item: its accessible child items, and
@@ -90,12 +107,14 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
 
   QString text(QAccessible::Text kind) const override {
     const QObject* attached = attachedAccessible(item());
-    if (attached == nullptr) return {};
     switch (kind) {
-      case QAccessible::Name:
-        return attached->property("name").toString();
+      case QAccessible::Name: {
+        // A control not named for assistive technology goes by its text.
+        const QString name = attached != nullptr ? attached->property("name").toString() : QString();
+        return name.isEmpty() ? item()->property("text").toString() : name;
+      }
       case QAccessible::Description:
-        return attached->property("description").toString();
+        return attached != nullptr ? attached->property("description").toString() : QString();
       default:
         return {};
     }
@@ -105,15 +124,15 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
     const QObject* attached = attachedAccessible(item());
     const auto role = attached != nullptr ? static_cast<QAccessible::Role>(attached->property("role").toInt())
                                           : QAccessible::NoRole;
-    return role == QAccessible::NoRole ? QAccessible::Client : role;
+    return role == QAccessible::NoRole ? ownRole(*item()) : role;
   }
 
   QAccessible::State state() const override {
     const QQuickItem* it = item();
     const QObject* attached = attachedAccessible(it);
     QAccessible::State state;
-    state.checkable = attachedFlag(attached, "checkable");
-    state.checked = attachedFlag(attached, "checked");
+    state.checkable = attachedFlag(attached, "checkable") || it->property("checkable").toBool();
+    state.checked = attachedFlag(attached, "checked") || (state.checkable && it->property("checked").toBool());
     state.editable = attachedFlag(attached, "editable");
     state.focusable = attachedFlag(attached, "focusable");
     state.focused = attachedFlag(attached, "focused");

@@ -30,6 +30,9 @@ Item {
 
     implicitHeight: content.implicitHeight + 28
     objectName: "reviewRow-" + row.index
+    // Tab goes through the rows in the lines' order, however they were built.
+    Component.onCompleted: row.list?.keepInReadingOrder(row)
+    onIndexChanged: row.list?.keepInReadingOrder(row)
 
     // Background: the current row's card, or the skin's row fill; the separator.
     Item {

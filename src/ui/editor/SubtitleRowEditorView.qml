@@ -68,6 +68,7 @@ Column {
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             persistentSelection: true
+            activeFocusOnTab: true
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: model.editor ? model.editor.textColor : "black"
@@ -145,6 +146,8 @@ Column {
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             enabled: model.translationHasSlot
+            activeFocusOnTab: true
+            Keys.onPressed: event => { event.accepted = model.translationKeyPressed(translationField, event.key, event.modifiers) }
             text: model.translationText
             font.pixelSize: 14
             font.weight: Font.Medium

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -64,6 +65,10 @@ class ReviewList : public QObject {
   Q_INVOKABLE void tapRow(const QString& id, bool shift);
   // The same, with Shift as the pointer event that made the tap carried it.
   Q_INVOKABLE void tapRowNow(const QString& id);
+  // Keeps a row's item among its siblings in the order of the lines: a list
+  // builds rows as they scroll into view and adds each after the others,
+  // and Tab follows the items' order.
+  Q_INVOKABLE void keepInReadingOrder(QQuickItem* row) const;
   // The row's play button: always from the line's start; nothing without media.
   Q_INVOKABLE void playRow(const QString& id);
 

@@ -1,5 +1,6 @@
 #include "ui/editor/subtitle_row_editor.h"
 
+#include "appearance/keyboard_focus_ring.h"
 #include "session/project_session.h"
 #include "ui/editor/char_style_panel.h"
 #include "ui/editor/subtitle_line_commands.h"
@@ -236,6 +237,10 @@ QString SubtitleRowEditor::staleTranslationMark() const {
 
 void SubtitleRowEditor::setTranslation(const QString& text) {
   if (commands()) commands()->setTranslationText(text, index_);
+}
+
+bool SubtitleRowEditor::translationKeyPressed(QQuickItem* field, int key, int modifiers) {
+  return field != nullptr && KeyboardFocusRing::moveFocusOnTab(*field, key, Qt::KeyboardModifiers(modifiers));
 }
 
 void SubtitleRowEditor::clearCharStyles() {

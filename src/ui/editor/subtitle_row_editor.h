@@ -87,6 +87,9 @@ class SubtitleRowEditor : public QObject {
   QString staleTranslationMark() const;
 
   Q_INVOKABLE void setTranslation(const QString& text);
+  // Keys before the translation field sees them: Tab and Shift+Tab move the
+  // focus on (a translation holds no tabs). True when handled.
+  Q_INVOKABLE bool translationKeyPressed(QQuickItem* field, int key, int modifiers);
   Q_INVOKABLE void clearCharStyles();
   // The panel's own close (Escape, a press outside).
   Q_INVOKABLE void closePanel();

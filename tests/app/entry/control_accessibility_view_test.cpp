@@ -39,6 +39,9 @@ Column {
         objectName: "round"; text: "+"
         Accessible.role: Accessible.Button; Accessible.name: text
     }
+    // Named by nothing but its text, as a running screen reader finds a switch.
+    Switch { objectName: "switch"; text: "翻译"; checked: true; enabled: false; Accessible.description: "" }
+    MenuItem { objectName: "menuItem"; text: "从中间拆分"; Accessible.description: "" }
     Button {
         objectName: "holder"
         Accessible.role: Accessible.Button; Accessible.name: "播放预览"
@@ -104,6 +107,8 @@ TEST_F(ControlAccessibility, ButtonsReadAsQtQuickReadsThem) {
       {"play", QAccessible::Button, QStringLiteral("播放"), false, true},
       {"translate", QAccessible::CheckBox, QStringLiteral("翻译"), true, false},
       {"round", QAccessible::Button, QStringLiteral("+"), false, false},
+      {"switch", QAccessible::CheckBox, QStringLiteral("翻译"), true, true},
+      {"menuItem", QAccessible::MenuItem, QStringLiteral("从中间拆分"), false, false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.item);
