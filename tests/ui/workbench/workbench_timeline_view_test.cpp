@@ -285,6 +285,32 @@ TEST_F(TimelineSectionView, TheFineTunePanelLiesOverTheCardsBottomEdge) {
   EXPECT_GT(panel->z(), 0);
 }
 
+// Over the overlay lanes and their labels, in both skins: none of them shows
+// through the panel, and its legend names the colours drawn.
+TEST_F(TimelineSectionView, TheFineTunePanelHidesTheLanesUnderIt) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    makeSession();
+    openLines(true, {overlayLine(u"画外音在这里"_s, 4, 14, 2), overlayLine(u"注释也在这里"_s, 12, 22, 3)});
+    {
+      WorkbenchTransport transport(view());
+      WorkbenchFineTunePanel fineTune(view(), transport);
+      view().setSelection({view().drafts()[1].id()}, view().drafts()[1].id());
+      test::ViewFixture fixture(QSize(900, 300));
+      show(fixture);
+      timeline_->setTimelineZoom(4);
+      fixture.root()->setProperty("fineTune", QVariant::fromValue(&fineTune));
+      transport.setShowsTimingFineTune(true);
+      settle(fixture);
+      const QString name = u"ui/workbench/references/timeline_fine_tune_%1.png"_s.arg(skin.rawValue());
+      EXPECT_TRUE(test::matchesReference(fixture.grab(), name, {3, 0.002})) << name.toStdString();
+      fixture.root()->setProperty("fineTune", QVariant());
+    }
+    timeline_.reset();
+  }
+  SkinController::shared().setSkin(AppSkin::business);
+}
+
 
 // The card's width in the largest window (1740 × 1055: 1572 points) and in
 // smaller and larger ones: fitted, zoomed in at the start and scrolled to
