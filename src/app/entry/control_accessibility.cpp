@@ -63,9 +63,10 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
 
   QQuickItem* item() const { return static_cast<QQuickItem*>(object()); }
 
-  QWindow* window() const override { return item()->window(); }
+  QWindow* window() const override { return isValid() ? item()->window() : nullptr; }
 
   QRect rect() const override {
+    if (!isValid()) return {};
     const QQuickItem* it = item();
     QQuickWindow* window = it->window();
     if (window == nullptr || !it->isVisible() || qFuzzyIsNull(it->opacity())) return {};
@@ -76,6 +77,7 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
   }
 
   QAccessibleInterface* parent() const override {
+    if (!isValid()) return nullptr;
     QQuickWindow* window = item()->window();
     const QQuickItem* content = window != nullptr ? window->contentItem() : nullptr;
     for (QQuickItem* up = item()->parentItem(); up != nullptr && up != content; up = up->parentItem())
@@ -106,6 +108,7 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
   }
 
   QString text(QAccessible::Text kind) const override {
+    if (!isValid()) return {};
     const QObject* attached = attachedAccessible(item());
     switch (kind) {
       case QAccessible::Name: {
@@ -121,6 +124,7 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
   }
 
   QAccessible::Role role() const override {
+    if (!isValid()) return QAccessible::NoRole;
     const QObject* attached = attachedAccessible(item());
     const auto role = attached != nullptr ? static_cast<QAccessible::Role>(attached->property("role").toInt())
                                           : QAccessible::NoRole;
@@ -128,6 +132,9 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
   }
 
   QAccessible::State state() const override {
+    QAccessible::State gone;
+    gone.invalid = true;
+    if (!isValid()) return gone;
     const QQuickItem* it = item();
     const QObject* attached = attachedAccessible(it);
     QAccessible::State state;
@@ -178,7 +185,7 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
 
   void doAction(const QString& name) override {
     QQuickItem* it = item();
-    if (!it->isEnabled()) return;
+    if (it == nullptr || !it->isEnabled()) return;
     if (name == setFocusAction()) {
       it->forceActiveFocus();
       return;
@@ -201,7 +208,7 @@ class ControlAccessible final : public QAccessibleObject, public QAccessibleActi
  private:
   QList<QQuickItem*> children() const {
     QList<QQuickItem*> found;
-    collectChildren(item(), found);
+    if (isValid()) collectChildren(item(), found);
     return found;
   }
 
