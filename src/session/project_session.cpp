@@ -98,7 +98,7 @@ ProjectSession::ProjectSession(QUuid id, QDateTime createdAt, TranslatorFactory 
 
 ProjectSession::~ProjectSession() {
   abandonWork();
-  BusyState::shared().activeTasks.remove(id_);
+  BusyState::shared().setWork(id_, std::nullopt);
 }
 
 void ProjectSession::abandonWork() {
@@ -118,9 +118,12 @@ std::optional<Translator> ProjectSession::makeDefaultTranslator() {
 }
 
 void ProjectSession::updateBusyState() {
-  const bool busy = stage_ == Stage::processing || translating_ || exportTask != nullptr;
-  if (busy) BusyState::shared().activeTasks.insert(id_);
-  else BusyState::shared().activeTasks.remove(id_);
+  using Work = BusyState::Work;
+  std::optional<Work> work;
+  if (stage_ == Stage::processing) work = Work::subtitles;
+  else if (exportTask) work = exportsVideo_ ? Work::videoExport : Work::subtitleExport;
+  else if (translating_) work = Work::translation;
+  BusyState::shared().setWork(id_, work);
 }
 
 LineMetrics::Budget ProjectSession::lineBudget() const {

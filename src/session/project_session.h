@@ -568,6 +568,8 @@ class ProjectSession : public QObject {
   QStringList exportedURLs_;
   std::optional<QString> exportSuccessMessage_;
   bool translating_ = false;
+  // The running export renders a video (the quit question names it).
+  bool exportsVideo_ = false;
   std::optional<double> videoExportProgress_;
   QString translateProgress_;
 };

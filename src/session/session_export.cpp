@@ -93,6 +93,7 @@ void ProjectSession::requestExport() {
   setExportSuccessMessage(std::nullopt);
   const std::shared_ptr<CancellationToken> token = CancellationToken::create();
   exportTask = token;
+  exportsVideo_ = selection->kind == ExportSelection::Kind::video;
   updateBusyState();
   QPointer<ProjectSession> self(this);
   scheduler().nextTurn(
@@ -100,7 +101,10 @@ void ProjectSession::requestExport() {
         const auto cleanUp = [self, token] {
           if (!self) return;
           self->setVideoExportProgress(std::nullopt);
-          if (self->exportTask == token) self->exportTask.reset();
+          if (self->exportTask == token) {
+            self->exportTask.reset();
+            self->exportsVideo_ = false;
+          }
           self->updateBusyState();
         };
         if (token->isCancelled()) return cleanUp();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QUuid>
+
+#include <optional>
 
 namespace vorlane {
 
@@ -10,10 +13,22 @@ namespace vorlane {
 // Main thread only; never saved.
 class BusyState {
  public:
+  // What a working task is doing, so the question before quitting can say
+  // what would be lost.
+  enum class Work { subtitles, translation, videoExport, subtitleExport };
+
   // The process-wide instance, created on first use.
   static BusyState& shared();
 
   QSet<QUuid> activeTasks;
+  // The work of each active task; a task missing here makes subtitles.
+  QHash<QUuid, Work> work;
+
+  // Marks the task working at `what`, or idle (none).
+  void setWork(const QUuid& task, std::optional<Work> what);
+  // The work the question names while tasks run: making subtitles first,
+  // then a video export, a subtitle export, a translation. None when idle.
+  std::optional<Work> leadingWork() const;
 
   BusyState() = default;
   BusyState(const BusyState&) = delete;

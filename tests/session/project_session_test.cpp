@@ -46,22 +46,36 @@ TEST_F(ProjectSessionTest, ANewSessionStartsIdleChineseDefaultStyledNotBusyWithT
 }
 
 TEST_F(ProjectSessionTest, BusyWhileProcessingTranslatingOrExporting) {
+  using Work = BusyState::Work;
+  const auto work = [&](const ProjectSession& s) { return BusyState::shared().work.value(s.id(), Work(-1)); };
   auto session = makeSession();
   session->setStage(Stage::processing);
   EXPECT_TRUE(busy(*session));
+  EXPECT_EQ(work(*session), Work::subtitles);
   session->setTranslating(true);
+  EXPECT_EQ(work(*session), Work::subtitles) << "making subtitles is named first";
   session->setStage(Stage::idle);
   EXPECT_TRUE(busy(*session)) << "still translating";
+  EXPECT_EQ(work(*session), Work::translation);
   session->setTranslating(false);
   EXPECT_FALSE(busy(*session));
+  EXPECT_FALSE(BusyState::shared().work.contains(session->id()));
 
   session->exportTask = CancellationToken::create();
   session->updateBusyState();
   session->setStage(Stage::done);
   EXPECT_TRUE(busy(*session)) << "exporting";
+  EXPECT_EQ(work(*session), Work::subtitleExport);
   session->exportTask.reset();
   session->updateBusyState();
   EXPECT_FALSE(busy(*session));
+
+  // A task that goes while it works is no longer counted.
+  session->setStage(Stage::processing);
+  const QUuid id = session->id();
+  session.reset();
+  EXPECT_FALSE(BusyState::shared().activeTasks.contains(id));
+  EXPECT_FALSE(BusyState::shared().work.contains(id));
 }
 
 TEST(ProjectSessionChoices, NearestFrameRates) {

@@ -3,6 +3,7 @@
 #include "core/manual_scheduler.h"
 #include "core/user_defaults.h"
 #include "export/subtitle_file_export_batch.h"
+#include "snapshot/busy_state.h"
 #include "snapshot/pipeline_error.h"
 #include "support/media_fixtures.h"
 #include "support/writer_step_hook.h"
@@ -390,8 +391,16 @@ TEST_F(SessionExportTest, AVideoAsksFormatAndPlaceShowsProgressAndEndsWithItsFil
   prompter_.saveAnswers = {path(QStringLiteral("out.mov"))};
   QSignalSpy progress(session.get(), &ProjectSession::videoExportProgressChanged);
   QStringList titles;
-  QObject::connect(session.get(), &ProjectSession::videoExportProgressChanged, [&] { titles << session->exportButtonTitle(); });
+  // While it renders, the question before quitting names the video export.
+  bool namedTheVideo = true;
+  QObject::connect(session.get(), &ProjectSession::videoExportProgressChanged, [&] {
+    titles << session->exportButtonTitle();
+    if (session->videoExportProgress())
+      namedTheVideo = namedTheVideo && BusyState::shared().leadingWork() == BusyState::Work::videoExport;
+  });
   run(*session);
+  EXPECT_TRUE(namedTheVideo);
+  EXPECT_FALSE(BusyState::shared().leadingWork());
   ASSERT_EQ(prompter_.alerts.size(), 1u);
   EXPECT_EQ(prompter_.alerts[0].message, QStringLiteral("选择视频格式"));
   EXPECT_EQ(prompter_.alerts[0].buttons, (QStringList{"MP4（推荐）", "MOV", "M4V", "取消"}));

@@ -1,9 +1,11 @@
 #include "app/entry/pellacor_subtitles_app.h"
 
 #include "app/entry/app_fonts.h"
+#include "app/entry/control_accessibility.h"
 #include "app/entry/menu_commands.h"
 #include "app/entry/window_hooks.h"
 #include "app/shell/app_delegate.h"
+#include "appearance/keyboard_focus_ring.h"
 #include "appearance/skin_controller.h"
 #include "core/notification_center.h"
 #include "core/save_failures.h"
@@ -170,6 +172,8 @@ QObject* PellacorSubtitlesApp::userNotificationsObject() const { return userNoti
 bool PellacorSubtitlesApp::openWindow() {
   QElapsedTimer clock;
   clock.start();
+  // Before the first item is made, so every button says when it cannot act.
+  installControlAccessibility();
   engine_ = std::make_unique<QQmlApplicationEngine>();
   engine_->setInitialProperties({{QStringLiteral("app"), QVariant::fromValue<QObject*>(this)},
                                  {QStringLiteral("gate"), QVariant::fromValue(accountGate_.get())},
@@ -185,6 +189,10 @@ bool PellacorSubtitlesApp::openWindow() {
   window_ = qobject_cast<QQuickWindow*>(engine_->rootObjects().constFirst());
   if (window_ == nullptr) return false;
   sessionDialogs_->setWindow(window_);
+  // The keyboard focus shows in this window and in every other one it opens.
+  KeyboardFocusRing::of(*window_);
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    KeyboardFocusRing::followFocusWindows(*application);
   // The skin's window colour and a frame fitted to the screen at the workspace ratio.
   window_->setColor(AppDelegate::workspaceBackgroundColor());
   window_->setGeometry(AppDelegate::fittedFrame(QRectF(window_->geometry()), window_->screen()).toRect());

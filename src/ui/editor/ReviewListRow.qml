@@ -30,6 +30,9 @@ Item {
 
     implicitHeight: content.implicitHeight + 28
     objectName: "reviewRow-" + row.index
+    // Tab goes through the rows in the lines' order, however they were built.
+    Component.onCompleted: row.list?.keepInReadingOrder(row)
+    onIndexChanged: row.list?.keepInReadingOrder(row)
 
     // Background: the current row's card, or the skin's row fill; the separator.
     Item {
@@ -154,8 +157,11 @@ Item {
                 width: 32
                 height: 32
                 hoverEnabled: true
+                // A task without media (subtitles imported alone) has nothing to play.
+                enabled: row.list?.canPlay ?? false
+                opacity: enabled ? 1 : 0.35
                 ToolTip.text: "从这一句开始播放"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && enabled
                 ToolTip.delay: 600
                 Accessible.name: "从这一句开始播放"
                 onClicked: row.list?.playRow(row.draftId)

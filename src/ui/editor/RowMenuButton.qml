@@ -28,6 +28,11 @@ Item {
 
     implicitWidth: 30
     implicitHeight: 32
+    // Reached by Tab like the row's other buttons; Space or Return opens it.
+    activeFocusOnTab: true
+    Keys.onSpacePressed: button.openMenu()
+    Keys.onReturnPressed: button.openMenu()
+    Keys.onEnterPressed: button.openMenu()
 
     ToolTip.text: "拆分、合并或删除"
 

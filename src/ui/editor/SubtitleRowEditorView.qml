@@ -68,6 +68,7 @@ Column {
             wrapMode: TextEdit.Wrap
             selectByMouse: true
             persistentSelection: true
+            activeFocusOnTab: true
             font.pixelSize: 16
             font.weight: Font.DemiBold
             color: model.editor ? model.editor.textColor : "black"
@@ -137,16 +138,44 @@ Column {
             Accessible.name: "译文"
             anchors.left: parent.left
             anchors.right: parent.right
+            anchors.rightMargin: staleMark.visible ? staleMark.width + 8 : 0
+            // A translation made for an earlier wording stays editable, dimmed.
+            opacity: model.translationIsStale ? 0.55 : 1
             padding: 0
             background: null
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
             enabled: model.translationHasSlot
+            activeFocusOnTab: true
+            Keys.onPressed: event => { event.accepted = model.translationKeyPressed(translationField, event.key, event.modifiers) }
             text: model.translationText
             font.pixelSize: 14
             font.weight: Font.Medium
             color: row.forest ? "white" : Qt.rgba(0.10, 0.14, 0.20, 1)
             onTextChanged: model.setTranslation(text)
+        }
+
+        // The mark of a translation made for an earlier wording of the line.
+        Rectangle {
+            id: staleMark
+            objectName: "staleTranslationMark"
+            visible: model.translationIsStale
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: markText.implicitWidth + 14
+            height: markText.implicitHeight + 4
+            radius: height / 2
+            color: Qt.alpha(row.forest ? Skin.forestBlush : Skin.warmInk, row.forest ? 0.22 : 0.12)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: markText.text
+            Text {
+                id: markText
+                anchors.centerIn: parent
+                text: model.staleTranslationMark
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+                color: row.forest ? Skin.forestBlush : Skin.warmInk
+            }
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QGuiApplication>
 
+#include <limits>
+
 namespace vorlane {
 
 ReviewList::ReviewList(QObject* parent) : QObject(parent) {}
@@ -103,8 +105,33 @@ void ReviewList::tapRowNow(const QString& id) {
   tapRow(id, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
 }
 
+void ReviewList::keepInReadingOrder(QQuickItem* row) const {
+  if (row == nullptr || row->parentItem() == nullptr) return;
+  const QString kind = QStringLiteral("reviewRow-");
+  const int index = row->property("index").toInt();
+  QQuickItem* before = nullptr;
+  QQuickItem* after = nullptr;
+  int beforeIndex = -1;
+  int afterIndex = std::numeric_limits<int>::max();
+  for (QQuickItem* sibling : row->parentItem()->childItems()) {
+    if (sibling == row || !sibling->objectName().startsWith(kind)) continue;
+    const int other = sibling->property("index").toInt();
+    if (other < index && other > beforeIndex) {
+      before = sibling;
+      beforeIndex = other;
+    } else if (other > index && other < afterIndex) {
+      after = sibling;
+      afterIndex = other;
+    }
+  }
+  if (before != nullptr) row->stackAfter(before);
+  else if (after != nullptr) row->stackBefore(after);
+}
+
+bool ReviewList::canPlay() const { return workbench_ && workbench_->audioPlayer()->hasMedia(); }
+
 void ReviewList::playRow(const QString& id) {
-  if (!workbench_) return;
+  if (!canPlay()) return;
   if (const std::optional<int> index = workbench_->indexOfDraft(QUuid::fromString(id)))
     workbench_->audioPlayer()->play(workbench_->drafts()[*index].start(), false);
 }

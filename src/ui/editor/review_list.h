@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -26,6 +27,8 @@ class ReviewList : public QObject {
   // The column's layout for the width it is offered (a ColumnLayout value).
   Q_PROPERTY(double offeredWidth READ offeredWidth WRITE setOfferedWidth NOTIFY columnLayoutChanged)
   Q_PROPERTY(int columnLayout READ layoutForOfferedWidth NOTIFY columnLayoutChanged)
+  // The rows' play buttons can act: the task has media to play.
+  Q_PROPERTY(bool canPlay READ canPlay NOTIFY workbenchChanged)
   // Bumped on every change of the selection: rows re-read `isSelected`.
   Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY selectionRevisionChanged)
 
@@ -55,13 +58,18 @@ class ReviewList : public QObject {
   // Bilingual rows keep room for the translation.
   double editorMinimumHeight() const;
   int selectionRevision() const { return selectionRevision_; }
+  bool canPlay() const;
   Q_INVOKABLE bool isSelected(const QString& id) const;
 
   // A click on a row: Shift extends the selection, otherwise the row alone.
   Q_INVOKABLE void tapRow(const QString& id, bool shift);
   // The same, with Shift as the pointer event that made the tap carried it.
   Q_INVOKABLE void tapRowNow(const QString& id);
-  // The row's play button: always from the line's start.
+  // Keeps a row's item among its siblings in the order of the lines: a list
+  // builds rows as they scroll into view and adds each after the others,
+  // and Tab follows the items' order.
+  Q_INVOKABLE void keepInReadingOrder(QQuickItem* row) const;
+  // The row's play button: always from the line's start; nothing without media.
   Q_INVOKABLE void playRow(const QString& id);
 
  Q_SIGNALS:

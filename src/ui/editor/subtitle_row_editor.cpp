@@ -1,8 +1,10 @@
 #include "ui/editor/subtitle_row_editor.h"
 
+#include "appearance/keyboard_focus_ring.h"
 #include "session/project_session.h"
 #include "ui/editor/char_style_panel.h"
 #include "ui/editor/subtitle_line_commands.h"
+#include "ui/timeline/timeline_lanes_painter.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
 #include <QGuiApplication>
@@ -41,12 +43,18 @@ void SubtitleRowEditor::setWorkbench(ChineseSubtitleReviewView* workbench) {
                             &SubtitleRowEditor::rangeChanged)
                  << connect(commands(), &SubtitleLineCommands::charStylePopoverIDChanged, this,
                             &SubtitleRowEditor::styleChanged);
+    // Whether a translation is current follows the staged lines and the
+    // texts their translations were made for.
     for (auto signal : {&ProjectSession::subtitleModeChanged, &ProjectSession::englishChanged,
                         &ProjectSession::chineseConfirmedChanged, &ProjectSession::translatingChanged,
-                        &ProjectSession::targetLanguageChanged})
+                        &ProjectSession::targetLanguageChanged, &ProjectSession::reviewDraftItemsChanged,
+                        &ProjectSession::reviewDraftTranslationSourcesChanged})
       connections_ << connect(&session, signal, this, &SubtitleRowEditor::translationChanged);
   }
   Q_EMIT workbenchChanged();
+  // The translation line reads the workbench: a row whose index was already
+  // right when it got one (the first row, at 0) must hear of it too.
+  Q_EMIT translationChanged();
   refresh();
 }
 
@@ -63,6 +71,7 @@ void SubtitleRowEditor::setDraftId(const QString& id) {
   if (id_ == parsed) return;
   id_ = parsed;
   Q_EMIT draftIdChanged();
+  Q_EMIT translationChanged();
   refresh();
 }
 
@@ -216,8 +225,22 @@ QString SubtitleRowEditor::translationStatus() const {
   return QStringLiteral("确认中文字幕后即可生成");
 }
 
+bool SubtitleRowEditor::translationIsStale() const {
+  if (!workbench_ || translationText().trimmed().isEmpty()) return false;
+  return !workbench_->session().translationIsCurrent(index_);
+}
+
+QString SubtitleRowEditor::staleTranslationMark() const {
+  // The timeline's translation lane says the same of such a line.
+  return translationIsStale() ? QString::fromUtf8(TimelineLanesPainter::missingTranslation) : QString();
+}
+
 void SubtitleRowEditor::setTranslation(const QString& text) {
   if (commands()) commands()->setTranslationText(text, index_);
+}
+
+bool SubtitleRowEditor::translationKeyPressed(QQuickItem* field, int key, int modifiers) {
+  return field != nullptr && KeyboardFocusRing::moveFocusOnTab(*field, key, Qt::KeyboardModifiers(modifiers));
 }
 
 void SubtitleRowEditor::clearCharStyles() {

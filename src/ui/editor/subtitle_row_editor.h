@@ -45,6 +45,10 @@ class SubtitleRowEditor : public QObject {
   Q_PROPERTY(QString translationText READ translationText NOTIFY translationChanged)
   // Behind an empty translation; empty when the line has one.
   Q_PROPERTY(QString translationStatus READ translationStatus NOTIFY translationChanged)
+  // The line has a translation, made for an earlier wording of its Chinese.
+  Q_PROPERTY(bool translationIsStale READ translationIsStale NOTIFY translationChanged)
+  // What the row says of a stale translation; empty when it has none.
+  Q_PROPERTY(QString staleTranslationMark READ staleTranslationMark NOTIFY translationChanged)
 
  public:
   enum class StyleArea { none, panelHost, summary };
@@ -79,8 +83,13 @@ class SubtitleRowEditor : public QObject {
   bool translationHasSlot() const;
   QString translationText() const;
   QString translationStatus() const;
+  bool translationIsStale() const;
+  QString staleTranslationMark() const;
 
   Q_INVOKABLE void setTranslation(const QString& text);
+  // Keys before the translation field sees them: Tab and Shift+Tab move the
+  // focus on (a translation holds no tabs). True when handled.
+  Q_INVOKABLE bool translationKeyPressed(QQuickItem* field, int key, int modifiers);
   Q_INVOKABLE void clearCharStyles();
   // The panel's own close (Escape, a press outside).
   Q_INVOKABLE void closePanel();

@@ -1,6 +1,7 @@
 #include "ui/editor/subtitle_split_text_editor.h"
 
 #include "appearance/app_skin.h"
+#include "appearance/keyboard_focus_ring.h"
 #include "appearance/skin_controller.h"
 #include "core/scheduler.h"
 #include "platform/transform/characters.h"
@@ -119,6 +120,10 @@ void SubtitleSplitTextEditor::takeFocus() {
 }
 
 bool SubtitleSplitTextEditor::keyPressed(int key, int modifiers) {
+  // A line holds no tabs: Tab moves on to the row's next control.
+  if (textEdit_ && !composing() &&
+      KeyboardFocusRing::moveFocusOnTab(*textEdit_, key, Qt::KeyboardModifiers(modifiers)))
+    return true;
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     if (composing() || (modifiers & Qt::ShiftModifier)) return false;
     const int at = selectionStart();

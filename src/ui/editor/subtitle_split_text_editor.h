@@ -72,7 +72,8 @@ class SubtitleSplitTextEditor : public QObject {
   QColor selectionColor() const;
   QColor selectedTextColor() const;
 
-  // Keys before the TextEdit sees them: true when handled here.
+  // Keys before the TextEdit sees them: true when handled here. Tab and
+  // Shift+Tab move the focus on, as in any other field.
   Q_INVOKABLE bool keyPressed(int key, int modifiers);
   Q_INVOKABLE void contentsChanged();
   Q_INVOKABLE void selectionChanged();

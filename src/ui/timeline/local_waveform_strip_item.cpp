@@ -22,8 +22,34 @@ LocalWaveformStripItem::LocalWaveformStripItem(QQuickItem* parent) : QQuickPaint
   setAntialiasing(true);
   setAcceptedMouseButtons(Qt::LeftButton);
   setImplicitHeight(66);
-  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] { update(); });
+  connect(&SkinController::shared(), &SkinController::skinChanged, this, [this] {
+    update();
+    Q_EMIT legendChanged();
+  });
 }
+
+QString LocalWaveformStripItem::legend(AppSkin skin) {
+  // The range is skinAccent(), the playhead skinWarmInk() (see paintStrip).
+  QString range;
+  QString playhead;
+  switch (skin.value()) {
+    case AppSkin::forest:
+      range = QStringLiteral("粉色");     // Color::forestPink
+      playhead = QStringLiteral("浅粉");  // Color::forestBlush
+      break;
+    case AppSkin::business:
+      range = QStringLiteral("蓝色");     // (0.06, 0.42, 0.96)
+      playhead = QStringLiteral("深灰");  // (0.3, 0.33, 0.42)
+      break;
+    default:
+      range = QStringLiteral("绿色");     // (0.18, 0.55, 0.43)
+      playhead = QStringLiteral("橙");    // (0.7, 0.39, 0.12)
+      break;
+  }
+  return range + QStringLiteral("区域为当前字幕，") + playhead + QStringLiteral("线为播放位置");
+}
+
+QString LocalWaveformStripItem::legend() const { return legend(AppSkin::current()); }
 
 void LocalWaveformStripItem::setView(LocalWaveformTimelineView* view) {
   if (view_ == view) return;

@@ -19,6 +19,8 @@ class LocalWaveformStripItem : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(vorlane::LocalWaveformTimelineView* view READ view WRITE setView NOTIFY viewChanged)
+  // What the strip's colours mean, named as the skin in force draws them.
+  Q_PROPERTY(QString legend READ legend NOTIFY legendChanged)
 
  public:
   static constexpr double kPlateRadius = 8;
@@ -28,12 +30,18 @@ class LocalWaveformStripItem : public QQuickPaintedItem {
   LocalWaveformTimelineView* view() const { return view_; }
   void setView(LocalWaveformTimelineView* view);
 
+  // "<colour>区域为当前字幕，<colour>线为播放位置" with the colours the skin
+  // draws the line's range and the playhead in.
+  static QString legend(AppSkin skin);
+  QString legend() const;
+
   // Draws the strip of `view` in a rectangle of `size` in the skin in force.
   static void paintStrip(QPainter& painter, const LocalWaveformTimelineView& view, QSizeF size);
   void paint(QPainter* painter) override;
 
  Q_SIGNALS:
   void viewChanged();
+  void legendChanged();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

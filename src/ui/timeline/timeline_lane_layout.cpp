@@ -16,12 +16,16 @@ QString timelineTimeLabel(double seconds) {
   return twoDigitText(static_cast<int>(whole / 60)) + u':' + twoDigitText(static_cast<int>(whole % 60));
 }
 
+double TimelineLaneLayout::timelineDuration(std::optional<double> lastLineEnd, double playerDuration) {
+  const double player = std::isfinite(playerDuration) ? playerDuration : 0;
+  const double d = lastLineEnd && std::isfinite(*lastLineEnd) ? std::max(*lastLineEnd, player) : player;
+  return std::max(d, 0.01);
+}
+
 TimelineLaneLayout TimelineLaneLayout::make(std::optional<double> lastLineEnd, double playerDuration,
                                             double containerWidth, double zoom, bool fitsWindow) {
   TimelineLaneLayout layout;
-  const double player = std::isfinite(playerDuration) ? playerDuration : 0;
-  double d = lastLineEnd && std::isfinite(*lastLineEnd) ? std::max(*lastLineEnd, player) : player;
-  layout.duration = std::max(d, 0.01);
+  layout.duration = timelineDuration(lastLineEnd, playerDuration);
   layout.fitWidth = std::max(containerWidth - 2 * sidePadding, 1.0);
   layout.width = fitsWindow ? layout.fitWidth
                             : std::max(layout.fitWidth,

@@ -38,8 +38,10 @@ struct TimelineLaneLayout {
   double width = 1;        // W
   double scale = 100;      // p, points per second
 
-  // D from the last line's end (none without lines) and the player's
-  // duration; Wf from the container's width.
+  // D: the larger of the last line's end (none without lines) and the
+  // player's duration, at least 0.01 s. The time the task's lines span.
+  static double timelineDuration(std::optional<double> lastLineEnd, double playerDuration);
+  // D as above; Wf from the container's width.
   static TimelineLaneLayout make(std::optional<double> lastLineEnd, double playerDuration, double containerWidth,
                                  double zoom, bool fitsWindow);
 

@@ -23,8 +23,10 @@ void TimingFineTuneSurface::paintSurface(QPainter& painter, QSizeF size) {
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF rect(QPointF(0, 0), size);
   const QPainterPath shape = continuousRoundedRect(rect, kRadius);
-  // No reduce-transparency setting exists here, so the base is always the
-  // translucent fill.
+  // The panel lies over the timeline's lanes: an opaque base in the skin's
+  // panel colour keeps their blocks and labels from showing through, under
+  // the material's translucent fill and tint.
+  painter.fillPath(shape, skinPanelFillColor());
   painter.fillPath(shape, skinPanelFill());
   painter.fillPath(shape, forest ? at(Color::forestDeep2(), 0.88) : QColor::fromRgbF(0.6f, 0.6f, 0.62f, 0.18f));
   QLinearGradient border(rect.topLeft(), rect.bottomRight());

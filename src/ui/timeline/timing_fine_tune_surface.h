@@ -5,7 +5,8 @@
 
 namespace vorlane {
 
-// The fine-tune panel's plate: the skin's translucent panel fill, a tint and
+// The fine-tune panel's plate: opaque (it lies over the timeline's lanes),
+// the skin's translucent panel fill over the skin's panel colour, a tint and
 // a one-point inner border whose colour runs from white at the top-left
 // corner to the skin's second accent at the bottom-right.
 class TimingFineTuneSurface : public QQuickPaintedItem {

@@ -8,15 +8,16 @@
 namespace vorlane {
 
 bool askAbandonRunningWork(QWidget* parent) {
+  const RunningWorkQuestion::Wording wording = RunningWorkQuestion::wordingNow();
   QMessageBox alert(parent);
   alert.setObjectName(QStringLiteral("runningWorkQuestion"));
   alert.setIcon(QMessageBox::Warning);
   alert.setWindowModality(Qt::ApplicationModal);
-  alert.setText(QStringLiteral("字幕还在生成中"));
-  alert.setInformativeText(QStringLiteral("现在关闭会丢掉当前进度，确定要关闭吗？"));
+  alert.setText(wording.title);
+  alert.setInformativeText(wording.informativeText);
   alert.setTextFormat(Qt::PlainText);
-  QPushButton* keep = alert.addButton(QStringLiteral("继续生成"), QMessageBox::RejectRole);
-  QPushButton* abandon = alert.addButton(QStringLiteral("放弃并关闭"), QMessageBox::DestructiveRole);
+  QPushButton* keep = alert.addButton(wording.keepButton, QMessageBox::RejectRole);
+  QPushButton* abandon = alert.addButton(wording.abandonButton, QMessageBox::DestructiveRole);
   keep->setObjectName(QStringLiteral("keepRunningWork"));
   abandon->setObjectName(QStringLiteral("abandonRunningWork"));
   alert.setDefaultButton(keep);

@@ -4,9 +4,11 @@ class QWidget;
 
 namespace vorlane {
 
-// The running-work question as a modal warning alert: "字幕还在生成中" with
-// "现在关闭会丢掉当前进度，确定要关闭吗？", the buttons "继续生成" (the default, also
-// Escape) and "放弃并关闭". True only for "放弃并关闭". Main thread of a QApplication.
+// The running-work question as a modal warning alert, worded for the work that
+// runs (RunningWorkQuestion::wordingNow()): while subtitles are made "字幕还在生成中"
+// with "现在关闭会丢掉当前进度，确定要关闭吗？", the buttons "继续生成" (the default,
+// also Escape) and "放弃并关闭". True only for the abandon button. Main thread of a
+// QApplication.
 bool askAbandonRunningWork(QWidget* parent = nullptr);
 
 // Makes it the question that confirmAbandonRunningWork() asks, for the shell to

@@ -36,29 +36,37 @@ Item {
         onRangeChanged: if (hasRange) host.timeline?.setTimelineVisibleRange(lower, upper)
     }
 
+    // The container is the whole area. The lanes' view keeps the outer half
+    // of the side padding clear, so no lane, block or label ever reaches (or
+    // runs past) the card's edge, whether the lanes fit or are scrolled; the
+    // inner half keeps room for the playhead's marker at the start.
+    readonly property real inset: (host.timeline?.sidePadding ?? 0) / 2
+    onWidthChanged: if (host.timeline) host.timeline.containerWidth = host.width
+    Component.onCompleted: if (host.timeline) host.timeline.containerWidth = host.width
+
     Flickable {
         id: flick
 
         anchors.fill: parent
+        anchors.leftMargin: host.inset
+        anchors.rightMargin: host.inset
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         // Dragging belongs to the layer's gestures; the view scrolls by wheel and bars.
         interactive: false
-        contentWidth: (host.timeline?.contentWidth ?? 0) + 16
+        contentWidth: (host.timeline?.contentWidth ?? 0) + 2 * host.inset
         contentHeight: host.timeline?.contentHeight ?? 0
         ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        onWidthChanged: if (host.timeline) host.timeline.containerWidth = flick.width
-        Component.onCompleted: if (host.timeline) host.timeline.containerWidth = flick.width
 
         Item {
             id: stack
 
-            x: 8
+            x: host.inset
             width: host.timeline?.contentWidth ?? 0
             height: host.timeline?.contentHeight ?? 0
             // The visible part of the content, in the content's coordinates.
-            readonly property real viewX: Math.max(0, Math.min(flick.contentX - 8, width - viewWidth))
+            readonly property real viewX: Math.max(0, Math.min(flick.contentX - host.inset, width - viewWidth))
             readonly property real viewWidth: Math.min(flick.width, width)
 
             TimelineLanesItem {

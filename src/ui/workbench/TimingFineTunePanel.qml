@@ -6,7 +6,8 @@ import Vorlane.Timeline
 import Vorlane.Workbench
 
 // The current line's fine-tune panel, laid over the timeline card's bottom
-// edge while its model has a view: a header with the line's in and out
+// edge (and the lanes there, which it hides) while its model has a view: a
+// header with the line's in and out
 // times, the waveform strip whose handles retime the line and whose other
 // presses move the playhead, and a footer with the window's times. Shown and
 // hidden without animation.
@@ -93,6 +94,7 @@ Item {
         }
 
         LocalWaveformStripItem {
+            id: strip
             objectName: "strip"
             Accessible.role: Accessible.Graphic
             Accessible.name: "当前字幕波形"
@@ -116,8 +118,10 @@ Item {
                 color: panel.hintInk
             }
             Text {
+                objectName: "legend"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "绿色区域为当前字幕，橙线为播放位置"
+                // The colours named are those the strip draws in this skin.
+                text: strip.legend
                 font.pixelSize: 10
                 font.weight: Font.Medium
                 color: panel.hintInk

@@ -193,7 +193,7 @@ Item {
             objectName: "slider"
             Layout.fillWidth: true
             value: reader.time
-            duration: Math.max(bar.player?.duration ?? 0, 0.01)
+            duration: Math.max(bar.transport?.duration ?? 0, 0.01)
             onSeek: (time) => bar.player?.movePlayhead(time)
             onEditingChanged: (editing) => bar.player?.setScrubbing(editing)
         }

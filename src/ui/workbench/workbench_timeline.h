@@ -42,8 +42,11 @@ class WorkbenchTimeline : public QObject {
   Q_PROPERTY(QString zoomText READ zoomText NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomIn READ canZoomIn NOTIFY zoomChanged)
   Q_PROPERTY(bool canZoomOut READ canZoomOut NOTIFY zoomChanged)
-  // The lanes' container width (the Flickable's), written by the view.
+  // The lanes' container width (the lanes area's, the padding at both sides
+  // included), written by the view.
   Q_PROPERTY(double containerWidth READ containerWidth WRITE setContainerWidth NOTIFY layoutChanged)
+  // The lanes' room at each side of the container, which their view keeps clear.
+  Q_PROPERTY(double sidePadding READ sidePadding CONSTANT)
   Q_PROPERTY(double contentWidth READ contentWidth NOTIFY layoutChanged)
   Q_PROPERTY(double contentHeight READ contentHeight NOTIFY layoutChanged)
   Q_PROPERTY(int laneCount READ laneCount NOTIFY layoutChanged)
@@ -183,6 +186,7 @@ class WorkbenchTimeline : public QObject {
   void setContainerWidth(double width);
   double contentWidth() const { return layout().width; }
   double contentHeight() const;
+  static double sidePadding() { return TimelineLaneLayout::sidePadding; }
   int laneCount() const { return (isBilingual() ? 2 : 1) + view_.extraTrackCount(); }
   QString skin() const { return skin_.rawValue(); }
   void setSkin(const QString& raw);

@@ -2,8 +2,10 @@
 
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/timeline/timeline_lane_layout.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +18,10 @@ WorkbenchTransport::WorkbenchTransport(ChineseSubtitleReviewView& view, QObject*
   connect(&audio, &SubtitleReviewAudioPlayer::playbackRateChanged, this, &WorkbenchTransport::rateChanged);
   connect(&audio, &SubtitleReviewAudioPlayer::isLoopingChanged, this, &WorkbenchTransport::loopingChanged);
   connect(&audio, &SubtitleReviewAudioPlayer::durationChanged, this, &WorkbenchTransport::durationChanged);
+  // Without media the lines give the duration.
+  connect(&view_, &ChineseSubtitleReviewView::draftsChanged, this, [this] {
+    if (!player().hasMedia()) Q_EMIT durationChanged();
+  });
   // The current line follows the selection, the lines and, while playing, the clock.
   for (auto signal : {&ChineseSubtitleReviewView::selectionChanged, &ChineseSubtitleReviewView::draftsChanged,
                       &ChineseSubtitleReviewView::playheadCueIDChanged})
@@ -65,12 +71,27 @@ void WorkbenchTransport::setTimingFineTuneHovered(bool hovered) {
   Q_EMIT timingFineTuneHoveredChanged();
 }
 
-QString WorkbenchTransport::durationText() const { return clockText(player().duration()); }
+double WorkbenchTransport::duration() const {
+  const SubtitleReviewAudioPlayer& audio = player();
+  if (audio.hasMedia()) return audio.duration();
+  const SubtitleReviewDrafts& drafts = view_.drafts();
+  return TimelineLaneLayout::timelineDuration(drafts.isEmpty() ? std::nullopt : std::optional(drafts.back().end()),
+                                              audio.duration());
+}
+
+QString WorkbenchTransport::durationText() const { return clockText(duration()); }
 
 void WorkbenchTransport::undo() { view_.undo(); }
 void WorkbenchTransport::redo() { view_.redo(); }
-void WorkbenchTransport::seekBack() { player().seekBy(-5); }
-void WorkbenchTransport::seekForward() { player().seekBy(5); }
+void WorkbenchTransport::seekBack() { seekBy(-5); }
+void WorkbenchTransport::seekForward() { seekBy(5); }
+
+void WorkbenchTransport::seekBy(double delta) {
+  SubtitleReviewAudioPlayer& audio = player();
+  // The player keeps media times inside the media; lines alone are kept here.
+  if (audio.hasMedia()) return audio.seekBy(delta);
+  audio.movePlayhead(std::clamp(audio.clock()->time() + delta, 0.0, duration()));
+}
 void WorkbenchTransport::togglePlayback() { player().togglePlayback(); }
 
 void WorkbenchTransport::chooseRate(const QString& option) {

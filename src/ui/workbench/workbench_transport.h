@@ -28,6 +28,9 @@ class WorkbenchTransport : public QObject {
                  showsTimingFineTuneChanged)
   Q_PROPERTY(bool timingFineTuneHovered READ timingFineTuneHovered WRITE setTimingFineTuneHovered NOTIFY
                  timingFineTuneHoveredChanged)
+  // The time the clock and the seek slider run over: the player's duration,
+  // or for a task of subtitles alone the time its lines span.
+  Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
   Q_PROPERTY(QString durationText READ durationText NOTIFY durationChanged)
 
  public:
@@ -50,10 +53,12 @@ class WorkbenchTransport : public QObject {
   bool timingFineTuneHovered() const { return timingFineTuneHovered_; }
   // Only while there is a current line.
   void setTimingFineTuneHovered(bool hovered);
+  double duration() const;
   QString durationText() const;
 
   Q_INVOKABLE void undo();
   Q_INVOKABLE void redo();
+  // ±5 s, within the duration.
   Q_INVOKABLE void seekBack();
   Q_INVOKABLE void seekForward();
   Q_INVOKABLE void togglePlayback();
@@ -75,6 +80,7 @@ class WorkbenchTransport : public QObject {
 
  private:
   SubtitleReviewAudioPlayer& player() const;
+  void seekBy(double delta);
 
   ChineseSubtitleReviewView& view_;
   bool showsTimingFineTune_ = false;

@@ -2,6 +2,7 @@
 #include "ui/workbench/workbench_test_support.h"
 
 #include "session/project_session.h"
+#include "ui/timeline/playback_clock.h"
 
 #include <QSignalSpy>
 
@@ -102,6 +103,22 @@ TEST_F(ReviewListTest, ClicksSelectOneOrARangeAndPlayStartsTheLine) {
   scheduler_.runUntilIdle();
   ASSERT_FALSE(backend_.last().seeks.empty());
   EXPECT_NEAR(backend_.last().seeks.back().target, 4.0, 1e-9);
+}
+
+TEST_F(ReviewListTest, WithoutMediaTheRowsHaveNothingToPlay) {
+  EXPECT_FALSE(list_.canPlay()) << "no workbench";
+  session().setItems({line(u"一"_s, 1, 2), line(u"二"_s, 3, 4)});
+  open().appeared();
+  list_.setWorkbench(&view());
+  EXPECT_FALSE(list_.canPlay());
+  list_.playRow(key(1));
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(view().audioPlayer()->isPlaying());
+  EXPECT_EQ(view().audioPlayer()->clock()->time(), 0) << "the playhead stays where it was";
+
+  makeSession();
+  ReviewList& list = openList();
+  EXPECT_TRUE(list.canPlay());
 }
 
 }  // namespace

@@ -157,6 +157,58 @@ TEST_F(ReviewListView, TheListCentresALineSelectedElsewhere) {
   EXPECT_EQ(list->property("contentY").toDouble(), before);
 }
 
+TEST_F(ReviewListView, TabGoesThroughEachRowAndOnToTheNextInTheLinesOrder) {
+  openLines(60);
+  test::ViewFixture fixture(QSize(560, 400));
+  QQuickItem* root = show(fixture, kList);
+  auto* list = test::findItem(root, u"list"_s);
+  fixture.window().requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fixture.window()));
+  // Far down and back: the first rows are built again, after the others.
+  for (const double y : {list->property("contentHeight").toDouble(), 0.0}) {
+    list->setProperty("contentY", y);
+    settle(fixture);
+  }
+  QList<int> order;
+  for (QQuickItem* item : row(fixture, 0)->parentItem()->childItems())
+    if (item->objectName().startsWith(u"reviewRow-"_s)) order << item->property("index").toInt();
+  ASSERT_GE(order.size(), 2);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << order.size();
+
+  // Through the first row: its times and their steps, its menu, its text,
+  // then the second row's start time.
+  QQuickItem* start = test::findItem(row(fixture, 0), u"startField"_s);
+  QQuickItem* field = start->property("input").value<QQuickItem*>();
+  field->forceActiveFocus(Qt::MouseFocusReason);
+  QStringList reached;
+  for (int step = 0; step < 8; ++step) {
+    QTest::keyClick(&fixture.window(), Qt::Key_Tab);
+    settle(fixture);
+    QQuickItem* focused = fixture.window().activeFocusItem();
+    QString where = u"?"_s;
+    for (QQuickItem* up = focused; up != nullptr; up = up->parentItem()) {
+      if (up->objectName().startsWith(u"reviewRow-"_s)) {
+        where = up->objectName().mid(10) + u":"_s + QString::fromLatin1(focused->metaObject()->className()).section(u'_', 0, 0);
+        break;
+      }
+    }
+    reached << where;
+  }
+  EXPECT_EQ(reached, QStringList({u"0:AbstractButton"_s, u"0:AbstractButton"_s, u"0:TextField"_s, u"0:AbstractButton"_s,
+                                  u"0:AbstractButton"_s, u"0:AbstractButton"_s, u"0:RowMenuButton"_s, u"0:QQuickTextEdit"_s}))
+      << reached.join(u' ').toStdString();
+  // The line's text keeps no tab, and the next Tab reaches the next row.
+  EXPECT_EQ(view().drafts()[0].text(), u"第1句"_s);
+  QTest::keyClick(&fixture.window(), Qt::Key_Tab);
+  settle(fixture);
+  QQuickItem* next = test::findItem(row(fixture, 1), u"startField"_s)->property("input").value<QQuickItem*>();
+  EXPECT_TRUE(next->hasActiveFocus());
+  // Shift+Tab goes back into the first row's text.
+  QTest::keyClick(&fixture.window(), Qt::Key_Backtab, Qt::ShiftModifier);
+  settle(fixture);
+  EXPECT_TRUE(test::findItem(row(fixture, 0), u"lineTextEdit"_s)->hasActiveFocus());
+}
+
 TEST_F(ReviewListView, ACurrentRowInBothSkinsAndTheBanner) {
   for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
     SkinController::shared().setSkin(skin);

@@ -333,4 +333,48 @@ TEST_F(RowEditorView, TheTranslationLineFollowsTheModeAndTheSession) {
   EXPECT_TRUE(session().chineseConfirmed());
 }
 
+TEST_F(RowEditorView, TheFirstRowShowsATranslationItHadBeforeTheRowWasMade) {
+  // A restored task: translated before any row exists. Row 0's index is
+  // already right when the workbench arrives.
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session().setChineseConfirmed(true);
+  session().setEnglish(QStringList{u"One"_s, u"Two"_s});
+  show({line(u"一"_s, 0, 1), line(u"二"_s, 2, 3)}, 0);
+  QQuickItem* field = rowItem_->property("translationField").value<QQuickItem*>();
+  EXPECT_TRUE(field->isEnabled());
+  EXPECT_EQ(field->property("text").toString(), u"One"_s);
+  EXPECT_TRUE(field->isVisible());
+}
+
+TEST_F(RowEditorView, ATranslationMadeForAnEarlierWordingIsMarkedKeptAndMadeCurrentByEditingIt) {
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  session().setChineseConfirmed(true);
+  session().setEnglish(QStringList{u"One"_s, u"Two"_s});
+  show({line(u"一"_s, 0, 1), line(u"二"_s, 2, 3)}, 0);
+  QQuickItem* field = rowItem_->property("translationField").value<QQuickItem*>();
+  QQuickItem* mark = test::findItem(rowItem_, "staleTranslationMark");
+  ASSERT_NE(mark, nullptr);
+  EXPECT_FALSE(model_->translationIsStale());
+  EXPECT_FALSE(mark->isVisible());
+
+  struct Step {
+    const char* what;
+    QString chinese;  // typed over the line's text; empty: the translation is edited instead
+    bool stale;
+  };
+  for (const Step& step : {Step{"a new wording", u"一二"_s, true}, Step{"the old one again", u"一"_s, false},
+                           Step{"another wording", u"壹"_s, true}, Step{"its translation edited", {}, false}}) {
+    SCOPED_TRACE(step.what);
+    if (!step.chinese.isEmpty()) SubtitleLineCommands::of(view()).setDraftText(step.chinese, view().drafts()[0].id());
+    else field->setProperty("text", u"One, edited"_s);
+    turns();
+    EXPECT_EQ(model_->translationIsStale(), step.stale);
+    EXPECT_EQ(mark->isVisible(), step.stale);
+    EXPECT_EQ(model_->staleTranslationMark(), step.stale ? u"待生成译文"_s : QString());
+    // The translation itself is never dropped by the mark.
+    EXPECT_EQ(session().english()->at(0), step.chinese.isEmpty() ? u"One, edited"_s : u"One"_s);
+    EXPECT_EQ(session().english()->at(0), field->property("text").toString());
+  }
+}
+
 }  // namespace

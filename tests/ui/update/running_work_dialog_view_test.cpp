@@ -47,7 +47,10 @@ void answerNextAlert(const QString& button, Answer& seen) {
 class RunningWorkDialog : public ::testing::Test {
  protected:
   void SetUp() override { test::ensureViewApplication(); }
-  void TearDown() override { RunningWorkQuestion::install(nullptr); }
+  void TearDown() override {
+    RunningWorkQuestion::install(nullptr);
+    for (const QUuid& task : BusyState::shared().activeTasks.values()) BusyState::shared().setWork(task, std::nullopt);
+  }
 };
 
 TEST_F(RunningWorkDialog, AsksWithItsTextsAndAnswersPerButton) {
@@ -61,6 +64,44 @@ TEST_F(RunningWorkDialog, AsksWithItsTextsAndAnswersPerButton) {
     EXPECT_EQ(seen.icon, QMessageBox::Warning);
     EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("继续生成"), QStringLiteral("放弃并关闭")}));
     EXPECT_EQ(seen.defaultButton, QStringLiteral("继续生成"));
+  }
+}
+
+TEST_F(RunningWorkDialog, NamesTheWorkThatRuns) {
+  using Work = BusyState::Work;
+  const QString lose = QStringLiteral("现在关闭会丢掉当前进度，确定要关闭吗？");
+  const struct {
+    std::vector<Work> running;  // one task each
+    QString title, informative, keep;
+  } rows[] = {
+      {{}, QStringLiteral("字幕还在生成中"), lose, QStringLiteral("继续生成")},
+      {{Work::subtitles}, QStringLiteral("字幕还在生成中"), lose, QStringLiteral("继续生成")},
+      {{Work::videoExport}, QStringLiteral("视频还在导出中"),
+       QStringLiteral("现在关闭会中止视频导出，已导出的部分不会保留，确定要关闭吗？"), QStringLiteral("继续导出")},
+      {{Work::subtitleExport}, QStringLiteral("字幕还在导出中"), QStringLiteral("现在关闭会中止字幕导出，确定要关闭吗？"),
+       QStringLiteral("继续导出")},
+      {{Work::translation}, QStringLiteral("译文还在生成中"), lose, QStringLiteral("继续生成")},
+      // Several tasks: what is lost first is named.
+      {{Work::translation, Work::videoExport}, QStringLiteral("视频还在导出中"),
+       QStringLiteral("现在关闭会中止视频导出，已导出的部分不会保留，确定要关闭吗？"), QStringLiteral("继续导出")},
+      {{Work::videoExport, Work::subtitles}, QStringLiteral("字幕还在生成中"), lose, QStringLiteral("继续生成")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.title.toStdString() + " of " + std::to_string(row.running.size()));
+    std::vector<QUuid> tasks;
+    for (const Work work : row.running) {
+      tasks.push_back(QUuid::createUuid());
+      BusyState::shared().setWork(tasks.back(), work);
+    }
+    Answer seen;
+    answerNextAlert(QStringLiteral("keepRunningWork"), seen);
+    EXPECT_FALSE(askAbandonRunningWork());
+    EXPECT_EQ(seen.text, row.title);
+    EXPECT_EQ(seen.informative, row.informative);
+    EXPECT_EQ(seen.buttons, (QStringList{row.keep, QStringLiteral("放弃并关闭")}));
+    EXPECT_EQ(seen.defaultButton, row.keep);
+    for (const QUuid& task : tasks) BusyState::shared().setWork(task, std::nullopt);
+    EXPECT_TRUE(BusyState::shared().activeTasks.isEmpty());
   }
 }
 

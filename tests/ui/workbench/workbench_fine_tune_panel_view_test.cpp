@@ -20,6 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 using namespace vorlane;
 using namespace Qt::StringLiterals;
 using test::line;
@@ -177,6 +180,52 @@ TEST_F(FineTunePanelView, LooksInBothSkins) {
     show(fixture);
     const QString name = u"ui/workbench/references/fine_tune_panel_%1.png"_s.arg(skin.rawValue());
     EXPECT_TRUE(test::matchesReference(fixture.grab(), name, {3, 0.002})) << name.toStdString();
+  }
+}
+
+TEST_F(FineTunePanelView, HidesWhatLiesBehindAndItsLegendNamesTheColoursItsSkinDraws) {
+  const struct {
+    AppSkin skin;
+    QString legend;
+    // Whether the colours the strip draws the line's range and the playhead
+    // in are those named.
+    std::function<bool(const QColor&)> range;
+    std::function<bool(const QColor&)> playhead;
+  } rows[] = {
+      {AppSkin::business, u"蓝色区域为当前字幕，深灰线为播放位置"_s,
+       [](const QColor& c) { return c.blue() > c.red() + 100 && c.blue() > c.green() + 60; },
+       [](const QColor& c) { return c.lightness() < 140 && c.hsvSaturation() < 110; }},
+      {AppSkin::forest, u"粉色区域为当前字幕，浅粉线为播放位置"_s,
+       [](const QColor& c) { return c.red() > c.green() + 100 && c.red() > c.blue() + 40; },
+       [](const QColor& c) { return c.red() > 180 && c.red() > c.green() + 40 && c.blue() > c.green(); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.skin.rawValue().toStdString());
+    SkinController::shared().setSkin(row.skin);
+    makeSession();
+    openLines(path_);
+    // The panel over two very different backgrounds (lanes, labels): inside
+    // its rounded corners it looks the same over both.
+    std::vector<QImage> pictures;
+    for (const char* behind : {"#ff2020", "#2040ff"}) {
+      test::ViewFixture fixture(QSize(560, 128));
+      show(fixture);
+      fixture.root()->setProperty("color", QColor(QString::fromLatin1(behind)));
+      fixture.advance(std::chrono::milliseconds(16));
+      EXPECT_EQ(text(fixture, "legend"), row.legend);
+      pictures.push_back(fixture.grab().copy(QRect(8, 8, 560 - 16, 128 - 16).adjusted(14, 14, -14, -14)));
+      // The range's colour on the grip at its start (10 s), the playhead's
+      // at 10.8 s above the bars.
+      auto* strip = fixture.root()->findChild<LocalWaveformStripItem*>();
+      const QImage drawn = fixture.grab();
+      const auto at = [&](double time, double y) {
+        const double x = panel_->waveform()->xPosition(time, strip->width());
+        return drawn.pixelColor(strip->mapToScene(QPointF(x, y)).toPoint());
+      };
+      EXPECT_TRUE(row.range(at(10, strip->height() / 2))) << at(10, strip->height() / 2).name().toStdString();
+      EXPECT_TRUE(row.playhead(at(10.8, 3))) << at(10.8, 3).name().toStdString();
+    }
+    EXPECT_EQ(pictures[0], pictures[1]) << "what lies behind shows through";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "ui/timeline/timeline_interaction_layer.h"
+#include "ui/timeline/timeline_lane_layout.h"
 #include "ui/timeline/timeline_lanes_item.h"
 #include "ui/timeline/timeline_playhead_item.h"
 #include "workbench_test_support.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vorlane;
@@ -281,4 +283,95 @@ TEST_F(TimelineSectionView, TheFineTunePanelLiesOverTheCardsBottomEdge) {
   const QRectF frame = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
   EXPECT_EQ(frame, QRectF(14, 300 - 56 - 112, 900 - 28, 112));
   EXPECT_GT(panel->z(), 0);
+}
+
+// Over the overlay lanes and their labels, in both skins: none of them shows
+// through the panel, and its legend names the colours drawn.
+TEST_F(TimelineSectionView, TheFineTunePanelHidesTheLanesUnderIt) {
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+    SkinController::shared().setSkin(skin);
+    makeSession();
+    openLines(true, {overlayLine(u"画外音在这里"_s, 4, 14, 2), overlayLine(u"注释也在这里"_s, 12, 22, 3)});
+    {
+      WorkbenchTransport transport(view());
+      WorkbenchFineTunePanel fineTune(view(), transport);
+      view().setSelection({view().drafts()[1].id()}, view().drafts()[1].id());
+      test::ViewFixture fixture(QSize(900, 300));
+      show(fixture);
+      timeline_->setTimelineZoom(4);
+      fixture.root()->setProperty("fineTune", QVariant::fromValue(&fineTune));
+      transport.setShowsTimingFineTune(true);
+      settle(fixture);
+      const QString name = u"ui/workbench/references/timeline_fine_tune_%1.png"_s.arg(skin.rawValue());
+      EXPECT_TRUE(test::matchesReference(fixture.grab(), name, {3, 0.002})) << name.toStdString();
+      fixture.root()->setProperty("fineTune", QVariant());
+    }
+    timeline_.reset();
+  }
+  SkinController::shared().setSkin(AppSkin::business);
+}
+
+
+// The card's width in the largest window (1740 × 1055: 1572 points) and in
+// smaller and larger ones: fitted, zoomed in at the start and scrolled to
+// the end, no lane, block or ruler label reaches into the outer half of the
+// card's side padding, where its rounded edge is; the lanes at the largest
+// window in both skins as pictures.
+TEST_F(TimelineSectionView, TheLanesStayInsideTheirCardAtEveryWidth) {
+  openLines(true, {overlayLine(u"画外音"_s, 6, 9, 2), overlayLine(u"注释"_s, 112, 119, 3)});
+  // The lanes' own colours are never the card's: a lane drawn into the
+  // padding shows as a difference from the card without lanes.
+  const int band = int(TimelineLaneLayout::sidePadding / 2);
+  const auto paddingOf = [band](const QImage& picture, int side) {
+    return picture.copy(side < 0 ? QRect(0, 50, band, 150) : QRect(picture.width() - band, 50, band, 150));
+  };
+  for (const int width : {900, 1572, 2400}) {
+    SCOPED_TRACE(width);
+    test::ViewFixture fixture(QSize(width, 260));
+    QQuickItem* root = show(fixture);
+    auto* lanes = root->findChild<TimelineLanesItem*>();
+    ASSERT_NE(lanes, nullptr);
+    QQuickItem* flick = lanes->parentItem()->parentItem()->parentItem();
+    ASSERT_TRUE(flick->inherits("QQuickFlickable"));
+    // The card alone, as the section draws it before its content is ready.
+    const QImage bare = [&] {
+      lanes->setVisible(false);
+      settle(fixture);
+      QImage picture = fixture.grab();
+      lanes->setVisible(true);
+      return picture;
+    }();
+    struct State {
+      const char* name;
+      double zoom;
+      bool fit;
+      bool toEnd;
+    };
+    for (const State state : {State{"fitted", 1, true, false}, State{"zoomed", 3, false, false},
+                              State{"scrolled to the end", 3, false, true}}) {
+      SCOPED_TRACE(state.name);
+      timeline_->setTimelineZoom(state.zoom);
+      timeline_->setTimelineFitsWindow(state.fit);
+      settle(fixture);
+      const double end = std::max(0.0, flick->property("contentWidth").toDouble() - flick->width());
+      flick->setProperty("contentX", state.toEnd ? end : 0.0);
+      settle(fixture);
+      const QImage picture = fixture.grab();
+      for (const int side : {-1, 1})
+        EXPECT_EQ(paddingOf(picture, side), paddingOf(bare, side)) << (side < 0 ? "left" : "right") << " edge";
+    }
+    if (width == 1572) {
+      for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
+        SkinController::shared().setSkin(skin);
+        // Wider than the card: the lanes scroll, and stop short of its edge.
+        timeline_->setTimelineZoom(1.25);
+        timeline_->setTimelineFitsWindow(false);
+        flick->setProperty("contentX", 0);
+        settle(fixture);
+        const QString name = u"ui/workbench/references/timeline_largest_window_%1.png"_s.arg(skin.rawValue());
+        EXPECT_TRUE(test::matchesReference(fixture.grab(), name, {3, 0.002})) << name.toStdString();
+      }
+      SkinController::shared().setSkin(AppSkin::business);
+    }
+  }
 }

@@ -152,6 +152,25 @@ TEST_F(TransportBarView, EveryControlActs) {
   EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"01:00"_s);
 }
 
+TEST_F(TransportBarView, ATaskOfSubtitlesAloneShowsTheTimeItsLinesSpan) {
+  // Imported subtitles, no media: the ruler runs to 00:26, and so does the bar.
+  transport_.reset();
+  makeSession();
+  session().setItems({line(u"甲"_s, 1, 3), line(u"乙"_s, 20, 26)});
+  open();
+  transport_ = std::make_unique<WorkbenchTransport>(view());
+  test::ViewFixture fixture(QSize(980, 56));
+  show(fixture);
+  // Where a click on a block at 5 s puts the playhead.
+  player().movePlayhead(5);
+  settle(fixture);
+  EXPECT_EQ(item(fixture, u"currentTime"_s)->property("text").toString(), u"00:05"_s);
+  EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"00:26"_s);
+  EXPECT_DOUBLE_EQ(item(fixture, u"slider"_s)->property("duration").toDouble(), 26);
+  const QString name = u"ui/workbench/references/transport_subtitles_only_business.png"_s;
+  EXPECT_TRUE(test::matchesReference(fixture.grab(), name)) << name.toStdString();
+}
+
 TEST_F(TransportBarView, LooksPlayingAndPausedInBothSkins) {
   for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
     SkinController::shared().setSkin(skin);

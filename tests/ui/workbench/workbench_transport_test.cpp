@@ -124,3 +124,30 @@ TEST_F(TransportTest, WithoutACurrentLineNothingLoopsOrHovers) {
   transport.timingFineTuneToggle();
   EXPECT_FALSE(transport.showsTimingFineTune());
 }
+
+TEST_F(TransportTest, ATaskOfSubtitlesAloneRunsOverTheTimeItsLinesSpan) {
+  // No media: the lines of 2–3 s and 12–26 s.
+  session().setReviewDraftItems(std::vector{line(u"甲"_s, 2, 3), line(u"乙"_s, 12, 26)});
+  auto& view = open();
+  WorkbenchTransport transport(view);
+  ASSERT_FALSE(player().hasMedia());
+  EXPECT_EQ(transport.duration(), 26);
+  EXPECT_EQ(transport.durationText(), u"00:26"_s);
+
+  // ±5 s stay within it.
+  player().publishClockTime(23);
+  transport.seekForward();
+  EXPECT_EQ(player().clock()->time(), 26);
+  player().publishClockTime(3.2);
+  transport.seekBack();
+  EXPECT_EQ(player().clock()->time(), 0);
+
+  // A later last line lengthens it, and says so.
+  QSignalSpy changed(&transport, &WorkbenchTransport::durationChanged);
+  auto drafts = view.drafts();
+  drafts[1].setEnd(31);
+  view.setDrafts(drafts);
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(transport.durationText(), u"00:31"_s);
+}
+
