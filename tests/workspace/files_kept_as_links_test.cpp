@@ -9,7 +9,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
-#include "support/model_records.h"
+#include "support/store_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,11 +65,7 @@ const std::vector<LinkedFile>& linkedFiles() {
        },
        task.toString(QUuid::WithoutBraces).toUpper().toLatin1()},
       {"the glossary",
-       [](const QString& base) {
-         GlossaryStore store(QStringLiteral("local"), base);
-         store.add(QStringLiteral("光刻机"), GlossaryStore::Source::manual);
-         return store.fileURL(QStringLiteral("local"));
-       },
+       [](const QString& base) { return test::glossaryWith(base, QStringLiteral("光刻机")); },
        [](const QString& base) {
          GlossaryStore store(QStringLiteral("local"), base);
          store.add(QStringLiteral("维兰德"), GlossaryStore::Source::manual);

@@ -13,7 +13,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
-#include "support/model_records.h"
+#include "support/store_records.h"
 #include "support/ordinary_user.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
-#include "support/model_records.h"
+#include "support/store_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,11 +38,7 @@ using test::offeredModel;
 const std::vector<StoreCase>& cases() {
   static const std::vector<StoreCase> all = {
       {"glossary",
-       [](const QString& base) {
-         GlossaryStore store(QStringLiteral("local"), base);
-         store.add(QStringLiteral("光刻机"), GlossaryStore::Source::manual);
-         return store.fileURL(QStringLiteral("local"));
-       },
+       [](const QString& base) { return test::glossaryWith(base, QStringLiteral("光刻机")); },
        [](const QString& base) {
          GlossaryStore store(QStringLiteral("local"), base);
          QStringList many;

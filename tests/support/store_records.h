@@ -1,10 +1,11 @@
 #pragma once
 
-// The model store the store tests write in: "models" under a test's folder,
-// without resource copies, and models recorded there as a verified download
-// records them.
+// The stores' first files as the store tests make them under a test's
+// folder: the model store ("models", without resource copies) with models
+// recorded as a verified download records them, and the local glossary.
 
 #include "stores/model_store.h"
+#include "stores/remote/glossary_store.h"
 
 #include <QDir>
 #include <QString>
@@ -30,6 +31,14 @@ inline QString recordModel(const QString& base, const QString& name) {
   QDir().mkpath(modelStoreUnder(base).directory);
   ModelStore::recordInstalled(offeredModel(name), modelStoreUnder(base));
   return ModelStore::installedManifestPath(modelStoreUnder(base));
+}
+
+// The local account's glossary under base holding the term, added by hand;
+// the glossary file's path.
+inline QString glossaryWith(const QString& base, const QString& term) {
+  GlossaryStore store(QStringLiteral("local"), base);
+  store.add(term, GlossaryStore::Source::manual);
+  return store.fileURL(QStringLiteral("local"));
 }
 
 }  // namespace vorlane::test
