@@ -123,11 +123,22 @@ std::vector<T> optionalRecordArray(const json& object, const char* key) {
   return out;
 }
 
+// The record's JSON tree, as json(record) makes it. A record whose to_json
+// throws part-way (a number that is not finite) leaves nothing behind:
+// json's converting constructor would keep what it had built, as an
+// object whose construction failed is never destroyed.
+template <class T>
+json tree(const T& record) {
+  json out;
+  nlohmann::adl_serializer<T>::to_json(out, record);
+  return out;
+}
+
 // Writes a nested record, naming key in the path of a failure inside it.
 template <class T>
 json recordJSON(const T& record, const char* key) {
   try {
-    return json(record);
+    return tree(record);
   } catch (const JSONCodingError& e) {
     throw e.inside(key);
   }

@@ -415,6 +415,8 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
 
 QString saveTarget(const QString& path) { return QFile::decodeName(linkTarget(path)); }
 
+void checkReplaceable(const QString& destination) { checkReplaceable(linkTarget(destination), destination); }
+
 void syncFolder(const QString& folder) {
   const int dir = openFile(QFile::encodeName(folder), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {

@@ -108,6 +108,14 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
 // folder on the way cannot be read).
 QString saveTarget(const QString& path);
 
+// Whether a save of `destination` could replace what stands there, as
+// replaceFileAtomically decides it before writing (links followed): returns
+// when nothing is there or a file this user may replace; else throws the
+// FileWriteError that save would fail with (a folder, a FIFO or a device, a
+// read-only or another user's file). Lets a caller refuse at once what it
+// would otherwise offer to replace.
+void checkReplaceable(const QString& destination);
+
 // Syncs a folder's entries to disk: the renames made in it are durable after it.
 void syncFolder(const QString& folder);
 

@@ -255,6 +255,9 @@ void ProjectSession::exportSubtitles(const ExportSelection& selection, PipelineI
 std::optional<std::vector<PipelineOutputs>> ProjectSession::exportSubtitleBatch(const SubtitleFileExportBatch& batch) {
   for (const SubtitleFileExportBatch::Track& track : batch.tracks)
     Pipeline::validateExport(track.items, track.settings, batch.format);
+  // Only a file that can be replaced is offered for replacement: a folder
+  // or a FIFO in a file's place fails the export at once, with its reason.
+  for (const QString& destination : batch.destinationURLs()) checkReplaceable(destination);
   QSet<QString> confirmed;
   for (;;) {
     QStringList conflicts;

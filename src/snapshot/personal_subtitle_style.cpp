@@ -35,7 +35,9 @@ std::optional<std::vector<PersonalSubtitleStyle>> decodeList(const QByteArray& b
 
 std::optional<QByteArray> encodeList(const std::vector<PersonalSubtitleStyle>& styles) {
   try {
-    const std::string text = json(styles).dump();
+    json list = json::array();
+    for (const PersonalSubtitleStyle& style : styles) list.push_back(jc::tree(style));
+    const std::string text = list.dump();
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
   } catch (const std::exception& e) {
     qCWarning(lcPersonalStyles, "Vorlane 个人样式无法编码: %s", e.what());
@@ -50,7 +52,7 @@ void to_json(json& j, const PersonalSubtitleStyle& style) {
   j = json{{"id", jc::toJSON(sc::uuidText(style.id))},
            {"name", jc::toJSON(style.name)},
            {"savedAt", jc::finite(savedAt, "savedAt")},
-           {"snapshot", style.snapshot}};
+           {"snapshot", jc::recordJSON(style.snapshot, "snapshot")}};
 }
 
 void from_json(const json& j, PersonalSubtitleStyle& style) {

@@ -87,7 +87,7 @@ json recordsJSON(const std::vector<T>& records, const char* key) {
   out.get_ref<json::array_t&>().reserve(records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     try {
-      out.push_back(json(records[i]));
+      out.push_back(json_coding::tree(records[i]));
     } catch (const JSONCodingError& e) {
       throw e.inside(std::string(key) + "[" + std::to_string(i) + "]");
     }

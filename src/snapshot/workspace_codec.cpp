@@ -361,7 +361,7 @@ class ListWriter {
       const SubtitleItem& item = items[i];
       if (i > 0) out_ += ',';
       if (item.styleOverride || !item.charStyles.empty()) {
-        appendEscapingSlashes(out_, json(item).dump());
+        appendEscapingSlashes(out_, json_coding::tree(item).dump());
         continue;
       }
       out_ += "{\"end\":";
@@ -591,7 +591,7 @@ std::vector<std::string> encodePieces(const ProjectWorkspaceSnapshot& snapshot) 
       if (std::optional<std::string> text = sessionText(snapshot.sessions[i], i > 0)) {
         sessions[i] = *std::move(text);
       } else {
-        const std::string tree = json(snapshot.sessions[i]).dump();
+        const std::string tree = json_coding::tree(snapshot.sessions[i]).dump();
         sessions[i].reserve(tree.size() + tree.size() / 16 + 1);
         if (i > 0) sessions[i] += ',';
         appendEscapingSlashes(sessions[i], tree);

@@ -127,6 +127,12 @@ ModelStore::StoreError ModelStore::StoreError::downloadFailed(const QString& nam
   return StoreError(Case::downloadFailed, "downloadFailed", QStringLiteral("模型 ") + name + QStringLiteral(" 下载失败：") + detail);
 }
 
+ModelStore::StoreError ModelStore::StoreError::recordFailed(const QString& name, const QString& detail) {
+  return StoreError(Case::recordFailed, "recordFailed",
+                    QStringLiteral("模型 ") + name + QStringLiteral(" 已下载，但未能记入模型记录：") + detail +
+                        QStringLiteral("。请检查磁盘空间和文件夹权限后重试"));
+}
+
 ModelStore::StoreError ModelStore::StoreError::manifestMissingRequired(const QStringList& names) {
   return StoreError(Case::manifestMissingRequired, "manifestMissingRequired",
                     QStringLiteral("模型服务缺少必备引擎：") + names.join(QStringLiteral("、")));

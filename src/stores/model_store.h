@@ -66,9 +66,13 @@ struct ModelStore {
 
   class StoreError : public Error {
    public:
-    enum class Case { checksumMismatch, downloadFailed, manifestMissingRequired, badResponse };
+    // recordFailed: the model is in place, but "installed.json" could not
+    // be written; until it is, the model counts as missing.
+    enum class Case { checksumMismatch, downloadFailed, manifestMissingRequired, badResponse, recordFailed };
     static StoreError checksumMismatch(const QString& name);
     static StoreError downloadFailed(const QString& name, const QString& detail);
+    // detail: the writer's message, naming the record and the reason.
+    static StoreError recordFailed(const QString& name, const QString& detail);
     static StoreError manifestMissingRequired(const QStringList& names);
     static StoreError badResponse();
     Case errorCase() const noexcept { return case_; }

@@ -143,6 +143,9 @@ TEST(ReplaceFileAtomicallyTargets, WhatIsNoRegularFileIsNotReplaced) {
     const char* name;
     std::function<void(const QString& path)> make;
     QString reason;
+    // Something stands there that a check beforehand refuses; a missing
+    // folder fails only the save itself.
+    bool refusedBeforehand = true;
   };
   const Case cases[] = {
       {"a folder", [](const QString& path) { EXPECT_TRUE(QDir().mkdir(path)); }, QStringLiteral("这个位置是一个文件夹")},
@@ -170,7 +173,7 @@ TEST(ReplaceFileAtomicallyTargets, WhatIsNoRegularFileIsNotReplaced) {
        },
        fileErrorReason(ELOOP)},
       {"a link into a missing folder", [](const QString& path) { EXPECT_TRUE(link("gone/x.json", path)); },
-       fileErrorReason(ENOENT)},
+       fileErrorReason(ENOENT), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,10 +183,14 @@ TEST(ReplaceFileAtomicallyTargets, WhatIsNoRegularFileIsNotReplaced) {
     const QStringList before = folderEntries(dir.path());
     struct stat was {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &was), 0);
+    // Asked beforehand, the writer says what the save then fails with.
+    const std::optional<FileWriteError> told = failureOf([&] { checkReplaceable(path); });
     const std::optional<FileWriteError> e = failureOf([&] { writeFileAtomically(path, kNew, kStoreTemporaryPrefix); });
     ASSERT_TRUE(e) << "replaced";
     EXPECT_EQ(e->reason(), c.reason);
     expectMessageNamesOnly(*e, path);
+    ASSERT_EQ(told.has_value(), c.refusedBeforehand);
+    if (told) EXPECT_EQ(told->message(), e->message());
     EXPECT_EQ(folderEntries(dir.path()), before);
     struct stat is {};
     ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &is), 0);
@@ -229,10 +236,12 @@ TEST(ReplaceFileAtomicallyTargets, AFileThisUserMayNotWriteIsNotReplaced) {
       if (!e) return 1;
       if (e->caseName() != "notWritable" || e->reason() != QStringLiteral("没有写入权限")) return 2;
       if (!e->message().contains(u'“' + saved + u'”')) return 3;
+      const std::optional<FileWriteError> told = failureOf([&] { checkReplaceable(saved); });
+      if (!told || told->message() != e->message()) return 4;
       return 0;
     });
     if (!code) GTEST_SKIP() << "cannot run as an ordinary user here";
-    EXPECT_EQ(*code, 0) << "1: replaced, 2: another failure, 3: another file named";
+    EXPECT_EQ(*code, 0) << "1: replaced, 2: another failure, 3: another file named, 4: told otherwise beforehand";
     EXPECT_EQ(folderEntries(dir.path()), before);
     ::chmod(QFile::encodeName(file).constData(), 0600);
     EXPECT_EQ(fileBytes(file), kOld);

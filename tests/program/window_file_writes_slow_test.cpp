@@ -1,9 +1,11 @@
 // Files as the program writes them, driven through its window: the
 // settings and the workspace kept as links into a dotfiles folder stay
 // links and their targets get every save; a subtitle file kept as a link
-// stays a link and its target gets the new lines; a failed export tells the user which of their files failed and
-// why, in Chinese (not the hidden temporary, not an error's class name); a
-// burned-in video into a full folder says the disk is full.
+// stays a link and its target gets the new lines; a folder or a FIFO where
+// an export's file would go is not offered for replacement, and the failed
+// export tells the user which of their files failed and why, in Chinese (not
+// the hidden temporary, not an error's class name); a burned-in video into
+// a full folder says the disk is full.
 
 #include "support/failing_writes.h"
 #include "support/program/program_under_test.h"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorlane {
@@ -29,12 +34,15 @@ class WindowFileWrites : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(3.0)); }
 
-  // Exports the SRT under the typed name, confirming the replacement of
-  // what is already there.
-  ::testing::AssertionResult exportSrtReplacing(const QString& name) {
+  // Exports the SRT under the typed name.
+  ::testing::AssertionResult exportSrt(const QString& name) {
     if (auto chosen = program_.chooseExportFormat("SRT（剪映 / 通用）"); !chosen) return chosen;
     if (auto clicked = program_.clickButton("继续"); !clicked) return clicked;
-    if (auto answered = program_.answerFileDialog(name); !answered) return answered;
+    return program_.answerFileDialog(name);
+  }
+  // The same, confirming the replacement of what is already there.
+  ::testing::AssertionResult exportSrtReplacing(const QString& name) {
+    if (auto exported = exportSrt(name); !exported) return exported;
     return program_.clickButton("替换这些文件");
   }
 
@@ -60,7 +68,7 @@ class WindowFileWrites : public ::testing::Test {
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
 };
 
-TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndAFailureNamesTheFile) {
+TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndWhatCannotBeReplacedFailsAtOnce) {
   // The user's export name is a link into their synced folder.
   const QString synced = program_.files("synced");
   ASSERT_TRUE(QDir().mkpath(synced));
@@ -78,16 +86,35 @@ TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndAFailureNamesTheFile
   EXPECT_EQ(QFile::symLinkTarget(linked), QFileInfo(synced + "/clip_中文.srt").absoluteFilePath());
   EXPECT_EQ(test::folderEntries(synced), QStringList{"clip_中文.srt"});
 
-  // A folder stands where the next export's file would go.
-  ASSERT_TRUE(QDir().mkdir(program_.files("talk2_中文.srt")));
-  ASSERT_TRUE(exportSrtReplacing("talk2"));
-  const QString message = shownError("导出失败");
-  EXPECT_EQ(message, QStringLiteral("导出失败：无法保存文件“") + program_.files("talk2_中文.srt") +
-                         QStringLiteral("”：这个位置是一个文件夹"))
-      << program_.dump().toStdString();
-  expectNamesOnlyTheFile(message);
-  EXPECT_TRUE(program_.clickButton("关闭"));
-  EXPECT_TRUE(QFileInfo(program_.files("talk2_中文.srt")).isDir());
+  // A folder, then a FIFO, stands where the next export's file would go:
+  // neither is offered for replacement; the export fails at once and says why.
+  const struct {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    QString reason;
+  } places[] = {
+      {"talk2", [](const QString& path) { return QDir().mkdir(path); }, QStringLiteral("这个位置是一个文件夹")},
+      {"talk3", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+       QStringLiteral("这个位置不是普通文件")},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    const QString file = program_.files(QString::fromLatin1(place.name) + QStringLiteral("_中文.srt"));
+    ASSERT_TRUE(place.make(file));
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+    ASSERT_TRUE(exportSrt(QString::fromLatin1(place.name)));
+    const QString message = shownError("导出失败");
+    EXPECT_EQ(message, QStringLiteral("导出失败：无法保存文件“") + file + QStringLiteral("”：") + place.reason)
+        << program_.dump().toStdString();
+    expectNamesOnlyTheFile(message);
+    EXPECT_FALSE(program_.find(ProgramUnderTest::button("替换这些文件"))) << "offered for replacement";
+    EXPECT_TRUE(program_.clickButton("关闭"));
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+  }
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace vorlane::test {
 namespace {
 
@@ -297,6 +299,58 @@ TEST_F(SessionExportTest, ExistingFilesAreReplacedOnlyAfterOneConfirmation) {
   EXPECT_TRUE(replaced.readAll().contains("Welcome back"));
 }
 
+// Only files are offered for replacement. Whatever else stands in a
+// destination's place (reached through a link or not) fails the export at
+// once with the writer's reason, before any question and before any file is
+// written, even when another destination is a file that could be replaced.
+TEST_F(SessionExportTest, WhatCannotBeReplacedFailsTheExportBeforeTheQuestion) {
+  const struct {
+    const char* name;
+    std::function<bool(const QString& path)> make;
+    QString reason;
+  } places[] = {
+      {"a folder", [](const QString& at) { return QDir().mkdir(at); }, QStringLiteral("这个位置是一个文件夹")},
+      {"a FIFO", [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; },
+       QStringLiteral("这个位置不是普通文件")},
+      {"a link to a folder",
+       [this](const QString& at) {
+         return QDir().mkdir(path(QStringLiteral("elsewhere"))) &&
+                QFile::link(path(QStringLiteral("elsewhere")), at);
+       },
+       QStringLiteral("这个位置是一个文件夹")},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    for (const QString& name : QDir(out_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+      const QString entry = path(name);
+      if (QFileInfo(entry).isDir() && !QFileInfo(entry).isSymLink()) QDir(entry).removeRecursively();
+      else QFile::remove(entry);
+    }
+    auto session = finishedTask();
+    session->setSubtitleMode(Mode::bilingual);
+    session->setChineseConfirmed(true);
+    session->setEnglish(QStringList{QStringLiteral("Hello"), QStringLiteral("Welcome back")});
+    {
+      QFile earlier(path(QStringLiteral("访谈_中文.srt")));
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier");
+    }
+    ASSERT_TRUE(place.make(path(QStringLiteral("访谈_双语.srt"))));
+    prompter_.alerts.clear();
+    prompter_.formatAnswers = {Answer{kSrtRow}};
+    prompter_.saveAnswers = {path(QStringLiteral("访谈"))};
+    prompter_.alertAnswers = {0};
+    run(*session);
+    EXPECT_TRUE(prompter_.alerts.empty()) << "offered for replacement";
+    EXPECT_EQ(session->errorMessage(), QStringLiteral("导出失败：无法保存文件“") + path(QStringLiteral("访谈_双语.srt")) +
+                                           QStringLiteral("”：") + place.reason);
+    EXPECT_FALSE(session->exportSuccessMessage());
+    QFile kept(path(QStringLiteral("访谈_中文.srt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "earlier") << "a file was written before the failure";
+  }
+}
+
 TEST_F(SessionExportTest, FailuresAndCancelsKeepTheEarlierResults) {
   QString emptyFile;
   exportBatch_ = [&](const SubtitleFileExportBatch&) {
@@ -427,13 +481,12 @@ TEST_F(SessionExportTest, AVideoAsksFormatAndPlaceShowsProgressAndEndsWithItsFil
 // Chinese: not the hidden temporary, not the error's class.
 TEST_F(SessionExportTest, AFailedExportNamesTheChosenFileAndTheReason) {
   auto session = finishedTask();
-  // A folder where the subtitle file would go: the replacement is
-  // confirmed, then refused by the writer.
+  // A folder where the subtitle file would go: refused at once, never offered for replacement.
   ASSERT_TRUE(QDir(out_.path()).mkdir(QStringLiteral("访谈_中文.srt")));
   prompter_.formatAnswers = {Answer{kSrtRow}};
   prompter_.saveAnswers = {path(QStringLiteral("访谈"))};
-  prompter_.alertAnswers = {0};
   run(*session);
+  EXPECT_TRUE(prompter_.alerts.empty());
   EXPECT_EQ(session->errorMessage(),
             QStringLiteral("导出失败：无法保存文件“") + path(QStringLiteral("访谈_中文.srt")) + QStringLiteral("”：这个位置是一个文件夹"));
 

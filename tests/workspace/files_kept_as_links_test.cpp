@@ -9,6 +9,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
+#include "support/store_records.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,15 +26,8 @@ namespace {
 using test::fileBytes;
 using test::folderEntries;
 
-ModelStore::Locations models(const QString& base) { return {base + QStringLiteral("/models"), std::nullopt}; }
-
-ModelStore::RemoteModel model(const QString& name) {
-  ModelStore::RemoteModel m;
-  m.name = name;
-  m.revision = 2;
-  m.sha256 = QString(64, u'a');
-  return m;
-}
+using test::modelStoreUnder;
+using test::offeredModel;
 
 std::vector<SubtitleItem> lines(const QString& first) {
   return {SubtitleItem(first, 1.0, 2.5), SubtitleItem(QStringLiteral("第二句"), 4.0, 5.0)};
@@ -71,11 +65,7 @@ const std::vector<LinkedFile>& linkedFiles() {
        },
        task.toString(QUuid::WithoutBraces).toUpper().toLatin1()},
       {"the glossary",
-       [](const QString& base) {
-         GlossaryStore store(QStringLiteral("local"), base);
-         store.add(QStringLiteral("光刻机"), GlossaryStore::Source::manual);
-         return store.fileURL(QStringLiteral("local"));
-       },
+       [](const QString& base) { return test::glossaryWith(base, QStringLiteral("光刻机")); },
        [](const QString& base) {
          GlossaryStore store(QStringLiteral("local"), base);
          store.add(QStringLiteral("维兰德"), GlossaryStore::Source::manual);
@@ -90,12 +80,8 @@ const std::vector<LinkedFile>& linkedFiles() {
        [](const QString& base) { UserDefaults(base + QStringLiteral("/Vorlane.json")).set(QStringLiteral("vorl.second"), 2); },
        "vorl.second"},
       {"the installed models",
-       [](const QString& base) {
-         QDir().mkpath(models(base).directory);
-         ModelStore::recordInstalled(model(QStringLiteral("base")), models(base));
-         return ModelStore::installedManifestPath(models(base));
-       },
-       [](const QString& base) { ModelStore::recordInstalled(model(QStringLiteral("large")), models(base)); },
+       [](const QString& base) { return test::recordModel(base, QStringLiteral("base")); },
+       [](const QString& base) { ModelStore::recordInstalled(offeredModel(QStringLiteral("large")), modelStoreUnder(base)); },
        "large"},
       {"a subtitle export",
        [](const QString& base) {

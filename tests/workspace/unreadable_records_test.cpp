@@ -13,6 +13,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
+#include "support/store_records.h"
 #include "support/ordinary_user.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ constexpr int kNotReturned = 1;
 constexpr int kNotShown = 2;
 constexpr int kSavedWrongly = 3;
 
-ModelStore::Locations models(const QString& base) { return {base + QStringLiteral("/models"), std::nullopt}; }
+using test::modelStoreUnder;
 
 ProjectWorkspaceSnapshot workspaceWithATask() {
   ProjectSessionSnapshot task;
@@ -115,10 +116,10 @@ const std::vector<Store>& stores() {
          if (!kept && GlossaryStore(QStringLiteral("local"), base).entries().size() != 1) return kSavedWrongly;
          return shown(path, !kept) ? kAsExpected : kNotShown;
        }},
-      {"installed models", [](const QString& base) { return ModelStore::installedManifestPath(models(base)); },
+      {"installed models", [](const QString& base) { return ModelStore::installedManifestPath(modelStoreUnder(base)); },
        R"({"ggml-small-q5_1":{"revision":3,"sha256":"ab"},"sensevoice-small-int8":{"revision":2,"sha256":"cd"}})",
        [](const QString& base, bool kept) {
-         const QString path = ModelStore::installedManifestPath(models(base));
+         const QString path = ModelStore::installedManifestPath(modelStoreUnder(base));
          // The start's model check reads the record: nothing counts as installed.
          if (!ModelStore::readInstalled(path).empty()) return kSavedWrongly;
          if (!SaveFailures::shared().notice().contains(QStringLiteral("installed.json"))) return kNotShown;
@@ -128,7 +129,7 @@ const std::vector<Store>& stores() {
          model.sha256 = QString(64, u'e');
          bool refused = false;
          try {
-           ModelStore::recordInstalled(model, models(base));
+           ModelStore::recordInstalled(model, modelStoreUnder(base));
          } catch (const FileWriteError& e) {
            refused = !e.message().isEmpty();
          }

@@ -252,12 +252,14 @@ void ModelStoreClient::download(const RemoteModel& model, const Progress& progre
   removeQuietly(digestFile);
   removeQuietly(validatorFile);
   // The model is in place; a record that cannot be written leaves it counted
-  // as missing (the controller then says the models are not ready), and the
-  // old record as it was.
+  // as missing and the old record as it was. The download fails with the
+  // record's reason, so that the window says what keeps the models from
+  // being ready instead of waiting without a word.
   try {
     ModelStore::recordInstalled(model, options.locations);
   } catch (const FileWriteError& e) {
     qWarning().noquote() << QStringLiteral("Vorlane 模型记录保存失败: %1").arg(e.message());
+    throw ModelStore::StoreError::recordFailed(model.name, e.message());
   }
 }
 

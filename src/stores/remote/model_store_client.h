@@ -44,8 +44,9 @@ struct ModelStoreClient {
   // Downloads the model into the model folder, continuing a partial file of
   // the same digest with "Range"/"If-Range", verifies the SHA-256, moves it
   // into place and records it. Blocks the calling (worker) thread. Throws
-  // StoreError, TransportError, CancellationError (files kept for a later
-  // continuation) or FileError.
+  // StoreError (recordFailed when the model is in place but its record
+  // could not be written), TransportError, CancellationError (files kept for
+  // a later continuation) or FileError.
   static void download(const ModelStore::RemoteModel& model, const Progress& progress,
                        const std::shared_ptr<CancellationToken>& cancellation, const DownloadOptions& options);
   static void download(const ModelStore::RemoteModel& model, const Progress& progress,

@@ -2,11 +2,13 @@
 
 #include "glossary_test_support.h"
 #include "stores/remote/model_controller.h"
+#include "support/writer_step_hook.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -190,15 +192,43 @@ TEST_F(ModelControllerTest, AMismatchNamesTheModelWhileABaseModelIsMissingAndAnU
   EXPECT_EQ(controller_->phase(), Phase::failed(QStringLiteral("模型 ggml-small-q5_1 校验失败，已删除并将重新下载")));
   EXPECT_FALSE(controller_->requiredReady());
 
-  // installed.json cannot be written: both downloads succeed, neither counts.
-  QDir(options_.locations.directory).removeRecursively();
-  QDir().mkpath(options_.locations.directory + "/installed.json");
-  manifest({offer(kSilero, 1), offer(kSmall, 1)});
-  finished_ = 0;
-  controller_->startSync();
-  waitForSync();
-  EXPECT_EQ(controller_->phase(), Phase::failed(ModelController::notReadyText));
-  EXPECT_FALSE(controller_->requiredReady());
+  // installed.json cannot be written: the first model is in place but does
+  // not count, and the run stops there saying why, not only that the models
+  // are not ready.
+  const QString record = options_.locations.directory + "/installed.json";
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<int(const WriterStep&)> failure;
+    QString reason;
+  } cases[] = {
+      {"a folder in its place", [&] { QDir().mkpath(record); }, nullptr,
+       QStringLiteral("模型记录“") + record + QStringLiteral("”无法读取（不是普通文件），未覆盖")},
+      {"a full disk", [] {},
+       [](const WriterStep& step) { return step.name == "write" && step.temporaryPath.endsWith(".json") ? ENOSPC : 0; },
+       QStringLiteral("无法写入文件“") + record + QStringLiteral("”：磁盘已满")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(options_.locations.directory).removeRecursively();
+    QDir().mkpath(options_.locations.directory);
+    c.prepare();
+    manifest({offer(kSilero, 1), offer(kSmall, 1)});
+    const std::size_t fetched = files_.requests().size();
+    std::optional<test::WriterStepHook> hook;
+    if (c.failure) hook.emplace(c.failure);
+    finished_ = 0;
+    controller_->startSync();
+    waitForSync();
+    hook.reset();
+    EXPECT_EQ(controller_->phase(),
+              Phase::failed(QStringLiteral("模型 ggml-silero-v5.1.2 已下载，但未能记入模型记录：") + c.reason +
+                            QStringLiteral("。请检查磁盘空间和文件夹权限后重试")))
+        << controller_->phase().text.toStdString();
+    EXPECT_FALSE(controller_->requiredReady());
+    EXPECT_TRUE(QFileInfo(options_.locations.directory + "/" + kSilero + ".bin").isFile()) << "the model stays";
+    EXPECT_EQ(files_.requests().size(), fetched + 1) << "the run stopped at the model it could not record";
+  }
 }
 
 }  // namespace

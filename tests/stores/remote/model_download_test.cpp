@@ -5,6 +5,7 @@
 #include "service/account_client.h"
 #include "service/http_client_session.h"
 #include "stores/remote/model_store_client.h"
+#include "support/writer_step_hook.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -392,6 +393,29 @@ TEST_F(ModelDownloadTest, FailuresKeepOrRemoveTheRightFiles) {
   EXPECT_EQ(files(), (std::vector<QString>{"ggml-small-q5_1.bin", "installed.json"}));
   EXPECT_EQ(readAll(file(".bin")), older);
   EXPECT_EQ(ModelStore::readInstalled(ModelStore::installedManifestPath(options_.locations)).at("ggml-small-q5_1").revision, 1);
+
+  // A record that cannot be written fails the download, naming the record
+  // and why: the newer revision is in place, the side files are gone and
+  // the record still says revision 1, so the model is offered again.
+  {
+    test::WriterStepHook full([](const WriterStep& step) {
+      return step.name == "write" && step.temporaryPath.endsWith(".json") ? ENOSPC : 0;
+    });
+    try {
+      run(model(content, 2));
+      ADD_FAILURE() << "a download whose record was not written succeeded";
+    } catch (const StoreError& e) {
+      EXPECT_EQ(e.errorCase(), StoreError::Case::recordFailed);
+      EXPECT_EQ(e.errorDescription(), QStringLiteral("模型 ggml-small-q5_1 已下载，但未能记入模型记录：无法写入文件“") +
+                                          ModelStore::installedManifestPath(options_.locations) +
+                                          QStringLiteral("”：磁盘已满。请检查磁盘空间和文件夹权限后重试"));
+    }
+  }
+  EXPECT_EQ(files(), (std::vector<QString>{"ggml-small-q5_1.bin", "installed.json"}));
+  EXPECT_EQ(readAll(file(".bin")), content);
+  const auto installed = ModelStore::readInstalled(ModelStore::installedManifestPath(options_.locations));
+  EXPECT_EQ(installed.at("ggml-small-q5_1").revision, 1);
+  EXPECT_TRUE(ModelStore::needsDownload(model(content, 2), installed, options_.locations));
 
   // A body longer than the manifest's size stops at once.
   RemoteModel shorter = model(content, 3);

@@ -9,6 +9,7 @@
 #include "stores/remote/glossary_store.h"
 
 #include "support/failing_writes.h"
+#include "support/store_records.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,24 +32,13 @@ struct StoreCase {
   std::function<bool(const QString& base)> changeReportsFailure;
 };
 
-ModelStore::Locations models(const QString& base) { return {base + QStringLiteral("/models"), std::nullopt}; }
-
-ModelStore::RemoteModel model(const QString& name) {
-  ModelStore::RemoteModel m;
-  m.name = name;
-  m.revision = 2;
-  m.sha256 = QString(64, u'a');
-  return m;
-}
+using test::modelStoreUnder;
+using test::offeredModel;
 
 const std::vector<StoreCase>& cases() {
   static const std::vector<StoreCase> all = {
       {"glossary",
-       [](const QString& base) {
-         GlossaryStore store(QStringLiteral("local"), base);
-         store.add(QStringLiteral("光刻机"), GlossaryStore::Source::manual);
-         return store.fileURL(QStringLiteral("local"));
-       },
+       [](const QString& base) { return test::glossaryWith(base, QStringLiteral("光刻机")); },
        [](const QString& base) {
          GlossaryStore store(QStringLiteral("local"), base);
          QStringList many;
@@ -57,14 +47,10 @@ const std::vector<StoreCase>& cases() {
          return SaveFailures::shared().hasFailure(SaveFailures::Kind::glossary);
        }},
       {"installed models",
-       [](const QString& base) {
-         QDir().mkpath(models(base).directory);
-         ModelStore::recordInstalled(model(QStringLiteral("base")), models(base));
-         return ModelStore::installedManifestPath(models(base));
-       },
+       [](const QString& base) { return test::recordModel(base, QStringLiteral("base")); },
        [](const QString& base) {
          try {
-           for (int i = 0; i < 40; ++i) ModelStore::recordInstalled(model(QStringLiteral("model-%1").arg(i)), models(base));
+           for (int i = 0; i < 40; ++i) ModelStore::recordInstalled(offeredModel(QStringLiteral("model-%1").arg(i)), modelStoreUnder(base));
          } catch (const FileWriteError&) {
            return true;
          }

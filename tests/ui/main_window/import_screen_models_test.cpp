@@ -10,12 +10,15 @@
 #include "stores/remote/model_controller.h"
 #include "support/fake_service.h"
 #include "support/scoped_environment.h"
+#include "support/writer_step_hook.h"
 #include "support/view/view_test.h"
 #include "ui/main_window/drop_zone.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,6 +105,73 @@ TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModels
   zone.retryModels();
   ASSERT_TRUE(waitFor([&] { return !controller.isSyncing() && service.requests("/v1/app/models").size() > asked; }));
   EXPECT_FALSE(zone.modelStatus().isEmpty()) << "still missing: the record lists nothing";
+  AccountSession::resetForTesting();
+}
+
+// A base model that arrives but cannot be recorded (the disk is full when
+// installed.json is written) is not a silent "正在准备": the start says
+// which model, which file and why, and offers the retry.
+TEST(ImportScreenModels, ADownloadedModelWhoseRecordCannotBeWrittenSaysWhy) {
+  test::ensureViewApplication();
+  test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
+  AccountSession::resetForTesting();
+  test::FakeService service;
+  test::FakeService files{test::FakeService::Options{true}};
+  test::ScopedEnvironment api("VORL_API", service.baseURL().toUtf8());
+  QTemporaryDir folder;
+  ModelStoreClient::DownloadOptions options;
+  options.locations = {folder.filePath(u"models"_s), std::nullopt};
+  options.trustedCertificates = {files.certificate()};
+  ASSERT_TRUE(QDir().mkpath(options.locations.directory));
+  // Every production model but the voice-activity one is already installed.
+  nlohmann::json installed = nlohmann::json::object();
+  for (const QString& name : ModelStore::productionModelNames()) {
+    if (name == u"ggml-silero-v5.1.2"_s) continue;
+    QFile model(options.locations.directory + u'/' + name + u".bin"_s);
+    ASSERT_TRUE(model.open(QIODevice::WriteOnly));
+    model.write("weights");
+    installed[name.toStdString()] = {{"revision", 1}, {"sha256", std::string(64, 'b')}};
+  }
+  const QString record = ModelStore::installedManifestPath(options.locations);
+  {
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(installed.dump()));
+  }
+  const QByteArray silero = QByteArray("silero weights").repeated(100);
+  files.script(u"/m/silero.bin"_s, Reply::raw(200, silero, "application/octet-stream"));
+  const nlohmann::json offer = {
+      {"name", "ggml-silero-v5.1.2"}, {"revision", 1}, {"downloadURL", (files.baseURL() + u"/m/silero.bin"_s).toStdString()},
+      {"sha256", QCryptographicHash::hash(silero, QCryptographicHash::Sha256).toHex().toStdString()},
+      {"sizeBytes", silero.size()}};
+  service.script("/v1/app/models", Reply::json(200, {{"models", nlohmann::json::array({offer})}}));
+
+  ModelController controller(options);
+  AppGlossary glossary(folder.filePath(u"glossary"_s));
+  test::SessionMaker maker;
+  std::unique_ptr<ProjectSession> session = maker.make(&glossary);
+  session->setMediaURL(u"/media/clip.mp4"_s);
+  DropZone::Services services;
+  services.localTestEnvironment = [] { return false; };
+  DropZone zone(*session, &controller, glossary, services);
+  {
+    test::WriterStepHook full([](const WriterStep& step) {
+      return step.name == "write" && step.temporaryPath.endsWith(u".json"_s) ? ENOSPC : 0;
+    });
+    controller.startSync();
+    ASSERT_TRUE(waitFor([&] { return !controller.isSyncing(); }));
+  }
+  EXPECT_TRUE(QFileInfo(options.locations.directory + u"/ggml-silero-v5.1.2.bin"_s).isFile()) << "downloaded";
+  EXPECT_EQ(zone.startTitle(), u"正在准备"_s);
+  EXPECT_EQ(zone.modelStatus(), u"识别模型未能准备好：模型 ggml-silero-v5.1.2 已下载，但未能记入模型记录：无法写入文件“"_s +
+                                    record + u"”：磁盘已满。请检查磁盘空间和文件夹权限后重试"_s);
+  EXPECT_TRUE(zone.canRetryModels());
+
+  // With room again, the retry records it and the start is ready.
+  zone.retryModels();
+  ASSERT_TRUE(waitFor([&] { return !controller.isSyncing() && controller.requiredReady(); }));
+  EXPECT_EQ(zone.startTitle(), u"生成字幕"_s);
+  EXPECT_TRUE(zone.modelStatus().isEmpty());
   AccountSession::resetForTesting();
 }
 
