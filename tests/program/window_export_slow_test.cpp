@@ -52,20 +52,6 @@ class WindowExport : public ::testing::Test {
     return program_.chooseExportFormat(row, byShortcut);
   }
 
-  // The burned-in MP4 export, saved under the name the dialog proposes (the
-  // task's name with "_带字幕.mp4").
-  ::testing::AssertionResult exportVideoUnderItsProposedName() {
-    if (auto chosen = chooseFormat("带字幕视频（MP4 / MOV / M4V）"); !chosen) return chosen;
-    if (auto clicked = program_.clickButton("继续"); !clicked) return clicked;
-    if (auto clicked = program_.clickButton("MP4（推荐）"); !clicked) return clicked;
-    AccessibleTree::Query dialog;
-    dialog.role = AccessibleRole::dialog;
-    dialog.nameContains = "导出带字幕视频";
-    if (!program_.waitFor(dialog)) return program_.notFound("the video save dialog");
-    program_.input().key("Return");
-    return ::testing::AssertionSuccess();
-  }
-
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
 };
 
@@ -143,7 +129,7 @@ TEST_F(WindowExport, WritesTheChosenFormatsUnderATypedNameAndAsksBeforeReplacing
 }
 
 TEST_F(WindowExport, BurnsTheSubtitlesIntoAVideo) {
-  ASSERT_TRUE(exportVideoUnderItsProposedName());
+  ASSERT_TRUE(program_.exportVideoUnderItsProposedName());
   const QString video = program_.files("talk_带字幕.mp4");
   // Written to a temporary file and moved into place when complete.
   ASSERT_TRUE(program_.waitUntil([&] { return QFileInfo(video).size() > 0; }, 120s))
@@ -162,7 +148,7 @@ class WindowLongExport : public WindowExport {
 };
 
 TEST_F(WindowLongExport, CancellingAVideoExportLeavesNoFileAndTheButtonReturns) {
-  ASSERT_TRUE(exportVideoUnderItsProposedName());
+  ASSERT_TRUE(program_.exportVideoUnderItsProposedName());
   // While it runs, the footer offers the cancel button and shows the progress.
   ASSERT_TRUE(program_.clickButton("取消导出", 60s)) << program_.notFound("the running export").message();
   ASSERT_TRUE(program_.waitFor(button("导出"), 30s)) << program_.notFound("the export button again").message();

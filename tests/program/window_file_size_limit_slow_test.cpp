@@ -33,24 +33,11 @@ TEST(WindowFileSizeLimit, TheProgramStartsAndRecognisesUnderASmallLimit) {
 
 // A burned-in video export whose file grows past the limit: the window says
 // the export failed, no exported file is left, and the program still works.
-// The burned-in MP4 export, saved under the name the dialog proposes.
-::testing::AssertionResult exportVideo(ProgramUnderTest& program) {
-  if (auto chosen = program.chooseExportFormat("带字幕视频（MP4 / MOV / M4V）"); !chosen) return chosen;
-  if (auto clicked = program.clickButton("继续"); !clicked) return clicked;
-  if (auto clicked = program.clickButton("MP4（推荐）"); !clicked) return clicked;
-  AccessibleTree::Query dialog;
-  dialog.role = test::AccessibleRole::dialog;
-  dialog.nameContains = "导出带字幕视频";
-  if (!program.waitFor(dialog)) return program.notFound("the video save dialog");
-  program.input().key("Return");
-  return ::testing::AssertionSuccess();
-}
-
 TEST(WindowFileSizeLimit, AVideoExportPastTheLimitFailsInTheWindowAndTheProgramLives) {
   ProgramUnderTest program({kSpeech, {}});
   ASSERT_TRUE(program.startOnAFinishedTask(3.0));
   ASSERT_TRUE(program.limitFileSize(32 * 1024));
-  ASSERT_TRUE(exportVideo(program));
+  ASSERT_TRUE(program.exportVideoUnderItsProposedName());
 
   AccessibleTree::Query failure;
   failure.role = test::AccessibleRole::alert;
@@ -70,7 +57,7 @@ TEST(WindowFileSizeLimit, AVideoExportPastTheLimitFailsInTheWindowAndTheProgramL
   // Without the limit the same export goes through.
   ASSERT_TRUE(program.answerAlert("出错了", "关闭"));
   ASSERT_TRUE(program.limitFileSize(std::nullopt));
-  ASSERT_TRUE(exportVideo(program));
+  ASSERT_TRUE(program.exportVideoUnderItsProposedName());
   const QString video = program.files("talk_带字幕.mp4");
   EXPECT_TRUE(program.waitUntil([&] { return QFileInfo(video).size() > 32 * 1024; }, 120s))
       << program.dump().toStdString();

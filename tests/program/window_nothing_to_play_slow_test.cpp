@@ -68,13 +68,7 @@ class WindowNothingToPlay : public ::testing::Test {
 };
 
 TEST_F(WindowNothingToPlay, WithoutMediaThePlayButtonsAreDimmedDisabledAndDoNothing) {
-  QFile file(program_.files("lines.srt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("1\n00:00:01,000 --> 00:00:03,000\n第一句\n\n2\n00:00:04,000 --> 00:00:06,000\n第二句\n\n");
-  file.close();
-  ASSERT_TRUE(program_.clickButton("已有字幕"));
-  ASSERT_TRUE(program_.answerFileDialog(file.fileName()));
-  ASSERT_TRUE(program_.waitFor(button("导出"), 60s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(program_.openSubtitles("1\n00:00:01,000 --> 00:00:03,000\n第一句\n\n2\n00:00:04,000 --> 00:00:06,000\n第二句\n\n"));
   if (program_.waitFor(button("知道了"), 5s)) ASSERT_TRUE(program_.clickButton("知道了"));
 
   const Seen rows = look("从这一句开始播放");

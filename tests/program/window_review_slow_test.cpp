@@ -449,13 +449,7 @@ TEST_F(WindowReview, TheOverlapBadgeOfAnImportedFileGoesToTheFirstOverlap) {
 }
 
 TEST_F(WindowReview, ATaskOfSubtitlesAloneHasNothingToPlay) {
-  QFile file(program_.files("lines.srt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("1\n00:00:01,000 --> 00:00:03,000\n第一句\n\n2\n00:00:04,000 --> 00:00:06,000\n第二句\n\n");
-  file.close();
-  ASSERT_TRUE(program_.clickButton("已有字幕"));
-  ASSERT_TRUE(program_.answerFileDialog(file.fileName()));
-  ASSERT_TRUE(program_.waitFor(button("导出"), 60s)) << program_.notFound("the result screen").message();
+  ASSERT_TRUE(program_.openSubtitles("1\n00:00:01,000 --> 00:00:03,000\n第一句\n\n2\n00:00:04,000 --> 00:00:06,000\n第二句\n\n"));
   const auto play = program_.waitFor(button("播放音频"));
   ASSERT_TRUE(play) << program_.notFound("the transport's play button").message();
   // Drawn dimmed: its blue disc (lightness 125 at full strength) shows pale,

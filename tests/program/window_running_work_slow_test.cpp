@@ -25,19 +25,6 @@ class WindowRunningWork : public ::testing::Test {
   // Long enough that the export is still running when the window is closed.
   void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(90.0)); }
 
-  // The burned-in MP4 export under the name the dialog proposes.
-  ::testing::AssertionResult exportVideo() {
-    if (auto chosen = program_.chooseExportFormat("带字幕视频（MP4 / MOV / M4V）"); !chosen) return chosen;
-    if (auto clicked = program_.clickButton("继续"); !clicked) return clicked;
-    if (auto clicked = program_.clickButton("MP4（推荐）"); !clicked) return clicked;
-    AccessibleTree::Query dialog;
-    dialog.role = AccessibleRole::dialog;
-    dialog.nameContains = "导出带字幕视频";
-    if (!program_.waitFor(dialog)) return program_.notFound("the video save dialog");
-    program_.input().key("Return");
-    return ::testing::AssertionSuccess();
-  }
-
   // The question's texts as the window shows them.
   QStringList questionTexts() {
     QStringList found;
@@ -56,7 +43,7 @@ class WindowRunningWork : public ::testing::Test {
 };
 
 TEST_F(WindowRunningWork, ClosingDuringAVideoExportAsksAboutTheExportAndGivingUpLeavesNoVideo) {
-  ASSERT_TRUE(exportVideo());
+  ASSERT_TRUE(program_.exportVideoUnderItsProposedName());
   ASSERT_TRUE(program_.waitFor(button("取消导出"), 60s)) << program_.notFound("the running export").message();
 
   // Kept: the export goes on.

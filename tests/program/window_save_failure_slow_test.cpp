@@ -53,21 +53,6 @@ class WindowSaveFailure : public ::testing::Test {
     return query;
   }
 
-  // Types at the end of the first line and waits until the line shows it.
-  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text) {
-    const auto lines = program_.findAllTopToBottom(test::named("中文字幕"));
-    if (lines.isEmpty()) return program_.notFound("the lines");
-    const auto first = lines.at(0);
-    program_.input().click(program_.tree().extents(first).center());
-    if (!program_.waitUntil([&] { return program_.tree().hasState(first, test::AccessibleState::selected); }, 5s))
-      return ::testing::AssertionFailure() << "the line was not selected";
-    program_.input().key("End");
-    program_.input().type(text);
-    if (!program_.waitUntil([&] { return program_.tree().text(first).endsWith(text); }, 5s))
-      return ::testing::AssertionFailure() << "typed text not shown: " << program_.tree().text(first).toStdString();
-    return ::testing::AssertionSuccess();
-  }
-
   // The first task as saved (its lines and their drafts).
   QString savedText() { return QString::fromUtf8(QJsonDocument(program_.savedTask()).toJson(QJsonDocument::Compact)); }
 
@@ -77,23 +62,23 @@ class WindowSaveFailure : public ::testing::Test {
 
 TEST_F(WindowSaveFailure, TheNoticeStaysUntilASaveSucceedsAndQuittingAsks) {
   blockTheFolder();
-  ASSERT_TRUE(typeIntoTheFirstLine("x"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("x"));
   const auto shown = program_.waitFor(notice(), 20s);
   ASSERT_TRUE(shown) << program_.notFound("the save failure notice").message();
   EXPECT_TRUE(program_.tree().name(*shown).contains(QStringLiteral("workspace.json")))
       << program_.tree().name(*shown).toStdString();
   // One notice, however many failed saves.
-  ASSERT_TRUE(typeIntoTheFirstLine("x"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("x"));
   program_.waitUntil([] { return false; }, 2s);
   EXPECT_EQ(program_.findAllTopToBottom(notice()).size(), 1);
 
   unblockTheFolder();
-  ASSERT_TRUE(typeIntoTheFirstLine("y"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("y"));
   EXPECT_TRUE(program_.gone(notice(), 20s)) << "the notice stayed after a save";
   EXPECT_TRUE(program_.waitUntil([&] { return savedText().contains("xxy"); }, 10s)) << savedText().toStdString();
 
   blockTheFolder();
-  ASSERT_TRUE(typeIntoTheFirstLine("z"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("z"));
   ASSERT_TRUE(program_.waitFor(notice(), 20s)) << program_.notFound("the save failure notice").message();
   ASSERT_TRUE(program_.closeWindow());
   // Trying again while the folder is still blocked fails again and asks again.

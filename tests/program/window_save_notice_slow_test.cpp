@@ -76,26 +76,19 @@ class WindowSaveNotice : public ::testing::Test {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
   }
 
-  // Types at the end of the first line and waits until the line shows it.
-  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text) {
-    const auto lines = program_.findAllTopToBottom(named("中文字幕"));
-    if (lines.isEmpty()) return program_.notFound("the lines");
-    const auto first = lines.at(0);
-    program_.input().click(program_.tree().extents(first).center());
-    if (!program_.waitUntil([&] { return program_.tree().hasState(first, test::AccessibleState::selected); }, 5s))
-      return ::testing::AssertionFailure() << "the line was not selected";
-    program_.input().key("End");
-    program_.input().type(text);
-    if (!program_.waitUntil([&] { return program_.tree().text(first).endsWith(text); }, 5s))
-      return ::testing::AssertionFailure() << "typed text not shown: " << program_.tree().text(first).toStdString();
-    return ::testing::AssertionSuccess();
-  }
-
   ::testing::AssertionResult signOut() {
     if (auto clicked = program_.clickButton("账号中心"); !clicked) return clicked;
     if (auto clicked = program_.clickButton("退出登录"); !clicked) return clicked;
     if (!program_.waitFor(button("登录"), 20s)) return program_.notFound("the sign-in screen");
     return ::testing::AssertionSuccess();
+  }
+
+  // The question closing the window asks while changes are unsaved.
+  std::optional<AccessibleTree::Node> waitForTheQuitQuestion() {
+    AccessibleTree::Query question;
+    question.role = AccessibleRole::alert;
+    question.name = "修改未能保存";
+    return program_.waitFor(question, 20s);
   }
 
   ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
@@ -114,7 +107,7 @@ TEST_F(WindowSaveNotice, TheNoticeCoversNoControlNamesTheTaskAndCanBeClosed) {
   ASSERT_TRUE(before);
 
   block(projects("user@example.com"));
-  ASSERT_TRUE(typeIntoTheFirstLine("x"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("x"));
   // Confirmed, the edit may be exported: the user's way to keep the work.
   ASSERT_TRUE(program_.clickButton("确认中文"));
   const auto shown = program_.waitFor(containing("项目未能保存"), 20s);
@@ -164,12 +157,12 @@ TEST_F(WindowSaveNotice, TheNoticeCoversNoControlNamesTheTaskAndCanBeClosed) {
   // Closed, it stays closed while the same failure repeats.
   ASSERT_TRUE(program_.clickButton("关闭提示"));
   ASSERT_TRUE(program_.gone(containing("项目未能保存"), 10s));
-  ASSERT_TRUE(typeIntoTheFirstLine("y"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("y"));
   program_.waitUntil([] { return false; }, 3s);
   EXPECT_FALSE(program_.find(containing("项目未能保存"))) << "the same failure showed again";
 
   unblock(projects("user@example.com"));
-  ASSERT_TRUE(typeIntoTheFirstLine("z"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("z"));
   EXPECT_TRUE(program_.waitUntil([&] { return savedText("user@example.com").contains("xyz"); }, 20s));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
@@ -178,7 +171,7 @@ TEST_F(WindowSaveNotice, AnotherAccountsSuccessfulSaveLeavesTheFailureAndTheWork
   ASSERT_TRUE(program_.startOnAFinishedTask(5.0));
   ASSERT_TRUE(program_.waitUntil([&] { return !savedText("user@example.com").isEmpty(); }, 20s)) << "never saved";
   block(projects("user@example.com"));
-  ASSERT_TRUE(typeIntoTheFirstLine("x"));
+  ASSERT_TRUE(program_.typeIntoTheFirstLine("x"));
   ASSERT_TRUE(program_.waitFor(containing("项目未能保存：任务“talk”"), 20s)) << program_.notFound("the notice").message();
 
   // Account B signs in and its workspace saves.
@@ -194,10 +187,7 @@ TEST_F(WindowSaveNotice, AnotherAccountsSuccessfulSaveLeavesTheFailureAndTheWork
   // Quitting asks; once A's folder takes a save again, trying again writes
   // A's work, kept in memory across the switch.
   ASSERT_TRUE(program_.closeWindow());
-  AccessibleTree::Query question;
-  question.role = AccessibleRole::alert;
-  question.name = "修改未能保存";
-  const auto asked = program_.waitFor(question, 20s);
+  const auto asked = waitForTheQuitQuestion();
   ASSERT_TRUE(asked) << program_.notFound("the quit question").message();
   EXPECT_TRUE(program_.waitFor(containing("任务“talk”"), 5s, asked)) << program_.notFound("A's task in the question").message();
   unblock(projects("user@example.com"));
@@ -224,10 +214,7 @@ TEST_F(WindowSaveNotice, QuittingWithOnlyTheGlossaryUnsavedAsks) {
   EXPECT_FALSE(program_.find(containing("项目未能保存"))) << "only the glossary failed";
 
   ASSERT_TRUE(program_.closeWindow());
-  AccessibleTree::Query question;
-  question.role = AccessibleRole::alert;
-  question.name = "修改未能保存";
-  const auto asked = program_.waitFor(question, 20s);
+  const auto asked = waitForTheQuitQuestion();
   ASSERT_TRUE(asked) << program_.notFound("the quit question").message();
   EXPECT_TRUE(program_.waitFor(containing("词库未能保存"), 5s, asked)) << program_.notFound("the glossary in the question").message();
   ASSERT_TRUE(program_.clickButton("仍然退出"));

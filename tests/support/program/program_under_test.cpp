@@ -482,6 +482,45 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   return click(item);
 }
 
+::testing::AssertionResult ProgramUnderTest::openSubtitles(const QByteArray& srt) {
+  QFile file(files(QStringLiteral("lines.srt")));
+  if (!file.open(QIODevice::WriteOnly) || file.write(srt) != srt.size() || !file.flush())
+    return ::testing::AssertionFailure() << "could not write " << file.fileName().toStdString();
+  file.close();
+  if (auto clicked = clickButton(QStringLiteral("已有字幕")); !clicked) return clicked;
+  if (auto answered = answerFileDialog(file.fileName()); !answered) return answered;
+  if (!waitFor(button(QStringLiteral("导出")), std::chrono::seconds(60))) return notFound(QStringLiteral("the result screen"));
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramUnderTest::exportVideoUnderItsProposedName() {
+  if (auto chosen = chooseExportFormat(QStringLiteral("带字幕视频（MP4 / MOV / M4V）")); !chosen) return chosen;
+  if (auto clicked = clickButton(QStringLiteral("继续")); !clicked) return clicked;
+  if (auto clicked = clickButton(QStringLiteral("MP4（推荐）")); !clicked) return clicked;
+  Query dialog;
+  dialog.role = AccessibleRole::dialog;
+  dialog.nameContains = QStringLiteral("导出带字幕视频");
+  if (!waitFor(dialog)) return notFound(QStringLiteral("the video save dialog"));
+  input_->key(QStringLiteral("Return"));
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramUnderTest::typeIntoTheFirstLine(const QString& text) {
+  Query line;
+  line.name = QStringLiteral("中文字幕");
+  const QList<Node> lines = findAllTopToBottom(line);
+  if (lines.isEmpty()) return notFound(QStringLiteral("the lines"));
+  const Node first = lines.at(0);
+  input_->click(tree_->extents(first).center());
+  if (!waitUntil([&] { return tree_->hasState(first, AccessibleState::selected); }, std::chrono::seconds(5)))
+    return ::testing::AssertionFailure() << "the line was not selected";
+  input_->key(QStringLiteral("End"));
+  input_->type(text);
+  if (!waitUntil([&] { return tree_->text(first).endsWith(text); }, std::chrono::seconds(5)))
+    return ::testing::AssertionFailure() << "typed text not shown: " << tree_->text(first).toStdString();
+  return ::testing::AssertionSuccess();
+}
+
 std::optional<ProgramUnderTest::Node> ProgramUnderTest::find(const Query& query) {
   return application_ && tree_ ? tree_->find(*application_, query) : std::nullopt;
 }

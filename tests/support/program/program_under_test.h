@@ -144,6 +144,15 @@ class ProgramUnderTest {
   // On the result screen: opens the export format sheet (by "导出" or by
   // Ctrl+E) and picks the format of this row.
   ::testing::AssertionResult chooseExportFormat(const QString& row, bool byShortcut = false);
+  // From the import screen: opens these SRT lines (saved as "lines.srt" in
+  // the test's folder) as a task of subtitles alone, ending on the result
+  // screen.
+  ::testing::AssertionResult openSubtitles(const QByteArray& srt);
+  // On the result screen: the burned-in MP4 export, saved under the name the
+  // dialog proposes (the task's name with "_带字幕.mp4").
+  ::testing::AssertionResult exportVideoUnderItsProposedName();
+  // Clicks the first line, types at its end and waits until the line shows it.
+  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text);
   // The first node under the application that matches; none at once.
   std::optional<Node> find(const Query& query);
   // Every match, top to bottom as the window shows them (the tree keeps

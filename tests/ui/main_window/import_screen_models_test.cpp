@@ -39,6 +39,30 @@ bool waitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
+// The import screen of a task with its media chosen, over a model controller
+// of these options.
+struct ImportScreen {
+  ImportScreen(const ModelStoreClient::DownloadOptions& options, const QString& glossaryFolder)
+      : controller(options), glossary(glossaryFolder), session(withMedia(maker.make(&glossary))),
+        zone(*session, &controller, glossary, services()) {}
+
+  static std::unique_ptr<ProjectSession> withMedia(std::unique_ptr<ProjectSession> session) {
+    session->setMediaURL(u"/media/clip.mp4"_s);
+    return session;
+  }
+  static DropZone::Services services() {
+    DropZone::Services services;
+    services.localTestEnvironment = [] { return false; };
+    return services;
+  }
+
+  ModelController controller;
+  AppGlossary glossary;
+  test::SessionMaker maker;
+  std::unique_ptr<ProjectSession> session;
+  DropZone zone;
+};
+
 TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModelsAgain) {
   test::ensureViewApplication();
   test::ScopedEnvironment storage("VORL_ACCOUNT_STORAGE", "volatile");
@@ -68,14 +92,9 @@ TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModels
                       {"sha256", std::string(64, 'a')}, {"sizeBytes", 1000}});
   service.script("/v1/app/models", Reply::json(200, {{"models", models}}));
 
-  ModelController controller(options);
-  AppGlossary glossary(folder.filePath(u"glossary"_s));
-  test::SessionMaker maker;
-  std::unique_ptr<ProjectSession> session = maker.make(&glossary);
-  session->setMediaURL(u"/media/clip.mp4"_s);
-  DropZone::Services services;
-  services.localTestEnvironment = [] { return false; };
-  DropZone zone(*session, &controller, glossary, services);
+  ImportScreen screen(options, folder.filePath(u"glossary"_s));
+  ModelController& controller = screen.controller;
+  DropZone& zone = screen.zone;
 
   EXPECT_FALSE(controller.requiredReady()) << "a damaged record counts as no models installed";
   EXPECT_EQ(zone.startTitle(), u"正在准备"_s);
@@ -146,14 +165,9 @@ TEST(ImportScreenModels, ADownloadedModelWhoseRecordCannotBeWrittenSaysWhy) {
       {"sizeBytes", silero.size()}};
   service.script("/v1/app/models", Reply::json(200, {{"models", nlohmann::json::array({offer})}}));
 
-  ModelController controller(options);
-  AppGlossary glossary(folder.filePath(u"glossary"_s));
-  test::SessionMaker maker;
-  std::unique_ptr<ProjectSession> session = maker.make(&glossary);
-  session->setMediaURL(u"/media/clip.mp4"_s);
-  DropZone::Services services;
-  services.localTestEnvironment = [] { return false; };
-  DropZone zone(*session, &controller, glossary, services);
+  ImportScreen screen(options, folder.filePath(u"glossary"_s));
+  ModelController& controller = screen.controller;
+  DropZone& zone = screen.zone;
   {
     test::WriterStepHook full([](const WriterStep& step) {
       return step.name == "write" && step.temporaryPath.endsWith(u".json"_s) ? ENOSPC : 0;
