@@ -296,6 +296,12 @@ struct AudioTrackReader::State {
         av_packet_unref(packet.get());
         // A read cut short by the stop token leaves a short packet too.
         if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
+        // A packet cut short by the end of the file is a copy that stops early.
+        const bool cutShort = asset.context()->pb && avio_feof(asset.context()->pb);
+        if (cutShort)
+          throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime) +
+                                                                 ": the file ends inside the packet",
+                             endsEarlyText());
         throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime),
                            AVERROR_INVALIDDATA);
       }
