@@ -5,6 +5,8 @@
 #include "platform/media/audio_track_reader.h"
 #include "platform/media/media_asset.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,20 +31,24 @@ std::pair<double, std::optional<double>> readerRange(const AudioExtractor::TimeR
 
 // A failure of the media layer while reading is the reader's failure, unless
 // it is the cancel asking it to stop.
-[[noreturn]] void rethrowReadFailure(const media::MediaFailure& failure, const std::shared_ptr<CancellationToken>& cancel) {
+[[noreturn]] void rethrowReadFailure(const media::MediaFailure& failure, const QString& path,
+                                     const std::shared_ptr<CancellationToken>& cancel) {
   if (failure.kind() == media::MediaFailure::Kind::interrupted || CancellationToken::isCancelled(cancel))
     throw CancellationError();
-  throw AudioExtractor::ExtractError::readerFailed(QString::fromStdString(failure.detail()));
+  throw AudioExtractor::ExtractError::readerFailed(path, failure.text().sentence(), QString::fromStdString(failure.detail()));
 }
 
 }  // namespace
 
-AudioExtractor::ExtractError::ExtractError(Case which, QString description)
-    : Error("AudioExtractor.ExtractError", which == Case::readerFailed ? "readerFailed" : "noAudioTrack"),
+AudioExtractor::ExtractError::ExtractError(Case which, QString description, QString detail, QString userMessage)
+    : Error("AudioExtractor.ExtractError", which == Case::readerFailed ? "readerFailed" : "noAudioTrack",
+            std::move(userMessage)),
       case_(which),
-      description_(std::move(description)) {
+      description_(std::move(description)),
+      detail_(std::move(detail)) {
   what_ = Error::what();
-  if (!description_.isEmpty()) what_ += ": " + description_.toStdString();
+  if (Error::message().isEmpty() && !description_.isEmpty()) what_ += ": " + description_.toStdString();
+  if (!detail_.isEmpty()) what_ += " (" + detail_.toStdString() + ")";
 }
 
 AudioExtractor::ExtractError AudioExtractor::ExtractError::readerFailed(QString description) {
@@ -50,10 +56,17 @@ AudioExtractor::ExtractError AudioExtractor::ExtractError::readerFailed(QString 
   return ExtractError(Case::readerFailed, std::move(description));
 }
 
+AudioExtractor::ExtractError AudioExtractor::ExtractError::readerFailed(const QString& path, QString description,
+                                                                        QString detail) {
+  if (description.isEmpty()) return readerFailed(std::move(description));
+  QString message = QStringLiteral("读取媒体文件“%1”的声音失败：%2").arg(QFileInfo(path).fileName(), description);
+  return ExtractError(Case::readerFailed, std::move(description), std::move(detail), std::move(message));
+}
+
 AudioExtractor::ExtractError AudioExtractor::ExtractError::noAudioTrack() { return ExtractError(Case::noAudioTrack, {}); }
 
 AudioExtractor::ExtractError AudioExtractor::ExtractError::noSamples() {
-  ExtractError error(Case::readerFailed, QStringLiteral("the audio track holds no samples"));
+  ExtractError error(Case::readerFailed, QStringLiteral("音轨里没有任何声音"), QStringLiteral("the audio track holds no samples"));
   error.noSamples_ = true;
   return error;
 }
@@ -82,7 +95,7 @@ void AudioExtractor::extract16kWav(const QString& from, const QString& to,
   try {
     reader.startReading();
   } catch (const media::MediaFailure& failure) {
-    rethrowReadFailure(failure, cancel);
+    rethrowReadFailure(failure, from, cancel);
   }
 
   WavFileWriter writer(to, outputRate);
@@ -95,7 +108,7 @@ void AudioExtractor::extract16kWav(const QString& from, const QString& to,
     try {
       more = reader.readNext(chunk);
     } catch (const media::MediaFailure& failure) {
-      rethrowReadFailure(failure, cancel);
+      rethrowReadFailure(failure, from, cancel);
     }
     CancellationToken::throwIfCancelled(cancel);
     if (!more) break;

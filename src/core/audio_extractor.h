@@ -23,22 +23,29 @@ struct AudioExtractor {
     enum class Case { readerFailed, noAudioTrack };
 
     static ExtractError readerFailed(QString description);
+    // The reader of `path` failed: description is why, in the user's words,
+    // and what to do; detail is the decoder's own (English) text, for the log.
+    // The message names the file.
+    static ExtractError readerFailed(const QString& path, QString description, QString detail);
     static ExtractError noAudioTrack();
     // readerFailed for a whole track that decodes to no samples.
     static ExtractError noSamples();
 
     Case which() const noexcept { return case_; }
-    // For readerFailed: the decoder's reason, or "unknown".
+    // For readerFailed: the reader's reason in the user's words, or "unknown".
     const QString& description() const noexcept { return description_; }
+    // For readerFailed: the decoder's own text (English), when there is one.
+    const QString& detail() const noexcept { return detail_; }
     // The file has no sound to recognise (no audio track, or one without
     // samples): not a failure that trying again mends.
     bool meansNoSound() const noexcept { return case_ == Case::noAudioTrack || noSamples_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
    private:
-    ExtractError(Case which, QString description);
+    ExtractError(Case which, QString description, QString detail = {}, QString userMessage = {});
     Case case_;
     QString description_;
+    QString detail_;
     bool noSamples_ = false;
     std::string what_;
   };

@@ -15,8 +15,15 @@ const char* caseText(MediaError::Case which) {
   return "openFailed";
 }
 
-QString messageFor(MediaError::Case which, const QString& path) {
+QString messageFor(MediaError::Case which, const QString& path, const QString& explanation) {
   const QString name = QFileInfo(path).fileName();
+  if (!explanation.isEmpty()) {
+    switch (which) {
+      case MediaError::Case::openFailed: return QStringLiteral("无法打开媒体文件“%1”：%2").arg(name, explanation);
+      case MediaError::Case::readFailed: return QStringLiteral("读取媒体文件“%1”失败：%2").arg(name, explanation);
+      case MediaError::Case::decodeFailed: return QStringLiteral("无法解码媒体文件“%1”：%2").arg(name, explanation);
+    }
+  }
   switch (which) {
     case MediaError::Case::openFailed: return QStringLiteral("无法打开媒体文件“%1”").arg(name);
     case MediaError::Case::readFailed: return QStringLiteral("读取媒体文件“%1”失败，文件可能已损坏或不完整").arg(name);
@@ -27,8 +34,8 @@ QString messageFor(MediaError::Case which, const QString& path) {
 
 }  // namespace
 
-MediaError::MediaError(Case which, const QString& path, QString detail)
-    : Error("MediaError", caseText(which), messageFor(which, path)),
+MediaError::MediaError(Case which, const QString& path, QString detail, const QString& explanation)
+    : Error("MediaError", caseText(which), messageFor(which, path, explanation)),
       case_(which),
       path_(path),
       detail_(std::move(detail)) {

@@ -7,12 +7,14 @@
 namespace vorlane {
 
 // A media file could not be opened, read or decoded. The message names the
-// file for the user; detail() is the decoder's own (English) reason.
+// file for the user, says why and, where something helps, what to do
+// (explanation: the media layer's words for it); detail() is the decoder's
+// own (English) reason, for the log.
 class MediaError : public Error {
  public:
   enum class Case { openFailed, readFailed, decodeFailed };
 
-  MediaError(Case which, const QString& path, QString detail);
+  MediaError(Case which, const QString& path, QString detail, const QString& explanation = {});
 
   Case which() const noexcept { return case_; }
   const QString& path() const noexcept { return path_; }

@@ -26,15 +26,8 @@ QString RecordFile::reason() const {
   switch (systemError) {
     case 0:
       return QStringLiteral("不是普通文件");
-    case EACCES:
-    case EPERM:
-      return QStringLiteral("没有读取权限");
-    case EIO:
-      return QStringLiteral("磁盘读写出错");
-    case ELOOP:
-      return QStringLiteral("链接层数过多");
     default:
-      return fileErrorReason(systemError);
+      return fileReadErrorReason(systemError);
   }
 }
 

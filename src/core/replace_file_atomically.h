@@ -2,6 +2,7 @@
 
 #include "core/cancellation_token.h"
 #include "core/error.h"
+#include "platform/files/file_error_reason.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,10 +13,6 @@
 #include <vector>
 
 namespace vorlane {
-
-// The system's reason for a failed file operation, in the user's words
-// ("磁盘已满", "没有写入权限", …); never the system's English text.
-QString fileErrorReason(int systemError);
 
 // A file could not be written, read back, or moved into place. The message
 // names the file the user chose (never the hidden temporary) and the reason;

@@ -5,6 +5,8 @@
 #include "platform/media/media_failure.h"
 #include "platform/media/video_export_session.h"
 
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -23,6 +25,14 @@ struct SessionNames {
 SessionNames& sessionNamesForTesting() {
   static SessionNames names;
   return names;
+}
+
+Q_LOGGING_CATEGORY(lcVideoExport, "vorlane.export.video")
+
+// What the user reads when the source video cannot be read: which file, why
+// and what to do, never the decoder's own text (that goes to the log).
+QString sourceFailure(const QString& source, const media::MediaErrorText& text) {
+  return QStringLiteral("无法读取源视频“%1”：%2").arg(QFileInfo(source).fileName(), text.sentence());
 }
 
 int roundedAtLeastOne(double value) { return std::max(1, static_cast<int>(std::lround(value))); }
@@ -148,7 +158,8 @@ void SubtitleVideoExporter::encode(const Request& request, TemporaryFile& output
   try {
     asset.emplace(media::MediaAsset::open(request.sourcePath.toStdString()));
   } catch (const media::MediaFailure& failure) {
-    throw ExportError::exportFailed(QString::fromStdString(failure.detail()));
+    qCWarning(lcVideoExport, "%s", failure.detail().c_str());
+    throw ExportError::exportFailed(sourceFailure(request.sourcePath, failure.text()));
   }
   const double duration = asset->duration();
   if (!std::isfinite(duration) || !(duration > 0)) throw ExportError::invalidDuration();
@@ -214,12 +225,15 @@ void SubtitleVideoExporter::encode(const Request& request, TemporaryFile& output
       case Kind::containerRefused: throw ExportError::unsupportedFormat(displayName(request.format));
       case Kind::writeFailed: output.failWrite(failure.systemError());
       case Kind::failed: {
-        const QString text = QString::fromStdString(failure.what());
+        qCWarning(lcVideoExport, "%s", failure.what());
+        if (failure.fromSource()) throw ExportError::exportFailed(sourceFailure(request.sourcePath, failure.text()));
+        const QString text = failure.text().sentence();
         throw ExportError::exportFailed(text.isEmpty() ? QStringLiteral("未知错误") : text);
       }
     }
   } catch (const media::MediaFailure& failure) {
-    throw ExportError::exportFailed(QString::fromStdString(failure.detail()));
+    qCWarning(lcVideoExport, "%s", failure.detail().c_str());
+    throw ExportError::exportFailed(sourceFailure(request.sourcePath, failure.text()));
   }
   if (request.progress) request.progress(1);
 }

@@ -318,8 +318,11 @@ TEST_F(AudioExtractorTest, AFileCutAtAPacketBoundaryFailsAsEndingEarly) {
     FAIL() << "no error";
   } catch (const AudioExtractor::ExtractError& e) {
     EXPECT_EQ(e.which(), AudioExtractor::ExtractError::Case::readerFailed);
-    EXPECT_TRUE(e.description().contains("ends early")) << e.what();
-    EXPECT_TRUE(e.description().contains("stops at 1.9") || e.description().contains("stops at 2.0")) << e.what();
+    // The user reads why in Chinese; the log keeps where the audio stops.
+    EXPECT_TRUE(e.message().contains(QStringLiteral("“cut.m4a”"))) << e.what();
+    EXPECT_TRUE(e.message().contains(QStringLiteral("后面的部分缺失了"))) << e.what();
+    EXPECT_TRUE(e.detail().contains("ends early")) << e.what();
+    EXPECT_TRUE(e.detail().contains("stops at 1.9") || e.detail().contains("stops at 2.0")) << e.what();
   }
   EXPECT_FALSE(QFile::exists(path("out.wav")));
   // A range inside what is there still reads; one reaching past it fails.
@@ -391,7 +394,8 @@ TEST_F(AudioExtractorTest, ATrackWithoutSamplesFailsInsteadOfPassingForSilence) 
     FAIL() << "no error";
   } catch (const AudioExtractor::ExtractError& e) {
     EXPECT_EQ(e.which(), AudioExtractor::ExtractError::Case::readerFailed);
-    EXPECT_TRUE(e.description().contains("no samples")) << e.what();
+    EXPECT_TRUE(e.meansNoSound());
+    EXPECT_TRUE(e.detail().contains("no samples")) << e.what();
   }
   EXPECT_FALSE(QFile::exists(path("out.wav")));
   // A range of an empty track is just empty.

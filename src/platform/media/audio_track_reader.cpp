@@ -77,13 +77,14 @@ struct AudioTrackReader::State {
 
   [[noreturn]] void failRead(int code) {
     if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-    throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(code) + atTime(nextInputTime));
+    throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(code) + atTime(nextInputTime),
+                       code);
   }
 
   void appendOutput(std::vector<int16_t>& out, const uint8_t** input, int inputSamples) {
     // The bound leaves out what a flush still holds back, hence the margin.
     const int bound = swr_get_out_samples(resampler.get(), inputSamples);
-    if (bound < 0) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed");
+    if (bound < 0) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed", bound);
     const int room = bound + (input ? 0 : 1024);
     const size_t old = out.size();
     out.resize(old + size_t(room));
@@ -91,7 +92,8 @@ struct AudioTrackReader::State {
     const int produced = swr_convert(resampler.get(), &target, room, input, inputSamples);
     if (produced < 0) {
       out.resize(old);
-      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed: " + detail::errorText(produced));
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed: " + detail::errorText(produced),
+                         produced);
     }
     out.resize(old + size_t(produced));
     resamplerInput += inputSamples;
@@ -105,8 +107,10 @@ struct AudioTrackReader::State {
     // output is then cut to its exact length.
     const bool shortInput = resamplerInput < shortInputSamples;
     const int64_t expected = av_rescale_rnd(resamplerInput, outputRate, inputRate, AV_ROUND_NEAR_INF);
-    if (shortInput && swr_inject_silence(resampler.get(), shortInputSamples) < 0)
-      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed");
+    if (shortInput) {
+      if (const int injected = swr_inject_silence(resampler.get(), shortInputSamples); injected < 0)
+        throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": resampling failed", injected);
+    }
     for (;;) {
       const size_t before = out.size();
       appendOutput(out, nullptr, 0);
@@ -146,7 +150,8 @@ struct AudioTrackReader::State {
       swr_free(&context);
       throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert " +
                                                                  std::to_string(inputRate) + " Hz audio: " +
-                                                                 detail::errorText(result));
+                                                                 detail::errorText(result),
+                         result);
     }
     resampler.reset(context);
     resamplerInput = 0;
@@ -213,12 +218,13 @@ struct AudioTrackReader::State {
   // start; reading then starts over from the first byte, once.
   void restartFromTheBeginning() {
     checkSeek = overshot = false;
-    if (restarted) throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot find" + atTime(rangeStart));
+    if (restarted)
+      throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot find" + atTime(rangeStart), AVERROR_INVALIDDATA);
     restarted = true;
     AVFormatContext* context = asset.context();
     if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
         avformat_seek_file(context, stream->index, INT64_MIN, origin, origin, 0) < 0)
-      throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot return to the start");
+      throw MediaFailure(MediaFailure::Kind::readFailed, name + ": cannot return to the start", AVERROR_INVALIDDATA);
     avcodec_flush_buffers(decoder.get());
     nextInputTime = 0;
     endOfInput = false;
@@ -265,7 +271,7 @@ struct AudioTrackReader::State {
                     ": the file ends early: the audio stops at %.3f s of %.3f s; its index lists audio from %.3f s "
                     "beyond the end of the file",
                     decodedEnd, statedEnd, *firstMissing);
-    throw MediaFailure(MediaFailure::Kind::readFailed, name + text);
+    throw MediaFailure(MediaFailure::Kind::readFailed, name + text, endsEarlyText());
   }
 
   void sendPacket() {
@@ -290,7 +296,14 @@ struct AudioTrackReader::State {
         av_packet_unref(packet.get());
         // A read cut short by the stop token leaves a short packet too.
         if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime));
+        // A packet cut short by the end of the file is a copy that stops early.
+        const bool cutShort = asset.context()->pb && avio_feof(asset.context()->pb);
+        if (cutShort)
+          throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime) +
+                                                                 ": the file ends inside the packet",
+                             endsEarlyText());
+        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": damaged audio data" + atTime(packetTime),
+                           AVERROR_INVALIDDATA);
       }
       const int sent = avcodec_send_packet(decoder.get(), packet.get());
       av_packet_unref(packet.get());
@@ -298,7 +311,8 @@ struct AudioTrackReader::State {
       const bool preroll = hasStart && packetTime + prerollSeconds / 2 < rangeStart;
       if (sent < 0 && sent != AVERROR(EAGAIN) && !preroll)
         throw MediaFailure(MediaFailure::Kind::decodeFailed,
-                           name + ": cannot decode the audio" + atTime(packetTime) + ": " + detail::errorText(sent));
+                           name + ": cannot decode the audio" + atTime(packetTime) + ": " + detail::errorText(sent),
+                           sent);
       return;
     }
     endOfInput = true;
@@ -376,7 +390,8 @@ bool AudioTrackReader::readNext(Chunk& chunk) {
     }
     if (result != AVERROR(EAGAIN))
       throw MediaFailure(MediaFailure::Kind::decodeFailed,
-                         s.name + ": cannot decode the audio" + atTime(s.nextInputTime) + ": " + detail::errorText(result));
+                         s.name + ": cannot decode the audio" + atTime(s.nextInputTime) + ": " + detail::errorText(result),
+                         result);
     if (s.endOfInput) {
       // A decoder that wants more after its flush has nothing more to give.
       avcodec_send_packet(s.decoder.get(), nullptr);

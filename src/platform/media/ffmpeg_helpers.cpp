@@ -81,9 +81,9 @@ constexpr const char* kSingleFileFormats =
     "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,flv,mpegts,mpeg,mp3,aac,loas,wav,w64,flac,ogg,asf,amr,amrnb,amrwb,"
     "caf,aiff,ac3,eac3,dts,truehd,mlp,wv,ape,tta,mpc,mpc8,au,voc,gsm,xwma,dsf,mxf,dv,rm,nut";
 
-[[noreturn]] void failOpen(const OpenedInput& input, const std::string& name, const std::string& reason) {
+[[noreturn]] void failOpen(const OpenedInput& input, const std::string& name, const std::string& reason, int code) {
   if (input.stop->stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-  throw MediaFailure(MediaFailure::Kind::openFailed, name + ": " + reason);
+  throw MediaFailure(MediaFailure::Kind::openFailed, name + ": " + reason, code);
 }
 
 // The container format of the file, found from its first bytes the way
@@ -95,11 +95,14 @@ const AVInputFormat* probeFormat(const std::string& url, AVIOInterruptCB* interr
   av_dict_set(&options, "protocol_whitelist", "file", 0);
   int result = avio_open2(&io, url.c_str(), AVIO_FLAG_READ, interrupt, &options);
   av_dict_free(&options);
-  if (result < 0) failOpen(input, name, errorText(result));
+  if (result < 0) failOpen(input, name, errorText(result), result);
   const AVInputFormat* format = nullptr;
   result = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
   avio_closep(&io);
-  if (result < 0 || !format) failOpen(input, name, errorText(result < 0 ? result : AVERROR_INVALIDDATA));
+  if (result < 0 || !format) {
+    const int code = result < 0 ? result : AVERROR_INVALIDDATA;
+    failOpen(input, name, errorText(code), code);
+  }
   return format;
 }
 
@@ -116,7 +119,7 @@ OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-    failOpen(input, name, "not a regular file");
+    throw MediaFailure(MediaFailure::Kind::openFailed, name + ": not a regular file", notARegularFileText());
 
   AVFormatContext* context = avformat_alloc_context();
   if (!context) throw std::bad_alloc();
@@ -136,7 +139,8 @@ OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
     avformat_free_context(context);
     failOpen(input, name,
              std::string("not a single media file (") + format->name +
-                 "); playlists and lists of other files are not opened");
+                 "); playlists and lists of other files are not opened",
+             AVERROR_DEMUXER_NOT_FOUND);
   }
   AVDictionary* options = nullptr;
   av_dict_set(&options, "protocol_whitelist", "file", 0);
@@ -144,11 +148,11 @@ OpenedInput openInput(const std::filesystem::path& path, std::stop_token stop) {
   // On failure avformat_open_input frees the context itself.
   int result = avformat_open_input(&context, url.c_str(), format, &options);
   av_dict_free(&options);
-  if (result < 0) failOpen(input, name, errorText(result));
+  if (result < 0) failOpen(input, name, errorText(result), result);
   input.context.reset(context);
   for (unsigned i = 0; i < context->nb_streams; ++i) input.statedDurations.push_back(context->streams[i]->duration);
   result = avformat_find_stream_info(context, nullptr);
-  if (result < 0) failOpen(input, name, "cannot read stream information: " + errorText(result));
+  if (result < 0) failOpen(input, name, "cannot read stream information: " + errorText(result), result);
   return input;
 }
 
@@ -156,7 +160,8 @@ CodecContextPtr openDecoder(const AVStream* stream, int threadCount, const std::
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec)
     throw MediaFailure(MediaFailure::Kind::decodeFailed,
-                       fileName + ": no decoder for " + avcodec_get_name(stream->codecpar->codec_id));
+                       fileName + ": no decoder for " + avcodec_get_name(stream->codecpar->codec_id),
+                       AVERROR_DECODER_NOT_FOUND);
   CodecContextPtr decoder(avcodec_alloc_context3(codec));
   if (!decoder) throw std::bad_alloc();
   int result = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
@@ -167,7 +172,7 @@ CodecContextPtr openDecoder(const AVStream* stream, int threadCount, const std::
   }
   if (result < 0)
     throw MediaFailure(MediaFailure::Kind::decodeFailed,
-                       fileName + ": cannot open the " + codec->name + " decoder: " + errorText(result));
+                       fileName + ": cannot open the " + codec->name + " decoder: " + errorText(result), result);
   return decoder;
 }
 

@@ -131,7 +131,7 @@ void MediaAsset::rewind() {
   const int64_t start = context->start_time == AV_NOPTS_VALUE ? 0 : context->start_time;
   if (av_seek_frame(context, -1, 0, AVSEEK_FLAG_BYTE) < 0 &&
       avformat_seek_file(context, -1, INT64_MIN, start, start, 0) < 0)
-    throw MediaFailure(MediaFailure::Kind::readFailed, impl_->name() + ": cannot return to the start");
+    throw MediaFailure(MediaFailure::Kind::readFailed, impl_->name() + ": cannot return to the start", AVERROR_INVALIDDATA);
 }
 
 }  // namespace vorlane::media

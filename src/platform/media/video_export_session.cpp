@@ -27,7 +27,21 @@ namespace {
 using Kind = VideoExportFailure::Kind;
 
 [[noreturn]] void fail(Kind kind, const std::string& text) { throw VideoExportFailure(kind, text); }
-[[noreturn]] void fail(int code) { fail(Kind::failed, detail::errorText(code)); }
+// Reading or decoding the source failed.
+[[noreturn]] void failSource(int code) {
+  throw VideoExportFailure(Kind::failed, detail::errorText(code), mediaErrorText(code), true);
+}
+[[noreturn]] void failSource(const MediaFailure& failure) {
+  throw VideoExportFailure(Kind::failed, failure.detail(), failure.text(), true);
+}
+// Making the new video failed.
+[[noreturn]] void failOutput(int code) {
+  throw VideoExportFailure(Kind::failed, detail::errorText(code), encodingErrorText(code), false);
+}
+[[noreturn]] void failOutput(const std::string& detail, MediaErrorText text) {
+  throw VideoExportFailure(Kind::failed, detail, std::move(text), false);
+}
+[[noreturn]] void outOfMemory() { failOutput("out of memory", mediaErrorText(AVERROR(ENOMEM))); }
 
 // The output context's I/O is the session's own (OutputIO), freed there.
 struct OutputCloser {
@@ -59,7 +73,7 @@ class OutputIO {
     if (buffer) context_ = avio_alloc_context(buffer, kIOBufferSize, 1, this, nullptr, &OutputIO::write, &OutputIO::seek);
     if (!context_) {
       av_free(buffer);
-      fail(Kind::failed, "out of memory");
+      outOfMemory();
     }
   }
   ~OutputIO() {
@@ -167,7 +181,7 @@ bool isRefusal(int code) {
   // FFmpeg's own codes are tags far above any errno.
   const int error = AVUNERROR(code);
   if (error > 0 && error < 4096) throw VideoExportFailure(Kind::writeFailed, detail::errorText(code), error);
-  fail(code);
+  failOutput(code);
 }
 
 struct ResamplerFreer {
@@ -223,7 +237,7 @@ class Session {
     try {
       decoder_ = detail::openDecoder(stream, 0, asset_.name());
     } catch (const MediaFailure& failure) {
-      fail(Kind::failed, failure.detail());
+      failSource(failure);
     }
     totalFrames_ = std::max<int64_t>(1, std::llround(request.duration * request.framesPerSecond));
     openOutput(stream);
@@ -237,11 +251,11 @@ class Session {
       checkCancel();
       const int read = av_read_frame(input_, packet.get());
       if (read == AVERROR_EOF) break;
-      if (read < 0) fail(read);
+      if (read < 0) failSource(read);
       if (packet->stream_index == videoIndex_) {
         const int sent = avcodec_send_packet(decoder_.get(), packet.get());
         av_packet_unref(packet.get());
-        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) fail(sent);
+        if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) failSource(sent);
         receiveDecoded(decoded.get());
       } else if (auto it = audioMap_.find(packet->stream_index); it != audioMap_.end()) {
         writeAudio(packet.get(), it->second);
@@ -253,13 +267,13 @@ class Session {
     }
     avcodec_send_packet(decoder_.get(), nullptr);
     receiveDecoded(decoded.get());
-    if (!pending_) fail(Kind::failed, "源视频没有可解码的画面");
+    if (!pending_) throw VideoExportFailure(Kind::failed, "no picture decoded", noPictureText(), true);
     while (next_ < totalFrames_) emit();
     avcodec_send_frame(encoder_.get(), nullptr);
     drainEncoder();
     for (auto& [index, audio] : transcodes_) transcodeAudio(nullptr, audio);
     const int trailer = av_write_trailer(output_.get());
-    if (trailer < 0) fail(trailer);
+    if (trailer < 0) failOutput(trailer);
     if (const int error = io_.finish()) throw VideoExportFailure(Kind::writeFailed, "output not written", error);
   }
 
@@ -330,12 +344,12 @@ class Session {
     try {
       audio.decoder = detail::openDecoder(in, 0, asset_.name());
     } catch (const MediaFailure& failure) {
-      fail(Kind::failed, failure.detail());
+      failSource(failure);
     }
     const AVCodecContext* d = audio.decoder.get();
     audio.encoder.reset(avcodec_alloc_context3(codec));
     AVCodecContext* e = audio.encoder.get();
-    if (!e) fail(Kind::failed, "out of memory");
+    if (!e) outOfMemory();
     if (d->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || d->ch_layout.nb_channels <= 0)
       av_channel_layout_default(&e->ch_layout, std::max(1, d->ch_layout.nb_channels));
     else
@@ -346,16 +360,16 @@ class Session {
     e->time_base = AVRational{1, e->sample_rate};
     if (output_->oformat->flags & AVFMT_GLOBALHEADER) e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     const int opened = avcodec_open2(e, codec, nullptr);
-    if (opened < 0) fail(opened);
+    if (opened < 0) failOutput(opened);
     SwrContext* resampler = nullptr;
     const int made = swr_alloc_set_opts2(&resampler, &e->ch_layout, e->sample_fmt, e->sample_rate,
                                          const_cast<AVChannelLayout*>(&d->ch_layout),
                                          d->sample_fmt, d->sample_rate, 0, nullptr);
     audio.resampler.reset(resampler);
-    if (made < 0 || swr_init(resampler) < 0) fail(Kind::failed, "cannot convert the source audio");
+    if (made < 0 || swr_init(resampler) < 0) failOutput("cannot convert the source audio", conversionText(false));
     audio.fifo.reset(av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, std::max(1, e->frame_size)));
     audio.out = avformat_new_stream(output_.get(), nullptr);
-    if (!audio.out || !audio.fifo) fail(Kind::failed, "out of memory");
+    if (!audio.out || !audio.fifo) outOfMemory();
     avcodec_parameters_from_context(audio.out->codecpar, e);
     audio.out->time_base = e->time_base;
     transcodes_.emplace(index, std::move(audio));
@@ -367,14 +381,14 @@ class Session {
     const int frameSize = e->frame_size > 0 ? e->frame_size : 1024;
     const int sent = avcodec_send_packet(audio.decoder.get(), packet);
     if (packet) av_packet_unref(packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF) fail(sent);
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA && sent != AVERROR_EOF) failSource(sent);
     detail::FramePtr decoded = detail::makeFrame();
     const auto store = [&](const uint8_t** input, int count) {
       const int room = swr_get_out_samples(audio.resampler.get(), count);
       if (room <= 0) return;
       uint8_t** planes = nullptr;
       if (av_samples_alloc_array_and_samples(&planes, nullptr, e->ch_layout.nb_channels, room, e->sample_fmt, 0) < 0)
-        fail(Kind::failed, "out of memory");
+        outOfMemory();
       const int converted = swr_convert(audio.resampler.get(), planes, room, input, count);
       if (converted > 0) av_audio_fifo_write(audio.fifo.get(), reinterpret_cast<void**>(planes), converted);
       av_freep(&planes[0]);
@@ -383,7 +397,7 @@ class Session {
     for (;;) {
       const int received = avcodec_receive_frame(audio.decoder.get(), decoded.get());
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) break;
-      if (received < 0) fail(received);
+      if (received < 0) failSource(received);
       store(const_cast<const uint8_t**>(decoded->extended_data), decoded->nb_samples);
       av_frame_unref(decoded.get());
     }
@@ -395,13 +409,13 @@ class Session {
       frame->format = e->sample_fmt;
       frame->sample_rate = e->sample_rate;
       av_channel_layout_copy(&frame->ch_layout, &e->ch_layout);
-      if (av_frame_get_buffer(frame.get(), 0) < 0) fail(Kind::failed, "out of memory");
+      if (av_frame_get_buffer(frame.get(), 0) < 0) outOfMemory();
       av_audio_fifo_read(audio.fifo.get(), reinterpret_cast<void**>(frame->data), frame->nb_samples);
       if (audio.nextPts >= limit) continue;  // past the video's end
       frame->pts = audio.nextPts;
       audio.nextPts += frame->nb_samples;
       const int encoded = avcodec_send_frame(e, frame.get());
-      if (encoded < 0) fail(encoded);
+      if (encoded < 0) failOutput(encoded);
       drainAudio(audio);
     }
     if (!packet) {
@@ -415,11 +429,11 @@ class Session {
     for (;;) {
       const int received = avcodec_receive_packet(audio.encoder.get(), packet.get());
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-      if (received < 0) fail(received);
+      if (received < 0) failOutput(received);
       av_packet_rescale_ts(packet.get(), audio.encoder->time_base, audio.out->time_base);
       packet->stream_index = audio.out->index;
       const int written = av_interleaved_write_frame(output_.get(), packet.get());
-      if (written < 0) fail(written);
+      if (written < 0) failOutput(written);
     }
   }
 
@@ -439,7 +453,7 @@ class Session {
     for (;;) {
       const int received = avcodec_receive_frame(decoder_.get(), frame);
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-      if (received < 0) fail(received);
+      if (received < 0) failSource(received);
       const int64_t pts = frame->best_effort_timestamp;
       const double t = pts == AV_NOPTS_VALUE
                            ? (pending_ ? pendingTime_ + 1.0 / request_.framesPerSecond : 0)
@@ -448,7 +462,7 @@ class Session {
       if (pending_)
         while (next_ < totalFrames_ && double(next_) / request_.framesPerSecond < t - 1e-6) emit();
       pending_.reset(av_frame_clone(frame));
-      if (!pending_) fail(Kind::failed, "out of memory");
+      if (!pending_) outOfMemory();
       pendingImage_.reset();
       pendingTime_ = t;
       av_frame_unref(frame);
@@ -463,7 +477,7 @@ class Session {
                                               static_cast<AVPixelFormat>(frame->format), width, height,
                                               AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     toRgb_.reset(scaler);
-    if (!scaler) fail(Kind::failed, "cannot convert the source picture");
+    if (!scaler) failOutput("cannot convert the source picture", conversionText(true));
     const int* coefficients = sws_getCoefficients(frame->colorspace == AVCOL_SPC_UNSPECIFIED
                                                       ? (frame->height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
                                                       : frame->colorspace);
@@ -471,7 +485,7 @@ class Session {
                              1 << 16, 1 << 16);
     // A spare row: swscale's vector code may write past the last row's end.
     QImage padded(width, height + 1, QImage::Format_ARGB32_Premultiplied);
-    if (padded.isNull()) fail(Kind::failed, "out of memory");
+    if (padded.isNull()) outOfMemory();
     uint8_t* planes[4] = {padded.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(padded.bytesPerLine()), 0, 0, 0};
     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
@@ -494,10 +508,10 @@ class Session {
         source->height == request_.height && source->color_range != AVCOL_RANGE_JPEG) {
       // The decoded picture goes to the encoder as it is, only the drawn rectangle converted and blended.
       frame.reset(av_frame_clone(source));
-      if (!frame) fail(Kind::failed, "out of memory");
+      if (!frame) outOfMemory();
       frame->pict_type = AV_PICTURE_TYPE_NONE;
       if (!region.isEmpty() && request_.draw) {
-        if (av_frame_make_writable(frame.get()) < 0) fail(Kind::failed, "out of memory");
+        if (av_frame_make_writable(frame.get()) < 0) outOfMemory();
         blendRegion(frame.get(), region, t);
       }
     } else {
@@ -519,7 +533,7 @@ class Session {
     frame->colorspace = encoder_->colorspace;
     frame->color_range = AVCOL_RANGE_MPEG;
     const int sent = avcodec_send_frame(encoder_.get(), frame.get());
-    if (sent < 0) fail(sent);
+    if (sent < 0) failOutput(sent);
     drainEncoder();
     ++next_;
     report(double(next_) / double(totalFrames_) * 0.999);
@@ -531,7 +545,7 @@ class Session {
   // one of its four pixels is drawn; every other byte stays as decoded.
   void blendRegion(AVFrame* frame, const QRect& region, double t) {
     QImage picture(region.size(), QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull()) fail(Kind::failed, "out of memory");
+    if (picture.isNull()) outOfMemory();
     picture.fill(Qt::transparent);
     request_.draw(picture, region, t);
     const LumaWeights k = lumaWeights(encoder_->colorspace, request_.height);
@@ -586,7 +600,7 @@ class Session {
     if (!toYuv_) {
       toYuv_.reset(sws_getContext(request_.width, request_.height, AV_PIX_FMT_BGRA, request_.width, request_.height,
                                   AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr));
-      if (!toYuv_) fail(Kind::failed, "cannot convert the output picture");
+      if (!toYuv_) failOutput("cannot convert the output picture", encodingErrorText(AVERROR_EXTERNAL));
       const int* coefficients = sws_getCoefficients(encoder_->colorspace == AVCOL_SPC_UNSPECIFIED
                                                         ? (request_.height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
                                                         : encoder_->colorspace);
@@ -596,7 +610,7 @@ class Session {
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = request_.width;
     frame->height = request_.height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) fail(Kind::failed, "out of memory");
+    if (av_frame_get_buffer(frame.get(), 0) < 0) outOfMemory();
     const uint8_t* planes[4] = {picture.constBits(), nullptr, nullptr, nullptr};
     const int strides[4] = {static_cast<int>(picture.bytesPerLine()), 0, 0, 0};
     sws_scale(toYuv_.get(), planes, strides, 0, request_.height, frame->data, frame->linesize);
@@ -608,14 +622,14 @@ class Session {
     for (;;) {
       const int received = avcodec_receive_packet(encoder_.get(), packet.get());
       if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return;
-      if (received < 0) fail(received);
+      if (received < 0) failOutput(received);
       // Every picture lasts one frame; without it the muxer cannot know how
       // long the last one lasts and the track comes out a frame short.
       if (packet->duration <= 0) packet->duration = 1;
       av_packet_rescale_ts(packet.get(), encoder_->time_base, videoOut_->time_base);
       packet->stream_index = videoOut_->index;
       const int written = av_interleaved_write_frame(output_.get(), packet.get());
-      if (written < 0) fail(written);
+      if (written < 0) failOutput(written);
     }
   }
 
@@ -633,7 +647,7 @@ class Session {
     packet->stream_index = out->index;
     packet->pos = -1;
     const int written = av_interleaved_write_frame(output_.get(), packet);
-    if (written < 0) fail(written);
+    if (written < 0) failOutput(written);
   }
 
   MediaAsset::Impl& asset_;

@@ -5,6 +5,7 @@
 // as H.264 at a constant rate and muxes it with the source's audio.
 
 #include "platform/media/media_asset.h"
+#include "platform/media/media_error_text.h"
 
 #include <QImage>
 #include <QRect>
@@ -25,18 +26,27 @@ class VideoExportFailure : public std::runtime_error {
     noOutputStream,    // the output video stream cannot be made
     containerRefused,  // the muxer will not write these streams
     writeFailed,       // the output file could not be written; systemError() says why
-    failed,            // anything else; the message is FFmpeg's text
+    failed,            // anything else; text() says why in the user's words
     cancelled,
   };
+  // what(): FFmpeg's own text, for the log.
   VideoExportFailure(Kind kind, const std::string& detail, int systemError = 0)
       : std::runtime_error(detail), kind_(kind), systemError_(systemError) {}
+  VideoExportFailure(Kind kind, const std::string& detail, MediaErrorText text, bool fromSource)
+      : std::runtime_error(detail), kind_(kind), systemError_(0), text_(std::move(text)), fromSource_(fromSource) {}
   Kind kind() const noexcept { return kind_; }
   // The errno of a failed write (writeFailed), else 0.
   int systemError() const noexcept { return systemError_; }
+  // For failed: why, and what to do, in the user's words.
+  const MediaErrorText& text() const noexcept { return text_; }
+  // Whether reading the source failed (else making the new video did).
+  bool fromSource() const noexcept { return fromSource_; }
 
  private:
   Kind kind_;
   int systemError_;
+  MediaErrorText text_;
+  bool fromSource_ = false;
 };
 
 // The file the encoded video goes to, reached only at offsets: the session

@@ -57,13 +57,13 @@ class PixelConverter {
     if (pixelAspect > 0 && std::isfinite(pixelAspect) && pixelAspect != 1)
       width = std::max(1, int(std::lround(frame->width * pixelAspect)));
     QImage image(width, rowCount, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
+    if (image.isNull()) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large", AVERROR(ENOMEM));
     const Key key{frame->width, rowCount, format, width, frame->colorspace, frame->color_range};
     if (!scaler_ || !(key == key_)) {
       scaler_.reset(makeScaler(key));
       key_ = key;
     }
-    if (!scaler_) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
+    if (!scaler_) throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels", AVERROR_EXTERNAL);
     const uint8_t* source[AV_NUM_DATA_POINTERS] = {};
     for (int p = 0; p < AV_NUM_DATA_POINTERS; ++p) source[p] = frame->data[p];
     if (firstRow > 0 && descriptor) {
@@ -96,7 +96,7 @@ class PixelConverter {
     const qsizetype stride = (rowBytes + kScalerOverrun + 63) / 64 * 64;
     uint8_t* converted = scratch(size_t(stride) * size_t(rowCount + kScalerExtraRows));
     if (!converted || stride > INT_MAX)
-      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large");
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": frame too large", AVERROR(ENOMEM));
     detail::FramePtr to = detail::makeFrame();
     to->format = AV_PIX_FMT_RGB32;
     to->width = width;
@@ -105,7 +105,7 @@ class PixelConverter {
     to->linesize[0] = int(stride);
     to->buf[0] = av_buffer_create(converted, 1, [](void*, uint8_t*) {}, nullptr, 0);
     if (!from->buf[0] || !to->buf[0] || sws_scale_frame(scaler_.get(), to.get(), from.get()) < 0)
-      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels");
+      throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": cannot convert the frame's pixels", AVERROR_EXTERNAL);
     for (int row = 0; row < rowCount; ++row)
       std::memcpy(image.scanLine(row), converted + qsizetype(row) * stride, size_t(rowBytes));
     return image;
@@ -328,7 +328,7 @@ struct VideoFrameGenerator::State {
         return std::nullopt;
       }
       if (result != AVERROR(EAGAIN))
-        throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": " + detail::errorText(result));
+        throw MediaFailure(MediaFailure::Kind::decodeFailed, name + ": " + detail::errorText(result), result);
       if (flushed) {
         drained = true;  // a decoder that wants more after its flush has nothing more to give
         return std::nullopt;
@@ -349,7 +349,7 @@ struct VideoFrameGenerator::State {
       }
       if (result < 0) {
         if (asset.stop().stop_requested()) throw MediaFailure(MediaFailure::Kind::interrupted, name + ": interrupted");
-        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result));
+        throw MediaFailure(MediaFailure::Kind::readFailed, name + ": " + detail::errorText(result), result);
       }
       const bool ours = packet->stream_index == track.streamIndex;
       if (ours && skipsUnreferenced) {
