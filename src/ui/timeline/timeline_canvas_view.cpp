@@ -114,7 +114,13 @@ std::optional<TimelineCanvasView::Hit> TimelineCanvasView::blockHit(QPointF p) c
   std::optional<Hit> best;
   QRectF bestRect;
   bool bestSelected = false;
+  const double pps = geometry_.pointsPerSecond();
   for (const TimelineBlock& b : blocks_) {
+    // Across from the point on the time axis (widened included): no hit, and
+    // far cheaper to tell than the selection lookup and the lane geometry.
+    const double left = b.start * pps;
+    const double reach = std::max({b.end * pps - left - 1, 3.0, b.track == 1 ? widenedHitWidth : 0.0});
+    if (p.x() < left - 2 || p.x() > left + reach + 2) continue;
     const bool isSelected = selected_.contains(b.id);
     if (best && (bestSelected || !isSelected)) continue;  // a selected block wins, else the first
     QRectF rect = geometry_.blockRect(b);
