@@ -46,20 +46,6 @@ class WindowFileWrites : public ::testing::Test {
     return program_.clickButton("替换这些文件");
   }
 
-  // The message of the error alert the window shows, once it starts so.
-  QString shownError(const QString& start) {
-    AccessibleTree::Query alert;
-    alert.role = test::AccessibleRole::alert;
-    alert.name = QStringLiteral("出错了");
-    QString message;
-    program_.waitUntil([&] {
-      const auto shown = program_.find(alert);
-      message = shown ? program_.tree().description(*shown) : QString();
-      return message.startsWith(start);
-    }, 120s);
-    return message;
-  }
-
   static void expectNamesOnlyTheFile(const QString& message) {
     EXPECT_FALSE(message.contains(".vorl-")) << message.toStdString();
     EXPECT_FALSE(message.contains("Error")) << message.toStdString();
@@ -104,7 +90,7 @@ TEST_F(WindowFileWrites, ASubtitleFileKeptAsALinkStaysOneAndWhatCannotBeReplaced
     struct stat before {};
     ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
     ASSERT_TRUE(exportSrt(QString::fromLatin1(place.name)));
-    const QString message = shownError("导出失败");
+    const QString message = program_.errorAlertMessage("导出失败");
     EXPECT_EQ(message, QStringLiteral("导出失败：无法保存文件“") + file + QStringLiteral("”：") + place.reason)
         << program_.dump().toStdString();
     expectNamesOnlyTheFile(message);
@@ -179,7 +165,7 @@ TEST_F(WindowFileWrites, ABurnedInVideoIntoAFullFolderSaysTheDiskIsFull) {
   ASSERT_TRUE(program_.clickButton("MP4（推荐）"));
   const QString video = disk.folder() + "/talk.mp4";
   ASSERT_TRUE(program_.answerFileDialog(video));
-  const QString message = shownError("视频导出失败");
+  const QString message = program_.errorAlertMessage("视频导出失败");
   EXPECT_EQ(message, QStringLiteral("视频导出失败：无法写入文件“") + video + QStringLiteral("”：磁盘已满"))
       << program_.dump().toStdString();
   expectNamesOnlyTheFile(message);

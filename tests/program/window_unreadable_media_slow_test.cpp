@@ -42,20 +42,6 @@ QString englishIn(QString message, const QString& fileName) {
 
 class WindowUnreadableMedia : public ::testing::Test {
  protected:
-  // The message of the error alert once it begins with `start`.
-  QString shownError(const QString& start) {
-    AccessibleTree::Query alert;
-    alert.role = test::AccessibleRole::alert;
-    alert.name = QStringLiteral("出错了");
-    QString message;
-    program_.waitUntil([&] {
-      const auto shown = program_.find(alert);
-      message = shown ? program_.tree().description(*shown) : QString();
-      return message.startsWith(start);
-    }, 120s);
-    return message;
-  }
-
   ProgramUnderTest program_{{kSpeech, {}}};
 };
 
@@ -69,7 +55,7 @@ TEST_F(WindowUnreadableMedia, ADamagedVideoSaysWhyInChineseAndAnotherFileStillRe
   if (program_.waitFor(ProgramUnderTest::button("知道了"), 5s)) ASSERT_TRUE(program_.clickButton("知道了"));
   ASSERT_TRUE(program_.clickButton("生成字幕"));
 
-  const QString message = shownError(QStringLiteral("无法打开媒体文件"));
+  const QString message = program_.errorAlertMessage(QStringLiteral("无法打开媒体文件"));
   EXPECT_EQ(message, QStringLiteral("无法打开媒体文件“broken.mp4”：") + kDamaged) << program_.dump().toStdString();
   EXPECT_EQ(englishIn(message, "broken.mp4"), QString()) << message.toStdString();
   ASSERT_TRUE(program_.clickButton("关闭"));
@@ -94,7 +80,7 @@ TEST_F(WindowUnreadableMedia, ABurnedInVideoOfASourceDamagedSinceSaysWhyInChines
   ASSERT_TRUE(program_.waitFor(dialog)) << program_.notFound("the video save dialog").message();
   program_.input().key("Return");
 
-  const QString message = shownError(QStringLiteral("视频导出失败"));
+  const QString message = program_.errorAlertMessage(QStringLiteral("视频导出失败"));
   EXPECT_EQ(message, QStringLiteral("视频导出失败：无法读取源视频“talk.mkv”：") + kDamaged)
       << program_.dump().toStdString();
   EXPECT_EQ(englishIn(message, "talk.mkv"), QString()) << message.toStdString();

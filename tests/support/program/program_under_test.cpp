@@ -493,6 +493,19 @@ QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*a
   return ::testing::AssertionSuccess();
 }
 
+QString ProgramUnderTest::errorAlertMessage(const QString& start) {
+  Query alert;
+  alert.role = AccessibleRole::alert;
+  alert.name = QStringLiteral("出错了");
+  QString message;
+  waitUntil([&] {
+    const auto shown = find(alert);
+    message = shown ? tree_->description(*shown) : QString();
+    return message.startsWith(start);
+  }, std::chrono::seconds(120));
+  return message;
+}
+
 ::testing::AssertionResult ProgramUnderTest::exportVideoUnderItsProposedName() {
   if (auto chosen = chooseExportFormat(QStringLiteral("带字幕视频（MP4 / MOV / M4V）")); !chosen) return chosen;
   if (auto clicked = clickButton(QStringLiteral("继续")); !clicked) return clicked;

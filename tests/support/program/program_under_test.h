@@ -148,6 +148,9 @@ class ProgramUnderTest {
   // the test's folder) as a task of subtitles alone, ending on the result
   // screen.
   ::testing::AssertionResult openSubtitles(const QByteArray& srt);
+  // The message of the "出错了" alert once it begins with `start` (within two
+  // minutes); what it last read otherwise.
+  QString errorAlertMessage(const QString& start);
   // On the result screen: the burned-in MP4 export, saved under the name the
   // dialog proposes (the task's name with "_带字幕.mp4").
   ::testing::AssertionResult exportVideoUnderItsProposedName();
