@@ -87,10 +87,13 @@ TEST(ProjectSnapshotStoreKept, AFileThatCouldNotBeReadIsNotReplacedInThatRunEven
   const QString base = dir.filePath(QStringLiteral("projects"));
   const QString path = ProjectSnapshotStore(base).workspaceURL(kKey);
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  // Read here: the source tree may be closed to the ordinary user.
+  const QByteArray golden = test::goldenWorkspaceBytes();
+  ASSERT_FALSE(golden.isEmpty());
   {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(test::goldenWorkspaceBytes());
+    file.write(golden);
   }
   ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
   const QByteArray name = QFile::encodeName(path);
@@ -108,7 +111,7 @@ TEST(ProjectSnapshotStoreKept, AFileThatCouldNotBeReadIsNotReplacedInThatRunEven
     // What could not be saved is what the account holds in this run.
     const std::optional<ProjectWorkspaceSnapshot> held = store.load(kKey);
     if (!held || held->sessions.size() != other.sessions.size()) return 5;
-    if (test::fileBytes(path) != test::goldenWorkspaceBytes()) return 6;
+    if (test::fileBytes(path) != golden) return 6;
     // The next start makes its workspace from the file and may save over it.
     ProjectSnapshotStore next(base);
     if (!next.load(kKey) || next.keptUnreadable(kKey)) return 7;
