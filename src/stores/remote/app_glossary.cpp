@@ -85,6 +85,11 @@ AppGlossary::~AppGlossary() {
   workers_.waitForDone();
 }
 
+bool AppGlossary::endSync(int ms) {
+  if (syncTask_) syncTask_->cancel();
+  return workers_.waitForDone(ms);
+}
+
 QVariantList AppGlossary::entryList() const {
   QVariantList list;
   list.reserve(static_cast<qsizetype>(entries_.size()));
