@@ -126,10 +126,14 @@ TEST_F(WindowLongScript, CancellingTheScriptsPreparationStopsItsWork) {
   // Long enough that its preparation is still running when 取消 comes.
   ASSERT_TRUE(startRun(400000, true));
   ASSERT_TRUE(waitForThePreparation());
+  // The preparation works: the program uses processor time.
+  const qint64 pid = program_.processId();
+  const double start = processorSeconds(pid);
+  QThread::msleep(1500);
+  EXPECT_GT(processorSeconds(pid) - start, 0.5) << "no work to cancel";
   ASSERT_TRUE(program_.clickButton("取消"));
   ASSERT_TRUE(program_.waitFor(button("生成字幕"), 30s)) << program_.notFound("the import screen").message();
   // The work has stopped: the program, left alone, uses next to no processor time.
-  const qint64 pid = program_.processId();
   QThread::sleep(2);
   const double before = processorSeconds(pid);
   QThread::sleep(3);
