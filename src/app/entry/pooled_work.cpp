@@ -22,7 +22,7 @@ bool waitForPools(QDeadlineTimer deadline) {
   const auto left = [&] { return static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)); };
   bool ended = sessionWorkers().waitForDone(left());
   ended = QThreadPool::globalInstance()->waitForDone(left()) && ended;
-  ended = AppGlossary::shared().endSync(left()) && ended;
+  ended = AppGlossary::endSharedSync(left()) && ended;
   return ended;
 }
 
