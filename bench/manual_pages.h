@@ -2,8 +2,11 @@
 
 // Real Chinese prose for the growth benchmarks of the line cutting: the text
 // of the Simplified Chinese manual pages Debian ships in manpages-zh
-// (scripts/install-deps.sh), their formatting stripped, in path order, about
-// 870,000 ideographs; and recogniser-like words cut from it.
+// (scripts/install-deps.sh), their formatting stripped, about 870,000
+// ideographs; and recogniser-like words cut from it. The pages differ (short
+// command summaries, long prose about file formats), so the sentences come in
+// a fixed shuffled order: every length of the growth benchmarks then holds
+// the same mix, and the figure is the stage's growth, not the later pages'.
 
 #include "core/timed_word.h"
 #include "platform/transform/characters.h"
@@ -15,6 +18,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace vorlane::bench {
@@ -53,14 +57,25 @@ inline const QString& manualPageProse() {
          it.hasNext();)
       pages.append(it.next());
     std::sort(pages.begin(), pages.end());
-    QString prose;
+    QStringList sentences;
     for (const QString& page : pages) {
       QProcess gzip;
       gzip.start(QStringLiteral("gzip"), {QStringLiteral("-dc"), page});
       if (!gzip.waitForFinished(10000)) continue;
-      prose += proseOfManualPage(QString::fromUtf8(gzip.readAllStandardOutput()));
+      const QString prose = proseOfManualPage(QString::fromUtf8(gzip.readAllStandardOutput()));
+      qsizetype start = 0;
+      for (qsizetype i = 0; i < prose.size(); ++i) {
+        if (!QStringLiteral("。！？").contains(prose.at(i))) continue;
+        sentences.append(prose.mid(start, i + 1 - start));
+        start = i + 1;
+      }
+      if (start < prose.size()) sentences.append(prose.mid(start) + QStringLiteral("。"));
     }
-    return prose;
+    std::mt19937 order(20261231);
+    for (qsizetype i = sentences.size() - 1; i > 0; --i) {
+      std::swap(sentences[i], sentences[static_cast<qsizetype>(order() % static_cast<std::uint32_t>(i + 1))]);
+    }
+    return sentences.join(QString());
   }();
   return text;
 }
