@@ -129,8 +129,7 @@ TEST_F(WindowLongScript, CancellingTheScriptsPreparationStopsItsWork) {
   // The preparation works: the program uses processor time.
   const qint64 pid = program_.processId();
   const double start = processorSeconds(pid);
-  QThread::msleep(1500);
-  EXPECT_GT(processorSeconds(pid) - start, 0.5) << "no work to cancel";
+  EXPECT_TRUE(program_.waitUntil([&] { return processorSeconds(pid) - start > 0.5; }, 60s)) << "no work to cancel";
   ASSERT_TRUE(program_.clickButton("取消"));
   ASSERT_TRUE(program_.waitFor(button("生成字幕"), 30s)) << program_.notFound("the import screen").message();
   // The work has stopped: the program, left alone, uses next to no processor time.
