@@ -174,6 +174,8 @@ class Call {
 QStringList split(const QString& text, int target, int hardMax, const PreferredBoundaries& preferredBoundaries,
                   const CharacterFeatures* characterFeatures, const std::shared_ptr<CancellationToken>& cancel) {
   CancellationToken::throwIfCancelled(cancel);
+  // A text has no more characters than UTF-16 units: most need no count.
+  if (text.size() <= kWindow) return Call(text, target, hardMax, preferredBoundaries, characterFeatures, cancel).run();
   const CharacterText t(trimmed(text));
   if (t.count() <= kWindow) return Call(t.text(), target, hardMax, preferredBoundaries, characterFeatures, cancel).run();
   if (characterFeatures && static_cast<int>(characterFeatures->size()) != t.count()) characterFeatures = nullptr;
