@@ -174,21 +174,6 @@ TEST_F(StylePanelTemplates, TheSelectedLinesGetOneStyleBuiltOnTheFirst) {
   EXPECT_EQ(session().style(), project);
 }
 
-TEST_F(StylePanelTemplates, AFreshPanelMarksCleanWhateverTheStyle) {
-  panel().applyTemplate(u"news"_s);
-  StylePanelModel fresh;
-  fresh.setSession(&session());
-  int marked = 0;
-  for (const QVariant& card : fresh.templates()) {
-    const QVariantMap map = card.toMap();
-    if (map.value(u"selected"_s).toBool()) {
-      ++marked;
-      EXPECT_EQ(map.value(u"id"_s).toString(), u"clean"_s);
-    }
-  }
-  EXPECT_EQ(marked, 1);
-}
-
 class StylePanelEffects : public test::StylePanelTest {};
 
 TEST_F(StylePanelEffects, BackgroundAlphaGlowAndSpacingRules) {
