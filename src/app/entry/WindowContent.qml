@@ -169,6 +169,18 @@ ApplicationWindow {
     SkinMatteBackground {
         anchors.fill: parent
     }
+    // A press on the window's own background, where nothing takes it, gives
+    // the keyboard focus back to the window: Tab then starts again at the
+    // first control, as it does in a window just opened.
+    MouseArea {
+        objectName: "vorl.windowBackground"
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        onPressed: mouse => {
+            window.contentItem.forceActiveFocus(Qt.MouseFocusReason)
+            mouse.accepted = false
+        }
+    }
 
     // The banner is a strip above the content while there is one; the
     // message centre shows over the sign-in screen as over the workspace.
