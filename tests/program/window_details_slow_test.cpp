@@ -31,7 +31,7 @@ using test::button;
 using test::named;
 using test::ProgramUnderTest;
 
-const QList<CodedWord> kSpeech{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}};
+const QList<test::CodedWord> kSpeech{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}};
 
 AccessibleTree::Query containing(const QString& text) {
   AccessibleTree::Query query;
@@ -74,7 +74,12 @@ class WindowDetails : public ::testing::Test {
     program_.input().sync();
   }
 
-  ProgramUnderTest program_{{kSpeech, {}}};
+  static ProgramUnderTest::Options options() {
+    ProgramUnderTest::Options options;
+    options.speech = kSpeech;
+    return options;
+  }
+  ProgramUnderTest program_{options()};
 };
 
 TEST_F(WindowDetails, CtrlYRedoesWhatCtrlZUndid) {
