@@ -184,6 +184,8 @@ Item {
                 anchors.fill: parent
                 horizontalAlignment: Text.AlignRight
                 text: bar.transport?.clockText(reader.time) ?? "00:00.0"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily
@@ -202,6 +204,8 @@ Item {
             objectName: "duration"
             Layout.preferredWidth: Math.max(52, implicitWidth)
             text: bar.transport?.durationText ?? "00:00.0"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 12
             font.weight: Font.DemiBold
             font.family: Skin.monospaceFamily
