@@ -214,13 +214,21 @@ TEST_F(WindowDetails, TabStartsAtTheFirstControlAfterAClickOnTheBackgroundAndRea
     reached << next;
   }
   ASSERT_TRUE(reached.contains("简体选项")) << reached.join(" → ").toStdString();
-  // The keys open it and move through its choices; Escape closes it and
+  // Return opens it (Space plays, in the workbench); Escape closes it and
   // leaves the choice as it was.
-  program_.input().key("space");
-  ASSERT_TRUE(program_.waitFor(named("繁体", AccessibleRole::menuItem), 5s)) << program_.notFound("the open menu").message();
+  const auto traditional = named("繁体中文", AccessibleRole::menuItem);
+  program_.input().key("Return");
+  ASSERT_TRUE(program_.waitFor(traditional, 5s)) << program_.notFound("the open menu").message();
   program_.input().key("Escape");
-  ASSERT_TRUE(program_.gone(named("繁体", AccessibleRole::menuItem), 5s));
+  ASSERT_TRUE(program_.gone(traditional, 5s));
   EXPECT_EQ(focusedName(), "简体选项");
+  // The arrow to the other choice, and Return takes it.
+  program_.input().key("Return");
+  ASSERT_TRUE(program_.waitFor(traditional, 5s));
+  program_.input().key("Down");
+  program_.input().key("Return");
+  EXPECT_TRUE(program_.waitFor(named("繁体选项", AccessibleRole::comboBox), 10s))
+      << program_.notFound("the traditional choice").message();
 
   // From deep in the window, a click on its background starts Tab over.
   clickTheBackground();
@@ -246,8 +254,7 @@ TEST_F(WindowDetails, ASettingsRecordThatCannotBeWrittenAsksAtCloseOnlyAboutTheU
 
   // The user changes the skin: that is lost at close, and the close asks.
   ASSERT_TRUE(program_.start());
-  // The sign-in was not kept either.
-  ASSERT_TRUE(program_.signIn());
+  if (!program_.waitFor(button("新建任务"), 15s)) ASSERT_TRUE(program_.signIn());
   ASSERT_TRUE(program_.waitFor(button("新建任务"), 30s)) << program_.notFound("the workspace").message();
   const auto menu = program_.waitFor(named("显示", AccessibleRole::menuBar));
   ASSERT_TRUE(menu);

@@ -177,7 +177,14 @@ ApplicationWindow {
         anchors.fill: parent
         acceptedButtons: Qt.AllButtons
         onPressed: mouse => {
-            window.contentItem.forceActiveFocus(Qt.MouseFocusReason)
+            // Out of each scope the focus is in (a list, the loaded screen)
+            // up to the window's own content.
+            for (let depth = 0; depth < 32; ++depth) {
+                const item = window.activeFocusItem
+                if (!item || item === window.contentItem) break
+                item.focus = false
+                if (window.activeFocusItem === item) break
+            }
             mouse.accepted = false
         }
     }
