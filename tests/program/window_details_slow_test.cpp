@@ -247,15 +247,16 @@ TEST_F(WindowDetails, ASettingsRecordThatCannotBeWrittenAsksAtCloseOnlyAboutTheU
   ASSERT_TRUE(program_.signIn());
   ASSERT_TRUE(program_.waitFor(containing("Vorlane.json 无法读取"), 20s)) << program_.notFound("the notice").message();
   ASSERT_TRUE(program_.closeWindow());
-  AccessibleTree::Query question;
-  question.role = AccessibleRole::alert;
+  const AccessibleTree::Query question = named("修改未能保存", AccessibleRole::alert);
   EXPECT_EQ(program_.waitForEnd(15s), 0) << "the close asked:\n" << program_.dump().toStdString();
   ASSERT_FALSE(program_.running());
 
   // The user changes the skin: that is lost at close, and the close asks.
   ASSERT_TRUE(program_.start());
-  if (!program_.waitFor(button("新建任务"), 15s)) ASSERT_TRUE(program_.signIn());
-  ASSERT_TRUE(program_.waitFor(button("新建任务"), 30s)) << program_.notFound("the workspace").message();
+  // Signed in again when the sign-in was not kept either.
+  ASSERT_TRUE(program_.waitUntil([&] { return program_.find(button("任务中心")) || program_.find(button("登录")); }, 30s));
+  if (!program_.find(button("任务中心"))) ASSERT_TRUE(program_.signIn());
+  ASSERT_TRUE(program_.waitFor(button("任务中心"), 30s)) << program_.notFound("the workspace").message();
   const auto menu = program_.waitFor(named("显示", AccessibleRole::menuBar));
   ASSERT_TRUE(menu);
   for (int attempt = 0; attempt < 3 && !program_.waitFor(named("界面主题", AccessibleRole::menuItem), 2s); ++attempt)
@@ -266,8 +267,8 @@ TEST_F(WindowDetails, ASettingsRecordThatCannotBeWrittenAsksAtCloseOnlyAboutTheU
   ASSERT_TRUE(program_.closeWindow());
   const auto asked = program_.waitFor(question, 15s);
   ASSERT_TRUE(asked) << program_.notFound("the question").message();
-  EXPECT_TRUE(program_.find(containing("设置未能保存"))) << program_.dump().toStdString();
-  ASSERT_TRUE(program_.answerAlert(tree().name(*asked), "仍然退出"));
+  EXPECT_TRUE(program_.waitFor(containing("设置未能保存"), 5s, asked)) << program_.dump().toStdString();
+  ASSERT_TRUE(program_.answerAlert("修改未能保存", "仍然退出"));
   EXPECT_EQ(program_.waitForEnd(15s), 0) << program_.errors().toStdString();
   struct stat st {};
   EXPECT_TRUE(::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
