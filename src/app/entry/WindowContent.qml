@@ -175,7 +175,6 @@ ApplicationWindow {
     MouseArea {
         objectName: "vorl.windowBackground"
         anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
         onPressed: mouse => {
             // Out of each scope the focus is in (a list, the loaded screen)
             // up to the window's own content.

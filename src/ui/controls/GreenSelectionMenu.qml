@@ -123,7 +123,7 @@ Item {
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle { color: Skin.dark ? Qt.rgba(0.064, 0.172, 0.135, 1) : "white"; radius: 6 }
         // The keys go back to the menu they opened from.
-        onClosed: if (menu.visible && keyIndex >= 0) menu.forceActiveFocus(Qt.TabFocusReason)
+        onClosed: if (menu.visible && keyIndex >= 0) menu.forceActiveFocus()
 
         Column {
             focus: true
