@@ -75,7 +75,7 @@ TEST_F(TransportTest, SeeksByFiveSecondsWithinTheMediaAndChoosesRates) {
   player().publishClockTime(57);
   transport.seekForward();
   EXPECT_DOUBLE_EQ(player().clock()->time(), 60);
-  EXPECT_EQ(transport.durationText(), u"01:00"_s);
+  EXPECT_EQ(transport.durationText(), u"01:00.0"_s);
 
   QSignalSpy rate(&transport, &WorkbenchTransport::rateChanged);
   transport.chooseRate(u"1.5×"_s);  // paused: the title changes at once
@@ -135,7 +135,7 @@ TEST_F(TransportTest, ATaskOfSubtitlesAloneRunsOverTheTimeItsLinesSpan) {
   WorkbenchTransport transport(view);
   ASSERT_FALSE(player().hasMedia());
   EXPECT_EQ(transport.duration(), 26);
-  EXPECT_EQ(transport.durationText(), u"00:26"_s);
+  EXPECT_EQ(transport.durationText(), u"00:26.0"_s);
 
   // ±5 s stay within it.
   player().publishClockTime(23);
@@ -151,6 +151,6 @@ TEST_F(TransportTest, ATaskOfSubtitlesAloneRunsOverTheTimeItsLinesSpan) {
   drafts[1].setEnd(31);
   view.setDrafts(drafts);
   EXPECT_GE(changed.count(), 1);
-  EXPECT_EQ(transport.durationText(), u"00:31"_s);
+  EXPECT_EQ(transport.durationText(), u"00:31.0"_s);
 }
 
