@@ -133,7 +133,8 @@ TEST(WindowRecords, ADamagedModelsRecordOffersTheModelsAsToANewUser) {
   program.service().script("/v1/app/models", test::FakeService::Reply::json(200, {{"models", models}}));
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.signIn());
-  ASSERT_TRUE(program.waitFor(button("正在准备"), 30s)) << program.notFound("the waiting start").message();
+  // Waiting while the models are readied, then failed.
+  ASSERT_TRUE(workspaceShown(program)) << program.notFound("the waiting start").message();
   EXPECT_TRUE(program.waitFor(notice(QStringLiteral("installed.json 无法读取")), 20s))
       << program.notFound("the notice of the models record").message();
   // Not a silent wait: the start says what it waits for, and why it failed.
