@@ -27,8 +27,11 @@ QString dataName(const QString& tag) {
 }
 
 void quieten(tesseract::TessBaseAPI& api) {
-  // Tesseract writes its own diagnostics to standard error by default.
-  api.SetVariable("debug_file", "/dev/null");
+  // Tesseract writes its own diagnostics to standard error by default. Where
+  // they go is one setting of the whole process, read by every recogniser's
+  // thread: it is written once, before the first recogniser that needs it.
+  static const bool quiet = api.SetVariable("debug_file", "/dev/null");
+  (void)quiet;
 }
 
 // Whether Tesseract can load the data for `name`; asked once per name and process.
@@ -116,7 +119,6 @@ tesseract::TessBaseAPI* recognizerFor(const QString& languages) {
     current.api.reset();
     return nullptr;
   }
-  quieten(*current.api);
   current.languages = languages;
   return current.api.get();
 }
