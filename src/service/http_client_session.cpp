@@ -1,4 +1,5 @@
 #include "service/http_client_session.h"
+#include "platform/threads/thread_hand_off.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -86,7 +87,8 @@ class HTTPClientSession::Worker {
         std::erase(worker.pending_, pending);
       }
     } unlisted{*this, pending};
-    QMetaObject::invokeMethod(&context_, [this, request, pending] { start(request, pending); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&context_, handOff::marked([this, request, pending] { start(request, pending); }),
+                              Qt::QueuedConnection);
 
     std::unique_lock lock(pending->lock);
     pending->done.wait(lock, CancellationToken::stopToken(cancellation), [&] { return pending->finished; });
@@ -115,7 +117,7 @@ class HTTPClientSession::Worker {
  private:
   void abort(const std::shared_ptr<Pending>& pending) {
     QMetaObject::invokeMethod(
-        &context_, [pending] { if (pending->reply) pending->reply->abort(); }, Qt::QueuedConnection);
+        &context_, handOff::marked([pending] { if (pending->reply) pending->reply->abort(); }), Qt::QueuedConnection);
   }
 
   QNetworkAccessManager& manager() {
