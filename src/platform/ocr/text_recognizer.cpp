@@ -7,12 +7,11 @@
 #include <omp.h>
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace vorlane {
 namespace {
@@ -36,9 +35,9 @@ void quieten(tesseract::TessBaseAPI& api) {
 
 // Whether Tesseract can load the data for `name`; asked once per name and process.
 bool hasData(const QString& name) {
-  static QMutex mutex;
+  static std::mutex mutex;
   static QHash<QString, bool> known;
-  QMutexLocker lock(&mutex);
+  const std::lock_guard lock(mutex);
   const auto it = known.constFind(name);
   if (it != known.constEnd()) return *it;
   tesseract::TessBaseAPI probe;
