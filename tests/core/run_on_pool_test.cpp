@@ -9,6 +9,7 @@
 // count.
 
 #include "core/when_finished.h"
+#include "support/sanitizer_reports.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -26,17 +27,6 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
-
-namespace {
-
-std::atomic<int> reports{0};
-
-}  // namespace
-
-#if defined(__SANITIZE_THREAD__)
-// Called by the sanitizer for every report it prints.
-extern "C" void __tsan_on_report(const void*) { reports.fetch_add(1); }
-#endif
 
 namespace vorlane {
 namespace {
@@ -120,7 +110,7 @@ struct WritesAtItsEnd {
 };
 
 TEST_F(RunOnPoolTest, HandOffsBothWaysAreOrderedForTheSanitizer) {
-  const int before = reports.load();
+  const int before = test::threadSanitizerReports();
   QThreadPool pool;
   QObject context;
   for (int round = 0; round < 20; ++round) {
@@ -167,7 +157,7 @@ TEST_F(RunOnPoolTest, HandOffsBothWaysAreOrderedForTheSanitizer) {
   thread.quit();
   thread.wait();
   pool.waitForDone();
-  EXPECT_EQ(reports.load(), before) << "the sanitizer reported a hand-off";
+  EXPECT_EQ(test::threadSanitizerReports(), before) << "the sanitizer reported a hand-off";
 }
 
 }  // namespace
