@@ -53,6 +53,7 @@ class HTTPClientSession::Worker {
     QObject::connect(&thread_, &QThread::finished, &context_, [this] {
       delete manager_;
       manager_ = nullptr;
+      handOff::release(&thread_);  // the thread's last work, for the one that waits for it
     });
     thread_.start();
   }
@@ -60,6 +61,7 @@ class HTTPClientSession::Worker {
   ~Worker() {
     thread_.quit();
     thread_.wait();
+    handOff::acquire(&thread_);
   }
 
   void setObserver(std::function<void(const Request&)> observer) {
