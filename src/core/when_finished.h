@@ -45,17 +45,22 @@ void takeOver(const QFuture<T>& future) {
 
 namespace detail {
 // One job of runOnPool: what QtConcurrent::run makes, with its hand-offs
-// marked, and its failure passed on as thrown.
+// marked, and its failure passed on as thrown. The job holds the future's
+// state untyped: its value is freed by the future's last reader (after that
+// reader took over), or by the job itself when no reader is left, never by
+// the job after a reader has seen it.
 template <class T, class Work>
 class PooledJob final : public QRunnable {
  public:
   explicit PooledJob(Work work) : work_(std::move(work)) {}
 
   QFuture<T> start(QThreadPool& pool) {
-    promise_.setThreadPool(&pool);
-    promise_.setRunnable(this);
-    promise_.reportStarted();
-    QFuture<T> future = promise_.future();
+    QFutureInterface<T> promise;
+    promise.setThreadPool(&pool);
+    promise.setRunnable(this);
+    promise.reportStarted();
+    QFuture<T> future = promise.future();
+    state_ = State(promise);
     handOff::release(this);  // the work and what it captured, for the thread that runs it
     pool.start(this);
     return future;
@@ -63,25 +68,47 @@ class PooledJob final : public QRunnable {
 
   void run() override {
     handOff::acquire(this);
-    if (!promise_.isCanceled()) {
-      try {
-        if constexpr (std::is_void_v<T>) {
-          (*work_)();
-        } else {
-          promise_.reportAndMoveResult((*work_)());
+    {
+      QFutureInterface<T> promise(state_);  // typed only while the value goes in
+      if (!promise.isCanceled()) {
+        try {
+          if constexpr (std::is_void_v<T>) {
+            (*work_)();
+          } else {
+            promise.reportAndMoveResult((*work_)());
+          }
+        } catch (...) {
+          promise.reportException(std::current_exception());
         }
-      } catch (...) {
-        promise_.reportException(std::current_exception());
       }
+      work_.reset();  // what it captured ends here, before the hand-off back
+      handOff::release(&state_.resultStoreBase());
     }
-    work_.reset();  // what it captured ends here, before the hand-off back
-    handOff::release(&promise_.resultStoreBase());
-    promise_.reportFinished();
+    state_.finish();
   }
 
  private:
+  struct State : QFutureInterfaceBase {
+    State() = default;
+    explicit State(const QFutureInterfaceBase& shared) : QFutureInterfaceBase(shared) {}
+    void finish() {
+      reportFinished();
+      runContinuation();
+    }
+  };
+
   std::optional<Work> work_;
-  QFutureInterface<T> promise_;
+  State state_;
+};
+
+// A future's watcher that takes over what the job published before it lets
+// go of the future, delivered or not: the last share of a future frees its
+// value.
+template <class T>
+class HandOffWatcher final : public QFutureWatcher<T> {
+ public:
+  using QFutureWatcher<T>::QFutureWatcher;
+  ~HandOffWatcher() override { takeOver(this->future()); }
 };
 }  // namespace detail
 
@@ -107,7 +134,7 @@ auto runOnPool(Work work) -> QFuture<std::invoke_result_t<Work&>> {
 // context's child and goes with it.
 template <class T, class F>
 void whenFinished(QObject* context, const QFuture<T>& future, F done) {
-  auto* watcher = new QFutureWatcher<T>(context);
+  auto* watcher = new detail::HandOffWatcher<T>(context);
   QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)]() mutable {
     watcher->deleteLater();
     const QFuture<T> ended = watcher->future();
