@@ -172,17 +172,18 @@ class HTTPClientSession::Worker {
       // reply's own queued start makes; this call is queued behind it.
       QMetaObject::invokeMethod(
           reply, [reply] { reply->setReadBufferSize(kReadBlockBytes); }, Qt::QueuedConnection);
-      QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [reply, stopIfOver] {
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid()) stopIfOver(announced.toLongLong(), false);
-      });
-      QObject::connect(reply, &QIODevice::readyRead, &context_, [reply, pending, stopIfOver] {
-        if (pending->overLimit || pending->errorBodyCut) return;
-        pending->body += reply->readAll();
-        stopIfOver(pending->body.size(), true);
-      });
+      QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, handOff::marked([reply, stopIfOver] {
+                         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+                         if (announced.isValid()) stopIfOver(announced.toLongLong(), false);
+                       }));
+      QObject::connect(reply, &QIODevice::readyRead, &context_, handOff::marked([reply, pending, stopIfOver] {
+                         if (pending->overLimit || pending->errorBodyCut) return;
+                         pending->body += reply->readAll();
+                         stopIfOver(pending->body.size(), true);
+                       }));
     }
-    QObject::connect(reply, &QNetworkReply::finished, &context_, [reply, pending] {
+    // Qt's network thread may free these calls' copies: each is marked.
+    QObject::connect(reply, &QNetworkReply::finished, &context_, handOff::marked([reply, pending] {
       Response response;
       std::optional<TransportError> error;
       const QNetworkReply::NetworkError code = reply->error();
@@ -207,7 +208,7 @@ class HTTPClientSession::Worker {
       pending->error = std::move(error);
       pending->finished = true;
       pending->done.notify_all();
-    });
+    }));
   }
 
   Options options_;

@@ -40,11 +40,12 @@ inline void acquire([[maybe_unused]] const void* mark) {
 #endif
 }
 
-// A callable handed to another thread through Qt (a queued call, a timer):
-// each copy marks its own storage once it is made, and every use of a copy
-// (a call, a copy or move from it, its end) first takes over what was marked
-// there. Qt builds its copy where it keeps the call, on the posting thread,
-// and uses it on the receiving one.
+// A callable handed to another thread through Qt (a queued call, a timer, a
+// connection to an object of another thread): each copy marks its own
+// storage once it is made and once each call of it ends, and every use of a
+// copy (a call, a copy or move from it, its end) first takes over what was
+// marked there. Qt builds its copy where it keeps the call, on the posting
+// thread, calls it on the receiving one, and may free it on either.
 template <class F>
 class Marked {
  public:
@@ -59,17 +60,25 @@ class Marked {
   ~Marked() { acquire(this); }
 
   template <class... Args>
-  decltype(auto) operator()(Args&&... args) {
+  auto operator()(Args&&... args) -> decltype(std::declval<F&>()(std::forward<Args>(args)...)) {
     acquire(this);
+    const Ended ended{this};
     return f_(std::forward<Args>(args)...);
   }
   template <class... Args>
-  decltype(auto) operator()(Args&&... args) const {
+  auto operator()(Args&&... args) const -> decltype(std::declval<const F&>()(std::forward<Args>(args)...)) {
     acquire(this);
+    const Ended ended{this};
     return f_(std::forward<Args>(args)...);
   }
 
  private:
+  // Marks the end of a call, however it ends.
+  struct Ended {
+    const void* mark;
+    ~Ended() { release(mark); }
+  };
+
   template <class Self>
   static Self& takenOver(Self& other) {
     acquire(&other);
