@@ -14,7 +14,8 @@
 # --thread builds with ThreadSanitizer into ./build-tsan instead, with the
 # suppressions of tests/support/qt.tsan.supp (Qt's own frames only). JOBS sets
 # how many compilers and tests run at once (default: the processor count).
-# Leak checking is off: Qt, fontconfig and Mesa keep what they allocate until
+# Tests fork children of a process that has threads, which ThreadSanitizer
+# allows only with die_after_fork=0. Leak checking is off: Qt, fontconfig and Mesa keep what they allocate until
 # the process ends, which LeakSanitizer would list as leaks at every exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +43,7 @@ reports="$(pwd)/$BUILD_DIR/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 if [ "$mode" = thread ]; then
-  export TSAN_OPTIONS="suppressions=$(pwd)/tests/support/qt.tsan.supp:halt_on_error=0:second_deadlock_stack=1:log_path=$reports/tsan"
+  export TSAN_OPTIONS="suppressions=$(pwd)/tests/support/qt.tsan.supp:halt_on_error=0:second_deadlock_stack=1:die_after_fork=0:log_path=$reports/tsan"
 else
   export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1:log_path=$reports/asan"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
