@@ -31,10 +31,14 @@ bash scripts/install-deps.sh
 
 if [ "$mode" = thread ]; then
   BUILD_DIR=${BUILD_DIR:-build-tsan}
-  flags=(-DVORLANE_SANITIZE_THREAD=ON -DVORLANE_SANITIZE_ADDRESS=OFF -DVORLANE_SANITIZE_UNDEFINED=OFF)
+  # With their debug information the tests' stacks name the Qt frames inlined
+  # into our code, which the suppressions need to see.
+  flags=(-DVORLANE_SANITIZE_THREAD=ON -DVORLANE_SANITIZE_ADDRESS=OFF -DVORLANE_SANITIZE_UNDEFINED=OFF
+         -DVORLANE_TEST_DEBUG_INFO=ON)
 else
   BUILD_DIR=${BUILD_DIR:-build-asan}
-  flags=(-DVORLANE_SANITIZE_ADDRESS=ON -DVORLANE_SANITIZE_UNDEFINED=ON -DVORLANE_SANITIZE_THREAD=OFF)
+  flags=(-DVORLANE_SANITIZE_ADDRESS=ON -DVORLANE_SANITIZE_UNDEFINED=ON -DVORLANE_SANITIZE_THREAD=OFF
+         -DVORLANE_TEST_DEBUG_INFO=OFF)
 fi
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLANE_BUILD_BENCH=OFF "${flags[@]}"
 cmake --build "$BUILD_DIR" --parallel "$jobs"
