@@ -53,6 +53,18 @@ template <class T, class Work>
 class PooledJob final : public QRunnable {
  public:
   explicit PooledJob(Work work) : work_(std::move(work)) {}
+#if defined(VORLANE_THREAD_SANITIZER)
+  // ThreadSanitizer cannot see Qt's count of a future's shares, so the last
+  // share to go, freeing the state, looks unordered with the reader's use
+  // of it. In its build the job's share goes on the main thread, where the
+  // readers drop theirs; elsewhere it goes here.
+  ~PooledJob() override {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+      QMetaObject::invokeMethod(
+          application, handOff::marked([share = std::move(state_)] { (void)share; }), Qt::QueuedConnection);
+    }
+  }
+#endif
 
   QFuture<T> start(QThreadPool& pool) {
     QFutureInterface<T> promise;
