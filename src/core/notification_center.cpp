@@ -1,4 +1,5 @@
 #include "core/notification_center.h"
+
 #include "platform/threads/thread_hand_off.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,5 @@
 #include "service/http_client_session.h"
+
 #include "platform/threads/thread_hand_off.h"
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "service/streaming_get.h"
-#include "platform/threads/thread_hand_off.h"
 
+#include "platform/threads/thread_hand_off.h"
 #include "service/http_client_session.h"
 
 #include <QEventLoop>
