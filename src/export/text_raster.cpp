@@ -3,6 +3,7 @@
 #include "platform/language/count_limited_cache.h"
 #include "platform/text/font_text_measurer.h"
 #include "platform/text/outline_rasterizer.h"
+#include "platform/threads/thread_hand_off.h"
 
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -708,17 +709,22 @@ void inBands(int top, int end, const std::function<void(int, int)>& draw) {
     return;
   }
   QSemaphore done;
+  // The bands meet through Qt's pool and semaphore: marked for ThreadSanitizer.
+  handOff::release(&done);
   int from = top + (end - top) / bands;
   for (int band = 1; band < bands; ++band) {
     const int to = top + static_cast<int>(static_cast<std::int64_t>(end - top) * (band + 1) / bands);
     pool->start([&draw, &done, from, to] {
+      handOff::acquire(&done);
       draw(from, to);
+      handOff::release(&done);
       done.release();
     });
     from = to;
   }
   draw(top, top + (end - top) / bands);
   done.acquire(bands - 1);
+  handOff::acquire(&done);
 }
 
 // The shadow (scaled up from its small picture, its corner at shadowAt) and
