@@ -82,6 +82,39 @@ TEST(WindowRecords, AFifoWhereARecordShouldBeNeitherBlocksTheProgramNorIsTouched
   }
 }
 
+TEST(WindowRecords, AHugeSparseRecordIsKeptUnreadAndTheProgramStarts) {
+  // 100 GB that take no disk space: read whole, such a file took all memory
+  // and ended every start.
+  constexpr qint64 huge = qint64(100) << 30;
+  const struct {
+    const char* name;
+    QString path;  // under the program's home
+  } records[] = {
+      {"settings", QStringLiteral("config/Vorlane/Vorlane.json")},
+      {"workspace", QStringLiteral("data/Vorlane/projects/") + accountFolder() + QStringLiteral("/workspace.json")},
+  };
+  for (const auto& record : records) {
+    SCOPED_TRACE(record.name);
+    ProgramUnderTest program;
+    const QString path = program.home(record.path);
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.resize(huge));
+    }
+
+    ASSERT_TRUE(program.start()) << "no window\n" << program.errors().toStdString();
+    ASSERT_TRUE(program.signIn());
+    EXPECT_TRUE(workspaceShown(program)) << program.notFound("the workspace").message();
+    const auto told = program.waitFor(notice(QFileInfo(path).fileName() + QStringLiteral(" 无法读取（文件大于 256 MB）")), 20s);
+    EXPECT_TRUE(told) << program.notFound("the notice naming " + QFileInfo(path).fileName()).message();
+    EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
+    EXPECT_EQ(QFileInfo(path).size(), huge) << "the record was replaced";
+  }
+}
+
 TEST(WindowRecords, ADamagedWorkspaceIsKeptAsideAndTheWindowSaysWhere) {
   ProgramUnderTest program;
   const QString path = program.home(QStringLiteral("data/Vorlane/projects/") + accountFolder() + QStringLiteral("/workspace.json"));
