@@ -107,6 +107,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
     };
   }
+  if (!options_.abandonRunningWork) {
+    options_.abandonRunningWork = [] {
+      NotificationCenter::shared().post(WorkspaceNotifications::workspaceWorkAbandoned);
+    };
+  }
   // Every kind counts: the workspace, the glossary and the settings.
   if (!options_.workUnsaved) options_.workUnsaved = [] { return SaveFailures::shared().hasFailure(); };
   if (!options_.retryUnsavedPrompter) options_.retryUnsavedPrompter = [] { return askRetryUnsavedWork(); };
@@ -133,7 +138,12 @@ AppDelegate* AppDelegate::current() { return currentDelegate.data(); }
 bool AppDelegate::confirmAbandonRunningWork() { return options_.prompter(); }
 
 bool AppDelegate::applicationShouldTerminate() {
-  if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
+  if (options_.hasRunningWork()) {
+    if (!confirmAbandonRunningWork()) return false;
+    // Now, not when the program's objects go: an export that could still
+    // finish in between would leave the video the user gave up.
+    options_.abandonRunningWork();
+  }
   options_.requestWorkspaceSave();
   while (options_.workUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
   return true;
