@@ -58,10 +58,7 @@ TEST(WindowHeavyInput, ARecogniserFloodingProgressLinesLeavesTheWindowAnswering)
   ASSERT_TRUE(program.signIn());
   const QString media = program.makeCodedMedia("talk", 3.0, false);
   ASSERT_FALSE(media.isEmpty());
-  ASSERT_TRUE(program.clickButton("音频 / 视频"));
-  ASSERT_TRUE(program.answerFileDialog(media));
-  if (program.waitFor(button("知道了"), 5s)) ASSERT_TRUE(program.clickButton("知道了"));
-  ASSERT_TRUE(program.clickButton("生成字幕"));
+  ASSERT_TRUE(program.startRecognising(media));
   ASSERT_TRUE(program.waitFor(button("暂停"), 60s)) << program.notFound("the processing screen").message();
   ASSERT_TRUE(program.waitUntil([&] { return QFileInfo::exists(flooded); }, 120s)) << "the recogniser never flooded";
 

@@ -29,6 +29,25 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using test::processState;
 
+// The lines a child's handler was given on its reader thread.
+class CollectedLines {
+ public:
+  ChildProcess::LineHandler handler() {
+    return [this](const QString& line) {
+      std::lock_guard lock(mutex_);
+      lines_.append(line);
+    };
+  }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+};
+
 // The fake recogniser installed as whisper-cli in the test's own folder, with a model
 // file whose scenario each test writes.
 class ChildProcessTest : public ::testing::Test {
@@ -211,39 +230,28 @@ TEST_F(ChildProcessTest, AnOverlongStandardErrorLineIsCutAtACharacterAndCounted)
     SCOPED_TRACE(c.name);
     for (const bool handled : {true, false}) {
       SCOPED_TRACE(handled ? "with a line handler" : "counted only");
-      std::mutex m;
-      QStringList got;
+      CollectedLines got;
       auto options = shell(c.script);
-      if (handled) {
-        options.onStderrLine = [&](const QString& line) {
-          std::lock_guard lock(m);
-          got.append(line);
-        };
-      }
+      if (handled) options.onStderrLine = got.handler();
       ChildProcess child(std::move(options));
       child.start();
       ASSERT_TRUE(child.waitForExit(20000));
       EXPECT_EQ(child.stderrLineCount(), c.lines.size());
       EXPECT_EQ(child.cutStderrLineCount(), c.cut);
-      std::lock_guard lock(m);
-      if (handled) EXPECT_EQ(got, c.lines);
+      if (handled) EXPECT_EQ(got.lines(), c.lines);
     }
   }
 }
 
 TEST_F(ChildProcessTest, FakeRecogniserProgressSplitInsideACharacterArrivesWhole) {
-  QStringList got;
-  std::mutex m;
+  CollectedLines collected;
   auto options = fake({{"splitStderr", true}, {"stderrLines", QJsonArray{QStringLiteral("加载模型：完成")}}},
                       {"-pp"});
-  options.onStderrLine = [&](const QString& line) {
-    std::lock_guard lock(m);
-    got.append(line);
-  };
+  options.onStderrLine = collected.handler();
   ChildProcess child(std::move(options));
   child.start();
   ASSERT_TRUE(child.waitForExit(20000));
-  std::lock_guard lock(m);
+  const QStringList got = collected.lines();
   ASSERT_GE(got.size(), 21);
   EXPECT_EQ(got.first(), QStringLiteral("加载模型：完成"));
   EXPECT_TRUE(got.contains(QStringLiteral("whisper_print_progress_callback: progress =  50%")));

@@ -582,14 +582,18 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   return query;
 }
 
-::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+::testing::AssertionResult ProgramUnderTest::startRecognising(const QString& media) {
   if (auto clicked = clickButton(QStringLiteral("音频 / 视频")); !clicked) return clicked;
   if (auto chosen = answerFileDialog(media); !chosen) return chosen;
   // The first task shows a one-time hint about parallel tasks.
   if (waitFor(button(QStringLiteral("知道了")), 5s)) {
     if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
   }
-  if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
+  return clickButton(QStringLiteral("生成字幕"));
+}
+
+::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+  if (auto started = startRecognising(media); !started) return started;
   if (!waitFor(button(QStringLiteral("导出")), 240s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }

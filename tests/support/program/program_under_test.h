@@ -147,8 +147,10 @@ class ProgramUnderTest {
 
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
-  // From the import screen: chooses the media in its slot, starts the
-  // recognition and waits for the result screen.
+  // From the import screen: chooses the media in its slot and starts the
+  // recognition.
+  ::testing::AssertionResult startRecognising(const QString& media);
+  // The same, then waits for the result screen.
   ::testing::AssertionResult recognise(const QString& media);
   // Starts, signs in and recognises a coded video of this length ("talk"),
   // ending on the result screen.
