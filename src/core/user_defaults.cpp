@@ -13,9 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,9 +262,17 @@ void UserDefaults::refreshLocked() const {
   const QByteArray stamp = identityOf(filePath_);
   if (cached_ && cached_->identity == stamp) return;
   Cache cache{stamp, {}, false};
-  const RecordFile found = readRecordFile(filePath_);
+  RecordFile found = readRecordFile(filePath_);
+  std::optional<QVariantMap> values;
   if (found.status == RecordFile::Status::read) {
-    if (std::optional<QVariantMap> values = decodeFile(found.bytes)) {
+    try {
+      values = decodeFile(found.bytes);
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
+    }
+  }
+  if (found.status == RecordFile::Status::read) {
+    if (values) {
       cache.values = *std::move(values);
     } else if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::settings, filePath_, found)) {
       qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，已另存为: %1").arg(*aside);

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <pthread.h>
@@ -158,7 +159,7 @@ std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString
     std::lock_guard lock(mutex_);
     if (const auto it = unsaved_.find(path); it != unsaved_.end()) return it->second;
   }
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   // No file yet (an account's first start): nothing to read, nothing failed.
   if (found.status == RecordFile::Status::missing) {
     std::lock_guard lock(mutex_);
@@ -179,6 +180,10 @@ std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString
       kept_.erase(path);
       loadFailed_.erase(path);
       return snapshot;
+    } catch (const std::bad_alloc&) {
+      // Too large for the memory there is, not damaged: kept where it is.
+      found = RecordFile::unreadable(ENOMEM);
+      failure = found.reason();
     } catch (const std::exception& e) {
       failure = errorText(e);
     }
@@ -276,13 +281,15 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
     std::lock_guard lock(mutex_);
     if (loadFailed_.count(path) == 0 && S_ISREG(st.st_mode) && writtenWholeHere(path)) return true;
   }
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return true;
   if (found.status == RecordFile::Status::read) {
     std::optional<int> newerVersion;
     try {
       (void)decodeFile(found.bytes, newerVersion);
       return true;
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
     } catch (const std::exception&) {
     }
   }

@@ -123,6 +123,8 @@ void TaskWorkspace::installObservers() {
                                             [this](const QString& name, const QVariant&) {
                                               if (name == WorkspaceNotifications::workspaceSaveRequested)
                                                 saveNow(false);
+                                              else if (name == WorkspaceNotifications::workspaceWorkAbandoned)
+                                                abandonWork();
                                               else if (name == AccountClient::accountChanged)
                                                 switchAccount(currentAccountKey());
                                             }));
@@ -491,6 +493,10 @@ void TaskWorkspace::scheduleSave(bool allowEmptyOverwrite) {
           snapshotStore_.save(std::move(snapshot), accountKey_);
       },
       this);
+}
+
+void TaskWorkspace::abandonWork() {
+  for (const Session& s : sessions_) s->abandonWork();
 }
 
 void TaskWorkspace::saveNow(bool allowEmptyOverwrite) {

@@ -121,6 +121,8 @@ class TaskWorkspace : public QObject {
   void emptyTrash();
   void deletePermanently(ProjectSession* session);
   void removeAllTasks();
+  // Every task's work stops at once: the user gave it up to quit or close.
+  void abandonWork();
 
   // Saving and rebuilding.
   void observe(const Session& session);

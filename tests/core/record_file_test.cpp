@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,41 @@ TEST(RecordFile, WhatIsThereDecidesWhetherItIsReadMissingOrKept) {
   if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
   ASSERT_NE(*code, -1) << "a read blocked";
   EXPECT_EQ(*code, 0) << "the row that read wrongly: " << (*code > 0 ? table[*code - 1].name : "");
+}
+
+// A file larger than any record (a damaged disk, a file put there by
+// mistake, a sparse file of 100 GB) is never read into memory: it is
+// unreadable, so kept, and says why. One at the limit is still read.
+TEST(RecordFile, AFileLargerThanAnyRecordIsKeptUnread) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    qint64 size;
+    Status status;
+  } table[] = {
+      {"at the limit", kRecordFileSizeLimit, Status::read},
+      {"one byte over", kRecordFileSizeLimit + 1, Status::unreadable},
+      {"100 GB", qint64(100) << 30, Status::unreadable},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    const QString path = dir.filePath(QString::fromLatin1(row.name));
+    {
+      // Sparse: no disk space is used.
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.resize(row.size));
+    }
+    const RecordFile found = readRecordFile(path);
+    EXPECT_EQ(found.status, row.status);
+    if (row.status == Status::read) {
+      EXPECT_EQ(found.bytes.size(), row.size);
+    } else {
+      EXPECT_TRUE(found.bytes.isEmpty());
+      EXPECT_EQ(found.reason(), QStringLiteral("文件大于 256 MB"));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), row.size) << "the file was changed";
+  }
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+#include <vector>
+
 namespace vorlane {
 namespace {
 
@@ -56,32 +59,62 @@ bool workspaceShown(ProgramUnderTest& program) {
   }, 30s);
 }
 
-TEST(WindowRecords, AFifoWhereARecordShouldBeNeitherBlocksTheProgramNorIsTouched) {
-  const struct {
-    const char* name;
-    QString path;  // under the program's home
-  } records[] = {
+// Every record the program reads at start, under its home.
+struct Record {
+  const char* name;
+  QString path;
+};
+std::vector<Record> records() {
+  return {
       {"settings", QStringLiteral("config/Vorlane/Vorlane.json")},
       {"installed models", QStringLiteral("data/Vorlane/models/installed.json")},
       {"glossary", QStringLiteral("data/Vorlane/glossary/") + accountFolder() + QStringLiteral("/glossary.json")},
       {"workspace", QStringLiteral("data/Vorlane/projects/") + accountFolder() + QStringLiteral("/workspace.json")},
   };
-  for (const auto& record : records) {
+}
+
+// For each record: `make` puts at its path what the program cannot read;
+// the program starts, tells once in the window that it could not read the
+// record and why, and ends on a terminate signal; then `kept` looks at what
+// is there.
+void startsOverEachUnreadableRecord(const std::function<void(const QString& path)>& make, const QString& reason,
+                                    const std::function<void(const QString& path)>& kept) {
+  for (const Record& record : records()) {
     SCOPED_TRACE(record.name);
     ProgramUnderTest program;
     const QString path = program.home(record.path);
     QFile::remove(path);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-
-    ASSERT_TRUE(program.start()) << "no window";
+    make(path);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.start()) << "no window\n" << program.errors().toStdString();
     ASSERT_TRUE(program.signIn());
     EXPECT_TRUE(workspaceShown(program)) << program.notFound("the workspace").message();
-    const auto told = program.waitFor(notice(QFileInfo(path).fileName() + QStringLiteral(" 无法读取（不是普通文件）")), 20s);
+    const auto told = program.waitFor(notice(QFileInfo(path).fileName() + QStringLiteral(" 无法读取（%1）").arg(reason)), 20s);
     EXPECT_TRUE(told) << program.notFound("the notice naming " + QFileInfo(path).fileName()).message();
     EXPECT_EQ(program.stop(), 0) << "a terminate signal ends it\n" << program.errors().toStdString();
-    EXPECT_TRUE(isFifo(path)) << "the FIFO was replaced";
+    kept(path);
   }
+}
+
+TEST(WindowRecords, AFifoWhereARecordShouldBeNeitherBlocksTheProgramNorIsTouched) {
+  startsOverEachUnreadableRecord(
+      [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+      QStringLiteral("不是普通文件"), [](const QString& path) { EXPECT_TRUE(isFifo(path)) << "the FIFO was replaced"; });
+}
+
+TEST(WindowRecords, AHugeSparseRecordIsKeptUnreadAndTheProgramStarts) {
+  // 100 GB that take no disk space: read whole, such a file took all memory
+  // and ended every start.
+  constexpr qint64 huge = qint64(100) << 30;
+  startsOverEachUnreadableRecord(
+      [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(huge));
+      },
+      QStringLiteral("文件大于 256 MB"),
+      [](const QString& path) { EXPECT_EQ(QFileInfo(path).size(), huge) << "the record was replaced"; });
 }
 
 TEST(WindowRecords, ADamagedWorkspaceIsKeptAsideAndTheWindowSaysWhere) {

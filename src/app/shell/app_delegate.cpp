@@ -107,6 +107,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
     };
   }
+  if (!options_.abandonRunningWork) {
+    options_.abandonRunningWork = [] {
+      NotificationCenter::shared().post(WorkspaceNotifications::workspaceWorkAbandoned);
+    };
+  }
   // Every kind counts (the workspace, the glossary and the settings), but
   // only for changes the user made: what the program noted by itself in a
   // record it may not write over is no loss to ask about at every close.
@@ -135,7 +140,12 @@ AppDelegate* AppDelegate::current() { return currentDelegate.data(); }
 bool AppDelegate::confirmAbandonRunningWork() { return options_.prompter(); }
 
 bool AppDelegate::applicationShouldTerminate() {
-  if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
+  if (options_.hasRunningWork()) {
+    if (!confirmAbandonRunningWork()) return false;
+    // Now, not when the program's objects go: an export that could still
+    // finish in between would leave the video the user gave up.
+    options_.abandonRunningWork();
+  }
   options_.requestWorkspaceSave();
   while (options_.workUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
   return true;

@@ -21,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 namespace vorlane {
 
@@ -236,14 +238,17 @@ void GlossaryStore::load() {
   unsaved_ = false;
   usersUnsaved_ = false;
   const QString path = fileURL(account_);
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return;
   if (found.status == RecordFile::Status::read) {
-    const json j = json::parse(found.bytes.constData(), found.bytes.constData() + found.bytes.size(), nullptr, false);
     try {
+      const json j = json::parse(found.bytes.constData(), found.bytes.constData() + found.bytes.size(), nullptr, false);
       if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
       snapshot_ = j.get<Snapshot>();
       return;
+    } catch (const std::bad_alloc&) {
+      snapshot_ = Snapshot{};
+      found = RecordFile::unreadable(ENOMEM);
     } catch (const std::exception&) {
       snapshot_ = Snapshot{};
     }

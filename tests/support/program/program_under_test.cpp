@@ -54,6 +54,8 @@ void turn() {
 
 }  // namespace
 
+ProgramUnderTest::ProgramUnderTest() : ProgramUnderTest(Options()) {}
+
 ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
   // Our own X server, large enough for the window's largest sizes, and a
   // connection to it for pictures.
@@ -90,6 +92,8 @@ ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
+  // A held export would keep the program from ending.
+  if (options_.heldExportSyncs) releaseExportSyncs();
   if (running()) stop();
   tree_.reset();
   if (windowManager_ && windowManager_->state() != QProcess::NotRunning) {
@@ -98,6 +102,20 @@ ProgramUnderTest::~ProgramUnderTest() {
     windowManager_->waitForFinished(2000);
   }
 }
+
+bool ProgramUnderTest::holdExportSyncs() {
+  if (!options_.heldExportSyncs) return false;
+  QDir().mkpath(home(QStringLiteral("held-sync")));
+  QFile::remove(home(QStringLiteral("held-sync/held")));
+  QFile hold(home(QStringLiteral("held-sync/hold")));
+  return hold.open(QIODevice::WriteOnly);
+}
+
+bool ProgramUnderTest::waitForHeldExportSync(std::chrono::milliseconds limit) {
+  return waitUntil([&] { return QFileInfo::exists(home(QStringLiteral("held-sync/held"))); }, limit);
+}
+
+void ProgramUnderTest::releaseExportSyncs() { QFile::remove(home(QStringLiteral("held-sync/hold"))); }
 
 QString ProgramUnderTest::home(const QString& relative) const {
   return relative.isEmpty() ? home_->path() : home_->filePath(relative);
@@ -191,6 +209,17 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
+  if (options_.heldExportSyncs) {
+    QDir().mkpath(home(QStringLiteral("held-sync")));
+    environment.insert(QStringLiteral("VORLANE_HELD_SYNC"), home(QStringLiteral("held-sync")));
+    const QString preloaded = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VORLANE_HELD_SYNC) +
+                                                         (preloaded.isEmpty() ? QString() : u' ' + preloaded));
+    // A sanitized program finds its runtime after the preloaded library.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + u':') + QStringLiteral("verify_asan_link_order=0"));
+  }
   for (const auto& [name, value] : options_.environment) environment.insert(name, value);
 
   program_ = std::make_unique<QProcess>();
@@ -553,14 +582,18 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   return query;
 }
 
-::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+::testing::AssertionResult ProgramUnderTest::startRecognising(const QString& media) {
   if (auto clicked = clickButton(QStringLiteral("音频 / 视频")); !clicked) return clicked;
   if (auto chosen = answerFileDialog(media); !chosen) return chosen;
   // The first task shows a one-time hint about parallel tasks.
   if (waitFor(button(QStringLiteral("知道了")), 5s)) {
     if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
   }
-  if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
+  return clickButton(QStringLiteral("生成字幕"));
+}
+
+::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+  if (auto started = startRecognising(media); !started) return started;
   if (!waitFor(button(QStringLiteral("导出")), 240s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }
