@@ -58,11 +58,13 @@ class QualityTest : public RunTest {
   }
   ProjectSession& qualitySession() { return qualitySession(qualityServices()); }
 
-  // Waits until the run shows its 3 s completion display (or ends).
+  // Waits until the run shows its 3 s completion display (or ends). The
+  // bound only ends a run that hangs: a whole run (the burned-in scan reads
+  // every frame) takes a loaded or sanitized build far longer than ten seconds.
   bool waitForDisplay(ProjectSession& session) {
-    return waitUntil([&] {
-      return session.progressLabel() == QStringLiteral("处 理 完 成") || session.stage() != Stage::processing;
-    });
+    return waitUntil(
+        [&] { return session.progressLabel() == QStringLiteral("处 理 完 成") || session.stage() != Stage::processing; },
+        2min);
   }
   bool waitForRequests(size_t count) {
     return waitUntil([&] { return service_.requests(QStringLiteral("/v1/proofread")).size() >= count; });
