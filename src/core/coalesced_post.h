@@ -5,6 +5,8 @@
 // main thread gets the newest value at most once per interval, never a queue
 // of stale ones that keeps it from answering the user.
 
+#include "platform/threads/thread_hand_off.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QTimer>
@@ -41,7 +43,8 @@ class CoalescedPost : public std::enable_shared_from_this<CoalescedPost<T>> {
       scheduled_ = true;
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [self = this->shared_from_this()] { self->schedule(); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), handOff::marked([self = this->shared_from_this()] { self->schedule(); }),
+        Qt::QueuedConnection);
   }
 
   // Main thread, when the work has ended: what is still waiting is delivered
