@@ -303,6 +303,9 @@ void ChineseSubtitleReviewView::appeared() {
 
 void ChineseSubtitleReviewView::disappeared() {
   audioPlayer_->pause();
+  // The task may have gone first (its workspace closed at a sign-out) with
+  // its window going after it: there is no selection left to withdraw.
+  if (!liveSession_) return;
   session_.setSelectedOverlayStyle(std::nullopt);
   session_.setSelectedOverlayItem(std::nullopt);
   if (session_.styleSelection() == std::vector<int>{-1}) session_.setStyleSelection({});

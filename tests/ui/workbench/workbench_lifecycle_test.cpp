@@ -156,6 +156,14 @@ TEST_F(WorkbenchLifecycleTest, DisappearingPausesAndWithdrawsTheOverlaySelection
   view.selectOnly(id(1));
   view.disappeared();
   EXPECT_EQ(session().styleSelection(), std::vector<int>{1});
+
+  // The task gone first (its workspace closed at a sign-out), the window
+  // going after it: only the sound stops.
+  view.appeared();
+  view.audioPlayer()->play(0, true);
+  session_.reset();
+  view.disappeared();
+  EXPECT_FALSE(view.audioPlayer()->isPlaying());
 }
 
 TEST_F(WorkbenchLifecycleTest, SearchJumpsTranslationSourcesAndRequests) {
