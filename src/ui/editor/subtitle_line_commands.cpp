@@ -290,7 +290,7 @@ QString SubtitleLineCommands::draftText(const QUuid& id) const {
   return index ? view_.drafts()[*index].text() : QString();
 }
 
-void SubtitleLineCommands::setDraftText(const QString& text, const QUuid& id) {
+void SubtitleLineCommands::setDraftText(const QString& text, QUuid id) {
   const std::optional<int> found = view_.indexOfDraft(id);
   if (!found || view_.drafts()[*found].text() == text) return;
   // Whether the line was current is decided before the edit selects it.

@@ -59,7 +59,8 @@ class SubtitleLineCommands : public QObject {
   QString draftText(const QUuid& id) const;
   // Writes to one line less than 1 s apart, with no other edit between, are
   // one undo step: one burst of typing.
-  void setDraftText(const QString& text, const QUuid& id);
+  // The id by value: a caller may name the line by its own draft's id, which the edit replaces.
+  void setDraftText(const QString& text, QUuid id);
   double draftTime(const QUuid& id, TimeKey key) const;
   void setDraftTime(double seconds, const QUuid& id, TimeKey key);
   QString translationText(int row) const;
