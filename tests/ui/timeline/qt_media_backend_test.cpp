@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -230,6 +231,9 @@ TEST_F(QtMediaBackendTest, WithoutASoundDeviceMediaPlaysSilentlyAndAnOutputFollo
     auto* media = qobject_cast<QMediaPlayer*>(player.videoSource());
     ASSERT_NE(media, nullptr);
     EXPECT_EQ(media->audioOutput(), nullptr);
+    // Counted on the decoder's thread for as long as the surface lives: it
+    // outlives the surface.
+    std::atomic<int> frames{0};
     std::optional<QVideoSink> surface;
     if (row.surface == Surface::fromTheStart) media->setVideoSink(&surface.emplace());
 
@@ -239,12 +243,11 @@ TEST_F(QtMediaBackendTest, WithoutASoundDeviceMediaPlaysSilentlyAndAnOutputFollo
     EXPECT_NEAR(player.duration(), 3.0, 0.1);
     if (row.surface == Surface::whilePlaying) {
       // The picture takes over the time and moves on from there.
-      int frames = 0;
       QObject::connect(&surface.emplace(), &QVideoSink::videoFrameChanged, [&frames] { ++frames; });
       media->setVideoSink(&*surface);
       const double then = player.clock()->time();
       EXPECT_TRUE(QTest::qWaitFor([&] { return player.clock()->time() > then + 0.4 && frames >= 3; }, 10000))
-          << "clock " << player.clock()->time() << ", frames " << frames;
+          << "clock " << player.clock()->time() << ", frames " << frames.load();
       EXPECT_TRUE(player.isPlaying());
     }
 
