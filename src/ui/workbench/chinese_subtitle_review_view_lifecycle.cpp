@@ -302,10 +302,17 @@ void ChineseSubtitleReviewView::appeared() {
 }
 
 void ChineseSubtitleReviewView::disappeared() {
-  audioPlayer_->pause();
   // The task may have gone first (its workspace closed at a sign-out) with
-  // its window going after it: there is no selection left to withdraw.
-  if (!liveSession_) return;
+  // its window going after it: the sound stops unheard (the workbench's
+  // reactions to the player would reach the session), and there is no
+  // selection left to withdraw.
+  if (!liveSession_) {
+    audioPlayer_->disconnect(this);
+    audioPlayer_->clock()->disconnect(this);
+    audioPlayer_->pause();
+    return;
+  }
+  audioPlayer_->pause();
   session_.setSelectedOverlayStyle(std::nullopt);
   session_.setSelectedOverlayItem(std::nullopt);
   if (session_.styleSelection() == std::vector<int>{-1}) session_.setStyleSelection({});
