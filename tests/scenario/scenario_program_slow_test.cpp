@@ -87,6 +87,11 @@ class ScenarioProgram : public ::testing::Test {
     env.insert("VORL_E2E_MEDIA", inputs_.media);
     env.insert("VORL_E2E_OUTPUT_DIR", output);
     env.insert("VORL_E2E_RESULT", path("result/result.json"));
+    // A sanitized program runs with the options the suite gives its tests
+    // (without them it lists Qt's allocations kept to the end as leaks and
+    // exits 1).
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (qEnvironmentVariableIsSet(name)) env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
     return env;
   }
 
@@ -160,7 +165,7 @@ TEST_F(ScenarioProgram, EveryScenarioPassesEndToEndWithItsExports) {
     ASSERT_FALSE(run.result.is_null()) << run.errors.toStdString();
     EXPECT_EQ(run.result["success"], true) << run.result.dump(2) << run.errors.toStdString();
     EXPECT_EQ(run.result["message"], "Mac App " + std::string(c.scenario) + " 场景完成");
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
     const size_t count = run.result["exports"].size();
     if (c.exports) EXPECT_EQ(count, size_t(c.exports));
     else EXPECT_TRUE(count == 4 || count == 8) << count;
