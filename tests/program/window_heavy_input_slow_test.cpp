@@ -3,6 +3,7 @@
 // one cue is a megabyte long. The window keeps answering the user.
 
 #include "support/program/program_under_test.h"
+#include "support/resource_use.h"
 #include "support/test_paths.h"
 
 #include <QDir>
@@ -78,20 +79,6 @@ qint64 megabytes(const ProgramUnderTest& program, const QByteArray& field) {
   return 0;
 }
 
-// What AddressSanitizer keeps of freed memory (its quarantine) stays in the
-// program's resident size though the program holds none of it: a freeing
-// import grows the figure by up to that much more. 0 in a build without it.
-qint64 quarantineMegabytes() {
-#if defined(__SANITIZE_ADDRESS__)
-  qint64 size = 256;  // the runtime's default on 64-bit Linux
-  for (const QString& option : qEnvironmentVariable("ASAN_OPTIONS").split(u':'))
-    if (option.startsWith(u"quarantine_size_mb=")) size = option.mid(19).toLongLong();
-  return size;
-#else
-  return 0;
-#endif
-}
-
 TEST(WindowHeavyInput, AOneMegabyteCueImportsAndShows) {
   ProgramUnderTest program;
   // One cue of a megabyte of Chinese, no line breaks: wrapped, thousands
@@ -112,7 +99,7 @@ TEST(WindowHeavyInput, AOneMegabyteCueImportsAndShows) {
   std::cout << "imported and shown in " << clock.elapsed() << " ms, " << before << " MB before, peak " << peak << " MB\n";
   // Pictures of the whole wrapped text took gigabytes; what is seen of it
   // takes what any line does (a sanitized build counts about twice).
-  EXPECT_LT(peak - before, 700 + quarantineMegabytes()) << "megabytes more than before the import";
+  EXPECT_LT(peak - before, 700 + (test::sanitizerQuarantineBytes() >> 20)) << "megabytes more than before the import";
   // For a look at what the window shows.
   QDir().mkpath(test::binaryDir() + "/program_pictures");
   program.grabScreen().save(test::binaryDir() + "/program_pictures/one_megabyte_cue.png");

@@ -220,7 +220,7 @@ TEST_F(AccountClientTest, RepliesBeyondTheSizeLimitAreStoppedThere) {
     // had handed to the sockets' buffers by then varies with the load.
     EXPECT_LT(service_.streamedBodyBytes() - streamedBefore, limit + (64 << 20));
   }
-  EXPECT_LT(test::peakResidentBytes() - peakBefore, 200LL << 20);
+  EXPECT_LT(test::peakResidentBytes() - peakBefore, (200LL << 20) + test::sanitizerQuarantineBytes());
 
   // The automatic announcement pass is held to the same limit.
   service_.script("/v1/app/announcements", Reply::streamed(200, "{\"a\":", -1, "application/json"));
