@@ -387,6 +387,17 @@ TEST_F(SpeechSegmenterTest, LineMerging) {
             std::vector<std::string>{"《我们的故事》"});
   EXPECT_TRUE(mergeLines({}, options).empty());
 
+  // A line of one or two characters joins its neighbour across a clause mark
+  // where the joined line fits, never across a sentence end.
+  EXPECT_EQ(texts(mergeLines({part("她说：", 0, 0.6), part("“我不是不想帮你，", 1.2, 3)}, options)),
+            std::vector<std::string>{"她说：“我不是不想帮你，"});
+  EXPECT_EQ(texts(mergeLines({part("他回头喊道：", 0, 1.2), part("“快走！”", 1.8, 2.2)}, options)),
+            std::vector<std::string>{"他回头喊道：“快走！”"});
+  EXPECT_EQ(mergeLines({part("好的。", 0, 0.6), part("我们走吧", 0.7, 1.5, true)}, options).size(), 2u);
+  EXPECT_EQ(mergeLines({part("我们今天去公园玩，", 0, 2), part("好吗", 2.9, 3.3, true)}, options).size(), 2u);
+  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳午未申酉戌亥，", 0, 4), part("金木", 4.1, 4.5)}, options).size(), 2u)
+      << "the joined line would be too wide";
+
   // A merge after a space between Latin words keeps the space.
   Part later = part("York", 1.1, 1.5);
   later.latinSpaceBefore = true;
