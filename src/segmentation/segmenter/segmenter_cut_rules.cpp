@@ -402,7 +402,7 @@ class CutRules {
     const int left = contentCount(pos, stop);
     if (left == 0 || left > kOrphanCharacters) return std::nullopt;
     std::optional<int> best;
-    int bestKind = -1;  // 2 at the sentence's punctuation, 1 at a phrase boundary, 0 elsewhere
+    int bestKind = -1;  // 2 at the sentence's punctuation, 0 elsewhere
     double bestScore = -std::numeric_limits<double>::infinity();
     for (int p = start + 1; p < pos; ++p) {
       if (contentCount(start, p) <= kOrphanCharacters || contentCount(p, stop) <= kOrphanCharacters) continue;

@@ -360,10 +360,10 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   }
   // Two time words name one time (明天上午, 去年年底, 周五下午), and so does a
   // word that names a day or a year before one (每天早上, 第二天上午).
-  if ((endsWithTimeWord(prev) || namesAPeriod(prev)) && isTimeWord(next)) return true;
+  if (isTimeWord(next) && (endsWithTimeWord(prev) || namesAPeriod(prev))) return true;
   // A time word and the clock time after it name one time (晚上七点, 凌晨两点,
   // 半夜一点), and a clock time keeps its fraction (四点半).
-  if ((endsWithTimeWord(prev) || namesAPeriod(prev)) && isClockTime(tokens, nextIndex)) return true;
+  if (isClockTime(tokens, nextIndex) && (endsWithTimeWord(prev) || namesAPeriod(prev))) return true;
   if (isClockTime(tokens, prevIndex) && containsWord(clockFractions(), next.token.text)) return true;
   // An adverb stays with the verb or adjective it modifies (逐步回落, 同比增长,
   // 十分认真), and with the word it makes an adverbial of with 地 (很耐心地,
