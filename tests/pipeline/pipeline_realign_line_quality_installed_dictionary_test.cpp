@@ -291,5 +291,21 @@ TEST(RealignPhraseKinds, NoOrphanWhereTheSentenceCanBeCutAtItsComma) {
   }
 }
 
+// A sentence without punctuation whose last word the search would leave
+// alone (点 | 赞) and whose only cut that keeps it is before two characters
+// the suffix test takes for a compound's head (下面): the chain cuts there,
+// at its default budget, rather than leave a line of one character.
+TEST(RealignPhraseKinds, NoOrphanWhereAnUnpunctuatedSentenceCanBeCutBeforeASuffixLikeWord) {
+  const QString t = QStringLiteral("她在朋友圈里写道今天是我最开心的一天下面很多人都在点赞");
+  for (const auto& words : {test::recognisedWords(t), characterWords(t)}) {
+    const QStringList lines = chainLines(words, std::nullopt);
+    EXPECT_EQ(test::lostCharacters(t, lines), std::vector<std::string>{});
+    for (const QString& line : lines) {
+      EXPECT_FALSE(WordBreaker::isOrphanLine(line)) << lines.join(QStringLiteral(" / ")).toStdString();
+      EXPECT_LE(test::lineWidth(line), 18) << lines.join(QStringLiteral(" / ")).toStdString();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorlane

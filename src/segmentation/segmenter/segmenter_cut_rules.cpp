@@ -304,12 +304,13 @@ class CutRules {
     };
 
     // A cut the search may take: a word boundary that keeps its neighbours,
-    // a list and a tight unit together.
-    const auto mayCut = [&](int pos, bool legalOnly) {
+    // a list and a tight unit together; with startsAtSuffix, also one before
+    // two characters whose second is a bound suffix (效率, and 下面 alike).
+    const auto mayCut = [&](int pos, bool legalOnly, bool startsAtSuffix = false) {
       if (!isWordBoundary(pos) || run_.keepsTogether(pos)) return false;
       if ((legalOnly && !run_.isLegalBoundary(pos)) || cutsList(pos)) return false;
       const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
-      if (WordBreaker::startsWithProtectedModifier(rest) ||
+      if ((!startsAtSuffix && WordBreaker::startsWithProtectedModifier(rest)) ||
           WordBreaker::splitsProtectedModifier(run_.plainRange(start, pos), rest)) {
         return false;
       }
@@ -394,7 +395,9 @@ class CutRules {
   // punctuation when one does, else at the best phrase boundary by the
   // search's own score; away from punctuation a line shorter than the
   // search's shortest (lo) only where no merging takes it into the line
-  // before. None when pos leaves no orphan or nothing else fits.
+  // before. The suffix test's guess (效率, yet also 下面 after 的一天) yields
+  // to any other cut but not to the orphan. None when pos leaves no orphan
+  // or nothing else fits.
   template <typename MayCut>
   std::optional<int> instead(int pos, int lo, const MayCut& mayCut) {
     const int start = run_.lineStart;
@@ -406,7 +409,7 @@ class CutRules {
     double bestScore = -std::numeric_limits<double>::infinity();
     for (int p = start + 1; p < pos; ++p) {
       if (contentCount(start, p) <= kOrphanCharacters || contentCount(p, stop) <= kOrphanCharacters) continue;
-      if (width(run_.textRange(p, stop)) > run_.options.hardMax || !mayCut(p, true)) continue;
+      if (width(run_.textRange(p, stop)) > run_.options.hardMax || !mayCut(p, true, true)) continue;
       const int kind = run_.clauseEnd[static_cast<std::size_t>(p - 1)] ? 2 : 0;
       if (kind < bestKind || (kind < 2 && p < lo && joinsTheLineBefore(run_.textRange(start, p)))) continue;
       // No phrase left open and no disposal construction torn; a cut the
@@ -417,7 +420,8 @@ class CutRules {
                                                          run_.textRange(p, contextEnd(p, kRightContext)))) {
         continue;
       }
-      const double score = scoreAt(p, l, run_.plainRange(p, contextEnd(p, kRightContext)));
+      const QString rest = run_.plainRange(p, contextEnd(p, kRightContext));
+      const double score = scoreAt(p, l, rest) - (WordBreaker::startsWithProtectedModifier(rest) ? 1000 : 0);
       if (kind > bestKind || score > bestScore) {
         best = p;
         bestKind = kind;
