@@ -22,6 +22,8 @@ struct RecordFile {
 
   // Why it could not be read, in the user's words ("没有读取权限", …).
   QString reason() const;
+  // What the user can do about it ("请检查文件权限", …); empty unless unreadable.
+  QString whatToDo() const;
 };
 
 // Reads the record without ever blocking: a path that is not a regular file

@@ -25,7 +25,7 @@ std::optional<QString> setAsideUnreadableFile(const QString& given) {
 
 std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found) {
   if (found.status == RecordFile::Status::unreadable) {
-    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt);
+    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt, found.whatToDo());
     return std::nullopt;
   }
   const std::optional<QString> aside = setAsideUnreadableFile(path);
