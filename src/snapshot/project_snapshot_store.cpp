@@ -174,21 +174,26 @@ std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString
     }
     return std::nullopt;
   }
+  std::optional<ProjectWorkspaceSnapshot> snapshot = decodeOrKeep(path, found);
+  if (!snapshot) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  // A file kept unread stays kept until a workspace is made from it: the
+  // one in memory was made without it.
+  if (use == Use::look && kept_.count(path) > 0) return snapshot;
+  readable_.insert(path);
+  kept_.erase(path);
+  loadFailed_.erase(path);
+  // The workspace made from the file has every task it holds.
+  if (use == Use::rebuild) returning_.erase(path);
+  return snapshot;
+}
+
+std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::decodeOrKeep(const QString& path, const RecordFile& found) {
   std::optional<int> newerVersion;
   QString failure = found.reason();
   if (found.status == RecordFile::Status::read) {
     try {
-      ProjectWorkspaceSnapshot snapshot = decodeFile(found.bytes, newerVersion);
-      std::lock_guard lock(mutex_);
-      // A file kept unread stays kept until a workspace is made from it:
-      // the one in memory was made without it.
-      if (use == Use::look && kept_.count(path) > 0) return snapshot;
-      readable_.insert(path);
-      kept_.erase(path);
-      loadFailed_.erase(path);
-      // The workspace made from the file has every task it holds.
-      if (use == Use::rebuild) returning_.erase(path);
-      return snapshot;
+      return decodeFile(found.bytes, newerVersion);
     } catch (const std::exception& e) {
       failure = errorText(e);
     }
@@ -253,29 +258,22 @@ bool ProjectSnapshotStore::lookAgain(const QString& path, QString& whatToDo) {
   // What was told of the file kept unread is over, whatever it holds now.
   SaveFailures::shared().recordReadAgain(SaveFailures::Kind::workspace, path);
   if (found.status == RecordFile::Status::missing) return true;
-  std::optional<int> newerVersion;
-  QString failure;
-  try {
-    ProjectWorkspaceSnapshot content = decodeFile(found.bytes, newerVersion);
+  std::optional<ProjectWorkspaceSnapshot> content = decodeOrKeep(path, found);
+  if (content) {
     qCInfo(lcProjectSnapshots).noquote()
         << QStringLiteral("Vorlane 项目快照已能读取，其中的任务与本次的合并保存: %1").arg(path);
-    std::lock_guard lock(mutex_);
-    readable_.insert(path);
-    loadFailed_.erase(path);
-    returning_.insert_or_assign(path, std::move(content));
-    return true;
-  } catch (const std::exception& e) {
-    failure = errorText(e);
   }
-  {
-    std::lock_guard lock(mutex_);
-    readable_.erase(path);
-    loadFailed_.insert(path);
+  std::lock_guard lock(mutex_);
+  if (!content) {
+    // Damaged, or of a newer version: set aside (the path is free), or kept.
+    if (kept_.count(path) == 0) return true;
+    whatToDo = QStringLiteral("请把它移走或改名");
+    return false;
   }
-  qCWarning(lcProjectSnapshots).noquote() << QStringLiteral("Vorlane 项目快照读取失败: %1 (%2)").arg(path, failure);
-  if (keepUnusable(path, found)) return true;
-  whatToDo = QStringLiteral("请把它移走或改名");
-  return false;
+  readable_.insert(path);
+  loadFailed_.erase(path);
+  returning_.insert_or_assign(path, *std::move(content));
+  return true;
 }
 
 std::optional<KeptWorkspaceJoin> ProjectSnapshotStore::joinReturning(const ProjectWorkspaceSnapshot& snapshot,

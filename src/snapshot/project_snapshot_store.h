@@ -128,6 +128,9 @@ class ProjectSnapshotStore {
   // Sets aside or keeps a file that could not be used, and tells it; true
   // when the path is free.
   bool keepUnusable(const QString& path, const RecordFile& found);
+  // The workspace in what was read at the path (read or unreadable); none
+  // when there is none, which is logged and, by keepUnusable, told.
+  std::optional<ProjectWorkspaceSnapshot> decodeOrKeep(const QString& path, const RecordFile& found);
   // On the writer: a file kept unread, read again. True when the path is
   // free to be written (it reads, and its content waits in returning_; it
   // is gone; it did not decode and was set aside); else what the user can
