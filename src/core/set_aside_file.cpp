@@ -34,4 +34,6 @@ std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString
   return aside;
 }
 
+QString whatToDoWithAnUnmovableRecord() { return QStringLiteral("请把它移走或改名"); }
+
 }  // namespace vorlane

@@ -271,7 +271,7 @@ void UserDefaults::refreshLocked() const {
     } else {
       qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
       cache.kept = true;
-      cache.whatToDo = QStringLiteral("请把它移走或改名");
+      cache.whatToDo = whatToDoWithAnUnmovableRecord();
     }
   } else if (found.status == RecordFile::Status::unreadable) {
     qCWarning(lcDefaults).noquote()

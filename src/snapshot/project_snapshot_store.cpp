@@ -267,7 +267,7 @@ bool ProjectSnapshotStore::lookAgain(const QString& path, QString& whatToDo) {
   if (!content) {
     // Damaged, or of a newer version: set aside (the path is free), or kept.
     if (kept_.count(path) == 0) return true;
-    whatToDo = QStringLiteral("请把它移走或改名");
+    whatToDo = whatToDoWithAnUnmovableRecord();
     return false;
   }
   readable_.insert(path);

@@ -262,16 +262,24 @@ TEST(WindowRecords, TryingAgainAtQuitSavesTheGlossaryWithItsTermsAndThisRunsOnes
   question.role = AccessibleRole::alert;
   question.name = "修改未能保存";
   ASSERT_TRUE(program.closeWindow());
-  auto asked = program.waitFor(question, 20s);
+  const auto asked = program.waitFor(question, 20s);
   ASSERT_TRUE(asked) << program.notFound("the quit question").message();
   EXPECT_TRUE(program.waitFor(notice("请检查文件权限"), 5s, asked)) << program.notFound("what to do, in the question").message();
-  // Tried again before the fix: asked again.
-  ASSERT_TRUE(program.answerAlert("修改未能保存", "再试一次"));
-  asked = program.waitFor(question, 20s);
-  ASSERT_TRUE(asked) << program.notFound("the quit question again").message();
+  // Each answer goes to the question it is meant for: the next one is a new
+  // alert, which may show while the last one is still in the tree.
+  const auto tryAgainIn = [&](const AccessibleTree::Node& alert) {
+    const auto retry = program.waitFor(button("再试一次"), 5s, alert);
+    if (retry) program.input().click(program.tree().extents(*retry).center());
+    return retry.has_value();
+  };
+  // Tried again before the fix: asked again, by a new question.
+  ASSERT_TRUE(tryAgainIn(*asked)) << program.notFound("再试一次 in the question").message();
+  std::optional<AccessibleTree::Node> again;
+  ASSERT_TRUE(program.waitUntil([&] { return (again = program.find(question)) && *again != *asked; }, 20s))
+      << program.notFound("the quit question again").message();
 
   giveTheModeBack(path);
-  ASSERT_TRUE(program.answerAlert("修改未能保存", "再试一次"));
+  ASSERT_TRUE(tryAgainIn(*again)) << program.notFound("再试一次 in the second question").message();
   EXPECT_EQ(program.waitForEnd(20s), 0) << program.errors().toStdString();
   QStringList terms;
   for (const QJsonValue& entry : readJson(path)["entries"].toArray()) terms << entry["term"].toString();

@@ -319,7 +319,7 @@ bool GlossaryStore::takeBackKept(const QString& path, Snapshot& snapshot, QStrin
     return true;
   }
   if (keepUnusable(path, found)) return true;
-  whatToDo = QStringLiteral("请把它移走或改名");
+  whatToDo = whatToDoWithAnUnmovableRecord();
   return false;
 }
 
