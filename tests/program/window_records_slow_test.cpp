@@ -221,6 +221,7 @@ TEST(WindowRecords, AWorkspaceReadableAgainComesBackBesideThisRunsTask) {
   const auto failed = program.waitFor(notice("项目未能保存"), 20s);
   ASSERT_TRUE(failed) << program.notFound("the save failure").message();
   EXPECT_TRUE(program.tree().name(*failed).contains("请检查文件权限")) << program.tree().name(*failed).toStdString();
+  keepPicture(program, QStringLiteral("unreadable_workspace_notice"));
   // The earlier task's tab, by the name it shows.
   const AccessibleTree::Query earlierTask = notice("任务 2，旧访谈");
   EXPECT_FALSE(program.find(earlierTask));
@@ -231,6 +232,7 @@ TEST(WindowRecords, AWorkspaceReadableAgainComesBackBesideThisRunsTask) {
   EXPECT_TRUE(program.gone(notice("workspace.json 无法读取"), 10s)) << "still told it cannot be read";
   EXPECT_TRUE(program.waitFor(earlierTask, 20s)) << program.notFound("the earlier task in the window").message();
   EXPECT_TRUE(program.find(button("导出"))) << "this run's task stays the one shown";
+  keepPicture(program, QStringLiteral("workspace_readable_again"));
   EXPECT_EQ(program.stop(), 0) << program.errors().toStdString();
 
   const QJsonArray saved = program.savedTasks();
