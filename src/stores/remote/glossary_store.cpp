@@ -292,6 +292,7 @@ void GlossaryStore::load() {
   snapshot_ = Snapshot{};
   fileKept_ = false;
   unsaved_ = false;
+  usersUnsaved_ = false;
   const QString path = fileURL(account_);
   const RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return;
@@ -323,10 +324,10 @@ bool GlossaryStore::takeBackKept(const QString& path, Snapshot& snapshot, QStrin
   return false;
 }
 
-bool GlossaryStore::saveTo(const QString& path, Snapshot& snapshot, bool& kept) {
+bool GlossaryStore::saveTo(const QString& path, Snapshot& snapshot, bool& kept, SaveFailures::Changes whose) {
   const auto fail = [&](const QString& why, const QString& reason) {
     qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
-    SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason);
+    SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason, {}, whose);
     return false;
   };
   QString whatToDo;
@@ -347,7 +348,11 @@ bool GlossaryStore::saveTo(const QString& path, Snapshot& snapshot, bool& kept) 
   return true;
 }
 
-void GlossaryStore::save() { unsaved_ = !saveTo(fileURL(account_), snapshot_, fileKept_); }
+void GlossaryStore::save() {
+  unsaved_ = !saveTo(fileURL(account_), snapshot_, fileKept_,
+                     usersUnsaved_ ? SaveFailures::Changes::users : SaveFailures::Changes::programs);
+  if (!unsaved_) usersUnsaved_ = false;
+}
 
 void GlossaryStore::switchAccount(const QString& account) {
   std::lock_guard held(lock_);
@@ -367,6 +372,7 @@ void GlossaryStore::switchAccount(const QString& account) {
   snapshot_ = std::move(kept->second.snapshot);
   fileKept_ = kept->second.fileKept;
   held_.erase(kept);
+  usersUnsaved_ = true;
   save();
 }
 
@@ -468,6 +474,7 @@ int GlossaryStore::add(const QString& text, Source source) {
   if (added == 0) return 0;
   giveIds(changes);
   recordChanges(std::move(changes));
+  usersUnsaved_ = true;
   save();
   return added;
 }
@@ -488,6 +495,7 @@ void GlossaryStore::remove(const QStringList& terms) {
   giveIds(changes);
   snapshot_.entries = std::move(kept);
   recordChanges(std::move(changes));
+  usersUnsaved_ = true;
   save();
 }
 

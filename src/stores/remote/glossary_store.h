@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation_token.h"
+#include "core/save_failures.h"
 
 #include <QString>
 #include <QStringList>
@@ -132,7 +133,8 @@ class GlossaryStore {
   // Writes a snapshot to its file, or tells why it could not. kept: the file
   // there could not be read and is never written over; it is looked at
   // again first, and once it reads, its content joins `snapshot`.
-  bool saveTo(const QString& path, Snapshot& snapshot, bool& kept);
+  bool saveTo(const QString& path, Snapshot& snapshot, bool& kept,
+              SaveFailures::Changes whose = SaveFailures::Changes::users);
   // The file kept unread, looked at again: true when the path is free (its
   // content, once it reads, joined to `snapshot`); else what the user can do.
   static bool takeBackKept(const QString& path, Snapshot& snapshot, QString& whatToDo);
@@ -148,6 +150,9 @@ class GlossaryStore {
   bool fileKept_ = false;
   // The current account's last save failed: memory is ahead of the file.
   bool unsaved_ = false;
+  // Whether the user added or removed terms since the file was last written
+  // (else what is unsaved came from the service, which keeps it).
+  bool usersUnsaved_ = false;
   struct Held {
     Snapshot snapshot;
     bool fileKept = false;

@@ -96,6 +96,8 @@ Item {
                 Layout.preferredWidth: 48
                 horizontalAlignment: Text.AlignRight
                 text: controls.canvas.elapsedText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily
@@ -117,6 +119,8 @@ Item {
             Text {
                 Layout.preferredWidth: 48
                 text: controls.canvas.durationText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily
