@@ -7,8 +7,8 @@
 // (a mode that refuses its owner): the window says what to do, and once the
 // user has done it nothing of the run is lost; the workspace's next save
 // keeps the file's tasks and this run's, and the window shows them; the quit
-// question's "再试一次" saves the glossary with the file's terms and this
-// run's.
+// question's "再试一次" saves the workspace and the glossary with the
+// file's tasks or terms and this run's.
 
 #include "support/program/program_under_test.h"
 #include "support/test_paths.h"
@@ -213,6 +213,35 @@ QStringList taskNames(const QJsonArray& tasks) {
   return names;
 }
 
+// Closes the window on work that cannot be saved over `path`: the quit
+// question says what to do; "再试一次" before the fix asks again, and after
+// the user gives the mode back it saves, and the program ends.
+void quitTryingAgainUntilFixed(ProgramUnderTest& program, const QString& path) {
+  AccessibleTree::Query question;
+  question.role = AccessibleRole::alert;
+  question.name = "修改未能保存";
+  ASSERT_TRUE(program.closeWindow());
+  const auto asked = program.waitFor(question, 20s);
+  ASSERT_TRUE(asked) << program.notFound("the quit question").message();
+  EXPECT_TRUE(program.waitFor(notice("请检查文件权限"), 5s, asked)) << program.notFound("what to do, in the question").message();
+  // Each answer goes to the question it is meant for: the next one is a new
+  // alert, which may show while the last one is still in the tree.
+  const auto tryAgainIn = [&](const AccessibleTree::Node& alert) {
+    const auto retry = program.waitFor(button("再试一次"), 5s, alert);
+    if (retry) program.input().click(program.tree().extents(*retry).center());
+    return retry.has_value();
+  };
+  // Tried again before the fix: asked again, by a new question.
+  ASSERT_TRUE(tryAgainIn(*asked)) << program.notFound("再试一次 in the question").message();
+  std::optional<AccessibleTree::Node> again;
+  ASSERT_TRUE(program.waitUntil([&] { return (again = program.find(question)) && *again != *asked; }, 20s))
+      << program.notFound("the quit question again").message();
+
+  giveTheModeBack(path);
+  ASSERT_TRUE(tryAgainIn(*again)) << program.notFound("再试一次 in the second question").message();
+  EXPECT_EQ(program.waitForEnd(20s), 0) << program.errors().toStdString();
+}
+
 TEST(WindowRecords, AWorkspaceReadableAgainComesBackBesideThisRunsTask) {
   ProgramUnderTest program(asOrdinaryUser());
   const QString path = program.home("data/Vorlane/projects/" + accountFolder() + "/workspace.json");
@@ -250,6 +279,22 @@ TEST(WindowRecords, AWorkspaceReadableAgainComesBackBesideThisRunsTask) {
       << "nothing set aside: the file was joined";
 }
 
+TEST(WindowRecords, TryingAgainAtQuitSavesTheWorkspaceWithItsTasksAndThisRunsOnes) {
+  ProgramUnderTest program(asOrdinaryUser());
+  const QString path = program.home("data/Vorlane/projects/" + accountFolder() + "/workspace.json");
+  writeUnreadable(path, earlierWorkspace());
+  ASSERT_TRUE(program.startOnAFinishedTask(5.0));
+  ASSERT_TRUE(program.typeIntoTheFirstLine("x"));
+  ASSERT_TRUE(program.waitFor(notice("项目未能保存"), 20s)) << program.notFound("the save failure").message();
+  quitTryingAgainUntilFixed(program, path);
+  if (HasFatalFailure()) return;
+
+  const QJsonArray saved = program.savedTasks();
+  EXPECT_EQ(taskNames(saved), QStringList({"", "旧访谈"}));
+  EXPECT_TRUE(QJsonDocument(saved[0].toObject()).toJson().contains("开会x")) << "this run's edit";
+  EXPECT_EQ(saved[1].toObject()["items"][0]["text"].toString(), "上次的一句");
+}
+
 TEST(WindowRecords, TryingAgainAtQuitSavesTheGlossaryWithItsTermsAndThisRunsOnes) {
   ProgramUnderTest program(asOrdinaryUser());
   const QString path = program.home("data/Vorlane/glossary/" + accountFolder() + "/glossary.json");
@@ -266,29 +311,8 @@ TEST(WindowRecords, TryingAgainAtQuitSavesTheGlossaryWithItsTermsAndThisRunsOnes
   ASSERT_TRUE(program.waitFor(notice("词库未能保存"), 20s)) << program.notFound("the glossary's failure").message();
   ASSERT_TRUE(program.clickButton("完成"));
 
-  AccessibleTree::Query question;
-  question.role = AccessibleRole::alert;
-  question.name = "修改未能保存";
-  ASSERT_TRUE(program.closeWindow());
-  const auto asked = program.waitFor(question, 20s);
-  ASSERT_TRUE(asked) << program.notFound("the quit question").message();
-  EXPECT_TRUE(program.waitFor(notice("请检查文件权限"), 5s, asked)) << program.notFound("what to do, in the question").message();
-  // Each answer goes to the question it is meant for: the next one is a new
-  // alert, which may show while the last one is still in the tree.
-  const auto tryAgainIn = [&](const AccessibleTree::Node& alert) {
-    const auto retry = program.waitFor(button("再试一次"), 5s, alert);
-    if (retry) program.input().click(program.tree().extents(*retry).center());
-    return retry.has_value();
-  };
-  // Tried again before the fix: asked again, by a new question.
-  ASSERT_TRUE(tryAgainIn(*asked)) << program.notFound("再试一次 in the question").message();
-  std::optional<AccessibleTree::Node> again;
-  ASSERT_TRUE(program.waitUntil([&] { return (again = program.find(question)) && *again != *asked; }, 20s))
-      << program.notFound("the quit question again").message();
-
-  giveTheModeBack(path);
-  ASSERT_TRUE(tryAgainIn(*again)) << program.notFound("再试一次 in the second question").message();
-  EXPECT_EQ(program.waitForEnd(20s), 0) << program.errors().toStdString();
+  quitTryingAgainUntilFixed(program, path);
+  if (HasFatalFailure()) return;
   QStringList terms;
   for (const QJsonValue& entry : readJson(path)["entries"].toArray()) terms << entry["term"].toString();
   EXPECT_EQ(terms, QStringList({"维兰德", "Zorvex"}));
