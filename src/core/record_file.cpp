@@ -36,6 +36,19 @@ QString RecordFile::reason() const {
   }
 }
 
+QString RecordFile::whatToDo() const {
+  if (status != Status::unreadable) return {};
+  switch (systemError) {
+    case 0:
+      return QStringLiteral("请移走占住这个位置的文件夹或特殊文件");
+    case EACCES:
+    case EPERM:
+      return QStringLiteral("请检查文件权限");
+    default:
+      return QStringLiteral("请检查磁盘");
+  }
+}
+
 RecordFile readRecordFile(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   struct stat named {};

@@ -28,6 +28,8 @@ struct RecordFile {
   // whole but too large to decode in the memory there is (ENOMEM) counts as,
   // so it is kept as it is rather than set aside as damaged.
   static RecordFile unreadable(int systemError);
+  // What the user can do about it ("请检查文件权限", …); empty unless unreadable.
+  QString whatToDo() const;
 };
 
 // The largest record read. No record of Vorlane comes near it: the largest,

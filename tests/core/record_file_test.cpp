@@ -51,29 +51,32 @@ TEST(RecordFile, WhatIsThereDecidesWhetherItIsReadMissingOrKept) {
   ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
   ASSERT_EQ(::chmod(QFile::encodeName(at("secret")).constData(), 0), 0);
 
+  const QString kNotAFile = QStringLiteral("请移走占住这个位置的文件夹或特殊文件");
   const struct {
     const char* name;
     Status status;
     QByteArray bytes;
     QString reason;
+    QString whatToDo;
   } table[] = {
-      {"plain", Status::read, "{\"a\":1}", {}},
-      {"empty", Status::read, "", {}},
-      {"link", Status::read, "{\"a\":1}", {}},
-      {"missing", Status::missing, {}, {}},
-      {"dangling", Status::missing, {}, {}},
-      {"plain/under a file", Status::missing, {}, {}},
-      {"secret", Status::unreadable, {}, QStringLiteral("没有读取权限")},
-      {"folder", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"fifo", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"socket", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"device", Status::unreadable, {}, QStringLiteral("不是普通文件")},
+      {"plain", Status::read, "{\"a\":1}", {}, {}},
+      {"empty", Status::read, "", {}, {}},
+      {"link", Status::read, "{\"a\":1}", {}, {}},
+      {"missing", Status::missing, {}, {}, {}},
+      {"dangling", Status::missing, {}, {}, {}},
+      {"plain/under a file", Status::missing, {}, {}, {}},
+      {"secret", Status::unreadable, {}, QStringLiteral("没有读取权限"), QStringLiteral("请检查文件权限")},
+      {"folder", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"fifo", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"socket", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"device", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
   };
   // In a child: a read that blocks ends it (and fails the row) instead of the test.
   const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] {
     for (size_t i = 0; i < std::size(table); ++i) {
       const RecordFile found = readRecordFile(at(table[i].name));
-      if (found.status != table[i].status || found.bytes != table[i].bytes || found.reason() != table[i].reason)
+      if (found.status != table[i].status || found.bytes != table[i].bytes || found.reason() != table[i].reason ||
+          found.whatToDo() != table[i].whatToDo)
         return int(i) + 1;
     }
     return 0;

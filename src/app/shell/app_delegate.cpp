@@ -88,7 +88,8 @@ bool askRetryUnsavedWork() {
   alert.setWindowModality(Qt::ApplicationModal);
   alert.setTextFormat(Qt::PlainText);
   alert.setText(QStringLiteral("修改未能保存"));
-  alert.setInformativeText(SaveFailures::shared().unsavedChanges() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
+  alert.setInformativeText(SaveFailures::shared().unsavedChanges() +
+                           QStringLiteral("\n问题解决后点“再试一次”即可保存；现在退出会丢掉未保存的修改。"));
   QPushButton* retry = alert.addButton(QStringLiteral("再试一次"), QMessageBox::AcceptRole);
   QPushButton* quit = alert.addButton(QStringLiteral("仍然退出"), QMessageBox::DestructiveRole);
   alert.setDefaultButton(retry);

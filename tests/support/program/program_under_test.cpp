@@ -3,6 +3,7 @@
 #include "support/account_stand_in.h"
 #include "support/echo_service.h"
 #include "support/media_fixtures.h"
+#include "support/ordinary_user.h"
 #include "support/private_session_bus.h"
 #include "support/private_test_home.h"
 #include "support/recognition_resources.h"
@@ -54,7 +55,7 @@ void turn() {
 
 }  // namespace
 
-ProgramUnderTest::ProgramUnderTest() : ProgramUnderTest(Options()) {}
+ProgramUnderTest::ProgramUnderTest() : ProgramUnderTest(Options{}) {}
 
 ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
   // Our own X server, large enough for the window's largest sizes, and a
@@ -132,6 +133,32 @@ QStringList ProgramUnderTest::openedLinks() const {
 }
 
 QJsonObject ProgramUnderTest::savedTask(int index) const { return savedTasks().at(index).toObject(); }
+
+QStringList ProgramUnderTest::savedLineTexts(int task) const {
+  QStringList texts;
+  for (const auto& item : savedTask(task)["items"].toArray()) texts.append(item.toObject()["text"].toString());
+  return texts;
+}
+
+QList<CodedWord> ProgramUnderTest::spokenWords(const QStringList& words, double from) {
+  const auto isContent = [](uint c) { return QChar::isLetterOrNumber(static_cast<char32_t>(c)); };
+  QList<CodedWord> out;
+  double t = from;
+  for (const QString& word : words) {
+    const QList<uint> scalars = word.toUcs4();
+    const auto characters = std::count_if(scalars.begin(), scalars.end(), isContent);
+    out.append({word, t, t + 0.2 * static_cast<double>(characters)});
+    const bool endsInMark = !scalars.isEmpty() && !isContent(scalars.back());
+    t += 0.2 * static_cast<double>(characters) + (endsInMark ? 0.35 : 0.02);
+  }
+  return out;
+}
+
+QStringList ProgramUnderTest::reviewLineTexts() {
+  QStringList texts;
+  for (const auto& node : findAllTopToBottom(named(QStringLiteral("中文字幕")))) texts.append(tree_->text(node));
+  return texts;
+}
 
 QJsonArray ProgramUnderTest::savedTasks() const { return savedWorkspace()["sessions"].toArray(); }
 
@@ -227,8 +254,10 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   program_->setWorkingDirectory(home());
   program_->setStandardOutputFile(home(QStringLiteral("program.out")));
   program_->setStandardErrorFile(home(QStringLiteral("program.err")));
-  program_->setChildProcessModifier([limit = options_.fileSizeLimit] {
+  program_->setChildProcessModifier([limit = options_.fileSizeLimit, ordinary = options_.ordinaryUser] {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Checked once the program runs: a modifier cannot fail the start.
+    if (ordinary) dropRootsFilePowers();
     rlimit size{};
     if (limit && ::getrlimit(RLIMIT_FSIZE, &size) == 0) {
       size.rlim_cur = std::min(rlim_t(*limit), size.rlim_max);
@@ -237,6 +266,8 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   });
   program_->start(programPath(), {});
   if (!program_->waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+  if (options_.ordinaryUser && !withoutRootsFilePowers(program_->processId()))
+    return ::testing::AssertionFailure() << "the program still has root's powers over file modes";
 
   QElapsedTimer clock;
   clock.start();
@@ -547,19 +578,19 @@ QString ProgramUnderTest::errorAlertMessage(const QString& start) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramUnderTest::typeIntoTheFirstLine(const QString& text) {
+::testing::AssertionResult ProgramUnderTest::typeIntoLine(int row, const QString& text) {
   Query line;
   line.name = QStringLiteral("中文字幕");
   const QList<Node> lines = findAllTopToBottom(line);
-  if (lines.isEmpty()) return notFound(QStringLiteral("the lines"));
-  const Node first = lines.at(0);
-  input_->click(tree_->extents(first).center());
-  if (!waitUntil([&] { return tree_->hasState(first, AccessibleState::selected); }, std::chrono::seconds(5)))
+  if (lines.size() <= row) return notFound(QStringLiteral("line %1").arg(row + 1));
+  const Node chosen = lines.at(row);
+  input_->click(tree_->extents(chosen).center());
+  if (!waitUntil([&] { return tree_->hasState(chosen, AccessibleState::selected); }, std::chrono::seconds(5)))
     return ::testing::AssertionFailure() << "the line was not selected";
   input_->key(QStringLiteral("End"));
   input_->type(text);
-  if (!waitUntil([&] { return tree_->text(first).endsWith(text); }, std::chrono::seconds(5)))
-    return ::testing::AssertionFailure() << "typed text not shown: " << tree_->text(first).toStdString();
+  if (!waitUntil([&] { return tree_->text(chosen).endsWith(text); }, std::chrono::seconds(5)))
+    return ::testing::AssertionFailure() << "typed text not shown: " << tree_->text(chosen).toStdString();
   return ::testing::AssertionSuccess();
 }
 

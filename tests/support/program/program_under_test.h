@@ -48,8 +48,14 @@ class ProgramUnderTest {
     // The program's disk writes out exports as slowly as holdExportSyncs()
     // says (tests/fixtures/held_sync, preloaded into it).
     bool heldExportSyncs = false;
+    // Files as an ordinary user meets them: a mode that refuses the owner
+    // refuses the program (under root, it runs without root's powers over
+    // file modes; support/ordinary_user.h).
+    bool ordinaryUser = false;
   };
 
+  // Overloaded, not defaulted: Options' member initializers are not known
+  // inside the class.
   ProgramUnderTest();
   explicit ProgramUnderTest(Options options);
   ~ProgramUnderTest();
@@ -172,8 +178,10 @@ class ProgramUnderTest {
   // On the result screen: the burned-in MP4 export, saved under the name the
   // dialog proposes (the task's name with "_带字幕.mp4").
   ::testing::AssertionResult exportVideoUnderItsProposedName();
-  // Clicks the first line, types at its end and waits until the line shows it.
-  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text);
+  // Clicks the line (0 the first, top to bottom), types at its end and waits
+  // until the line shows it.
+  ::testing::AssertionResult typeIntoLine(int row, const QString& text);
+  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text) { return typeIntoLine(0, text); }
   // The first node under the application that matches; none at once.
   std::optional<Node> find(const Query& query);
   // Every match, top to bottom as the window shows them (the tree keeps
@@ -181,6 +189,14 @@ class ProgramUnderTest {
   QList<Node> findAllTopToBottom(const Query& query);
   // A button query by its whole name.
   static Query button(const QString& name);
+  // Words as the recogniser returns them, one after the other from `from`
+  // seconds: 0.2 s a letter, digit or ideograph, and a short pause after a
+  // word that ends in a mark.
+  static QList<CodedWord> spokenWords(const QStringList& words, double from = 0.4);
+  // The texts of the review list's lines, top to bottom.
+  QStringList reviewLineTexts();
+  // The texts of a saved task's lines (read once the program has ended).
+  QStringList savedLineTexts(int task = 0) const;
 
  private:
   Options options_;
