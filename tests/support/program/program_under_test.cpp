@@ -191,6 +191,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
+  environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(options_.scaleFactor.value_or(1)));
   for (const auto& [name, value] : options_.environment) environment.insert(name, value);
 
   program_ = std::make_unique<QProcess>();
@@ -218,6 +219,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   }
   tree_ = std::make_unique<AccessibleTree>(PrivateSessionBus::address());
   if (!tree_->connected()) return ::testing::AssertionFailure() << "no accessibility bus";
+  tree_->setScale(options_.scaleFactor.value_or(1));
   while (!(application_ = tree_->application(QStringLiteral("Vorlane")))) {
     if (!running() || clock.elapsed() > kStartTimeoutMs)
       return ::testing::AssertionFailure() << "the program never joined the accessibility bus; stderr:\n"
@@ -442,6 +444,21 @@ std::optional<QImage> ProgramUnderTest::steadyPicture(const QRect& area, std::ch
 }
 
 QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*application_) : QString(); }
+
+::testing::AssertionResult ProgramUnderTest::chooseFromMenu(const QString& menu, const QStringList& path) {
+  const std::optional<Node> title = waitFor(named(menu, AccessibleRole::menuBar));
+  if (!title) return notFound(menu);
+  // A click on the bar right after a menu closed may only take the bar out
+  // of its menu mode: the title is clicked again while the menu does not show.
+  const Query first = named(path.first(), AccessibleRole::menuItem);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    input_->click(tree_->extents(*title).center());
+    if (waitFor(first, 2s)) break;
+  }
+  for (const QString& item : path)
+    if (auto clicked = click(named(item, AccessibleRole::menuItem), 5s); !clicked) return clicked;
+  return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult ProgramUnderTest::signIn(const QString& email) {
   Query field;

@@ -45,6 +45,9 @@ class ProgramUnderTest {
     // The largest file the program may write (RLIMIT_FSIZE's soft limit), in
     // bytes; none: as for the test.
     std::optional<qint64> fileSizeLimit;
+    // The program's scale factor (QT_SCALE_FACTOR; none: 1); places read
+    // from its window are screen pixels all the same.
+    std::optional<double> scaleFactor;
   };
 
   explicit ProgramUnderTest(Options options = {});
@@ -132,6 +135,10 @@ class ProgramUnderTest {
   QString dump();
   // A failure message naming what was looked for, with the tree and the log.
   ::testing::AssertionResult notFound(const QString& what);
+
+  // Opens a menu of the menu bar and chooses the items of `path` in turn
+  // (a submenu's title, then its item).
+  ::testing::AssertionResult chooseFromMenu(const QString& menu, const QStringList& path);
 
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
