@@ -125,14 +125,19 @@ QJsonObject ProgramUnderTest::savedWorkspace() const {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {
+QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture,
+                                         const QString& picture) {
   const QString wav = files(name + QStringLiteral(".wav"));
   if (!writeCodedWav(wav, options_.speech, seconds)) return {};
   if (!withPicture) return wav;
   // Lossless sound at the recognition rate keeps the coded samples exact.
   const QString video = files(name + QStringLiteral(".mkv"));
   runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), QStringLiteral("-i"), wav,
+             QStringLiteral("%1%2size=640x360:rate=25:duration=%3")
+                 .arg(picture.isEmpty() ? QStringLiteral("testsrc2") : picture,
+                      picture.isEmpty() ? QStringLiteral("=") : QStringLiteral(":"))
+                 .arg(seconds),
+             QStringLiteral("-i"), wav,
              QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
              QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-shortest"), video});
   return QFileInfo::exists(video) ? video : QString();

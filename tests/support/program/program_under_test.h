@@ -87,9 +87,10 @@ class ProgramUnderTest {
   QJsonArray savedTasks() const;
   // The whole saved workspace file ("selectedID", "openSessionIDs", "sessions").
   QJsonObject savedWorkspace() const;
-  // A recording (WAV) or a video (MKV with a test picture) whose sound the
-  // fixture recognisers hear as the options' speech.
-  QString makeCodedMedia(const QString& name, double seconds, bool withPicture);
+  // A recording (WAV) or a video (MKV, 640 × 360, with a test picture or the
+  // picture of this lavfi source, "color=c=0x336699" for one) whose sound
+  // the fixture recognisers hear as the options' speech.
+  QString makeCodedMedia(const QString& name, double seconds, bool withPicture, const QString& picture = {});
 
   // The program's application node; none before start().
   std::optional<Node> application() const { return application_; }
