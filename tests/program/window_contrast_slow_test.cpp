@@ -179,11 +179,7 @@ TEST_F(WindowContrast, EveryTextReadsAgainstItsBackgroundInBothSkins) {
   ASSERT_TRUE(program_.recognise(program_.makeCodedMedia("talk", 5.0, true)));
   measureInBothSkins("result");
   // Confirmed and translated: the translation controls are enabled.
-  ASSERT_TRUE(program_.clickButton("确认中文"));
-  ASSERT_TRUE(program_.waitFor(test::button("修改中文"))) << program_.notFound("the confirmed Chinese").message();
-  ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
-  ASSERT_TRUE(program_.clickButton("生成译文"));
-  ASSERT_TRUE(program_.waitFor(test::button("重新生成"), 20s)) << program_.notFound("the translation").message();
+  ASSERT_TRUE(program_.confirmAndTranslate());
   measureInBothSkins("translated");
   ASSERT_TRUE(program_.click(named("字幕样式")));
   measureInBothSkins("style");

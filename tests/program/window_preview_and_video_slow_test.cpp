@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace vorlane {
@@ -51,9 +52,17 @@ QRect drawnText(const QImage& picture, const QRect& leftOut = {}) {
   return found;
 }
 
-// The rows a text spans, as fractions of the picture's height.
-std::pair<double, double> rowsOf(const QRect& text, int height) {
-  return {double(text.top()) / height, double(text.bottom() + 1) / height};
+// Whether the preview's text spans the rows of its picture that the video's
+// text spans of its frame, within 2.5 % of the height.
+::testing::AssertionResult atTheSameHeight(const QRect& previewText, int pictureHeight, const QImage& frame) {
+  const QRect burned = drawnText(frame);
+  if (burned.isEmpty()) return ::testing::AssertionFailure() << "no subtitle in the video";
+  const double rows[2][2] = {{double(previewText.top()) / pictureHeight, double(previewText.bottom() + 1) / pictureHeight},
+                             {double(burned.top()) / frame.height(), double(burned.bottom() + 1) / frame.height()}};
+  if (std::abs(rows[0][0] - rows[1][0]) > 0.025 || std::abs(rows[0][1] - rows[1][1]) > 0.025)
+    return ::testing::AssertionFailure() << "the preview's text spans " << rows[0][0] << "–" << rows[0][1]
+                                         << " of its height, the video's " << rows[1][0] << "–" << rows[1][1];
+  return ::testing::AssertionSuccess();
 }
 
 class WindowPreviewAndVideo : public ::testing::Test {
@@ -130,11 +139,7 @@ TEST_F(WindowPreviewAndVideo, ABilingualLineStandsWhereTheVideoBurnsItClearOfThe
   ASSERT_TRUE(program_.signIn());
   ASSERT_TRUE(program_.recognise(program_.makeCodedMedia("talk", 5.0, true, kPicture)));
   // Both languages (the stand-in service translates a line into itself).
-  ASSERT_TRUE(program_.clickButton("确认中文"));
-  ASSERT_TRUE(program_.waitFor(button("修改中文"))) << program_.notFound("the confirmed Chinese").message();
-  ASSERT_TRUE(program_.click(named("翻译", AccessibleRole::checkBox)));
-  ASSERT_TRUE(program_.clickButton("生成译文"));
-  ASSERT_TRUE(program_.waitFor(button("重新生成"), 20s)) << program_.notFound("the translation").message();
+  ASSERT_TRUE(program_.confirmAndTranslate());
 
   ASSERT_TRUE(seek(1.5, 5.0));
   const std::optional<QRect> picture = previewPicture();
@@ -154,12 +159,7 @@ TEST_F(WindowPreviewAndVideo, ABilingualLineStandsWhereTheVideoBurnsItClearOfThe
   ASSERT_TRUE(burnTheVideo(&video));
   const QImage frame = videoFrame(video, 1.5);
   ASSERT_FALSE(frame.isNull());
-  const QRect burned = drawnText(frame);
-  ASSERT_FALSE(burned.isEmpty()) << "no subtitle in the video";
-  const auto [previewTop, previewBottom] = rowsOf(*text, picture->height());
-  const auto [videoTop, videoBottom] = rowsOf(burned, frame.height());
-  EXPECT_NEAR(previewTop, videoTop, 0.025);
-  EXPECT_NEAR(previewBottom, videoBottom, 0.025);
+  EXPECT_TRUE(atTheSameHeight(*text, picture->height(), frame));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
 }
 
@@ -191,12 +191,7 @@ TEST_F(WindowPreviewAndVideo, ALineOnTrackTwoIsBurnedInAndTheSubtitleFilesSayThe
   ASSERT_TRUE(burnTheVideo(&video));
   const QImage overlayFrame = videoFrame(video, 3.7);
   ASSERT_FALSE(overlayFrame.isNull());
-  const QRect burned = drawnText(overlayFrame);
-  ASSERT_FALSE(burned.isEmpty()) << "the video shows nothing at the overlay line's time";
-  const auto [previewTop, previewBottom] = rowsOf(*text, picture->height());
-  const auto [videoTop, videoBottom] = rowsOf(burned, overlayFrame.height());
-  EXPECT_NEAR(previewTop, videoTop, 0.025);
-  EXPECT_NEAR(previewBottom, videoBottom, 0.025);
+  EXPECT_TRUE(atTheSameHeight(*text, picture->height(), overlayFrame)) << "at the overlay line's time, 3.7 s";
   const QImage mainFrame = videoFrame(video, 1.5);
   EXPECT_FALSE(drawnText(mainFrame).isEmpty()) << "the main line is gone from the video";
 

@@ -540,6 +540,15 @@ QString ProgramUnderTest::errorAlertMessage(const QString& start) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramUnderTest::confirmAndTranslate() {
+  if (auto clicked = clickButton(QStringLiteral("确认中文")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("修改中文")))) return notFound(QStringLiteral("the confirmed Chinese"));
+  if (auto clicked = click(named(QStringLiteral("翻译"), AccessibleRole::checkBox)); !clicked) return clicked;
+  if (auto clicked = clickButton(QStringLiteral("生成译文")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("重新生成")), 20s)) return notFound(QStringLiteral("the translation"));
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramUnderTest::typeIntoTheFirstLine(const QString& text) {
   Query line;
   line.name = QStringLiteral("中文字幕");

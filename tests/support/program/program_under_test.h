@@ -162,6 +162,9 @@ class ProgramUnderTest {
   // On the result screen: the burned-in MP4 export, saved under the name the
   // dialog proposes (the task's name with "_带字幕.mp4").
   ::testing::AssertionResult exportVideoUnderItsProposedName();
+  // On the result screen: confirms the Chinese and has it translated (the
+  // stand-in service translates a line into its Chinese).
+  ::testing::AssertionResult confirmAndTranslate();
   // Clicks the first line, types at its end and waits until the line shows it.
   ::testing::AssertionResult typeIntoTheFirstLine(const QString& text);
   // The first node under the application that matches; none at once.
