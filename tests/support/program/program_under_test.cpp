@@ -373,19 +373,22 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
     }
   };
+  // Places are whole pixels of a layout in fractions of them: a node flush
+  // with its view's edge may read one pixel past it.
+  const auto inView = [&](const QRect& place) { return !viewport || viewport->adjusted(-1, -1, 1, 1).contains(place); };
   // Done only where the node still lies after a pause: a view that moved
   // meanwhile is scrolled and waited for again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     rest();
-    for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
+    for (int step = 0; viewport && step < 60 && !inView(box); ++step) {
       input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
       rest();
     }
-    if (viewport && !viewport->contains(box))
+    if (!inView(box))
       return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
     QThread::msleep(1500);
     const QRect now = tree_->extents(*node);
-    if (now != box || (viewport && !viewport->contains(now))) {
+    if (now != box || !inView(now)) {
       box = now;
       continue;
     }
