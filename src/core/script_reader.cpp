@@ -34,6 +34,26 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
   return text;
 }
 
+// UTF-16 without its byte-order mark, whose bytes all happen to be below
+// 0x80, is valid UTF-8: every Latin letter, digit and line end of it comes
+// with a NUL beside it. Its NULs then all stand on one side of the byte
+// pairs, and at least one is a line end's; a stray NUL in UTF-8 text is
+// not read as this.
+bool looksLikeUtf16(const QByteArray& bytes) {
+  qsizetype nulsAtEven = 0, nulsAtOdd = 0;
+  bool littleEndianLineEnd = false, bigEndianLineEnd = false;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\0') continue;
+    const bool even = i % 2 == 0;
+    (even ? nulsAtEven : nulsAtOdd) += 1;
+    const char before = i > 0 ? bytes[i - 1] : 'x';
+    const char after = i + 1 < bytes.size() ? bytes[i + 1] : 'x';
+    if (!even && (before == '\n' || before == '\r')) littleEndianLineEnd = true;
+    if (even && (after == '\n' || after == '\r')) bigEndianLineEnd = true;
+  }
+  return (nulsAtEven == 0 && littleEndianLineEnd) || (nulsAtOdd == 0 && bigEndianLineEnd);
+}
+
 QString trimmed(const QString& s) { return TextUtil::strip(s); }
 
 struct ProgramRun {
@@ -222,7 +242,7 @@ QString readUtf8File(const QString& path) {
   }
   if (file.error() != QFileDevice::NoError) throw FileError(FileError::Case::unreadable, path, file.errorString());
   std::optional<QString> text = decodeUtf8(bytes);
-  if (!text) throw ScriptReader::FileError(ScriptReader::FileError::Case::notUTF8, path);
+  if (!text || looksLikeUtf16(bytes)) throw ScriptReader::FileError(ScriptReader::FileError::Case::notUTF8, path);
   return *text;
 }
 

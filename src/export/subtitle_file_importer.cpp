@@ -62,6 +62,14 @@ QString decodedEntities(const QString& line) {
   return out;
 }
 
+// An SRT cue number: decimal digits alone.
+bool isCueNumber(QStringView line) {
+  if (line.isEmpty()) return false;
+  for (const QChar c : line)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
 struct Split {
   QString chinese;
   QString other;
@@ -150,25 +158,38 @@ SubtitleFileImporter::Result SubtitleFileImporter::parse(const QString& input) {
   const QString header = text.left(text.indexOf(u'\n'));
   const bool webVTT = header == u"WEBVTT" || header.startsWith(u"WEBVTT ") || header.startsWith(u"WEBVTT\t");
 
-  // Blocks of trimmed non-empty lines, separated by empty lines, read in
-  // place: only the cue texts become strings of their own.
-  std::vector<std::vector<QStringView>> blocks;
-  std::vector<QStringView> current;
+  // Trimmed lines, read in place: only the cue texts become strings of their own.
+  std::vector<QStringView> fileLines;
   qsizetype lineStart = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && !isNewline(text[i])) continue;
-    const QStringView line = trimmedBlanks(QStringView(text).mid(lineStart, i - lineStart));
+    fileLines.push_back(trimmedBlanks(QStringView(text).mid(lineStart, i - lineStart)));
     lineStart = i + 1;
-    if (!line.isEmpty()) {
-      current.push_back(line);
-    } else if (!current.empty()) {
-      blocks.push_back(std::move(current));
+  }
+
+  // Blocks of non-empty lines, separated by empty lines. A cue number
+  // followed by a timing line also begins a block once the current one has
+  // its timing line: files often leave out the blank line between cues, and
+  // the next cue's number and times would otherwise become this one's text.
+  constexpr QStringView arrow = u"-->";
+  std::vector<std::vector<QStringView>> blocks;
+  std::vector<QStringView> current;
+  bool currentTimed = false;
+  for (std::size_t i = 0; i < fileLines.size(); ++i) {
+    const QStringView line = fileLines[i];
+    const bool startsCue = currentTimed && i + 1 < fileLines.size() && isCueNumber(line) &&
+                           fileLines[i + 1].contains(arrow);
+    if (line.isEmpty() || startsCue) {
+      if (!current.empty()) blocks.push_back(std::move(current));
       current = {};
+      currentTimed = false;
     }
+    if (line.isEmpty()) continue;
+    current.push_back(line);
+    currentTimed = currentTimed || line.contains(arrow);
   }
   if (!current.empty()) blocks.push_back(std::move(current));
 
-  constexpr QStringView arrow = u"-->";
   Result result;
   QStringList translations;
   bool anyTranslation = false;

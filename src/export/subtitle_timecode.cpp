@@ -34,7 +34,9 @@ std::optional<double> plainDecimal(QStringView field) {
 }
 
 // The whole field as a floating-point number, a comma read as the point; a
-// field with spaces inside or around it does not read.
+// field with spaces inside or around it does not read, nor one with a minus
+// sign: "-00" is a negative time written out, not zero (its sign would be
+// lost in the sum).
 std::optional<double> number(QStringView field) {
   if (field.isEmpty()) return std::nullopt;
   if (const std::optional<double> plain = plainDecimal(field)) return plain;
@@ -44,7 +46,7 @@ std::optional<double> number(QStringView field) {
   text.replace(u',', u'.');
   bool ok = false;
   const double value = text.toDouble(&ok);
-  if (!ok) return std::nullopt;
+  if (!ok || std::signbit(value)) return std::nullopt;
   return value;
 }
 

@@ -383,7 +383,10 @@ class ItemText {
   // symbol confidence (none otherwise). The item's own marks and spaces stay
   // where it has them, whatever is read there (a right ， read as 。 stays
   // ，); where it has none, marks read there come in only when read with
-  // that confidence too.
+  // that confidence too. Those before its first character and after its
+  // last are the line's own (quotes, title marks, a closing ？) and always
+  // stay: the read's trailing marks are dropped before it gets here, and
+  // its leading ones are specks more often than not.
   std::optional<QString> rewrite(const ReadLine& read) const {
     const std::vector<char32_t> simplified = simplifiedScalars(read.scalars);
     std::vector<size_t> readPositions;
@@ -396,11 +399,12 @@ class ItemText {
     const Alignment alignment = align(readCompared);
 
     QString out;
+    appendOwnMarks(out, 0);
     size_t next = 0;  // the read alphanumeric scalar to come
     for (size_t i = 0; i < read.scalars.size();) {
       if (next < readPositions.size() && readPositions[next] == i) {
         // Nothing read between two characters where the item has its own marks: they stay.
-        if (next > 0 && readPositions[next - 1] + 1 == i) appendOwnMarks(out, alignment.itemsBefore[next]);
+        if (next > 0 && readPositions[next - 1] + 1 == i) appendInnerMarks(out, alignment.itemsBefore[next]);
         const int itemIndex = alignment.itemOf[next];
         if (itemIndex >= 0 && compared_[size_t(itemIndex)] == readCompared[next]) {
           appendScalar(out, scalars_[positions_[size_t(itemIndex)]]);
@@ -413,15 +417,16 @@ class ItemText {
       }
       // A run of marks and spaces, before the read alphanumeric `next`.
       const size_t end = next < readPositions.size() ? readPositions[next] : read.scalars.size();
-      // Marks read before the first character or after the last where the
-      // item has none there are specks of the picture more often than not.
+      // Marks read before the first character or after the last are
+      // replaced by the item's own there.
       const bool atAnEnd = next == 0 || next == readPositions.size();
-      if (!appendOwnMarks(out, alignment.itemsBefore[next]) && !atAnEnd) {
+      if (!atAnEnd && !appendInnerMarks(out, alignment.itemsBefore[next])) {
         for (size_t k = i; k < end; ++k)
           if (read.confidences[k] >= BurnedSubtitleOCR::kMinimumSymbolConfidence) appendScalar(out, read.scalars[k]);
       }
       i = end;
     }
+    appendOwnMarks(out, positions_.size());
     return out;
   }
 
@@ -471,6 +476,13 @@ class ItemText {
     const std::vector<char32_t> marks = marksBefore(index);
     for (const char32_t c : marks) appendScalar(out, c);
     return !marks.empty();
+  }
+
+  // The same between two of the item's characters; its marks at either end
+  // are written once, at that end of the line, wherever the read places
+  // characters it adds.
+  bool appendInnerMarks(QString& out, size_t index) const {
+    return index > 0 && index < positions_.size() && appendOwnMarks(out, index);
   }
 
   QString inItemScript(char32_t simplified) const {

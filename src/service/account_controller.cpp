@@ -69,8 +69,11 @@ void AccountController::resetGeneration() { accountGeneration_ = QUuid::createUu
 void AccountController::handleAccountChanged() {
   resetGeneration();
   setBusy(false);
-  setLoggedIn(AccountSession::current().has_value());
-  if (!loggedIn_) setMessage(QStringLiteral("登录已失效，请重新登录"));
+  const bool signedIn = AccountSession::current().has_value();
+  // Known before the views follow loggedIn: the sign-in screen says why it is back.
+  if (loggedIn_ && !signedIn) sessionLost_ = true;
+  if (!signedIn) setMessage(QStringLiteral("登录已失效，请重新登录"));
+  setLoggedIn(signedIn);
 }
 
 void AccountController::applyLogin(const QString& email, bool rememberAccount, bool autoLogin) {
@@ -84,6 +87,7 @@ void AccountController::applyLogin(const QString& email, bool rememberAccount, b
   } else {
     store.remove(QString::fromLatin1(rememberedEmailKey));
   }
+  sessionLost_ = false;
   setLoggedIn(true);
   setMessage(QString());
   NotificationCenter::shared().post(AccountClient::accountChanged);
@@ -101,6 +105,7 @@ void AccountController::logout() {
   whenFinished(this, sending, [this, generation](const QFuture<void>&) {
     // A newer account state (a notification, a login, another logout) wins.
     if (accountGeneration_ != generation) return;
+    sessionLost_ = false;
     setLoggedIn(false);
     setBusy(false);
     NotificationCenter::shared().post(AccountClient::accountChanged);

@@ -59,6 +59,9 @@ class AccountController : public QObject {
   QString message() const { return message_; }
   QString userId() const { return userId_; }
   void setMessage(const QString& message);
+  // Whether the last sign-out was the session going away (it expired, or
+  // the service refused it) rather than the user's own logout.
+  bool sessionLost() const { return sessionLost_; }
   QUuid accountGeneration() const { return accountGeneration_; }
 
   // After a successful login or registration has stored the session.
@@ -84,6 +87,7 @@ class AccountController : public QObject {
   void publishUserId();
   UserDefaults& defaults() const;
 
+  bool sessionLost_ = false;
   bool loggedIn_ = false;
   bool busy_ = false;
   QString message_;

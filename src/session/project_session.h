@@ -393,6 +393,8 @@ class ProjectSession : public QObject {
   void stopQualityTicker();
   // The failure rule every run ends through; nothing for a superseded run.
   void handleRunFailure(std::exception_ptr error, const QUuid& generation);
+  // The message of a failed run, `e` being `error` caught.
+  QString runFailureText(std::exception_ptr error, const std::exception& e) const;
   // The desktop notification of a finished run, unless switched off in
   // "vorl.taskCompletionNotifications".
   void postCompletionNotification();

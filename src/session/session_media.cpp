@@ -7,6 +7,7 @@
 #include "core/script_reader.h"
 #include "export/subtitle_file_importer.h"
 #include "platform/language/task_words.h"
+#include "session/run_failure_text.h"
 #include "session/session_async.h"
 
 #include <QFileInfo>
@@ -134,7 +135,7 @@ void ProjectSession::replaceReferenceScript(const std::optional<QString>& url, c
     try {
       scriptText = ScriptReader::clean(ScriptReader::readRaw(*url));
     } catch (const Error& e) {
-      setErrorMessage(QStringLiteral("读取文稿失败：") + e.message());
+      setErrorMessage(scriptReadFailureText(e));
       return;
     }
     setScriptURL(*url);

@@ -1,14 +1,17 @@
 #include "core/audio_extractor.h"
+#include "core/script_reader.h"
 #include "core/user_defaults.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
 #include "platform/notifications/system_notifier.h"
 #include "session/project_session.h"
 #include "session/recognition_run.h"
+#include "session/run_failure_text.h"
 #include "session/session_async.h"
 #include "snapshot/pipeline_error.h"
 #include "stores/remote/error_text.h"
 
+#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -243,6 +246,16 @@ bool isMediaWithoutSound(std::exception_ptr error) {
 
 }  // namespace
 
+QString ProjectSession::runFailureText(std::exception_ptr error, const std::exception& e) const {
+  // Whatever step found it out, nothing works again until the file is back.
+  if (mediaURL_ && !QFileInfo::exists(*mediaURL_)) return missingMediaText(*mediaURL_);
+  // Trying again would not help a file without sound: say so instead.
+  if (isMediaWithoutSound(error)) return QStringLiteral("这个文件没有声音，无法生成字幕。");
+  if (const auto* script = dynamic_cast<const ScriptReader::ReaderError*>(&e)) return scriptReadFailureText(*script);
+  if (const auto* script = dynamic_cast<const ScriptReader::FileError*>(&e)) return scriptReadFailureText(*script);
+  return userFacingText(e);
+}
+
 void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& generation) {
   if (runGeneration != generation || !error) return;
   try {
@@ -255,8 +268,7 @@ void ProjectSession::handleRunFailure(std::exception_ptr error, const QUuid& gen
     } else {
       if (isLocalE2ETestEnvironment(environment()))
         writeDiagnostic(QStringLiteral("VORL E2E failure: ") + debugDescription(e) + QLatin1Char('\n'));
-      // Trying again would not help a file without sound: say so instead.
-      setErrorMessage(isMediaWithoutSound(error) ? QStringLiteral("这个文件没有声音，无法生成字幕。") : userFacingText(e));
+      setErrorMessage(runFailureText(error, e));
     }
   } catch (...) {
     setErrorMessage(QStringLiteral("未知错误"));

@@ -51,6 +51,16 @@ struct Expect {
   std::optional<FileCase> fileError;
 };
 
+// The text's UTF-16 code units, low byte first or high byte first.
+QByteArray utf16(const QString& text, bool littleEndian) {
+  QByteArray bytes;
+  for (const QChar c : text) {
+    const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+    bytes.append(littleEndian ? low : high).append(littleEndian ? high : low);
+  }
+  return bytes;
+}
+
 Expect text(const QString& t) { return {t, std::nullopt, std::nullopt}; }
 Expect fails(ReaderCase c) { return {std::nullopt, c, std::nullopt}; }
 Expect fails(FileCase c) { return {std::nullopt, std::nullopt, c}; }
@@ -96,6 +106,9 @@ class ScriptReaderTest : public ::testing::Test {
 
 TEST_F(ScriptReaderTest, PlainTextIsDecodedAsUtf8Only) {
   const QString content = QStringLiteral("  第一行\r\n第二行 \n");
+  // UTF-16 whose every byte is below 0x80 (大 is 0x5927) reads as valid UTF-8.
+  const QString cue = QStringLiteral("1\r\n00:00:01,000 --> 00:00:02,000\r\n大好天\n");
+  const QString stray = QStringLiteral("第一\0行\n第二行\n\0\0");
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -109,6 +122,13 @@ TEST_F(ScriptReaderTest, PlainTextIsDecodedAsUtf8Only) {
       {"latin1.txt", QByteArray("caf\xE9 na\xEFve"), fails(FileCase::notUTF8)},
       {"truncated.txt", QStringLiteral("字幕").toUtf8().chopped(1), fails(FileCase::notUTF8)},
       {"surrogate.txt", QByteArray("\xED\xA0\x80"), fails(FileCase::notUTF8)},
+      {"utf16le-bom.srt", QByteArray("\xFF\xFE") + utf16(cue, true), fails(FileCase::notUTF8)},
+      {"utf16be-bom.srt", QByteArray("\xFE\xFF") + utf16(cue, false), fails(FileCase::notUTF8)},
+      {"utf16le.srt", utf16(cue, true), fails(FileCase::notUTF8)},
+      {"utf16be.srt", utf16(cue, false), fails(FileCase::notUTF8)},
+      {"utf16le-one-line.txt", utf16(QStringLiteral("Hello\n"), true), fails(FileCase::notUTF8)},
+      // Stray NULs in UTF-8 text are the text's (the subtitle reader drops them).
+      {"stray-nul.txt", stray.toUtf8(), text(stray)},
   };
   for (const Case& c : cases) expectRead(put(QString::fromUtf8(c.name), c.bytes), {}, c.expect, c.name);
 

@@ -117,6 +117,60 @@ TEST(SubtitleFileImporter, BrokenFilesNameTheBlock) {
   EXPECT_EQ(importError(u"\n \n"_s).message(), u"没有读取到有效字幕，请确认文件是 SRT 或 WebVTT 格式"_s);
 }
 
+// Files from the wild often leave out the blank line between cues: a cue
+// number over a timing line begins the next cue all the same, whatever the
+// line ends.
+TEST(SubtitleFileImporter, ACueNumberOverATimingLineBeginsTheNextCueWithoutABlankLine) {
+  const QString joined =
+      u"1\n00:00:01,000 --> 00:00:02,500\n大家好，今天开会\n2\n00:00:03,000 --> 00:00:04,500\n谢谢各位\nThank you\n"
+      u"3\n00:00:05,000 --> 00:00:06,000\n散会\n"_s;
+  QString windows = joined;
+  windows.replace(u"\n"_s, u"\r\n"_s);
+  QString separated = joined;
+  separated.replace(u"\n2\n"_s, u"\n\n2\n"_s).replace(u"\n3\n"_s, u"\n\n3\n"_s);
+  QString separatedWindows = separated;
+  separatedWindows.replace(u"\n"_s, u"\r\n"_s);
+  QString oneBlank = joined;
+  oneBlank.replace(u"\n3\n"_s, u"\n\n3\n"_s);
+  for (const QString& text : {joined, windows, separated, separatedWindows, oneBlank}) {
+    const Importer::Result r = Importer::parse(text);
+    ASSERT_EQ(r.items.size(), 3u) << text.toStdString();
+    EXPECT_EQ(r.items[0].text, u"大家好，今天开会"_s);
+    EXPECT_EQ(r.items[0].end, 2.5);
+    EXPECT_EQ(r.items[1].text, u"谢谢各位"_s);
+    EXPECT_EQ(r.items[1].start, 3.0);
+    EXPECT_EQ(r.items[2].text, u"散会"_s);
+    EXPECT_EQ(r.translations, (QStringList{u""_s, u"Thank you"_s, u""_s}));
+  }
+
+  // A number that is a cue's text stays its text when no timing line follows.
+  const Importer::Result count = Importer::parse(u"1\n00:00:01,000 --> 00:00:02,000\n倒数\n3\n2\n1\n"_s);
+  ASSERT_EQ(count.items.size(), 1u);
+  EXPECT_EQ(count.items[0].text, u"倒数\n3\n2\n1"_s);
+  // A cue left without text before the next one's number is refused, as with the blank line.
+  EXPECT_EQ(importError(u"1\n00:00:01,000 --> 00:00:02,000\n2\n00:00:03,000 --> 00:00:04,000\n第二\n"_s).number(), 1);
+  // Lines before a block's first timing line are its number or identifier, as ever.
+  EXPECT_EQ(Importer::parse(u"7\n12\n00:00:01,000 --> 00:00:02,000\n你好\n"_s).items.at(0).text, u"你好"_s);
+  // Blocks split this way count in the numbers of later messages.
+  EXPECT_EQ(importError(joined + u"\n4\n00:00:07,000 --> 00:00:07,000\n空\n"_s).message(),
+            u"第 4 个字幕块的时间或正文无效，未导入文件"_s);
+}
+
+// A time written with a minus sign is refused with the cue's number; it is
+// never read as the same time after zero.
+TEST(SubtitleFileImporter, ANegativeTimeIsRefusedNamingTheCue) {
+  const QString first = u"1\n00:00:01,000 --> 00:00:02,000\n第一\n\n"_s;
+  for (const QString& timing : {u"-00:00:01,000 --> 00:00:04,000"_s, u"00:00:03,000 --> -00:00:04,000"_s,
+                                u"00:-00:03,000 --> 00:00:04,000"_s, u"00:00:-03,000 --> 00:00:04,000"_s,
+                                u"-1:00:00,000 --> 00:00:04,000"_s}) {
+    const Importer::ImportError e = importError(first + u"2\n"_s + timing + u"\n第二\n"_s);
+    EXPECT_EQ(e.errorCase(), Case::invalidCue) << timing.toStdString();
+    EXPECT_EQ(e.message(), u"第 2 个字幕块的时间或正文无效，未导入文件"_s) << timing.toStdString();
+  }
+  // WebVTT's short form gets its hours put in front, and keeps its sign.
+  EXPECT_EQ(importError(u"WEBVTT\n\n-00:01.000 --> 00:02.000\n你好\n"_s).number(), 2);
+}
+
 TEST(SubtitleFileImporter, OtherLineBreaksSplitLinesAndBlanksAreTrimmed) {
   const Importer::Result r =
       Importer::parse(u"00:00:01,000 --> 00:00:02,000\u2028\u3000你好\t\u2029Hello\u0085\u000B00:00:03,000 --> 00:00:04,000\u000C再见"_s);
@@ -150,6 +204,12 @@ TEST(SubtitleTimecode, Parse) {
       {u"00:60:00"_s, 25, std::nullopt},
       {u"00:00:60"_s, 25, std::nullopt},
       {u"-1:00:00"_s, 25, std::nullopt},
+      // A negative zero is a negative time written out, not 0.
+      {u"-00:00:01,000"_s, 25, std::nullopt},
+      {u"00:-00:01"_s, 25, std::nullopt},
+      {u"00:00:-0.5"_s, 25, std::nullopt},
+      {u"00:00:01:-0"_s, 25, std::nullopt},
+      {u"+00:00:01"_s, 25, 1.0},
       {u"00::01"_s, 25, std::nullopt},
       {u"00: 00:01"_s, 25, std::nullopt},
       {u"inf:00:00"_s, 25, std::nullopt},

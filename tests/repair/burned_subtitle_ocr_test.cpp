@@ -125,6 +125,48 @@ TEST(BurnedSubtitleOCRChoice, ReplacementIsWrittenInTheItemsScriptWithItsPunctua
   }
 }
 
+// A correction replaces characters only: the marks an item opens and ends
+// with are the line's own and stay, whatever the picture shows there (the
+// read's trailing marks are dropped before it is compared, and marks
+// before its first character are taken for specks).
+TEST(BurnedSubtitleOCRChoice, TheItemsOpeningAndClosingMarksStay) {
+  struct Case {
+    const char* name;
+    QString item;
+    QString read;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"a closing question mark", QStringLiteral("你今天去公圆玩了吗？"), QStringLiteral("你今天去公园玩了吗？"),
+       QStringLiteral("你今天去公园玩了吗？")},
+      {"a closing question mark read as none", QStringLiteral("你今天去公圆玩了吗？"),
+       QStringLiteral("你今天去公园玩了吗"), QStringLiteral("你今天去公园玩了吗？")},
+      {"a closing exclamation mark read as a full stop", QStringLiteral("明天在见！"), QStringLiteral("明天再见。"),
+       QStringLiteral("明天再见！")},
+      {"quotes that open the line, none read", QStringLiteral("“你好”，我们一起走巴"),
+       QStringLiteral("你好我们一起走吧"), QStringLiteral("“你好”，我们一起走吧")},
+      {"title marks that open the line", QStringLiteral("《流浪的球》的票，我买好了"),
+       QStringLiteral("流浪地球的票我买好了"), QStringLiteral("《流浪地球》的票，我买好了")},
+      {"corner brackets around the whole line", QStringLiteral("「明天在见」"), QStringLiteral("明天再见"),
+       QStringLiteral("「明天再见」")},
+      {"other marks read at both ends", QStringLiteral("“明天在见”"), QStringLiteral("「明天再见」"),
+       QStringLiteral("“明天再见”")},
+      {"two marks at the end", QStringLiteral("真的在见吗？！"), QStringLiteral("真的再见吗"),
+       QStringLiteral("真的再见吗？！")},
+      {"a title and a closing mark", QStringLiteral("《三体》好看吗巴？"), QStringLiteral("《三体》好看吗吧"),
+       QStringLiteral("《三体》好看吗吧？")},
+      // The mended character stands right beside the mark.
+      {"the first character mended", QStringLiteral("“名天再见”"), QStringLiteral("明天再见"),
+       QStringLiteral("“明天再见”")},
+      {"the last character mended", QStringLiteral("「明天再建」"), QStringLiteral("明天再见"),
+       QStringLiteral("「明天再见」")},
+      // The item's marks never bring a correction in on their own.
+      {"the same characters", QStringLiteral("“明天再见”"), QStringLiteral("明天再见"), QStringLiteral("“明天再见”")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BurnedSubtitleOCR::chooseReplacement(c.item, {{c.read, 0.9f}}), c.expected) << c.name;
+  }
+}
+
 TEST(BurnedSubtitleOCRChoice, AnItemWhoseCharactersDontTellItsScriptTakesTheTasks) {
   using Variant = PipelineZhVariant;
   // The slip 汽 (or 弃 / 棄, the one character that tells the item's script)

@@ -126,6 +126,8 @@ TEST_F(AccountControllerTest, AnUnauthorisedReplyAnywhereSignsOutWithAMessage) {
   EXPECT_FALSE(controller->loggedIn());
   EXPECT_FALSE(controller->busy());
   EXPECT_EQ(controller->message(), kExpired);
+  // The sign-in screen is told why it is back.
+  EXPECT_TRUE(controller->sessionLost());
 
   // A notification that finds a session signs in and leaves the message.
   AccountSession::save(session("token-2"));
@@ -133,6 +135,8 @@ TEST_F(AccountControllerTest, AnUnauthorisedReplyAnywhereSignsOutWithAMessage) {
   settle();
   EXPECT_TRUE(controller->loggedIn());
   EXPECT_EQ(controller->message(), kExpired);
+  controller->applyLogin(QStringLiteral("a@example.com"), false, false);
+  EXPECT_FALSE(controller->sessionLost());
 }
 
 TEST_F(AccountControllerTest, LogoutSignsOutThroughTheServiceAndLeavesTheMessage) {
@@ -149,6 +153,9 @@ TEST_F(AccountControllerTest, LogoutSignsOutThroughTheServiceAndLeavesTheMessage
   EXPECT_FALSE(controller->loggedIn());
   EXPECT_FALSE(controller->busy());
   EXPECT_EQ(controller->message(), kExpired);
+  // The user's own sign-out: no session was lost.
+  settle();
+  EXPECT_FALSE(controller->sessionLost());
   EXPECT_EQ(AccountSession::current(), std::nullopt);
   EXPECT_EQ(notifications_, 1);
   ASSERT_EQ(service_.requests("/v1/auth/logout").size(), 1u);

@@ -321,6 +321,14 @@ TEST_F(ScriptReplacementTest, WithoutWordsOrTextNothingIsRealigned) {
   EXPECT_TRUE(session->errorMessage()->startsWith(QStringLiteral("读取文稿失败：")));
   EXPECT_EQ(session->scriptURL(), folder_.filePath(QStringLiteral("old.txt")));
   EXPECT_EQ(session->reviewRevision(), revision);
+
+  // A document the unzip program refuses is named, in the user's words.
+  session->setErrorMessage(std::nullopt);
+  session->replaceReferenceScript(write(QStringLiteral("稿.docx"), QByteArray("PK\x03\x04", 4) + QByteArray(512, 'Z')));
+  EXPECT_EQ(session->errorMessage(),
+            QStringLiteral("读取文稿失败：文档“稿.docx”无法解压或内容过大，请确认它是完好的 Word 文档，或另存为 .txt 后再试"));
+  EXPECT_EQ(session->scriptURL(), folder_.filePath(QStringLiteral("old.txt")));
+  EXPECT_EQ(session->reviewRevision(), revision);
 }
 
 TEST_F(ScriptReplacementTest, HugeSubtitleFilesAndScriptsAreRefusedByName) {

@@ -29,6 +29,9 @@ class SingleInstance : public QObject {
   QString error() const { return error_; }
 
   QString lockPath() const;
+  // In the runtime folder; where that path is too long for a local socket,
+  // in a private folder of the temporary folder named after the runtime
+  // folder, so that every start still finds it.
   QString socketPath() const;
 
  Q_SIGNALS:

@@ -509,6 +509,9 @@ Item {
                 }
                 Text {
                     objectName: "vorl.account.statusText"
+                    // Read out as what it is: why the screen is here, or what failed.
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     width: 420 - 19
                     anchors.verticalCenter: parent.verticalCenter
                     text: screen.view.message.replace(/✅ /g, "").replace(/❌ /g, "")

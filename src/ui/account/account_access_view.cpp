@@ -144,6 +144,12 @@ QString AccountAccessView::focusedFieldName() const {
 
 void AccountAccessView::setMessage(const QString& message) { message_ = message; }
 
+void AccountAccessView::showFailure(const QString& text) {
+  if (text.isEmpty()) return;
+  message_ = kFailure + text;
+  Q_EMIT changed();
+}
+
 void AccountAccessView::setFocus(std::optional<Field> field) {
   focusedField_ = field;
   ++focusRequest_;

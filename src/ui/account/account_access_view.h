@@ -174,6 +174,9 @@ class AccountAccessView : public QObject {
   Q_INVOKABLE void requestTermsSheet();
   Q_INVOKABLE void requestPrivacySheet();
 
+  // Shows `text` on the status line as a failure, until the next request.
+  void showFailure(const QString& text);
+
  Q_SIGNALS:
   void changed();
   void focusedFieldChanged();

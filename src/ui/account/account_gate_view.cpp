@@ -40,6 +40,8 @@ void AccountGateView::enterBranch() {
     accountCentre_ = std::make_unique<AccountCentre>(account_);
   } else {
     accessView_ = std::make_unique<AccountAccessView>(access_);
+    // Sent back by an expired or refused session: the form says so.
+    if (account_ && account_->sessionLost()) accessView_->showFailure(account_->message());
   }
   Q_EMIT branchChanged();
 }

@@ -8,9 +8,47 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWindow>
 
 namespace vorlane {
+namespace {
+
+// Qt's own dialog reads a name holding a double quote as a list of quoted
+// names (`老王's "会议" 纪要` would save as `会议`). A save names one file:
+// this one takes the name field's text as it stands, as the user sees it.
+class SaveFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  // The path accepted from the name field as typed; none when the dialog
+  // chose it itself.
+  const std::optional<QString>& typedPath() const { return typedPath_; }
+
+  void accept() override {
+    typedPath_.reset();
+    auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const QString text = field != nullptr && field->isVisible() ? field->text() : QString();
+    if (!text.contains(QLatin1Char('"'))) return QFileDialog::accept();
+    QString path = text;
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+      path = QDir::homePath() + path.mid(1);
+    path = QDir(directory().absolutePath()).absoluteFilePath(path);
+    if (QFileInfo(path).isDir()) {
+      // As for any other name: a folder is opened, not chosen.
+      setDirectory(path);
+      field->clear();
+      return;
+    }
+    typedPath_ = path;
+    QDialog::accept();
+  }
+
+ private:
+  std::optional<QString> typedPath_;
+};
+
+}  // namespace
 
 SessionDialogs::SessionDialogs(UserDefaults* defaults, QObject* parent)
     : QObject(parent), defaults_(defaults), saveDialog_(&SessionDialogs::runFileDialog) {}
@@ -99,7 +137,7 @@ QString SessionDialogs::withExtension(const QString& path, const QString& extens
 }
 
 std::optional<QString> SessionDialogs::runFileDialog(const SaveLocation& location, QWindow* parent) {
-  QFileDialog dialog(nullptr, location.title);
+  SaveFileDialog dialog(nullptr, location.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the session asks itself, for every file it writes
@@ -123,6 +161,7 @@ std::optional<QString> SessionDialogs::runFileDialog(const SaveLocation& locatio
     if (QWindow* handle = dialog.windowHandle()) handle->setTransientParent(parent);
   }
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (dialog.typedPath()) return QDir::cleanPath(*dialog.typedPath());
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return QDir::cleanPath(files.constFirst());

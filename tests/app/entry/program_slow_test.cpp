@@ -1,6 +1,7 @@
 // The built program under an X server and over the fake service: it opens
-// its window, a second start hands over to it, a terminate signal saves and
-// ends it cleanly, and a crashed run's lock is taken over.
+// its window, a second start hands over to it (also when the runtime folder
+// is too deep for a socket), a terminate signal saves and ends it cleanly,
+// and a crashed run's lock is taken over.
 
 #include "platform/process/private_temporary_folder.h"
 #include "core/user_defaults.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -165,6 +167,37 @@ TEST_F(ProgramTest, ASignedInUserIsSavedOnSigterm) {
   // The account had no snapshot before this start: that is no read failure.
   EXPECT_FALSE(errors.contains("项目快照读取失败")) << errors.toStdString();
   EXPECT_FALSE(QFileInfo::exists(runtimeFolder() + QStringLiteral("/vorlane.lock")));
+}
+
+TEST_F(ProgramTest, ARuntimeFolderTooDeepForASocketStillOpensTheWindowAndHandsASecondStartOver) {
+  // 107 bytes: no local socket can lie in it.
+  QString deep = home_->filePath(QStringLiteral("deep-runtime-"));
+  while (QFile::encodeName(deep).size() < 107) deep += QLatin1Char('x');
+  ASSERT_TRUE(QDir().mkpath(deep));
+  ASSERT_TRUE(QFile::setPermissions(deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  const QMap<QString, QString> runtime{{QStringLiteral("XDG_RUNTIME_DIR"), deep},
+                                       {QStringLiteral("TMPDIR"), home_->filePath(QStringLiteral("tmp"))}};
+  ASSERT_TRUE(QDir().mkpath(home_->filePath(QStringLiteral("tmp"))));
+
+  std::unique_ptr<QProcess> first = start(runtime);
+  QByteArray errors;
+  ASSERT_TRUE(waitForWindow(*first, errors));
+  EXPECT_TRUE(QFileInfo::exists(deep + QStringLiteral("/vorlane.lock")));
+
+  std::unique_ptr<QProcess> second = start(runtime);
+  ASSERT_TRUE(second->waitForFinished(startTimeoutMs));
+  EXPECT_EQ(second->exitCode(), 0) << second->readAllStandardError().toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  while (!errors.contains("a later start asked for the window") && clock.elapsed() < startTimeoutMs) {
+    first->waitForReadyRead(200);
+    errors += first->readAllStandardError();
+  }
+  EXPECT_TRUE(errors.contains("a later start asked for the window")) << errors.toStdString();
+
+  ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+  ASSERT_TRUE(first->waitForFinished(startTimeoutMs));
+  EXPECT_EQ(first->exitCode(), 0) << errors.toStdString();
 }
 
 TEST_F(ProgramTest, TakesOverTheLockOfACrashedRun) {

@@ -115,6 +115,10 @@ class ProgramUnderTest {
   ::testing::AssertionResult typeInto(const Query& field, const QString& text);
   // Types the path into the open file dialog (Qt's own) and confirms it.
   ::testing::AssertionResult answerFileDialog(const QString& path);
+  // In the open file dialog: goes to the file's folder by typing it (ASCII),
+  // then clicks the file in the list, as a user picks a name that cannot be
+  // typed, and opens it.
+  ::testing::AssertionResult pickInFileDialog(const QString& path);
   bool gone(const Query& query, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Waits for the alert of this title and clicks its button of that name
   // (the alert's own, not a control of the same name behind it).

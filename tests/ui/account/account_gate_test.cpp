@@ -86,7 +86,9 @@ TEST_F(AccountGateTest, EachSignInAndOutBuildsTheBranchAnew) {
     controller_->logout();
     ASSERT_TRUE(settle([&] { return !gate.loggedIn(); }));
     EXPECT_EQ(gate.branchGeneration(), signedInGeneration + 1);
-    EXPECT_NE(gate.accessView(), nullptr);
+    ASSERT_NE(gate.accessView(), nullptr);
+    // Signed out by the user: nothing to explain.
+    EXPECT_TRUE(gate.accessView()->message().isEmpty()) << gate.accessView()->message().toStdString();
     EXPECT_EQ(gate.accountCentre(), nullptr);
     EXPECT_TRUE(settle([&] { return centre.isNull(); }));
   }
@@ -267,7 +269,9 @@ TEST_F(AccountGateTest, LosingTheSessionKeepsTheFeedbackSheetOverANewSignInScree
   form->setDescription(u"session about to go"_s);
   form->submit();
   ASSERT_TRUE(settle([&] { return !gate.loggedIn(); }));
-  EXPECT_NE(gate.accessView(), nullptr);
+  ASSERT_NE(gate.accessView(), nullptr);
+  // The sign-in screen says why it is back.
+  EXPECT_EQ(gate.accessView()->message(), u"❌ 登录已失效，请重新登录"_s);
   EXPECT_EQ(gate.supportSheetName(), u"feedback"_s);
   EXPECT_EQ(gate.feedback(), form);
   ASSERT_TRUE(settle([&] { return !form->busy(); }));
