@@ -26,6 +26,8 @@
 #include "support/gui_application.h"
 #include "support/media_fixtures.h"
 
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -36,17 +38,17 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
 
 using namespace vorlane;
+using bench::peakMemoryMB;
+using bench::resetPeakMemory;
 
 constexpr double kDuration = 100;   // seconds of media, for the grabbing and recognition cases
 constexpr double kLineEvery = 2.4;  // seconds from one caption's start to the next
@@ -128,21 +130,6 @@ std::vector<SubtitleItem> scanItems(double duration = kDuration) {
   std::vector<SubtitleItem> out;
   for (int k = 0; k < linesIn(duration); ++k) out.emplace_back(line(k).heard, lineStart(k), lineStart(k) + kOnScreen);
   return out;
-}
-
-// Forgets the process's peak resident memory so far (Linux 4.0 and later),
-// after handing back what earlier cases freed, so that it is this scan's.
-void resetPeakMemory() {
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// The process's peak resident memory since the last reset, in MB.
-double peakMemoryMB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;  // kB
-  return 0;
 }
 
 // The scan's sample times: 50 % and 72 % of each item.

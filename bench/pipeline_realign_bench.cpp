@@ -1,12 +1,14 @@
 // The post-recognition stage on the installed dictionary over a two-hour
 // recording: 25,000 recognised words (about 50,000 characters, 0.288 s a
 // word) without a script, and with a 2,000-sentence script of the same
-// wording aligned in hybrid and in strict mode.
+// wording aligned in hybrid and in strict mode; the stage's growth from
+// 25,000 to 200,000 words, on generated speech and on the Chinese manual pages.
 
 #include "core/pipeline.h"
 #include "platform/transform/characters.h"
 
 #include "growth_exponent.h"
+#include "manual_pages.h"
 #include "speech_characters.h"
 
 #include <benchmark/benchmark.h>
@@ -99,4 +101,25 @@ void BM_RealignGrowthFrom25000To200000Words(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RealignGrowthFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on real prose: the Chinese manual pages (manual_pages.h) as
+// recognised words (aim: exponent at most 1.1).
+void BM_RealignGrowthOnManualPagesFrom25000To200000Words(benchmark::State& state) {
+  std::map<int, std::vector<TimedWord>> inputs;
+  for (int n : {25000, 50000, 100000, 200000}) inputs[n] = bench::recognisedWordsOf(bench::manualPageProse(), n);
+  if (inputs[200000].size() < 200000) {
+    state.SkipWithError("the manual pages are missing (manpages-zh, scripts/install-deps.sh)");
+    return;
+  }
+  const auto realign = [](const std::vector<TimedWord>& words) {
+    return Pipeline::realign(QString(), words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_, std::nullopt,
+                             Pipeline::Ablation::full, 0, false);
+  };
+  realign({inputs[25000].begin(), inputs[25000].begin() + 200});
+  for (auto _ : state) {
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 3,
+                         [&](int n) { benchmark::DoNotOptimize(realign(inputs[n])); });
+  }
+}
+BENCHMARK(BM_RealignGrowthOnManualPagesFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace

@@ -1,13 +1,24 @@
 // SentenceSplitter::split on the installed dictionary: a two-hour script
 // (40,000 characters, about 2,000 sentences) and a 3,000-character text
-// without punctuation; target 14, hardMax 18.
+// without punctuation; target 14, hardMax 18. Scripts of 30,000 and 100,000
+// characters without any punctuation (an unpunctuated transcript, lyrics, a
+// copy out of a PDF) are one sentence to cut by the line search alone: aim
+// 100,000 characters within 5 s and 500 MB of peak resident memory, and time
+// growing no faster than n^1.2 from 12,500 to 100,000 characters.
 
 #include "platform/transform/characters.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
 
+#include "growth_exponent.h"
+#include "peak_memory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+
+#include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -47,5 +58,30 @@ void BM_SplitUnpunctuatedText(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(SentenceSplitter::split(text, 14, 18));
 }
 BENCHMARK(BM_SplitUnpunctuatedText)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SplitScriptWithoutPunctuation(benchmark::State& state) {
+  const QString text = script(static_cast<int>(state.range(0)), false);
+  SentenceSplitter::split(script(200, false), 14, 18);  // the dictionary loads outside the measure
+  double peak = 0;
+  for (auto _ : state) {
+    bench::resetPeakMemory();
+    benchmark::DoNotOptimize(SentenceSplitter::split(text, 14, 18));
+    peak = std::max(peak, bench::peakMemoryMB());
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_SplitScriptWithoutPunctuation)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SplitScriptWithoutPunctuationGrowth(benchmark::State& state) {
+  const std::vector<int> sizes = {12500, 25000, 50000, 100000};
+  std::map<int, QString> texts;
+  for (const int n : sizes) texts[n] = script(n, false);
+  SentenceSplitter::split(script(200, false), 14, 18);
+  for (auto _ : state) {
+    bench::measureGrowth(state, sizes, 2,
+                         [&](int n) { benchmark::DoNotOptimize(SentenceSplitter::split(texts[n], 14, 18)); });
+  }
+}
+BENCHMARK(BM_SplitScriptWithoutPunctuationGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

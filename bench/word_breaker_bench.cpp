@@ -4,7 +4,8 @@
 // semantic boundaries of a 2,400-character text and of 2,000 sentences, the
 // semantic-unit verdict at every word boundary of the 2,000 lines, and the
 // timing refiner on 2,000 lines; the segmenter on a two-hour transcript and
-// its growth from 25,000 to 200,000 words.
+// its growth from 25,000 to 200,000 words, on that transcript and on the
+// Chinese manual pages.
 
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter.h"
@@ -12,12 +13,14 @@
 #include "segmentation/word_breaker/word_breaker.h"
 
 #include "growth_exponent.h"
+#include "manual_pages.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -146,18 +149,7 @@ BENCHMARK(BM_BreaksSemanticUnitAtEveryWordBoundaryOf2000Lines)->Unit(benchmark::
 // The transcript as recognised words of one or two characters with their
 // punctuation, 0.15 s per character and a pause after every sentence.
 std::vector<TimedWord> recognisedWords(int characters) {
-  const QStringList chars = graphemeClusters(transcript(characters));
-  std::vector<TimedWord> words;
-  double t = 0;
-  for (qsizetype i = 0; i < chars.size();) {
-    const qsizetype length = std::min<qsizetype>(i % 3 == 0 ? 1 : 2, chars.size() - i);
-    QString text = chars.mid(i, length).join(QString());
-    i += length;
-    while (i < chars.size() && chars[i].size() == 1 && chars[i][0].isPunct()) text += chars[i++];
-    words.emplace_back(text, t, t + 0.15 * static_cast<double>(length), 0.9);
-    t += 0.15 * static_cast<double>(length) + (text.endsWith(u'。') ? 0.7 : 0.02);
-  }
-  return words;
+  return bench::recognisedWordsOf(transcript(characters), std::numeric_limits<int>::max());
 }
 
 // The first `count` recognised words of a transcript long enough to hold them.
@@ -189,6 +181,23 @@ void BM_SegmenterGrowthFrom25000To200000Words(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SegmenterGrowthFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same on real prose (the Chinese manual pages, manual_pages.h): its
+// sentences are of every length, its words of every kind (aim: exponent at
+// most 1.1).
+void BM_SegmenterGrowthOnManualPagesFrom25000To200000Words(benchmark::State& state) {
+  std::map<int, std::vector<TimedWord>> inputs;
+  for (int n : {25000, 50000, 100000, 200000}) inputs[n] = bench::recognisedWordsOf(bench::manualPageProse(), n);
+  if (inputs[200000].size() < 200000) {
+    state.SkipWithError("the manual pages are missing (manpages-zh, scripts/install-deps.sh)");
+    return;
+  }
+  for (auto _ : state) {
+    bench::measureGrowth(state, {25000, 50000, 100000, 200000}, 3,
+                         [&](int n) { benchmark::DoNotOptimize(SpeechSegmenter::segment(inputs[n]).size()); });
+  }
+}
+BENCHMARK(BM_SegmenterGrowthOnManualPagesFrom25000To200000Words)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -15,8 +15,8 @@ packages=(
   libfftw3-dev
   # text recognition
   libtesseract-dev tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-eng
-  # language data
-  python3-jieba
+  # language data; real Chinese prose (manual pages) for the growth benchmarks of the line cutting
+  python3-jieba manpages-zh
   # boundary model test fixtures (tiny ONNX models)
   python3-onnx
   # font catalogue test fixtures (tiny named fonts)

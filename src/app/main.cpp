@@ -2,6 +2,7 @@
 
 #include "app/entry/cursor_blink_rest.h"
 #include "app/entry/pellacor_subtitles_app.h"
+#include "app/entry/pooled_work.h"
 #include "app/entry/qt_translations.h"
 #include "app/entry/single_instance.h"
 #include "app/entry/termination_signals.h"
@@ -14,6 +15,8 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[]) {
   // Under a file-size limit (ulimit -f) a write past it then fails with
@@ -39,20 +42,30 @@ int main(int argc, char* argv[]) {
       break;
   }
 
-  // A window left alone draws nothing, not even a blinking text cursor.
-  vorlane::CursorBlinkRest cursorRest(application, vorlane::Scheduler::main());
-  vorlane::PellacorSubtitlesApp app;
-  vorlane::TerminationSignals termination;
-  QObject::connect(&termination, &vorlane::TerminationSignals::terminationRequested, &app,
-                   [&app](int) { app.terminateNow(); });
-  QObject::connect(&instance, &vorlane::SingleInstance::raiseRequested, &app, [&app] { app.handleReopen(); });
-  if (!app.openWindow()) {
-    QTextStream(stderr) << "vorlane: the workspace window could not be built\n";
-    return 1;
+  int status = 0;
+  {
+    // A window left alone draws nothing, not even a blinking text cursor.
+    vorlane::CursorBlinkRest cursorRest(application, vorlane::Scheduler::main());
+    vorlane::PellacorSubtitlesApp app;
+    vorlane::TerminationSignals termination;
+    QObject::connect(&termination, &vorlane::TerminationSignals::terminationRequested, &app,
+                     [&app](int) { app.terminateNow(); });
+    QObject::connect(&instance, &vorlane::SingleInstance::raiseRequested, &app, [&app] { app.handleReopen(); });
+    if (!app.openWindow()) {
+      QTextStream(stderr) << "vorlane: the workspace window could not be built\n";
+      return 1;
+    }
+    status = application.exec();
+    // The loop has ended: a request still waiting for a slow or unreachable
+    // service ends here rather than holding up the teardown until it times out.
+    vorlane::HTTPClientSession::shared().close();
+  }  // the window and its tasks go, each cancelling its work, which the app then waits for
+  // A job that outlived that wait must not meet the static objects that go
+  // when main returns: the program ends without them (everything is saved).
+  if (!vorlane::endPooledWork(0)) {
+    QTextStream(stderr) << "vorlane: work still running at quit; ending without it\n";
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
-  const int status = application.exec();
-  // The loop has ended: a request still waiting for a slow or unreachable
-  // service ends here rather than holding up the teardown until it times out.
-  vorlane::HTTPClientSession::shared().close();
   return status;
 }

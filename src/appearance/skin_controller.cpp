@@ -24,7 +24,8 @@ SkinController::SkinController(UserDefaults& defaults, Scheduler& scheduler, QOb
       storedSkin_(resolveStored(defaults.string(kSkinKey).value_or(QString()))) {
   AppSkin::current();  // the one-time read happens before it is overwritten
   AppSkin::setCurrent(storedSkin_);
-  defaults_.set(kSkinKey, storedSkin_.rawValue());
+  // The stored choice written back as read: nothing of the user's.
+  defaults_.set(kSkinKey, storedSkin_.rawValue(), SaveFailures::Changes::programs);
 }
 
 SkinController& SkinController::shared() {

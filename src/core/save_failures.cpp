@@ -62,10 +62,11 @@ SaveFailures& SaveFailures::shared() {
   return *failures;
 }
 
-void SaveFailures::failed(Kind kind, const QString& path, const QString& reason, const QString& subject) {
+void SaveFailures::failed(Kind kind, const QString& path, const QString& reason, const QString& subject,
+                          Changes changes) {
   {
     std::lock_guard held(lock_);
-    const Failure failure{reason, subject};
+    const Failure failure{reason, subject, changes};
     auto it = failures_.find({kind, path});
     if (it != failures_.end() && it->second == failure) return;
     failures_[{kind, path}] = failure;
@@ -119,9 +120,21 @@ QString SaveFailures::failures() const {
   return failuresLocked();
 }
 
-QString SaveFailures::failuresLocked() const {
+bool SaveFailures::hasUnsavedChanges() const {
+  std::lock_guard held(lock_);
+  return std::any_of(failures_.begin(), failures_.end(),
+                     [](const auto& entry) { return entry.second.changes == Changes::users; });
+}
+
+QString SaveFailures::unsavedChanges() const {
+  std::lock_guard held(lock_);
+  return failuresLocked(true);
+}
+
+QString SaveFailures::failuresLocked(bool usersOnly) const {
   QStringList lines;
   for (const auto& [key, failure] : failures_) {
+    if (usersOnly && failure.changes != Changes::users) continue;
     const QString what = failure.subject.isEmpty() ? whatOf(key.first) + QStringLiteral("未能保存")
                                                    : whatOf(key.first) + QStringLiteral("未能保存：") + failure.subject;
     lines << QStringLiteral("%1，%2（%3）").arg(failure.reason, what, nameOf(key.second));

@@ -22,12 +22,17 @@ class SaveFailures : public QObject {
 
  public:
   enum class Kind { workspace, settings, glossary, models };
+  // Whose changes a failed save leaves unsaved: the user's, or only the
+  // program's own records (what it noted by itself, made again on the next
+  // launch). The window tells both; quitting asks about the user's only.
+  enum class Changes { users, programs };
 
   static SaveFailures& shared();
 
   // reason: the system's reason in the user's words (fileErrorReason).
   // subject: what of the user's work the file holds (the task), if known.
-  void failed(Kind kind, const QString& path, const QString& reason, const QString& subject = {});
+  void failed(Kind kind, const QString& path, const QString& reason, const QString& subject = {},
+              Changes changes = Changes::users);
   // That file was saved: its failure, if any, is over.
   void succeeded(Kind kind, const QString& path);
   // Forgets every failure of the kind (a test that starts clean).
@@ -39,6 +44,10 @@ class SaveFailures : public QObject {
   // One line per file that failed, for example
   // "磁盘已满，项目未能保存：任务“访谈”（workspace.json）"; empty when everything saved.
   QString failures() const;
+  // The failures that leave changes of the user's unsaved: whether there is
+  // one, and their lines as above.
+  bool hasUnsavedChanges() const;
+  QString unsavedChanges() const;
 
   // A record that exists but could not be used. aside: where its bytes were
   // moved (it did not decode); none: it was left where it was, and is never
@@ -61,10 +70,11 @@ class SaveFailures : public QObject {
   struct Failure {
     QString reason;
     QString subject;
+    Changes changes = Changes::users;
     bool operator==(const Failure&) const = default;
   };
   using Key = std::pair<Kind, QString>;
-  QString failuresLocked() const;
+  QString failuresLocked(bool usersOnly = false) const;
 
   mutable std::mutex lock_;
   std::map<Key, Failure> failures_;

@@ -232,19 +232,21 @@ std::optional<QByteArray> UserDefaults::data(const QString& key) const {
   return v.toByteArray();
 }
 
-void UserDefaults::set(const QString& key, const QVariant& value) {
+void UserDefaults::set(const QString& key, const QVariant& value, SaveFailures::Changes whose) {
   if (!isStorable(value) || !toJSON(value)) {
     qCWarning(lcDefaults) << "value of an unsupported kind not stored for" << key;
     return;
   }
   std::lock_guard lock(lock_);
   pending_.insert(key, value);
+  usersPending_ = usersPending_ || whose == SaveFailures::Changes::users;
   saveLocked();
 }
 
-void UserDefaults::remove(const QString& key) {
+void UserDefaults::remove(const QString& key, SaveFailures::Changes whose) {
   std::lock_guard lock(lock_);
   pending_.insert(key, std::nullopt);
+  usersPending_ = usersPending_ || whose == SaveFailures::Changes::users;
   saveLocked();
 }
 
@@ -290,7 +292,8 @@ void UserDefaults::saveLocked() {
   if (cached_->kept) {
     // Written over, the file would lose every setting it holds.
     qCWarning(lcDefaults).noquote() << "defaults not written: the file there could not be read:" << filePath_;
-    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, QStringLiteral("原有设置文件无法读取，未覆盖"));
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, QStringLiteral("原有设置文件无法读取，未覆盖"),
+                                  {}, changesPending());
     return;
   }
   QVariantMap values = cached_->values;
@@ -306,10 +309,11 @@ void UserDefaults::saveLocked() {
     writeFileAtomically(filePath_, encodeFile(values), kStoreTemporaryPrefix);
   } catch (const FileWriteError& e) {
     qCWarning(lcDefaults).noquote() << "defaults not written:" << e.message();
-    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, e.reason());
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, e.reason(), {}, changesPending());
     return;
   }
   pending_.clear();
+  usersPending_ = false;
   cached_.reset();
   SaveFailures::shared().succeeded(SaveFailures::Kind::settings, filePath_);
 }

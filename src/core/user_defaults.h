@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/save_failures.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -51,8 +53,11 @@ class UserDefaults {
   std::optional<QByteArray> data(const QString& key) const;
 
   // Stores and writes the file at once. Other kinds of value are refused.
-  void set(const QString& key, const QVariant& value);
-  void remove(const QString& key);
+  // `whose`: a choice of the user's, or a note the program keeps by itself
+  // (what it has shown, how it placed the window), which a failed save
+  // loses without loss to the user.
+  void set(const QString& key, const QVariant& value, SaveFailures::Changes whose = SaveFailures::Changes::users);
+  void remove(const QString& key, SaveFailures::Changes whose = SaveFailures::Changes::users);
 
  // Writes the changes not yet written (a save that failed); true when
   // none is left.
@@ -67,6 +72,9 @@ class UserDefaults {
   QVariant storedLocked(const QString& key) const;
   // The file's values with the changes, written; on failure the changes stay.
   void saveLocked();
+  SaveFailures::Changes changesPending() const {
+    return usersPending_ ? SaveFailures::Changes::users : SaveFailures::Changes::programs;
+  }
 
   struct Cache {
     QByteArray identity;  // the file's device, inode, size, times and mode when read
@@ -80,6 +88,8 @@ class UserDefaults {
   mutable std::optional<Cache> cached_;
   // Changes not yet written; none: removed.
   QMap<QString, std::optional<QVariant>> pending_;
+  // Whether a change not yet written is the user's.
+  bool usersPending_ = false;
 };
 
 }  // namespace vorlane

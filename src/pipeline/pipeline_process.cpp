@@ -115,7 +115,7 @@ Pipeline::ProcessResult Pipeline::process(const Inputs& inputs, AlignMode mode, 
   // Cut once for the probe alignment and the final one.
   std::optional<RealignScript> script;
   const auto preparedScript = [&]() -> const RealignScript& {
-    if (!script) script = RealignScript::prepare(inputs.scriptText, lineBudget);
+    if (!script) script = RealignScript::prepare(inputs.scriptText, lineBudget, cancel);
     return *script;
   };
   const bool hybridLocal = qgetenv("VORL_HYBRID_LOCAL_ASR") == "1";

@@ -83,7 +83,8 @@ SubtitleItem plainLine(const QString& text, const SubtitleItem& from) { return S
 
 }  // namespace
 
-RealignScript RealignScript::prepare(const QString& scriptText, std::optional<Pipeline::LineBudget> lineBudget) {
+RealignScript RealignScript::prepare(const QString& scriptText, std::optional<Pipeline::LineBudget> lineBudget,
+                                     const std::shared_ptr<CancellationToken>& cancel) {
   RealignScript script;
   script.budget = lineBudget.value_or(Pipeline::defaultLineBudget);
   script.cleaned = ScriptReader::clean(scriptText);
@@ -91,7 +92,7 @@ RealignScript RealignScript::prepare(const QString& scriptText, std::optional<Pi
   script.scripted = TextUtil::containsCJK(script.cleaned);
   if (script.scripted) {
     script.traditional = TextUtil::isMostlyTraditional(script.cleaned);
-    script.sentences = SentenceSplitter::split(script.cleaned, script.budget.target, script.budget.hardMax);
+    script.sentences = SentenceSplitter::split(script.cleaned, script.budget.target, script.budget.hardMax, cancel);
   }
   return script;
 }

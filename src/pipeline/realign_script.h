@@ -4,10 +4,13 @@
 // run aligns its SenseVoice candidate as a probe and then its chosen words
 // against the same sentences, and cutting a long script is the costly part.
 
+#include "core/cancellation_token.h"
 #include "core/pipeline.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace vorlane {
 
@@ -18,7 +21,9 @@ struct RealignScript {
   Pipeline::LineBudget budget = Pipeline::defaultLineBudget;
   QStringList sentences;  // the cleaned script cut to the budget (scripted only)
 
-  static RealignScript prepare(const QString& scriptText, std::optional<Pipeline::LineBudget> lineBudget);
+  // Throws CancellationError once the token (may be null) is cancelled.
+  static RealignScript prepare(const QString& scriptText, std::optional<Pipeline::LineBudget> lineBudget,
+                               const std::shared_ptr<CancellationToken>& cancel = nullptr);
 };
 
 // Pipeline::realign over a prepared script.

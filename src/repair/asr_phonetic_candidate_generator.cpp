@@ -48,12 +48,12 @@ const QString kWholeMorpheme = QStringLiteral("整");
 const QString kEpisode = QStringLiteral("集");
 
 const WordTokenizer& tokenizer() {
-  static const WordTokenizer instance;
+  static const WordTokenizer& instance = *new WordTokenizer();  // for the whole process, as its dictionary
   return instance;
 }
 
 const LexicalTagger& tagger() {
-  static const LexicalTagger instance;
+  static const LexicalTagger& instance = *new LexicalTagger();  // for the whole process, as its dictionary
   return instance;
 }
 

@@ -60,9 +60,10 @@ bool isPunctuationCharacter(const QString& character) {
   return !character.isEmpty() && TextUtil::isPunctuationScalar(firstScalar(character));
 }
 
-// The tokenizer over the process-wide dictionary; immutable, so shared by all calls.
+// The tokenizer over the process-wide dictionary; immutable, so shared by all
+// calls, and never destroyed, as the dictionary it holds.
 const WordTokenizer& tokenizer() {
-  static const WordTokenizer instance;
+  static const WordTokenizer& instance = *new WordTokenizer();
   return instance;
 }
 

@@ -80,12 +80,18 @@ void AccountController::applyLogin(const QString& email, bool rememberAccount, b
   resetGeneration();
   setBusy(false);
   UserDefaults& store = defaults();
-  store.set(QString::fromLatin1(rememberAccountKey), rememberAccount);
-  store.set(QString::fromLatin1(autoLoginKey), autoLogin);
+  // The form's choices are written at every sign-in; only one the user
+  // changed is a change of the user's.
+  const auto whose = [](bool changed) { return changed ? SaveFailures::Changes::users : SaveFailures::Changes::programs; };
+  const QString remember = QString::fromLatin1(rememberAccountKey);
+  const QString auto_ = QString::fromLatin1(autoLoginKey);
+  const QString remembered = QString::fromLatin1(rememberedEmailKey);
+  store.set(remember, rememberAccount, whose(store.boolValue(remember).value_or(false) != rememberAccount));
+  store.set(auto_, autoLogin, whose(store.boolValue(auto_).value_or(false) != autoLogin));
   if (rememberAccount) {
-    store.set(QString::fromLatin1(rememberedEmailKey), email);
+    store.set(remembered, email, whose(store.string(remembered) != email));
   } else {
-    store.remove(QString::fromLatin1(rememberedEmailKey));
+    store.remove(remembered, whose(store.object(remembered).isValid()));
   }
   sessionLost_ = false;
   setLoggedIn(true);

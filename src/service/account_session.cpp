@@ -140,7 +140,8 @@ void AccountSession::persist(const Stored& session) {
     case StoragePlace::volatileMemory:
       return;
     case StoragePlace::defaults:
-      UserDefaults::standard().set(QString::fromLatin1(defaultsKey), data);
+      // Kept to sign in by itself next time; a sign-out's removal is the user's.
+      UserDefaults::standard().set(QString::fromLatin1(defaultsKey), data, SaveFailures::Changes::programs);
       return;
     case StoragePlace::keychain: {
       const Keychain::Result result = Keychain::shared().write(keychainServiceName(), keychainAccountName(), data);

@@ -141,7 +141,8 @@ void AnnouncementController::saveMarks(const char* key, const QStringList& added
   QStringList list(marks.begin(), marks.end());
   // Which entries go is left open; the set's order decides.
   if (list.size() > maxStoredMarks) list.resize(maxStoredMarks);
-  dependencies_.defaults->set(QString::fromLatin1(key), list);
+  // What was shown and read: shown again at worst.
+  dependencies_.defaults->set(QString::fromLatin1(key), list, SaveFailures::Changes::programs);
 }
 
 void AnnouncementController::markRead(const AppAnnouncement& announcement) {

@@ -294,7 +294,7 @@ void UserNotificationController::announceNew(const std::vector<AppUserNotificati
   for (auto n = fresh.rbegin(); n != fresh.rend(); ++n) announcedIds_.append(n->id);  // oldest first
   if (announcedIds_.size() > announcedLimit) announcedIds_.remove(0, announcedIds_.size() - announcedLimit);
   if (const std::optional<QString> key = storageKey(QStringLiteral("announced"))) {
-    dependencies_.defaults->set(*key, announcedIds_);
+    dependencies_.defaults->set(*key, announcedIds_, SaveFailures::Changes::programs);
   }
   // A toast still waiting to be seen joins the new one.
   std::vector<AppUserNotification> messages = fresh;

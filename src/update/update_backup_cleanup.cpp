@@ -47,7 +47,7 @@ void cleanupPreviousBackup(UserDefaults& defaults, const QString& runningBundle)
                                   .entryList({QStringLiteral(".vorlane-staging-*")},
                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
   for (const QString& name : staging) removeFolderQuietly(applicationFolder + u'/' + name);
-  defaults.remove(key);
+  defaults.remove(key, SaveFailures::Changes::programs);
 }
 
 void cleanupPreviousBackup() { cleanupPreviousBackup(UserDefaults::standard(), runningApplicationBundle()); }

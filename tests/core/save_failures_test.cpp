@@ -35,6 +35,27 @@ TEST(SaveFailures, AFailureIsKeptPerFileUntilThatFileIsSaved) {
   EXPECT_FALSE(failures.notice().contains(QStringLiteral("aaaa1111"))) << "the account's folder tells the user nothing";
 }
 
+TEST(SaveFailures, OnlyFailuresHoldingTheUsersChangesAreUnsavedChanges) {
+  SaveFailures failures;
+  const QString settings = QStringLiteral("/home/u/.config/Vorlane/Vorlane.json");
+  failures.failed(Kind::settings, settings, QStringLiteral("原有设置文件无法读取，未覆盖"), {},
+                  SaveFailures::Changes::programs);
+  EXPECT_TRUE(failures.hasFailure());
+  EXPECT_FALSE(failures.hasUnsavedChanges());
+  EXPECT_EQ(failures.unsavedChanges(), QString());
+  EXPECT_FALSE(failures.notice().isEmpty()) << "the window still tells it";
+
+  failures.failed(Kind::workspace, kA, QStringLiteral("磁盘已满"), QStringLiteral("任务“访谈”"));
+  EXPECT_TRUE(failures.hasUnsavedChanges());
+  EXPECT_EQ(failures.unsavedChanges(), QStringLiteral("磁盘已满，项目未能保存：任务“访谈”（workspace.json）"));
+  // The same file failing again with the user's change in it.
+  failures.failed(Kind::settings, settings, QStringLiteral("原有设置文件无法读取，未覆盖"));
+  EXPECT_EQ(failures.unsavedChanges().split(u'\n').size(), 2);
+  failures.succeeded(Kind::workspace, kA);
+  failures.succeeded(Kind::settings, settings);
+  EXPECT_FALSE(failures.hasUnsavedChanges());
+}
+
 TEST(SaveFailures, AClosedNoticeComesBackOnlyWhenAFailureChanges) {
   SaveFailures failures;
   int changed = 0;

@@ -55,5 +55,37 @@ TEST(UserDefaultsUnreadable, ChangesWaitInMemoryAndJoinTheFileOnceItCanBeRead) {
   EXPECT_FALSE(reread.object(QStringLiteral("vorl.lastExportFormat")).isValid());
 }
 
+// A FIFO where the file should be is never written over: what the program
+// notes by itself fails unasked about; a change of the user's is what the
+// quit question names, until a save succeeds.
+TEST(UserDefaultsUnreadable, AFailedSaveTellsWhetherItHeldTheUsersChanges) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Vorlane.json"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  SaveFailures& failures = SaveFailures::shared();
+  failures.clear(SaveFailures::Kind::settings);
+  UserDefaults defaults(path);
+  defaults.set(QStringLiteral("vorl.didPromoteUnifiedWorkbenchWindowV2"), true, SaveFailures::Changes::programs);
+  defaults.remove(QStringLiteral("vorl.pendingUpdateBackupPath"), SaveFailures::Changes::programs);
+  EXPECT_TRUE(failures.hasFailure(SaveFailures::Kind::settings, path));
+  EXPECT_FALSE(failures.hasUnsavedChanges());
+  EXPECT_TRUE(failures.unsavedChanges().isEmpty());
+
+  defaults.set(QStringLiteral("uiSkin"), QStringLiteral("forest"));
+  EXPECT_TRUE(failures.hasUnsavedChanges());
+  EXPECT_EQ(failures.unsavedChanges(), QStringLiteral("原有设置文件无法读取，未覆盖，设置未能保存（Vorlane.json）"));
+  // A later note of the program's leaves the user's change unsaved all the same.
+  defaults.set(QStringLiteral("vorl.didPromoteUnifiedWorkbenchWindowV2"), true, SaveFailures::Changes::programs);
+  EXPECT_TRUE(failures.hasUnsavedChanges());
+
+  // The FIFO taken away: the changes are written, and nothing is left unsaved.
+  ASSERT_TRUE(QFile::remove(path));
+  EXPECT_TRUE(defaults.saveUnsaved());
+  EXPECT_FALSE(failures.hasFailure(SaveFailures::Kind::settings));
+  EXPECT_FALSE(failures.hasUnsavedChanges());
+  UserDefaults reread(path);
+  EXPECT_EQ(reread.string(QStringLiteral("uiSkin")), QStringLiteral("forest"));
+}
+
 }  // namespace
 }  // namespace vorlane

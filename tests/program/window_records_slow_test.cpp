@@ -51,7 +51,9 @@ void keepPicture(ProgramUnderTest& program, const QString& name) {
 
 // The import screen, whatever its start button says while the models are readied.
 bool workspaceShown(ProgramUnderTest& program) {
-  return program.waitUntil([&] { return program.find(button("生成字幕")) || program.find(button("正在准备")); }, 30s);
+  return program.waitUntil([&] {
+    return program.find(button("生成字幕")) || program.find(button("正在准备")) || program.find(button("模型未就绪"));
+  }, 30s);
 }
 
 TEST(WindowRecords, AFifoWhereARecordShouldBeNeitherBlocksTheProgramNorIsTouched) {
@@ -131,13 +133,17 @@ TEST(WindowRecords, ADamagedModelsRecordOffersTheModelsAsToANewUser) {
   program.service().script("/v1/app/models", test::FakeService::Reply::json(200, {{"models", models}}));
   ASSERT_TRUE(program.start());
   ASSERT_TRUE(program.signIn());
-  ASSERT_TRUE(program.waitFor(button("正在准备"), 30s)) << program.notFound("the waiting start").message();
+  // Waiting while the models are readied, then failed.
+  ASSERT_TRUE(workspaceShown(program)) << program.notFound("the waiting start").message();
   EXPECT_TRUE(program.waitFor(notice(QStringLiteral("installed.json 无法读取")), 20s))
       << program.notFound("the notice of the models record").message();
   // Not a silent wait: the start says what it waits for, and why it failed.
   const auto status = program.waitFor(notice(QStringLiteral("识别模型未能准备好")), 30s);
   ASSERT_TRUE(status) << program.notFound("the models' status").message();
   ASSERT_TRUE(program.waitFor(button("重试"), 10s));
+  // Nothing is being readied any more: the start no longer says so beside the retry.
+  EXPECT_TRUE(program.waitFor(button("模型未就绪"), 10s)) << program.notFound("the start after the failure").message();
+  EXPECT_FALSE(program.find(button("正在准备")));
   keepPicture(program, QStringLiteral("damaged_models_record"));
   const std::size_t asked = program.service().requests("/v1/app/models").size();
   EXPECT_GE(asked, 1u);

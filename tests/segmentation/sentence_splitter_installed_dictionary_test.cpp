@@ -4,8 +4,11 @@
 // characterises the language layer; after a deliberate change there, run this
 // test with VORLANE_UPDATE_GOLDEN=1 to rewrite it and review the difference.
 
+#include "segmentation/optimizer/optimizer_sentence.h"
 #include "segmentation/optimizer/semantic_boundary_optimizer.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
+
+#include "core/cancellation_token.h"
 
 #include "core/text_util.h"
 #include "platform/language/word_dictionary.h"
@@ -53,6 +56,40 @@ TEST_F(SplitterInstalledDictionary, LinesKeepTheLettersAndDigitsOfTheScript) {
   const QStringList lines = SemanticBoundaryOptimizer::split(sentence, 14, 18);
   EXPECT_GT(lines.size(), 1);
   EXPECT_EQ(lines.join(QString()), sentence);
+}
+
+// A script without punctuation (a transcript exported without marks, lyrics)
+// is one sentence: it is cut window by window, and no character is lost or
+// doubled where one window hands over to the next.
+TEST_F(SplitterInstalledDictionary, AScriptWithoutPunctuationKeepsEveryCharacterAcrossItsWindows) {
+  QString text;
+  for (const QChar c : test::generatedTranscript(6000, 3)) {
+    if (c.isLetterOrNumber() || c == u' ') text += c;
+  }
+  ASSERT_GT(text.size(), 4 * SentenceSplitter::kSentenceWindow);
+  for (const auto& [target, hardMax] : {std::pair{14, 18}, std::pair{8, 10}}) {
+    const QStringList lines = SentenceSplitter::split(text, target, hardMax);
+    EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(text)) << target << "/" << hardMax;
+    EXPECT_GT(lines.size(), text.size() / (2 * hardMax));
+  }
+  const QString line = text.left(10 * SemanticBoundaryOptimizer::kWindow);
+  const QStringList lines = SemanticBoundaryOptimizer::split(line, 14, 18);
+  EXPECT_EQ(TextUtil::alignmentText(lines.join(QString())), TextUtil::alignmentText(line));
+}
+
+// A cancelled run stops its script's cutting: the splitter, the optimizer
+// and the line search each check the token.
+TEST_F(SplitterInstalledDictionary, ACancelledTokenStopsTheCutting) {
+  const auto cancelled = CancellationToken::create();
+  cancelled->cancel();
+  const QString text = QStringLiteral("其实很多人并不知道这些技术背后都离不开大量的数据和复杂的算法而我们需要面对现实");
+  EXPECT_THROW(SentenceSplitter::split(text, 14, 18, cancelled), CancellationError);
+  EXPECT_THROW(SemanticBoundaryOptimizer::split(text, 14, 18, {}, nullptr, cancelled), CancellationError);
+  SemanticBoundaryOptimizer::detail::Sentence s(text);
+  SemanticBoundaryOptimizer::detail::CandidateSets sets;
+  EXPECT_THROW(SemanticBoundaryOptimizer::detail::searchLines(s, 14, 18, {}, nullptr, sets, cancelled.get()),
+               CancellationError);
+  EXPECT_FALSE(SentenceSplitter::split(text, 14, 18, CancellationToken::create()).isEmpty());
 }
 
 TEST_F(SplitterInstalledDictionary, ScriptGivesTheCheckedInLines) {

@@ -3,13 +3,19 @@
 
 #include "segmentation/optimizer/optimizer_sentence.h"
 #include "segmentation/optimizer/semantic_boundary_optimizer.h"
+#include "segmentation/optimizer/windowed_lines.h"
 #include "segmentation/sentence_splitter/sentence_splitter.h"
 
+#include "core/cancellation_token.h"
 #include "core/text_util.h"
+#include "segmentation/word_breaker/word_breaker_text.h"
 #include "platform/language/word_dictionary.h"
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace vorlane {
 namespace {
@@ -84,6 +90,58 @@ TEST_F(SplitterTest, FeatureRowsOfTheWrongCountAreIgnored) {
   const QStringList plain = SemanticBoundaryOptimizer::split(text, 14, 18);
   EXPECT_EQ(SemanticBoundaryOptimizer::split(text, 14, 18, {}, &wrong), plain);
   EXPECT_EQ(SemanticBoundaryOptimizer::split(text, 14, 18, {}, &right), plain);
+}
+
+// The windows of a long text: each window's lines that end at least the
+// margin before its end are kept, the next window starts after the last one
+// kept, and the windows' lines together are the text, nothing doubled.
+TEST(CutInWindows, KeepsTheLinesBeforeTheMarginAndStartsTheNextWindowAfterThem) {
+  using SemanticBoundaryOptimizer::cutInWindows;
+  struct Case {
+    const char* name;
+    QString text;
+    int window;
+    int margin;
+    // The lines of one window, from its text.
+    std::function<QStringList(const QString&)> cut;
+    QStringList lines;
+    QStringList windows;
+  };
+  const auto pairs = [](const QString& w) {
+    QStringList out;
+    for (qsizetype i = 0; i < w.size(); i += 2) out.append(w.mid(i, 2));
+    return out;
+  };
+  const std::vector<Case> cases = {
+      {"two characters a line", q("甲乙丙丁戊己庚辛壬癸"), 6, 2, pairs, {q("甲乙"), q("丙丁"), q("戊己"), q("庚辛"), q("壬癸")},
+       {q("甲乙丙丁戊己"), q("戊己庚辛壬癸")}},
+      {"the first line always", q("甲乙丙丁戊己庚辛"), 4, 3,
+       [](const QString& w) {
+         QStringList out{w.left(3)};
+         if (w.size() > 3) out.append(w.mid(3));
+         return out;
+       },
+       {q("甲乙丙"), q("丁戊己"), q("庚辛")}, {q("甲乙丙丁"), q("丁戊己庚"), q("庚辛")}},
+      {"windows trimmed, left-out marks passed over", q("甲乙，丙丁 戊己庚辛壬癸"), 6, 1,
+       [&](const QString& w) { return pairs(QString(w).remove(u'，')); },
+       {q("甲乙"), q("丙丁"), q("戊己"), q("庚辛"), q("壬癸")}, {q("甲乙，丙丁"), q("戊己庚辛壬"), q("壬癸")}},
+      {"lines not of the window taken as they are", q("甲乙丙丁戊己庚辛"), 4, 1,
+       [](const QString& w) { return QStringList{q("子") + w}; }, {q("子甲乙丙丁"), q("子戊己庚辛")},
+       {q("甲乙丙丁"), q("戊己庚辛")}},
+  };
+  for (const Case& c : cases) {
+    QStringList windows;
+    const WordBreaker::detail::CharacterText chars(c.text);
+    const QStringList lines = cutInWindows(c.text, c.window, c.margin, [&](int from, int to) {
+      windows.append(chars.mid(from, to));
+      return c.cut(chars.mid(from, to));
+    });
+    EXPECT_EQ(show(lines), show(c.lines)) << c.name;
+    EXPECT_EQ(show(windows), show(c.windows)) << c.name;
+  }
+  const auto cancelled = CancellationToken::create();
+  cancelled->cancel();
+  EXPECT_THROW(cutInWindows(q("甲乙"), 4, 1, [](int, int) { return QStringList(); }, cancelled), CancellationError);
 }
 
 TEST_F(SplitterTest, SentenceSplitterCases) {

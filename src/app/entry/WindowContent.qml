@@ -168,6 +168,24 @@ ApplicationWindow {
     SkinMatteBackground {
         anchors.fill: parent
     }
+    // A press on the window's own background, where nothing takes it, gives
+    // the keyboard focus back to the window: Tab then starts again at the
+    // first control, as it does in a window just opened.
+    MouseArea {
+        objectName: "vorl.windowBackground"
+        anchors.fill: parent
+        onPressed: mouse => {
+            // Out of each scope the focus is in (a list, the loaded screen)
+            // up to the window's own content.
+            for (let depth = 0; depth < 32; ++depth) {
+                const item = window.activeFocusItem
+                if (!item || item === window.contentItem) break
+                item.focus = false
+                if (window.activeFocusItem === item) break
+            }
+            mouse.accepted = false
+        }
+    }
 
     // The banner is a strip above the content while there is one; the
     // message centre shows over the sign-in screen as over the workspace.

@@ -3,6 +3,7 @@
 #include "app/entry/app_fonts.h"
 #include "app/entry/control_accessibility.h"
 #include "app/entry/menu_commands.h"
+#include "app/entry/pooled_work.h"
 #include "app/entry/window_hooks.h"
 #include "app/shell/app_delegate.h"
 #include "appearance/keyboard_focus_ring.h"
@@ -121,7 +122,7 @@ PellacorSubtitlesApp::~PellacorSubtitlesApp() {
   // (a run given up by quitting): their workers end the recognisers and
   // remove the temporary files before the program does. A child that is
   // still running after that is stopped here, never left behind.
-  if (!sessionWorkers().waitForDone(abandonedWorkLimitMs)) ChildProcess::stopAllRunning();
+  endPooledWork(abandonedWorkLimitMs);
 }
 
 QQuickWindow* PellacorSubtitlesApp::openSettings() {

@@ -90,7 +90,7 @@ bool askRetryUnsavedWork() {
   alert.setWindowModality(Qt::ApplicationModal);
   alert.setTextFormat(Qt::PlainText);
   alert.setText(QStringLiteral("修改未能保存"));
-  alert.setInformativeText(SaveFailures::shared().failures() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
+  alert.setInformativeText(SaveFailures::shared().unsavedChanges() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
   QPushButton* retry = alert.addButton(QStringLiteral("再试一次"), QMessageBox::AcceptRole);
   QPushButton* quit = alert.addButton(QStringLiteral("仍然退出"), QMessageBox::DestructiveRole);
   alert.setDefaultButton(retry);
@@ -109,8 +109,10 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
     };
   }
-  // Every kind counts: the workspace, the glossary and the settings.
-  if (!options_.workUnsaved) options_.workUnsaved = [] { return SaveFailures::shared().hasFailure(); };
+  // Every kind counts (the workspace, the glossary and the settings), but
+  // only for changes the user made: what the program noted by itself in a
+  // record it may not write over is no loss to ask about at every close.
+  if (!options_.workUnsaved) options_.workUnsaved = [] { return SaveFailures::shared().hasUnsavedChanges(); };
   if (!options_.retryUnsavedPrompter) options_.retryUnsavedPrompter = [] { return askRetryUnsavedWork(); };
   currentDelegate = this;
   setCurrent(this);
@@ -211,7 +213,8 @@ void AppDelegate::configureWorkspaceWindow(QWindow& window) {
   const QRectF frame = frameOf(window);
   const bool promoted = defaults().boolValue(QString::fromLatin1(promotedWindowKey)).value_or(false);
   const QSizeF size = configuredSize(frame.size(), promoted);
-  if (!promoted || size != frame.size()) defaults().set(QString::fromLatin1(promotedWindowKey), true);
+  if (!promoted || size != frame.size())
+    defaults().set(QString::fromLatin1(promotedWindowKey), true, SaveFailures::Changes::programs);
   applyFrame(window, fittedFrame(QRectF(frame.topLeft(), size), window.screen()));
 
   // The window's own close handling (the program's window asks the same

@@ -66,7 +66,7 @@ constexpr QStringView kDroppableAtEnd = u" \t\r\n\u3000。，、；：！？….
 }  // namespace
 
 QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBoundaries& preferred,
-                        const CharacterFeatures* features, CandidateSets& sets) {
+                        const CharacterFeatures* features, CandidateSets& sets, const CancellationToken* cancel) {
   const int n = s.n();
   const QString& text = s.text();
 
@@ -158,6 +158,7 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
   best[0] = 0;
 
   for (std::size_t pi = 1; pi < positions.size(); ++pi) {
+    if (cancel) cancel->throwIfCancelled();
     const int p = positions[pi];
     const bool last = p == n;
     std::optional<Remainder> remainder;  // made when the first line to p needs it

@@ -83,9 +83,10 @@ void collectCandidatesRule20(Sentence& s, CandidateSets& sets);
 const QStringList& repeatedTimePhrases();
 
 // The cheapest sequence of admissible lines (the sets gain the search's own
-// cuts first); the greedy splitter when no sequence reaches the end.
+// cuts first); the greedy splitter when no sequence reaches the end. Checks
+// the token (may be null) at every position and throws CancellationError.
 QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBoundaries& preferred,
-                        const CharacterFeatures* features, CandidateSets& sets);
+                        const CharacterFeatures* features, CandidateSets& sets, const CancellationToken* cancel = nullptr);
 
 }  // namespace detail
 }  // namespace SemanticBoundaryOptimizer

@@ -6,6 +6,7 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/optimizer/optimizer_sentence.h"
+#include "segmentation/optimizer/windowed_lines.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker.h"
 
@@ -31,8 +32,8 @@ const QStringList& interjections() {
 class Call {
  public:
   Call(const QString& text, int target, int hardMax, const PreferredBoundaries& preferred,
-       const CharacterFeatures* features)
-      : s_(trimmed(text)), target_(target), hardMax_(hardMax), preferred_(preferred) {
+       const CharacterFeatures* features, const std::shared_ptr<CancellationToken>& cancel)
+      : s_(trimmed(text)), target_(target), hardMax_(hardMax), preferred_(preferred), cancel_(cancel) {
     if (features && static_cast<int>(features->size()) == s_.n()) features_ = features;
   }
 
@@ -77,7 +78,7 @@ class Call {
     }
     if (!sets.headCuts.empty()) return headLine(*sets.headCuts.begin(), true);
     if (gWidth <= hardMax_) return fittingText(sets);
-    return detail::searchLines(s_, target_, hardMax_, preferred_, features_, sets);
+    return detail::searchLines(s_, target_, hardMax_, preferred_, features_, sets, cancel_.get());
   }
 
  private:
@@ -130,9 +131,9 @@ class Call {
   // A new call on characters [from, to) with the entries it keeps (shifted
   // to its own offsets) and its feature rows.
   QStringList again(int from, int to, const PreferredBoundaries& entries) const {
-    if (!features_) return split(s_.mid(from, to), target_, hardMax_, entries, nullptr);
+    if (!features_) return split(s_.mid(from, to), target_, hardMax_, entries, nullptr, cancel_);
     const CharacterFeatures rows(features_->begin() + from, features_->begin() + to);
-    return split(s_.mid(from, to), target_, hardMax_, entries, &rows);
+    return split(s_.mid(from, to), target_, hardMax_, entries, &rows, cancel_);
   }
   // Entries before k, unchanged; entries after k, less k. One at k is dropped.
   PreferredBoundaries before(int k) const {
@@ -165,13 +166,31 @@ class Call {
   int hardMax_;
   const PreferredBoundaries& preferred_;
   const CharacterFeatures* features_ = nullptr;
+  const std::shared_ptr<CancellationToken>& cancel_;
 };
 
 }  // namespace
 
 QStringList split(const QString& text, int target, int hardMax, const PreferredBoundaries& preferredBoundaries,
-                  const CharacterFeatures* characterFeatures) {
-  return Call(text, target, hardMax, preferredBoundaries, characterFeatures).run();
+                  const CharacterFeatures* characterFeatures, const std::shared_ptr<CancellationToken>& cancel) {
+  CancellationToken::throwIfCancelled(cancel);
+  // A text has no more characters than UTF-16 units: most need no count.
+  if (text.size() <= kWindow) return Call(text, target, hardMax, preferredBoundaries, characterFeatures, cancel).run();
+  const CharacterText t(trimmed(text));
+  if (t.count() <= kWindow) return Call(t.text(), target, hardMax, preferredBoundaries, characterFeatures, cancel).run();
+  if (characterFeatures && static_cast<int>(characterFeatures->size()) != t.count()) characterFeatures = nullptr;
+  return cutInWindows(
+      t.text(), kWindow, kWindowMargin,
+      [&](int from, int to) {
+        PreferredBoundaries entries;
+        for (auto it = preferredBoundaries.upper_bound(from); it != preferredBoundaries.lower_bound(to); ++it) {
+          entries.emplace(it->first - from, it->second);
+        }
+        if (!characterFeatures) return Call(t.mid(from, to), target, hardMax, entries, nullptr, cancel).run();
+        const CharacterFeatures rows(characterFeatures->begin() + from, characterFeatures->begin() + to);
+        return Call(t.mid(from, to), target, hardMax, entries, &rows, cancel).run();
+      },
+      cancel);
 }
 
 }  // namespace SemanticBoundaryOptimizer

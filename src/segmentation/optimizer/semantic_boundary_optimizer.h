@@ -6,12 +6,14 @@
 // and its callers share. Offsets count characters (extended grapheme
 // clusters); a cut at offset k ends a line after the k-th character.
 
+#include "core/cancellation_token.h"
 #include "segmentation/optimizer/compiled_pattern.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -27,9 +29,18 @@ using CharacterFeatures = std::vector<std::vector<float>>;
 // The lines of one sentence, in text order, near target and, where the
 // search forms them, within hardMax (width without trailing punctuation).
 // Feature rows are used only when there is one per character. An empty text
-// gives one empty line.
+// gives one empty line. A text longer than kWindow characters is cut window
+// by window (windowed_lines.h), each window as a text of its own; the token
+// is checked before each window (CancellationError).
 QStringList split(const QString& text, int target, int hardMax, const PreferredBoundaries& preferredBoundaries = {},
-                  const CharacterFeatures* characterFeatures = nullptr);
+                  const CharacterFeatures* characterFeatures = nullptr,
+                  const std::shared_ptr<CancellationToken>& cancel = nullptr);
+
+// The window of a long text and the part of it whose lines wait for the next
+// window. Far longer than a sentence that needs cutting (which holds a few
+// lines), so that any such sentence is judged whole.
+inline constexpr int kWindow = 128;
+inline constexpr int kWindowMargin = 32;
 
 // A number (digits or Chinese numerals) with an optional unit at the end of a
 // string. Invalid if it does not compile; the rule that uses it is then skipped.

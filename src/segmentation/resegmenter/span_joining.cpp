@@ -56,7 +56,7 @@ const QStringList& demonstrativePhrases() {
 }
 
 const LexicalTagger& tagger() {
-  static const LexicalTagger instance = LexicalTagger::withTaskWords();
+  static const LexicalTagger& instance = *new LexicalTagger(LexicalTagger::withTaskWords());  // for the whole process
   return instance;
 }
 

@@ -3,6 +3,7 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/optimizer/semantic_boundary_optimizer.h"
+#include "segmentation/optimizer/windowed_lines.h"
 #include "segmentation/word_breaker/word_breaker.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
 
@@ -80,14 +81,23 @@ bool isShortLeadLine(const QString& line, int hardMax) {
 
 class Splitter {
  public:
-  Splitter(int target, int hardMax) : target_(target), hardMax_(hardMax) {}
+  Splitter(int target, int hardMax, const std::shared_ptr<CancellationToken>& cancel)
+      : target_(target), hardMax_(hardMax), cancel_(cancel) {}
 
   QStringList run(const QString& text) {
     std::vector<Piece> pieces;
     for (const QString& raw : splitAfter(text, kSentenceTerminators)) {
+      CancellationToken::throwIfCancelled(cancel_);
       const QString sentence = trimmed(raw);
       if (sentence.isEmpty()) continue;
-      for (const QString& line : firstCut(sentence)) pieces.push_back({line, nextOrigin_++});
+      const CharacterText chars(sentence);
+      const QStringList lines =
+          chars.count() <= kSentenceWindow
+              ? firstCut(sentence)
+              : SemanticBoundaryOptimizer::cutInWindows(
+                    sentence, kSentenceWindow, kSentenceWindowMargin,
+                    [&](int from, int to) { return firstCut(chars.mid(from, to)); }, cancel_);
+      for (const QString& line : lines) pieces.push_back({line, nextOrigin_++});
     }
     if (pieces.empty()) return {};
     pieces = recutAtClauseMarks(pieces);
@@ -143,9 +153,9 @@ class Splitter {
     const auto asides = WordBreaker::evaluativeAsideRanges(s);
     if (!asides.empty()) {
       const auto [l, u] = asides.front();
-      QStringList out = split(chars.left(l), target_, hardMax_);
+      QStringList out = split(chars.left(l), target_, hardMax_, cancel_);
       out.append(chars.mid(l, u));
-      out += split(chars.right(u), target_, hardMax_);
+      out += split(chars.right(u), target_, hardMax_, cancel_);
       return out;
     }
     for (const char16_t* marker : {u"但", u"但是", u"然而", u"不过"}) {
@@ -156,8 +166,8 @@ class Splitter {
       while (at > 0 && kOpeningMarks.contains(s.at(at - 1))) --at;
       // The first marker the sentence contains decides; a failed test falls through to packing.
       if (measured(s.left(at)) >= 6 && measured(s.mid(at + m.size())) >= 4) {
-        QStringList out = split(s.left(at), target_, hardMax_);
-        out += split(s.mid(at), target_, hardMax_);
+        QStringList out = split(s.left(at), target_, hardMax_, cancel_);
+        out += split(s.mid(at), target_, hardMax_, cancel_);
         return out;
       }
       break;
@@ -169,7 +179,7 @@ class Splitter {
       } else if (isShortLeadLine(line, hardMax_)) {
         out.append(line);
       } else {
-        out += SemanticBoundaryOptimizer::split(line, target_, hardMax_);
+        out += SemanticBoundaryOptimizer::split(line, target_, hardMax_, {}, nullptr, cancel_);
       }
     }
     return out;
@@ -407,13 +417,14 @@ class Splitter {
 
   const int target_;
   const int hardMax_;
+  const std::shared_ptr<CancellationToken>& cancel_;
   int nextOrigin_ = 0;
 };
 
 }  // namespace
 
-QStringList split(const QString& text, int target, int hardMax) {
-  return Splitter(target, std::max(hardMax, 1)).run(text);
+QStringList split(const QString& text, int target, int hardMax, const std::shared_ptr<CancellationToken>& cancel) {
+  return Splitter(target, std::max(hardMax, 1), cancel).run(text);
 }
 
 }  // namespace SentenceSplitter

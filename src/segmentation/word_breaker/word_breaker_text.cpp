@@ -26,9 +26,10 @@ char32_t firstScalarOf(QStringView character) {
 
 // One tagger for the process: it only reads the shared dictionary, which is
 // loaded on the first call (after a test has chosen its file), and the
-// calling thread's task words.
+// calling thread's task words. Never destroyed, so that the dictionary it
+// holds outlives any work still cutting lines while the program ends.
 const LexicalTagger& tagger() {
-  static const LexicalTagger instance = LexicalTagger::withTaskWords();
+  static const LexicalTagger& instance = *new LexicalTagger(LexicalTagger::withTaskWords());
   return instance;
 }
 

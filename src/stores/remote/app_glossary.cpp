@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+
 namespace vorlane {
 namespace {
 
@@ -52,9 +54,17 @@ QString describe(const std::exception& e) {
 
 const QString AppGlossary::glossaryChanged = QStringLiteral("vorl.glossaryChanged");
 
+namespace {
+std::atomic<AppGlossary*> sharedGlossary{nullptr};
+}  // namespace
+
 AppGlossary& AppGlossary::shared() {
   // Never destroyed: the process ends with it.
-  static AppGlossary* const instance = new AppGlossary();
+  static AppGlossary* const instance = [] {
+    auto* made = new AppGlossary();
+    sharedGlossary = made;
+    return made;
+  }();
   return *instance;
 }
 
@@ -83,6 +93,13 @@ AppGlossary::~AppGlossary() {
   timer_->stop();
   if (syncTask_) syncTask_->cancel();
   workers_.waitForDone();
+}
+
+bool AppGlossary::endSharedSync(int ms) {
+  AppGlossary* glossary = sharedGlossary;
+  if (glossary == nullptr) return true;
+  if (glossary->syncTask_) glossary->syncTask_->cancel();
+  return glossary->workers_.waitForDone(ms);
 }
 
 QVariantList AppGlossary::entryList() const {

@@ -67,6 +67,11 @@ class AppGlossary : public QObject {
   // The account key of the stored session.
   static QString currentAccountKey();
 
+  // Cancels a synchronisation of the shared glossary under way and waits up
+  // to `ms` for its job to end (at quit: the job must not outlive the
+  // program's static objects). True when none runs; makes no glossary.
+  static bool endSharedSync(int ms);
+
  Q_SIGNALS:
   void entriesChanged();
   void syncErrorChanged();

@@ -234,6 +234,7 @@ void GlossaryStore::load() {
   snapshot_ = Snapshot{};
   fileKept_ = false;
   unsaved_ = false;
+  usersUnsaved_ = false;
   const QString path = fileURL(account_);
   const RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return;
@@ -257,10 +258,10 @@ void GlossaryStore::load() {
   }
 }
 
-bool GlossaryStore::saveTo(const QString& path, const Snapshot& snapshot, bool kept) {
+bool GlossaryStore::saveTo(const QString& path, const Snapshot& snapshot, bool kept, SaveFailures::Changes whose) {
   const auto fail = [&](const QString& why, const QString& reason) {
     qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
-    SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason);
+    SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason, {}, whose);
     return false;
   };
   if (kept) return fail(QStringLiteral("原有词库文件无法读取，不会覆盖 %1").arg(path), QStringLiteral("原有词库文件无法读取，未覆盖"));
@@ -276,7 +277,11 @@ bool GlossaryStore::saveTo(const QString& path, const Snapshot& snapshot, bool k
   return true;
 }
 
-void GlossaryStore::save() { unsaved_ = !saveTo(fileURL(account_), snapshot_, fileKept_); }
+void GlossaryStore::save() {
+  unsaved_ = !saveTo(fileURL(account_), snapshot_, fileKept_,
+                     usersUnsaved_ ? SaveFailures::Changes::users : SaveFailures::Changes::programs);
+  if (!unsaved_) usersUnsaved_ = false;
+}
 
 void GlossaryStore::switchAccount(const QString& account) {
   std::lock_guard held(lock_);
@@ -296,6 +301,7 @@ void GlossaryStore::switchAccount(const QString& account) {
   snapshot_ = std::move(kept->second.snapshot);
   fileKept_ = kept->second.fileKept;
   held_.erase(kept);
+  usersUnsaved_ = true;
   save();
 }
 
@@ -397,6 +403,7 @@ int GlossaryStore::add(const QString& text, Source source) {
   if (added == 0) return 0;
   giveIds(changes);
   recordChanges(std::move(changes));
+  usersUnsaved_ = true;
   save();
   return added;
 }
@@ -417,6 +424,7 @@ void GlossaryStore::remove(const QStringList& terms) {
   giveIds(changes);
   snapshot_.entries = std::move(kept);
   recordChanges(std::move(changes));
+  usersUnsaved_ = true;
   save();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation_token.h"
+#include "core/save_failures.h"
 
 #include <QString>
 #include <QStringList>
@@ -128,7 +129,8 @@ class GlossaryStore {
   void save();
   // Writes a snapshot to its file, or tells why it could not (kept: the file
   // there could not be read and is never written over).
-  bool saveTo(const QString& path, const Snapshot& snapshot, bool kept);
+  bool saveTo(const QString& path, const Snapshot& snapshot, bool kept,
+              SaveFailures::Changes whose = SaveFailures::Changes::users);
   void recordChanges(std::vector<Change> changes);
 
   QString account_;
@@ -141,6 +143,9 @@ class GlossaryStore {
   bool fileKept_ = false;
   // The current account's last save failed: memory is ahead of the file.
   bool unsaved_ = false;
+  // Whether the user added or removed terms since the file was last written
+  // (else what is unsaved came from the service, which keeps it).
+  bool usersUnsaved_ = false;
   struct Held {
     Snapshot snapshot;
     bool fileKept = false;

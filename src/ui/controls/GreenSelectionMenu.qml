@@ -7,7 +7,9 @@ import Vorlane.Controls
 // The drop-down picker: a glass label with the current choice and a chevron;
 // a click opens the options in a menu below it (each option in its own font,
 // the current one checked). A choice closes the menu, then `selected` follows
-// once on the next turn; a click outside only closes it.
+// once on the next turn; a click outside only closes it. Tab reaches it:
+// Space, Return or an arrow opens the menu, the arrows move through the
+// options, Space or Return chooses one and Escape closes it.
 Item {
     id: menu
 
@@ -43,6 +45,24 @@ Item {
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: menuModel.accessibleName
+    Accessible.onPressAction: menu.openFromKeyboard()
+
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)) return
+        switch (event.key) {
+        case Qt.Key_Space: case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Down: case Qt.Key_Up:
+            menu.openFromKeyboard()
+            event.accepted = true
+        }
+    }
+
+    // Opens with the current option under the keys.
+    function openFromKeyboard() {
+        if (popup.opened) return
+        popup.keyIndex = menuModel.selectedIndex
+        popup.open()
+    }
 
     SelectionMenuGlass {
         id: glass
@@ -84,23 +104,65 @@ Item {
         id: hover
         anchors.fill: parent
         hoverEnabled: true
-        onPressed: popup.opened ? popup.close() : popup.open()
+        onPressed: {
+            popup.keyIndex = -1
+            popup.opened ? popup.close() : popup.open()
+        }
     }
 
     Popup {
         id: popup
+        // The option the keys are on; -1 while the pointer chooses.
+        property int keyIndex: -1
+        readonly property int rowCount: menuModel.rows.length
         y: menu.height + 4
         width: menuModel.menuWidth
         padding: 0
+        // Opened by the keys it takes them; opened by the pointer it leaves them where they were.
+        focus: keyIndex >= 0
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
         background: Rectangle { color: Skin.dark ? Qt.rgba(0.064, 0.172, 0.135, 1) : "white"; radius: 6 }
+        // The keys go back to the menu they opened from.
+        onClosed: if (menu.visible && keyIndex >= 0) menu.forceActiveFocus()
 
         Column {
+            focus: true
+            Keys.onPressed: event => {
+                switch (event.key) {
+                case Qt.Key_Down:
+                    popup.keyIndex = Math.min(popup.keyIndex + 1, popup.rowCount - 1)
+                    break
+                case Qt.Key_Up:
+                    popup.keyIndex = Math.max(popup.keyIndex - 1, 0)
+                    break
+                case Qt.Key_Home:
+                    popup.keyIndex = 0
+                    break
+                case Qt.Key_End:
+                    popup.keyIndex = popup.rowCount - 1
+                    break
+                case Qt.Key_Space: case Qt.Key_Return: case Qt.Key_Enter:
+                    if (popup.keyIndex >= 0 && popup.keyIndex < popup.rowCount) {
+                        const option = menuModel.rows[popup.keyIndex].text
+                        popup.close()
+                        menuModel.choose(option)
+                    }
+                    break
+                case Qt.Key_Tab: case Qt.Key_Backtab:
+                    popup.close()
+                    break
+                default:
+                    return
+                }
+                event.accepted = true
+            }
+
             Repeater {
                 model: menuModel.rows
                 delegate: Item {
                     id: row
                     required property var modelData
+                    required property int index
                     width: popup.width
                     height: 40
                     Accessible.role: Accessible.MenuItem
@@ -120,7 +182,7 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         color: row.modelData.highlight
-                        visible: row.modelData.selected || rowMouse.containsMouse
+                        visible: row.modelData.selected || rowMouse.containsMouse || row.index === popup.keyIndex
                     }
                     IconImage {
                         x: 12; y: 12; width: 16; height: 16

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorlane {
@@ -163,6 +164,12 @@ QVariantList GreenSelectionMenuModel::rows() const {
                             {QStringLiteral("fill"), row.fill},
                             {QStringLiteral("highlight"), row.highlight}});
   return list;
+}
+
+int GreenSelectionMenuModel::selectedIndex() const {
+  const std::vector<SelectionMenuRow> all = selectionMenuRows(title_, options_, optionFontNames_, AppSkin::current());
+  const auto found = std::find_if(all.begin(), all.end(), [](const SelectionMenuRow& row) { return row.selected; });
+  return found != all.end() ? int(found - all.begin()) : 0;
 }
 
 void GreenSelectionMenuModel::choose(const QString& option) {

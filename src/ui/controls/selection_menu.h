@@ -85,6 +85,8 @@ class GreenSelectionMenuModel : public QObject {
   // Each row a map: text, selected, font, color, fill, highlight.
   Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+  // The row the keys start on when the menu opens: the current option, else the first.
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
 
  public:
   explicit GreenSelectionMenuModel(QObject* parent = nullptr);
@@ -107,6 +109,7 @@ class GreenSelectionMenuModel : public QObject {
   double menuWidth() const;
   QVariantList rows() const;
   QString accessibleName() const { return title_ + QStringLiteral("选项"); }
+  int selectedIndex() const;
 
   // A row was clicked (the menu has closed): `selected` follows once, at the next turn.
   Q_INVOKABLE void choose(const QString& option);

@@ -97,7 +97,10 @@ bool DropZone::canStart() const {
 
 QString DropZone::startTitle() const {
   const bool ready = services_.localTestEnvironment() || (models_ != nullptr && models_->requiredReady());
-  return ready ? QStringLiteral("生成字幕") : QStringLiteral("正在准备");
+  if (ready) return QStringLiteral("生成字幕");
+  // Failed, nothing is being readied any more: the status beside says why
+  // and offers the retry.
+  return canRetryModels() ? QStringLiteral("模型未就绪") : QStringLiteral("正在准备");
 }
 
 QString DropZone::modelStatus() const {

@@ -90,7 +90,7 @@ void TaskWorkspaceBar::newTask() {
 void TaskWorkspaceBar::dismissCoachmark() {
   if (didShowCoachmark_) return;
   didShowCoachmark_ = true;
-  defaults_.set(QString::fromLatin1(coachmarkKey), true);
+  defaults_.set(QString::fromLatin1(coachmarkKey), true, SaveFailures::Changes::programs);
   Q_EMIT coachmarkChanged();
 }
 

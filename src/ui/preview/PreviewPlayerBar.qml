@@ -79,6 +79,8 @@ Item {
                 Layout.preferredWidth: 48
                 horizontalAlignment: Text.AlignRight
                 text: band.canvas.elapsedText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily
@@ -104,6 +106,8 @@ Item {
             Text {
                 Layout.preferredWidth: 48
                 text: band.canvas.durationText
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily

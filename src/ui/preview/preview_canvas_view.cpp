@@ -400,10 +400,11 @@ void PreviewCanvasView::setScrubbingFromSlider(bool scrubbing) {
 }
 
 QString PreviewCanvasView::formatPreviewTime(double seconds) {
-  const double t = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
-  const long long whole = static_cast<long long>(t);
-  const long long minutes = whole / 60;
-  return QString::asprintf("%02lld:%04.1f", minutes, t - double(minutes * 60));
+  // Held below any count of tenths a long long cannot hold.
+  const double t = std::isfinite(seconds) && seconds > 0 ? std::min(seconds, 1e15) : 0.0;
+  // A tenth written as a decimal (65.4) may be stored a hair below itself.
+  const auto tenths = static_cast<long long>(std::floor(t * 10 + 1e-6));
+  return QString::asprintf("%02lld:%02lld.%lld", tenths / 600, tenths % 600 / 10, tenths % 10);
 }
 
 // --- presets and drops ---

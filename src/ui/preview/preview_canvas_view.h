@@ -220,7 +220,10 @@ class PreviewCanvasView : public QObject {
   Q_INVOKABLE void schedulePlayerControlsHide();
   Q_INVOKABLE void scrub(double seconds);
   Q_INVOKABLE void setScrubbingFromSlider(bool scrubbing);
-  // "%02d:%04.1f", minutes never wrapped into hours; a negative or non-finite time is 0.
+  // The one clock of the window's playheads: minutes (at least two digits,
+  // never wrapped into hours), seconds and tenths, "01:05.4". The tenths are
+  // cut, never rounded up, so a time shows the whole second it is in (5.97
+  // reads "00:05.9", 59.97 "00:59.9"); a negative or non-finite time is 0.
   static QString formatPreviewTime(double seconds);
   QString elapsedText() const { return formatPreviewTime(currentTime_); }
   QString durationText() const { return formatPreviewTime(mediaDuration_); }

@@ -128,6 +128,16 @@ void StylePanelModel::setSession(ProjectSession* session) {
     connections_ = watchScopedStyle(*session_, this, [this] { Q_EMIT styleChanged(); });
     connections_.append(connect(session_, &ProjectSession::subtitleModeChanged, this, &StylePanelModel::layoutChanged));
   }
+  // A panel made anew (a relaunch, another task) marks the template the
+  // task's style was made by, not the first one whatever the style is.
+  const SubtitleStylePreset* made =
+      session_ ? presetOfStyle(scoped(), [this](const SubtitleStylePreset& preset) { return templateChineseFont(preset); })
+               : nullptr;
+  const QString marked = made ? made->id : QString();
+  if (session_ && marked != selectedPresetID_) {
+    selectedPresetID_ = marked;
+    Q_EMIT templatesChanged();
+  }
   Q_EMIT sessionChanged();
   Q_EMIT styleChanged();
   Q_EMIT layoutChanged();

@@ -247,6 +247,7 @@ class StylePanelModel : public QObject {
   bool portraitCanvas_ = false;
   double landscapeCanvasHeight_ = 0;
   QString mode_ = QStringLiteral("templates");
+  // Set from the session's style when the session is set.
   QString selectedPresetID_ = QStringLiteral("clean");
   std::optional<QUuid> selectedPersonalStyleID_;
   std::optional<QString> styleActionFeedback_;

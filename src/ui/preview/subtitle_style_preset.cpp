@@ -135,6 +135,19 @@ FCPXMLGenerator::Style templateStyle(const SubtitleStylePreset& preset, const FC
   return style;
 }
 
+const SubtitleStylePreset* presetOfStyle(const FCPXMLGenerator::Style& style,
+                                         const std::function<QString(const SubtitleStylePreset&)>& chineseFontOf) {
+  for (const SubtitleStylePreset& preset : SubtitleStylePreset::all()) {
+    const FCPXMLGenerator::Style made = templateStyle(preset, style, chineseFontOf(preset));
+    if (made == style) return &preset;
+    if (!style.secondLanguageOnTop) continue;
+    FCPXMLGenerator::Style swapped = made;
+    std::swap(swapped.zhSize, swapped.enSize);
+    if (swapped == style) return &preset;
+  }
+  return nullptr;
+}
+
 SubtitleFontPreview templateCardPreview(const SubtitleStylePreset& preset, const QString& chineseFont) {
   constexpr double kSize = 17;
   SubtitleFontPreview sample;

@@ -47,6 +47,12 @@ QString templateChineseFont(const SubtitleStylePreset& preset, const std::functi
 FCPXMLGenerator::Style templateStyle(const SubtitleStylePreset& preset, const FCPXMLGenerator::Style& base,
                                      const QString& chineseFont);
 
+// The template a style was made by: every field the template sets as it set
+// it (the two sizes may have swapped when the second language went on top);
+// none when the style was edited since or never came from a template.
+const SubtitleStylePreset* presetOfStyle(const FCPXMLGenerator::Style& style,
+                                         const std::function<QString(const SubtitleStylePreset&)>& chineseFontOf);
+
 // The card's sample: "自由创作" at 17 points in the template's look.
 SubtitleFontPreview templateCardPreview(const SubtitleStylePreset& preset, const QString& chineseFont);
 

@@ -64,15 +64,20 @@ Item {
         onCanceled: slider.editingChanged(false)
     }
 
-    // The one accessible element: assistive tools read its `value` ("75 秒").
+    // The one accessible element: assistive tools read its value, range and
+    // step as numbers (whole seconds), and "75 秒" as its description.
     Item {
         objectName: "accessibleSlider"
         anchors.fill: parent
 
-        readonly property string value: SeekSliderGeometry.accessibilityValue(slider.value)
+        readonly property real value: SeekSliderGeometry.accessibleSeconds(slider.value)
+        readonly property real minimumValue: 0
+        readonly property real maximumValue: SeekSliderGeometry.accessibleSeconds(slider.duration)
+        readonly property real stepSize: 1
 
         Accessible.role: Accessible.Slider
         Accessible.name: "播放进度"
+        Accessible.description: SeekSliderGeometry.accessibilityValue(slider.value)
         Accessible.onIncreaseAction: slider.seek(SeekSliderGeometry.adjusted(slider.value, 1, slider.duration))
         Accessible.onDecreaseAction: slider.seek(SeekSliderGeometry.adjusted(slider.value, -1, slider.duration))
     }

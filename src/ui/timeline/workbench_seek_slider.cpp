@@ -28,9 +28,12 @@ double WorkbenchSeekSlider::seekTime(double x, double offeredWidth, double durat
   return f * duration;
 }
 
+double WorkbenchSeekSlider::accessibleSeconds(double value) {
+  return std::isfinite(value) ? std::trunc(std::clamp(value, -1e15, 1e15)) : 0.0;
+}
+
 QString WorkbenchSeekSlider::accessibilityValue(double value) {
-  const double seconds = std::isfinite(value) ? std::trunc(value) : 0.0;
-  return QString::number(static_cast<long long>(seconds)) + QStringLiteral(" 秒");
+  return QString::number(static_cast<long long>(accessibleSeconds(value))) + QStringLiteral(" 秒");
 }
 
 double WorkbenchSeekSlider::adjusted(double value, int direction, double duration) {

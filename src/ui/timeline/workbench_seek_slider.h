@@ -26,7 +26,10 @@ struct WorkbenchSeekSlider {
   static double fraction(double value, double duration);
   // The time a pointer at `x` (slider coordinates) seeks to.
   static double seekTime(double x, double offeredWidth, double duration);
-  // The whole seconds of `value`, a space and "秒".
+  // The whole seconds of `value` (0 when it is not a number): the value
+  // assistive tools read, a number as theirs is.
+  static double accessibleSeconds(double value);
+  // The same, a space and "秒": its description.
   static QString accessibilityValue(double value);
   // One accessibility step (+1 or −1 s) from `value`, within [0, duration].
   static double adjusted(double value, int direction, double duration);
@@ -62,6 +65,7 @@ class SeekSliderGeometry : public QObject {
   Q_INVOKABLE double seekTime(double x, double offeredWidth, double duration) const {
     return WorkbenchSeekSlider::seekTime(x, offeredWidth, duration);
   }
+  Q_INVOKABLE double accessibleSeconds(double value) const { return WorkbenchSeekSlider::accessibleSeconds(value); }
   Q_INVOKABLE QString accessibilityValue(double value) const { return WorkbenchSeekSlider::accessibilityValue(value); }
   Q_INVOKABLE double adjusted(double value, int direction, double duration) const {
     return WorkbenchSeekSlider::adjusted(value, direction, duration);

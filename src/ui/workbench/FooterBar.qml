@@ -43,6 +43,8 @@ Item {
             Behavior on opacity { NumberAnimation { duration: 160 } }
             readonly property color ink: Qt.rgba(Skin.bodyInk.r, Skin.bodyInk.g, Skin.bodyInk.b,
                                                  Skin.skin === "forest" ? 0.86 : 0.84)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: "修改已暂存"
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "checkmark.circle"

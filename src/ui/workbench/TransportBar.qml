@@ -175,14 +175,17 @@ Item {
         PlaybackClockReader {
             id: reader
             clock: bar.player?.clock ?? null
-            Layout.preferredWidth: 52
+            // Past 100 minutes the clock needs more than its 52.
+            Layout.preferredWidth: Math.max(52, clockText.implicitWidth)
             implicitHeight: clockText.implicitHeight
             Text {
                 id: clockText
                 objectName: "currentTime"
                 anchors.fill: parent
                 horizontalAlignment: Text.AlignRight
-                text: bar.transport?.clockText(reader.time) ?? "00:00"
+                text: bar.transport?.clockText(reader.time) ?? "00:00.0"
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 font.family: Skin.monospaceFamily
@@ -199,8 +202,10 @@ Item {
         }
         Text {
             objectName: "duration"
-            Layout.preferredWidth: 52
-            text: bar.transport?.durationText ?? "00:00"
+            Layout.preferredWidth: Math.max(52, implicitWidth)
+            text: bar.transport?.durationText ?? "00:00.0"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             font.pixelSize: 12
             font.weight: Font.DemiBold
             font.family: Skin.monospaceFamily

@@ -89,16 +89,34 @@ bool ReviewKeyShortcut::eventFilter(QObject* watched, QEvent* event) {
 
 // --- undo and redo ---
 
+namespace {
+
+enum class HistoryKey { none, undo, redo };
+
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y, as subtitle editors have it, redo.
+HistoryKey historyKey(const QKeyEvent& event, Qt::KeyboardModifiers keys) {
+  if (event.key() == Qt::Key_Z && keys == Qt::ControlModifier) return HistoryKey::undo;
+  if (event.key() == Qt::Key_Z && keys == (Qt::ControlModifier | Qt::ShiftModifier)) return HistoryKey::redo;
+  if (event.key() == Qt::Key_Y && keys == Qt::ControlModifier) return HistoryKey::redo;
+  return HistoryKey::none;
+}
+
+}  // namespace
+
 ReviewKeyShortcut::Verdict WorkbenchUndoShortcutMonitor::judge(const QKeyEvent& event, bool) const {
-  if (event.key() != Qt::Key_Z) return Verdict::pass;
-  const Qt::KeyboardModifiers keys = commandKeys(event);
-  if ((keys & ~Qt::ShiftModifier) != Qt::ControlModifier) return Verdict::pass;
-  const bool redo = keys.testFlag(Qt::ShiftModifier);
-  return (redo ? workbench_->canRedo() : workbench_->canUndo()) ? Verdict::act : Verdict::pass;
+  switch (historyKey(event, commandKeys(event))) {
+    case HistoryKey::none:
+      return Verdict::pass;
+    case HistoryKey::undo:
+      return workbench_->canUndo() ? Verdict::act : Verdict::pass;
+    case HistoryKey::redo:
+      return workbench_->canRedo() ? Verdict::act : Verdict::pass;
+  }
+  return Verdict::pass;
 }
 
 bool WorkbenchUndoShortcutMonitor::perform(const QKeyEvent& event) {
-  if (commandKeys(event).testFlag(Qt::ShiftModifier))
+  if (historyKey(event, commandKeys(event)) == HistoryKey::redo)
     workbench_->redo();
   else
     workbench_->undo();

@@ -62,8 +62,8 @@ class ReviewKeyShortcut : public QQuickItem {
 };
 
 // (The base is named in full so that QML tools find it.)
-// Ctrl+Z undoes and Ctrl+Shift+Z redoes the workbench's history, also while
-// an editor has the focus; an empty stack passes the key to the editor.
+// Ctrl+Z undoes and Ctrl+Shift+Z or Ctrl+Y redoes the workbench's history,
+// also while an editor has the focus; an empty stack passes the key to the editor.
 class WorkbenchUndoShortcutMonitor : public vorlane::ReviewKeyShortcut {
   Q_OBJECT
   QML_ELEMENT

@@ -1,15 +1,19 @@
 #include "ui/workbench/workbench_footer_actions.h"
 
 #include "core/cancellation_token.h"
+#include "core/save_failures.h"
 #include "session/project_session.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
 namespace vorlane {
 
-WorkbenchFooterActions::WorkbenchFooterActions(QObject* parent) : QObject(parent) {}
+WorkbenchFooterActions::WorkbenchFooterActions(QObject* parent) : QObject(parent) {
+  // Told from the store's thread; queued here.
+  connect(&SaveFailures::shared(), &SaveFailures::changed, this, &WorkbenchFooterActions::changed);
+}
 
 WorkbenchFooterActions::WorkbenchFooterActions(ChineseSubtitleReviewView* workbench, QObject* parent)
-    : QObject(parent) {
+    : WorkbenchFooterActions(parent) {
   setWorkbench(workbench);
 }
 
@@ -40,7 +44,10 @@ bool WorkbenchFooterActions::exportRunning() const {
 }
 
 bool WorkbenchFooterActions::showsStagedStatus() const {
-  return workbench_ && !exportRunning() && workbench_->hasUnsavedChanges();
+  // While the tasks cannot be saved the edits are held in memory only, and
+  // the window's notice says so: the note would say the opposite.
+  return workbench_ && !exportRunning() && workbench_->hasUnsavedChanges() &&
+         !SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace);
 }
 
 QString WorkbenchFooterActions::exportTitle() const {

@@ -35,7 +35,8 @@ class WorkbenchFooterActions : public QObject {
   void setWorkbench(ChineseSubtitleReviewView* workbench);
 
   bool embedded() const;
-  // No export running and edits staged since the last commit.
+  // No export running, edits staged since the last commit, and the tasks'
+  // file saving.
   bool showsStagedStatus() const;
   // A video export is running (its progress is published).
   bool exportRunning() const;

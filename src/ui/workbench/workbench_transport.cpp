@@ -2,6 +2,7 @@
 
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
+#include "ui/preview/preview_canvas_view.h"
 #include "ui/timeline/timeline_lane_layout.h"
 #include "ui/workbench/chinese_subtitle_review_view.h"
 
@@ -34,11 +35,7 @@ WorkbenchTransport::WorkbenchTransport(ChineseSubtitleReviewView& view, QObject*
 
 SubtitleReviewAudioPlayer& WorkbenchTransport::player() const { return *view_.audioPlayer(); }
 
-QString WorkbenchTransport::clockText(double seconds) {
-  if (!std::isfinite(seconds) || seconds < 0) return QStringLiteral("00:00");
-  const auto whole = static_cast<long long>(seconds);
-  return QStringLiteral("%1:%2").arg(whole / 60, 2, 10, QLatin1Char('0')).arg(whole % 60, 2, 10, QLatin1Char('0'));
-}
+QString WorkbenchTransport::clockText(double seconds) { return PreviewCanvasView::formatPreviewTime(seconds); }
 
 QString WorkbenchTransport::rateTitle(double rate) {
   char text[32];

@@ -36,8 +36,8 @@ class WorkbenchTransport : public QObject {
  public:
   explicit WorkbenchTransport(ChineseSubtitleReviewView& view, QObject* parent = nullptr);
 
-  // Whole minutes (at least two digits) and whole seconds: 62:05; a
-  // negative or non-finite time is 00:00.
+  // The preview's clock (PreviewCanvasView::formatPreviewTime), so that one
+  // playhead reads the same in both: 62:05.9.
   Q_INVOKABLE static QString clockText(double seconds);
   // The rate with two significant digits and "×": 1.2× at 1.25.
   static QString rateTitle(double rate);

@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+
 namespace vorlane {
 namespace {
 
@@ -68,6 +72,31 @@ TEST(GlossaryStoreUnsaved, AnAccountSwitchKeepsTheChangesItCouldNotSave) {
   EXPECT_FALSE(SaveFailures::shared().hasFailure(SaveFailures::Kind::glossary, fileA));
   EXPECT_EQ(termsOf(GlossaryStore(a, dir.path())), (QStringList{QStringLiteral("维兰德"), QStringLiteral("Zorvex")}));
   EXPECT_EQ(termsOf(store), QStringList{QStringLiteral("光刻机")});
+}
+
+// A glossary file that cannot be read (a FIFO) is never written over: what
+// the service sent fails to be saved without asking at quit (the service
+// keeps it); a term the user added is a change the quit question names.
+TEST(GlossaryStoreUnsaved, AKeptFileHoldsTheUsersChangesOnlyOnceTheUserMadeSome) {
+  QTemporaryDir dir;
+  const QString a = QStringLiteral("a@example.com");
+  const QString file = GlossaryStore(QStringLiteral("other@example.com"), dir.path()).fileURL(a);
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+  SaveFailures& failures = SaveFailures::shared();
+  failures.clear(SaveFailures::Kind::glossary);
+  GlossaryStore store(a, dir.path());
+  store.sync([](const nlohmann::json&) {
+    return nlohmann::json{{"terms", nlohmann::json::array({{{"term", "维兰德"}, {"source", "manual"}}})}, {"cursor", "c1"}};
+  });
+  EXPECT_TRUE(failures.hasFailure(SaveFailures::Kind::glossary, file));
+  EXPECT_FALSE(failures.hasUnsavedChanges());
+
+  ASSERT_EQ(store.add(QStringLiteral("光刻机"), Source::manual), 1);
+  EXPECT_TRUE(failures.hasUnsavedChanges());
+  EXPECT_TRUE(failures.unsavedChanges().contains(QStringLiteral("词库未能保存（glossary.json）")))
+      << failures.unsavedChanges().toStdString();
+  failures.clear(SaveFailures::Kind::glossary);
 }
 
 }  // namespace

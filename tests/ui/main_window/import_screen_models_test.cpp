@@ -117,6 +117,8 @@ TEST(ImportScreenModels, TheStartSaysWhatItWaitsForAndALostRecordOffersTheModels
   EXPECT_GT(zone.modelStatus().size(), 12);
   EXPECT_TRUE(zone.canRetryModels());
   EXPECT_TRUE(retryOffered) << "told when the check ended";
+  // Nothing is being readied any more: the start does not say so.
+  EXPECT_EQ(zone.startTitle(), u"模型未就绪"_s);
 
   // Once the models are ready again the start says nothing more.
   const size_t asked = service.requests("/v1/app/models").size();
@@ -176,7 +178,7 @@ TEST(ImportScreenModels, ADownloadedModelWhoseRecordCannotBeWrittenSaysWhy) {
     ASSERT_TRUE(waitFor([&] { return !controller.isSyncing(); }));
   }
   EXPECT_TRUE(QFileInfo(options.locations.directory + u"/ggml-silero-v5.1.2.bin"_s).isFile()) << "downloaded";
-  EXPECT_EQ(zone.startTitle(), u"正在准备"_s);
+  EXPECT_EQ(zone.startTitle(), u"模型未就绪"_s);
   EXPECT_EQ(zone.modelStatus(), u"识别模型未能准备好：模型 ggml-silero-v5.1.2 已下载，但未能记入模型记录：无法写入文件“"_s +
                                     record + u"”：磁盘已满。请检查磁盘空间和文件夹权限后重试"_s);
   EXPECT_TRUE(zone.canRetryModels());

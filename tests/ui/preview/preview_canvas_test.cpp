@@ -302,7 +302,10 @@ TEST_F(PreviewCanvasTest, PlayerBarHidesOnTheScheduler) {
   EXPECT_DOUBLE_EQ(canvas().sliderValue(), 0);
   for (auto [seconds, text] : std::vector<std::pair<double, QString>>{
            {0, u"00:00.0"_s}, {65.4, u"01:05.4"_s}, {3600, u"60:00.0"_s}, {-3, u"00:00.0"_s},
-           {std::numeric_limits<double>::quiet_NaN(), u"00:00.0"_s}})
+           {std::numeric_limits<double>::quiet_NaN(), u"00:00.0"_s},
+           // Cut, not rounded: the whole second stays the one the time is in.
+           {5.97, u"00:05.9"_s}, {59.97, u"00:59.9"_s}, {119.999, u"01:59.9"_s}, {0.3, u"00:00.3"_s},
+           {7500, u"125:00.0"_s}})
     EXPECT_EQ(PreviewCanvasView::formatPreviewTime(seconds), text) << seconds;
 }
 

@@ -103,6 +103,38 @@ TEST_F(StylePanelTemplates, ElectricPinkWritesItsFieldsAndKeepsPlacement) {
   EXPECT_EQ(panel().selectedPresetID(), u"electric-pink"_s);
 }
 
+TEST_F(StylePanelTemplates, ANewPanelMarksTheTemplateTheStyleWasMadeBy) {
+  // What a new panel on the session marks (a relaunch makes one).
+  const auto markedByANewPanel = [&] {
+    StylePanelModel fresh;
+    fresh.setSession(&session());
+    return fresh.selectedPresetID();
+  };
+  panel().applyTemplate(u"yellow"_s);
+  EXPECT_EQ(markedByANewPanel(), u"yellow"_s);
+  for (const SubtitleStylePreset& preset : SubtitleStylePreset::all()) {
+    panel().applyTemplate(preset);
+    EXPECT_EQ(markedByANewPanel(), preset.id);
+  }
+
+  // The second language put on top takes the larger size: still the template.
+  session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
+  panel().applyTemplate(u"news"_s);
+  panel().setSecondLanguageOnTop(true);
+  ASSERT_EQ(session().style().enSize, 52);
+  EXPECT_EQ(markedByANewPanel(), u"news"_s);
+
+  // Edited since, or never from a template: no card is marked.
+  panel().setGlowRadius(15);
+  EXPECT_EQ(markedByANewPanel(), QString());
+  session().setStyle(Style());
+  EXPECT_EQ(markedByANewPanel(), QString());
+  // An edit in this panel leaves its mark where it was.
+  panel().applyTemplate(u"mint"_s);
+  panel().setFontSpacing(5);
+  EXPECT_EQ(panel().selectedPresetID(), u"mint"_s);
+}
+
 TEST_F(StylePanelTemplates, ThePositionIsDefaultedAndClampedForTheTemplatesSizes) {
   session().setSubtitleMode(ProjectSession::SubtitleMode::bilingual);
   session().mediaInfo = MediaProbe::Info{};
@@ -140,21 +172,6 @@ TEST_F(StylePanelTemplates, TheSelectedLinesGetOneStyleBuiltOnTheFirst) {
   EXPECT_EQ(hookCalls[0].style->maxW, 700);
   EXPECT_EQ(hookCalls[0].style->zhSize, 52);
   EXPECT_EQ(session().style(), project);
-}
-
-TEST_F(StylePanelTemplates, AFreshPanelMarksCleanWhateverTheStyle) {
-  panel().applyTemplate(u"news"_s);
-  StylePanelModel fresh;
-  fresh.setSession(&session());
-  int marked = 0;
-  for (const QVariant& card : fresh.templates()) {
-    const QVariantMap map = card.toMap();
-    if (map.value(u"selected"_s).toBool()) {
-      ++marked;
-      EXPECT_EQ(map.value(u"id"_s).toString(), u"clean"_s);
-    }
-  }
-  EXPECT_EQ(marked, 1);
 }
 
 class StylePanelEffects : public test::StylePanelTest {};

@@ -56,12 +56,16 @@ TEST_F(StylePanelView, GalleryAndCustomPagesPerSkin) {
   for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)}) {
     SkinController::shared().setSkin(skin);
     session().setSubtitleMode(ProjectSession::SubtitleMode::chinese);
+    // A task styled by "清晰白字": its card is the marked one.
+    panel().applyTemplate(u"clean"_s);
     test::ViewFixture view(QSize(452, 560));  // the landscape panel's width
     QQuickItem* panel = load(view);
     ASSERT_NE(panel, nullptr);
     const QString prefix = u"ui/preview/references/style_panel_"_s;
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"gallery_"_s + skin.rawValue() + u".png"_s,
                                        {.channel = 4, .fraction = 0.003}));
+    // The custom pages of the default style.
+    session().setStyle(FCPXMLGenerator::Style());
     panel->property("model").value<QObject*>()->setProperty("mode", u"custom"_s);
     view.advance(20ms);
     EXPECT_TRUE(test::matchesReference(view.grab(), prefix + u"chinese_"_s + skin.rawValue() + u".png"_s,

@@ -109,7 +109,11 @@ TEST_F(SeekSliderView, AssistiveToolsReadSecondsAndAdjustByOne) {
   EXPECT_EQ(accessible->role(), QAccessible::Slider);
   EXPECT_EQ(accessible->text(QAccessible::Name), u"播放进度"_s);
   ASSERT_NE(accessible->valueInterface(), nullptr);
-  EXPECT_EQ(accessible->valueInterface()->currentValue().toString(), u"75 秒"_s);
+  // A number, as assistive tools read a slider's value; the seconds in words beside it.
+  EXPECT_EQ(accessible->valueInterface()->currentValue().toDouble(), 75.0);
+  EXPECT_EQ(accessible->valueInterface()->maximumValue().toDouble(), 100.0);
+  EXPECT_EQ(accessible->valueInterface()->minimumValue().toDouble(), 0.0);
+  EXPECT_EQ(accessible->text(QAccessible::Description), u"75 秒"_s);
   EXPECT_EQ(accessible->childCount(), 0);
 
   QSignalSpy seeks(slider, SIGNAL(seek(double)));

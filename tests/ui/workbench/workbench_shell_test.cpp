@@ -5,6 +5,7 @@
 #include "workbench_test_support.h"
 
 #include "core/cancellation_token.h"
+#include "core/save_failures.h"
 #include "session/session_prompter.h"
 #include "support/media_fixtures.h"
 #include "ui/workbench/workbench_footer_actions.h"
@@ -247,6 +248,24 @@ TEST_F(WorkbenchShellTest, EmbeddedFooterFollowsEditsTranslationAndExport) {
   EXPECT_TRUE(task->isCancelled());
   session().exportTask.reset();
   footer.cancelExport();  // nothing to cancel
+}
+
+TEST_F(WorkbenchShellTest, EmbeddedFooterDoesNotSayStagedWhileTheTasksFailToSave) {
+  auto& view = openLines({line(u"一"_s, 0, 1)}, Presentation::embeddedWorkbench);
+  WorkbenchFooterActions footer(&view);
+  setText(view, 0, u"改"_s);
+  ASSERT_TRUE(footer.showsStagedStatus());
+  QSignalSpy changes(&footer, &WorkbenchFooterActions::changed);
+  SaveFailures& failures = SaveFailures::shared();
+  // Another file's failure says nothing of the tasks.
+  failures.failed(SaveFailures::Kind::settings, u"/home/u/.config/Vorlane/Vorlane.json"_s, u"磁盘已满"_s);
+  EXPECT_TRUE(footer.showsStagedStatus());
+  failures.failed(SaveFailures::Kind::workspace, u"/data/workspace.json"_s, u"磁盘已满"_s, u"任务“访谈”"_s);
+  EXPECT_FALSE(footer.showsStagedStatus());
+  EXPECT_GE(changes.count(), 1);
+  failures.succeeded(SaveFailures::Kind::workspace, u"/data/workspace.json"_s);
+  EXPECT_TRUE(footer.showsStagedStatus());
+  failures.clear(SaveFailures::Kind::settings);
 }
 
 // Answers the export dialogs: the first video format, then the given file.

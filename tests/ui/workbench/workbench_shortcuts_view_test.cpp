@@ -144,6 +144,23 @@ TEST_F(WorkbenchShortcutsView, UndoAndRedoGoToTheHistoryBeforeTheEditor) {
   EXPECT_EQ(received().size(), 3);
 }
 
+TEST_F(WorkbenchShortcutsView, CtrlYRedoesAndPassesWithNothingToRedo) {
+  edit();
+  press(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(firstText(), u"甲"_s);
+  focus("sink");
+  press(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(firstText(), u"改"_s);
+  EXPECT_FALSE(view().canRedo());
+  EXPECT_TRUE(received().isEmpty());
+  // Nothing left to redo, and Ctrl+Shift+Y is no redo: both go on.
+  press(Qt::Key_Y, Qt::ControlModifier);
+  view().undo();
+  press(Qt::Key_Y, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(firstText(), u"甲"_s);
+  EXPECT_EQ(received(), (QList<int>{Qt::Key_Y, Qt::Key_Y}));
+}
+
 TEST_F(WorkbenchShortcutsView, SpaceTogglesPlaybackOnceUnlessTyping) {
   SubtitleReviewAudioPlayer& player = *view().audioPlayer();
   focus("editor");

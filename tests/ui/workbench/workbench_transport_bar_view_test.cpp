@@ -149,7 +149,7 @@ TEST_F(TransportBarView, EveryControlActs) {
   QQuickItem* slider = item(fixture, u"slider"_s);
   click(fixture, u"slider"_s, QPointF(slider->width() / 2, slider->height() / 2));
   EXPECT_NEAR(player().clock()->time(), 30, 2);
-  EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"01:00"_s);
+  EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"01:00.0"_s);
 }
 
 TEST_F(TransportBarView, ATaskOfSubtitlesAloneShowsTheTimeItsLinesSpan) {
@@ -164,8 +164,8 @@ TEST_F(TransportBarView, ATaskOfSubtitlesAloneShowsTheTimeItsLinesSpan) {
   // Where a click on a block at 5 s puts the playhead.
   player().movePlayhead(5);
   settle(fixture);
-  EXPECT_EQ(item(fixture, u"currentTime"_s)->property("text").toString(), u"00:05"_s);
-  EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"00:26"_s);
+  EXPECT_EQ(item(fixture, u"currentTime"_s)->property("text").toString(), u"00:05.0"_s);
+  EXPECT_EQ(item(fixture, u"duration"_s)->property("text").toString(), u"00:26.0"_s);
   EXPECT_DOUBLE_EQ(item(fixture, u"slider"_s)->property("duration").toDouble(), 26);
   const QString name = u"ui/workbench/references/transport_subtitles_only_business.png"_s;
   EXPECT_TRUE(test::matchesReference(fixture.grab(), name)) << name.toStdString();

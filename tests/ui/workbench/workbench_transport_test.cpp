@@ -3,6 +3,7 @@
 
 #include "ui/workbench/workbench_transport.h"
 
+#include "ui/preview/preview_canvas_view.h"
 #include "ui/timeline/playback_clock.h"
 #include "ui/timeline/subtitle_review_audio_player.h"
 #include "workbench_test_support.h"
@@ -36,11 +37,13 @@ class TransportTest : public test::WorkbenchTest {
 }  // namespace
 
 TEST(WorkbenchTransportTexts, ClockAndRateTitles) {
-  EXPECT_EQ(WorkbenchTransport::clockText(3725.9), u"62:05"_s);
-  EXPECT_EQ(WorkbenchTransport::clockText(425), u"07:05"_s);
-  EXPECT_EQ(WorkbenchTransport::clockText(7500), u"125:00"_s);
-  EXPECT_EQ(WorkbenchTransport::clockText(-1), u"00:00"_s);
-  EXPECT_EQ(WorkbenchTransport::clockText(std::numeric_limits<double>::infinity()), u"00:00"_s);
+  // The preview's clock.
+  EXPECT_EQ(WorkbenchTransport::clockText(3725.9), u"62:05.9"_s);
+  EXPECT_EQ(WorkbenchTransport::clockText(425), u"07:05.0"_s);
+  EXPECT_EQ(WorkbenchTransport::clockText(7500), u"125:00.0"_s);
+  EXPECT_EQ(WorkbenchTransport::clockText(5.97), PreviewCanvasView::formatPreviewTime(5.97));
+  EXPECT_EQ(WorkbenchTransport::clockText(-1), u"00:00.0"_s);
+  EXPECT_EQ(WorkbenchTransport::clockText(std::numeric_limits<double>::infinity()), u"00:00.0"_s);
   EXPECT_EQ(WorkbenchTransport::rateTitle(0.75), u"0.75×"_s);
   EXPECT_EQ(WorkbenchTransport::rateTitle(1), u"1×"_s);
   EXPECT_EQ(WorkbenchTransport::rateTitle(2), u"2×"_s);
@@ -72,7 +75,7 @@ TEST_F(TransportTest, SeeksByFiveSecondsWithinTheMediaAndChoosesRates) {
   player().publishClockTime(57);
   transport.seekForward();
   EXPECT_DOUBLE_EQ(player().clock()->time(), 60);
-  EXPECT_EQ(transport.durationText(), u"01:00"_s);
+  EXPECT_EQ(transport.durationText(), u"01:00.0"_s);
 
   QSignalSpy rate(&transport, &WorkbenchTransport::rateChanged);
   transport.chooseRate(u"1.5×"_s);  // paused: the title changes at once
@@ -132,7 +135,7 @@ TEST_F(TransportTest, ATaskOfSubtitlesAloneRunsOverTheTimeItsLinesSpan) {
   WorkbenchTransport transport(view);
   ASSERT_FALSE(player().hasMedia());
   EXPECT_EQ(transport.duration(), 26);
-  EXPECT_EQ(transport.durationText(), u"00:26"_s);
+  EXPECT_EQ(transport.durationText(), u"00:26.0"_s);
 
   // ±5 s stay within it.
   player().publishClockTime(23);
@@ -148,6 +151,6 @@ TEST_F(TransportTest, ATaskOfSubtitlesAloneRunsOverTheTimeItsLinesSpan) {
   drafts[1].setEnd(31);
   view.setDrafts(drafts);
   EXPECT_GE(changed.count(), 1);
-  EXPECT_EQ(transport.durationText(), u"00:31"_s);
+  EXPECT_EQ(transport.durationText(), u"00:31.0"_s);
 }
 
