@@ -609,39 +609,56 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   const std::optional<Node> name = waitFor(field, 10s, shown);
   if (!name) return notFound(QStringLiteral("the file dialog's name field"));
   const QFileInfo file(path);
-  input_->click(tree_->extents(*name).center());
-  input_->key(QStringLiteral("ctrl+a"));
-  // The folder without a closing slash: the completer then offers only the
-  // folder itself, which the first Return may take.
-  input_->type(file.absolutePath());
-  Query item;
-  item.name = file.fileName();
-  std::optional<Node> listed;
-  for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+  // On a loaded machine the dialog may take a name half typed and say, in a
+  // notice of its own title, that it finds no such file: the notice is
+  // closed and the file picked again.
+  Query notice;
+  notice.role = AccessibleRole::alert;
+  notice.name = tree_->name(*shown);
+  Query noticeButton;
+  noticeButton.role = AccessibleRole::pushButton;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (const std::optional<Node> shownNotice = find(notice)) {
+      if (const std::optional<Node> ok = waitFor(noticeButton, 5s, shownNotice))
+        input_->click(tree_->extents(*ok).center());
+      gone(notice, 5s);
+    }
+    input_->click(tree_->extents(*name).center());
+    input_->key(QStringLiteral("ctrl+a"));
+    // The folder without a closing slash: the completer then offers only the
+    // folder itself, which the first Return may take.
+    input_->type(file.absolutePath());
+    Query item;
+    item.name = file.fileName();
+    std::optional<Node> listed;
+    for (int step = 0; step < 3 && !listed; ++step) {
+      input_->key(QStringLiteral("Return"));
+      listed = waitFor(item, 3s, shown);
+    }
+    if (!listed) return notFound(QStringLiteral("the file in the dialog's list"));
+    // Into the folder's list (just before the name field), then down it until
+    // the name field shows the file, as the dialog names what the list selects.
+    input_->key(QStringLiteral("shift+Tab"));
+    const int entries = int(QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    bool chosen = false;
+    for (int step = 0; step <= entries && !chosen; ++step) {
+      // Space selects the entry the focus marks, Down the next one.
+      input_->key(step == 0 ? QStringLiteral("space") : QStringLiteral("Down"));
+      chosen = waitUntil([&] { return tree_->text(*name) == file.fileName(); }, 1s);
+    }
+    if (!chosen) {
+      grabScreen().save(files(QStringLiteral("file-dialog.png")));
+      return ::testing::AssertionFailure() << "the name field reads " << tree_->text(*name).toStdString() << "\n"
+                                           << tree_->dump(*shown).toStdString();
+    }
     input_->key(QStringLiteral("Return"));
-    listed = waitFor(item, 3s, shown);
+    const auto closed = [&] { return !tree_->hasState(*shown, AccessibleState::showing); };
+    waitUntil([&] { return closed() || find(notice).has_value(); }, 20s);
+    if (closed()) return ::testing::AssertionSuccess();
+    if (!find(notice)) break;
   }
-  if (!listed) return notFound(QStringLiteral("the file in the dialog's list"));
-  // Into the folder's list (just before the name field), then down it until
-  // the name field shows the file, as the dialog names what the list selects.
-  input_->key(QStringLiteral("shift+Tab"));
-  const int entries = int(QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-  bool chosen = false;
-  for (int step = 0; step <= entries && !chosen; ++step) {
-    // Space selects the entry the focus marks, Down the next one.
-    input_->key(step == 0 ? QStringLiteral("space") : QStringLiteral("Down"));
-    chosen = waitUntil([&] { return tree_->text(*name) == file.fileName(); }, 1s);
-  }
-  if (!chosen) {
-    grabScreen().save(files(QStringLiteral("file-dialog.png")));
-    return ::testing::AssertionFailure() << "the name field reads " << tree_->text(*name).toStdString() << "\n"
-                                         << tree_->dump(*shown).toStdString();
-  }
-  input_->key(QStringLiteral("Return"));
-  if (!waitUntil([&] { return !tree_->hasState(*shown, AccessibleState::showing); }, 5s))
-    return ::testing::AssertionFailure() << "the file dialog stayed open for " << path.toStdString() << "\n"
-                                         << dump().toStdString();
-  return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the file dialog stayed open for " << path.toStdString() << "\n"
+                                       << dump().toStdString();
 }
 
 ::testing::AssertionResult ProgramUnderTest::answerFileDialog(const QString& path) {
