@@ -1,6 +1,6 @@
 // Every text of the window reads against what is behind it: on the screens
-// a user passes (sign-in, import, the result screen with both inspector
-// tabs), in both skins, each enabled control and label that shows text is
+// a user passes (sign-in, registration, password reset, import, the result
+// screen with both inspector tabs), in both skins, each enabled control and label that shows text is
 // measured on the picture and has a contrast of at least 4.5:1 between its
 // ink and its background. Disabled controls are exempt, as they are in the
 // usual accessibility rules; icon-only buttons and pictures are not text.
@@ -168,6 +168,16 @@ class WindowContrast : public ::testing::Test {
 TEST_F(WindowContrast, EveryTextReadsAgainstItsBackgroundInBothSkins) {
   ASSERT_TRUE(program_.start());
   measureInBothSkins("sign-in");
+  // Registration and the password reset, each with its puzzle shown.
+  ASSERT_TRUE(program_.clickButton("立即注册"));
+  ASSERT_TRUE(program_.waitFor(test::button("换一张"), 20s)) << program_.notFound("the registration").message();
+  measureInBothSkins("register");
+  ASSERT_TRUE(program_.clickButton("返回登录"));
+  ASSERT_TRUE(program_.clickButton("忘记密码？"));
+  ASSERT_TRUE(program_.waitFor(test::button("换一张"), 20s)) << program_.notFound("the password reset").message();
+  measureInBothSkins("reset");
+  ASSERT_TRUE(program_.clickButton("返回登录"));
+  ASSERT_TRUE(program_.waitFor(test::button("立即注册"))) << program_.notFound("the sign-in").message();
   // Filled in, the form's button is enabled.
   ASSERT_TRUE(program_.typeInto(named("邮箱地址"), "user@example.com"));
   program_.input().key("Tab");
