@@ -122,7 +122,8 @@ void drawLayer(QPainter& painter, const GlassLayer& layer, QSizeF size, double r
     bounds = rect;
     const QBrush brush = layerBrush(layer, rect);
     if (layer.kind == GlassLayer::Kind::fill) {
-      draw = [&, brush](QPainter& p) {
+      // The drawing runs after this block: what it owns goes with it by value.
+      draw = [&layer, rect, brush](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(brush);
         if (layer.wholeArea)
@@ -131,7 +132,9 @@ void drawLayer(QPainter& painter, const GlassLayer& layer, QSizeF size, double r
           p.drawPath(continuousRoundedRect(rect, layer.cornerRadius));
       };
     } else {
-      draw = [&, brush](QPainter& p) { strokeInside(p, rect, layer.cornerRadius, layer.lineWidth, brush); };
+      draw = [&layer, rect, brush](QPainter& p) {
+        strokeInside(p, rect, layer.cornerRadius, layer.lineWidth, brush);
+      };
     }
   }
   if (layer.blur > 0 && layer.kind == GlassLayer::Kind::stroke) {

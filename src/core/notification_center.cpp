@@ -1,5 +1,7 @@
 #include "core/notification_center.h"
 
+#include "platform/threads/thread_hand_off.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -20,7 +22,8 @@ void NotificationCenter::post(const QString& name, const QVariant& object) {
     return;
   }
   // Dropped unheard once the application is going: its observers are too.
-  QMetaObject::invokeMethod(this, [this, name, object] { Q_EMIT posted(name, object); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, handOff::marked([this, name, object] { Q_EMIT posted(name, object); }), Qt::QueuedConnection);
 }
 
 }  // namespace vorlane

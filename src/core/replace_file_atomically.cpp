@@ -369,6 +369,9 @@ void replaceFileAtomically(const QString& destination, const std::function<void(
     if (!stillNamed(temporary, locked.get()))
       throw failure("temporaryReplaced", kCannotSave, destination, 0,
                     QStringLiteral("写入中的临时文件被其他程序换掉了"));
+    // Given up meanwhile (syncing takes long on a slow disk): nothing is put
+    // in place after that.
+    CancellationToken::throwIfCancelled(cancel);
     FileDescriptor replaced = holdLargeFile(target);
     if (::rename(temporary.constData(), target.constData()) != 0)
       fail("replaceFailed", kCannotReplace, destination, errno);

@@ -89,8 +89,9 @@ class TemporaryFile {
 // synced after the rename. Before that, the folder's temporaries of this
 // writer (prefix + UUID + extension) that no process holds locked (left by a
 // killed writer) are removed. A failing step, a cancel (before or after the
-// step) or any failed check removes the temporary file and leaves the
-// destination as it was; the step's error is passed on. With
+// step, or while the file is synced) or any failed check removes the
+// temporary file and leaves the destination as it was; the step's error is
+// passed on. With
 // FolderSync::byCaller the folder is not synced here: a caller that puts
 // several files in one folder syncs it once after the last (syncFolder).
 enum class FolderSync { afterRename, byCaller };

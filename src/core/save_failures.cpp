@@ -143,7 +143,7 @@ QString SaveFailures::failuresLocked(bool usersOnly) const {
 }
 
 void SaveFailures::recordNotUsed(Kind kind, const QString& path, const QString& reason,
-                                 const std::optional<QString>& aside) {
+                                 const std::optional<QString>& aside, const QString& whatToDo) {
   QString line;
   if (aside) {
     line = QStringLiteral("%1无法读取，已另存为 %2；%3").arg(recordOf(kind), nameOf(*aside), insteadOf(kind));
@@ -152,7 +152,19 @@ void SaveFailures::recordNotUsed(Kind kind, const QString& path, const QString& 
   } else {
     line = QStringLiteral("%1 %2 无法读取（%3）：已保留原文件，不会覆盖它；%4")
                .arg(recordOf(kind), nameOf(path), reason, insteadOf(kind));
+    // Once it can be read, the next save brings it and this run's changes together.
+    if (!whatToDo.isEmpty()) line += QStringLiteral("。%1，改好后修改会与原文件合并保存").arg(whatToDo);
   }
+  tell(kind, path, line);
+}
+
+void SaveFailures::recordNotJoined(Kind kind, const QString& path, const QString& aside) {
+  tell(kind, path,
+       QStringLiteral("%1 %2 中有与本次修改冲突的内容，未能合并：原文件已另存为 %3")
+           .arg(recordOf(kind), nameOf(path), nameOf(aside)));
+}
+
+void SaveFailures::tell(Kind kind, const QString& path, const QString& line) {
   {
     std::lock_guard held(lock_);
     const bool told = std::any_of(records_.begin(), records_.end(), [&](const Record& record) {
@@ -160,6 +172,18 @@ void SaveFailures::recordNotUsed(Kind kind, const QString& path, const QString& 
     });
     if (told) return;
     records_.push_back({kind, path, line, true});
+  }
+  Q_EMIT changed();
+}
+
+void SaveFailures::recordReadAgain(Kind kind, const QString& path) {
+  {
+    std::lock_guard held(lock_);
+    const auto before = records_.size();
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [&](const Record& record) { return record.kind == kind && record.path == path; }),
+                   records_.end());
+    if (records_.size() == before) return;
   }
   Q_EMIT changed();
 }

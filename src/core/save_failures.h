@@ -51,8 +51,16 @@ class SaveFailures : public QObject {
 
   // A record that exists but could not be used. aside: where its bytes were
   // moved (it did not decode); none: it was left where it was, and is never
-  // written over (it could not be opened, or could not be moved). Told once.
-  void recordNotUsed(Kind kind, const QString& path, const QString& reason, const std::optional<QString>& aside);
+  // written over (it could not be opened, or could not be moved); whatToDo
+  // then says what the user can do about it. Told once.
+  void recordNotUsed(Kind kind, const QString& path, const QString& reason, const std::optional<QString>& aside,
+                     const QString& whatToDo = {});
+  // A record kept unread can be read again and was taken in: what was told
+  // of it is over.
+  void recordReadAgain(Kind kind, const QString& path);
+  // A record read again that could not be brought together with this run's
+  // changes: its bytes were moved to `aside`. Told once.
+  void recordNotJoined(Kind kind, const QString& path, const QString& aside);
   // The records told so far and not yet dismissed, one line each.
   QString recordsNotUsed() const;
 
@@ -75,6 +83,8 @@ class SaveFailures : public QObject {
   };
   using Key = std::pair<Kind, QString>;
   QString failuresLocked(bool usersOnly = false) const;
+  // Adds the line about a record unless it was told already.
+  void tell(Kind kind, const QString& path, const QString& line);
 
   mutable std::mutex lock_;
   std::map<Key, Failure> failures_;

@@ -1,5 +1,7 @@
 #include "core/scheduler.h"
 
+#include "platform/threads/thread_hand_off.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -39,9 +41,9 @@ class MainLoopScheduler final : public Scheduler {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;  // no main loop: nothing will ever turn
     if (delay.count() == 0) {
-      QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+      QMetaObject::invokeMethod(app, handOff::marked(std::move(task)), Qt::QueuedConnection);
     } else {
-      QTimer::singleShot(delay, Qt::PreciseTimer, app, std::move(task));
+      QTimer::singleShot(delay, Qt::PreciseTimer, app, handOff::marked(std::move(task)));
     }
   }
 };

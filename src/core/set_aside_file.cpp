@@ -25,7 +25,7 @@ std::optional<QString> setAsideUnreadableFile(const QString& given) {
 
 std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found) {
   if (found.status == RecordFile::Status::unreadable) {
-    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt);
+    SaveFailures::shared().recordNotUsed(kind, path, found.reason(), std::nullopt, found.whatToDo());
     return std::nullopt;
   }
   const std::optional<QString> aside = setAsideUnreadableFile(path);
@@ -33,5 +33,7 @@ std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString
       kind, path, aside ? QString() : QStringLiteral("内容无法识别，也无法另存"), aside);
   return aside;
 }
+
+QString whatToDoWithAnUnmovableRecord() { return QStringLiteral("请把它移走或改名"); }
 
 }  // namespace vorlane

@@ -26,4 +26,8 @@ std::optional<QString> setAsideUnreadableFile(const QString& path);
 // place of the bytes when they were set aside; none when they stay.
 std::optional<QString> keepUnusableRecord(SaveFailures::Kind kind, const QString& path, const RecordFile& found);
 
+// What the user can do about a record that was read but could not be moved
+// aside (so it stays, and nothing is written over it).
+QString whatToDoWithAnUnmovableRecord();
+
 }  // namespace vorlane

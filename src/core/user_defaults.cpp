@@ -13,9 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,10 +261,21 @@ bool UserDefaults::saveUnsaved() {
 void UserDefaults::refreshLocked() const {
   const QByteArray stamp = identityOf(filePath_);
   if (cached_ && cached_->identity == stamp) return;
-  Cache cache{stamp, {}, false};
-  const RecordFile found = readRecordFile(filePath_);
+  Cache cache{stamp, {}, false, {}};
+  RecordFile found = readRecordFile(filePath_);
+  std::optional<QVariantMap> values;
   if (found.status == RecordFile::Status::read) {
-    if (std::optional<QVariantMap> values = decodeFile(found.bytes)) {
+    try {
+      values = decodeFile(found.bytes);
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
+    }
+  }
+  // A file kept unread that reads at last: what was told of it is over.
+  if (cached_ && cached_->kept && found.status != RecordFile::Status::unreadable)
+    SaveFailures::shared().recordReadAgain(SaveFailures::Kind::settings, filePath_);
+  if (found.status == RecordFile::Status::read) {
+    if (values) {
       cache.values = *std::move(values);
     } else if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::settings, filePath_, found)) {
       qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，已另存为: %1").arg(*aside);
@@ -270,12 +283,14 @@ void UserDefaults::refreshLocked() const {
     } else {
       qCWarning(lcDefaults).noquote() << QStringLiteral("Vorlane 设置文件无法读取，也无法移开: %1").arg(filePath_);
       cache.kept = true;
+      cache.whatToDo = whatToDoWithAnUnmovableRecord();
     }
   } else if (found.status == RecordFile::Status::unreadable) {
     qCWarning(lcDefaults).noquote()
         << QStringLiteral("Vorlane 设置文件无法读取（%1），不会覆盖: %2").arg(found.reason(), filePath_);
     keepUnusableRecord(SaveFailures::Kind::settings, filePath_, found);
     cache.kept = true;
+    cache.whatToDo = found.whatToDo();
   }
   cached_ = std::move(cache);
 }
@@ -292,8 +307,9 @@ void UserDefaults::saveLocked() {
   if (cached_->kept) {
     // Written over, the file would lose every setting it holds.
     qCWarning(lcDefaults).noquote() << "defaults not written: the file there could not be read:" << filePath_;
-    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_, QStringLiteral("原有设置文件无法读取，未覆盖"),
-                                  {}, changesPending());
+    SaveFailures::shared().failed(SaveFailures::Kind::settings, filePath_,
+                                  QStringLiteral("原有设置文件无法读取，未覆盖（%1）").arg(cached_->whatToDo), {},
+                                  changesPending());
     return;
   }
   QVariantMap values = cached_->values;

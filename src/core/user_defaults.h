@@ -81,6 +81,7 @@ class UserDefaults {
     QVariantMap values;
     // A file is there that could not be read or moved: never written over.
     bool kept = false;
+    QString whatToDo;  // kept: what the user can do about it
   };
   QString filePath_;
   mutable std::mutex lock_;

@@ -392,7 +392,8 @@ class WhisperRunner {
       const std::vector<QStringList>& semanticCandidateSentences, bool preferDeepSeekWording,
       std::optional<double> maxReviewAudioSeconds, const ReviewProgress& progress = {});
   // The review's time limit: 30 s a window plus 3 s (GPU) or 12 s (CPU) a second of
-  // padded window audio, within 90...1800 s.
+  // padded window audio, within 90...1800 s. Both throw std::out_of_range for a window
+  // that names a line outside `items`.
   static double reviewTimeLimit(const std::vector<std::vector<int>>& windows, const std::vector<SubtitleItem>& items,
                                 bool useGPU);
   // Each window's padded span, absent for an empty window or one shorter than 1 s.

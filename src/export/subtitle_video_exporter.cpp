@@ -77,15 +77,22 @@ class Compositor {
         continue;
       }
       if (!layer.raster) continue;
+      // Only what falls inside the frame is rasterised, however long the line.
+      const QRectF seen = QRectF(QPointF(0, 0), canvas_).translated(-target.topLeft());
+      if (!seen.intersects(QRectF(QPointF(0, 0), layer.raster->size))) continue;
       auto found = pictures_.find(i);
-      if (found == pictures_.end()) found = pictures_.emplace(i, layer.raster->render()).first;
-      if (found->second.isNull()) {
+      if (found == pictures_.end()) found = pictures_.emplace(i, layer.raster->renderPart(seen)).first;
+      const TextRaster::Part& part = found->second;
+      if (part.image.isNull()) {
         painter.save();
         painter.translate(target.topLeft());
-        layer.raster->draw(painter);
+        layer.raster->draw(painter, seen);
         painter.restore();
+      } else if (part.whole) {
+        painter.drawImage(target, part.image);
       } else {
-        painter.drawImage(target, found->second);
+        painter.drawImage(QRectF(target.topLeft() + part.origin, QSizeF(part.image.size()) / layer.raster->scale),
+                          part.image);
       }
     }
   }
@@ -101,7 +108,7 @@ class Compositor {
   QSizeF canvas_;
   QSize render_;
   double duration_;
-  std::map<std::size_t, QImage> pictures_;
+  std::map<std::size_t, TextRaster::Part> pictures_;
 };
 
 }  // namespace

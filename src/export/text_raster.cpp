@@ -3,6 +3,7 @@
 #include "platform/language/count_limited_cache.h"
 #include "platform/text/font_text_measurer.h"
 #include "platform/text/outline_rasterizer.h"
+#include "platform/threads/thread_hand_off.h"
 
 #include <QGlyphRun>
 #include <QPaintEngine>
@@ -182,17 +183,42 @@ struct Glyphs {
   QRectF bounds;
 };
 
-Glyphs glyphsOf(const QList<QGlyphRun>& runs) {
+// The glyph runs of the pass's ranges (none: all of the text), line by line.
+// The layout's own glyphRuns() merges the lines' runs by copying what it
+// has gathered at every line: a time square in the text's length.
+QList<QGlyphRun> glyphRunsOf(const QTextLayout& layout, std::vector<std::pair<int, int>> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  QList<QGlyphRun> runs;
+  std::size_t next = 0;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    if (ranges.empty()) {
+      runs += line.glyphRuns();
+      continue;
+    }
+    const int start = line.textStart(), end = start + line.textLength();
+    // Ranges that end before this line end before every later one.
+    while (next < ranges.size() && ranges[next].first + ranges[next].second <= start) ++next;
+    for (std::size_t r = next; r < ranges.size() && ranges[r].first < end; ++r)
+      if (ranges[r].first + ranges[r].second > start) runs += line.glyphRuns(ranges[r].first, ranges[r].second);
+  }
+  return runs;
+}
+
+// `near`: only the glyphs whose box meets it are placed (points from the
+// drawing rectangle's corner); the bounds are all the glyphs' still, so a
+// part of a picture is cut from the same grid as the whole.
+Glyphs glyphsOf(const QList<QGlyphRun>& runs, const QRectF& near) {
   Glyphs glyphs{runs, {}, {}};
   for (const QGlyphRun& run : glyphs.runs) {
     const QRawFont raw = run.rawFont();
     const QList<quint32> indexes = run.glyphIndexes();
     const QList<QPointF> positions = run.positions();
     for (qsizetype i = 0; i < indexes.size(); ++i) {
-      const QRectF box = glyphOutline(raw, indexes[i]).boundingRect();
+      const QRectF box = glyphOutline(raw, indexes[i]).boundingRect().translated(positions[i]);
       if (box.isEmpty()) continue;
-      glyphs.bounds |= box.translated(positions[i]);
-      glyphs.placed.push_back({raw, indexes[i], positions[i]});
+      glyphs.bounds |= box;
+      if (box.intersects(near)) glyphs.placed.push_back({raw, indexes[i], positions[i]});
     }
   }
   return glyphs;
@@ -708,17 +734,22 @@ void inBands(int top, int end, const std::function<void(int, int)>& draw) {
     return;
   }
   QSemaphore done;
+  // The bands meet through Qt's pool and semaphore: marked for ThreadSanitizer.
+  handOff::release(&done);
   int from = top + (end - top) / bands;
   for (int band = 1; band < bands; ++band) {
     const int to = top + static_cast<int>(static_cast<std::int64_t>(end - top) * (band + 1) / bands);
     pool->start([&draw, &done, from, to] {
+      handOff::acquire(&done);
       draw(from, to);
+      handOff::release(&done);
       done.release();
     });
     from = to;
   }
   draw(top, top + (end - top) / bands);
   done.acquire(bands - 1);
+  handOff::acquire(&done);
 }
 
 // The shadow (scaled up from its small picture, its corner at shadowAt) and
@@ -799,19 +830,33 @@ std::optional<QPoint> wholePoint(QPointF p) {
 // into a mask of the glyphs' box (grown by the stroke and the blur's reach);
 // the body is that mask in the pass's colour, the shadow the mask blurred,
 // tinted and offset, under it.
+// How far a pass's ink reaches past its glyphs' outlines: the stroke and the
+// shadow's blur, in points.
+double reachOf(const TextPass& pass) { return strokePoints(pass) + 2 * pass.shadow.blurRadius + 1; }
+
 void drawPass(QPainter& painter, const TextPass& pass, const Glyphs& glyphs, const QRectF& drawingRect, QSizeF size,
-              double scale) {
+              double scale, const QRectF& visible) {
   if (glyphs.placed.empty()) return;
   clearUpperVectorHalves();
   const bool stroked = pass.strokeColor.has_value();
   if (!stroked && pass.fill.alpha() == 0) return;
   const double stroke = strokePoints(pass);
-  const double reach = stroke + 2 * pass.shadow.blurRadius + 1;
+  const double reach = reachOf(pass);
   const QRectF area = glyphs.bounds.translated(drawingRect.topLeft())
                           .adjusted(-reach, -reach, reach, reach)
                           .intersected(QRectF(QPointF(0, 0), size));
   if (area.isEmpty()) return;
-  const QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+  QRect pixels = QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect();
+  const QRectF near = visible.adjusted(-reach, -reach, reach, reach);
+  if (!near.contains(area)) {
+    // Only what can reach the visible part, on the whole mask's grid of four
+    // pixels (the shadow's reduction): what is seen comes out the same.
+    const QRect needed = QRectF(near.topLeft() * scale, near.size() * scale).toAlignedRect() & pixels;
+    if (needed.isEmpty()) return;
+    const QPoint corner(pixels.left() + (needed.left() - pixels.left()) / 4 * 4,
+                        pixels.top() + (needed.top() - pixels.top()) / 4 * 4);
+    pixels = QRect(corner, needed.bottomRight());
+  }
   const QRectF target(QPointF(pixels.topLeft()) / scale, QSizeF(pixels.size()) / scale);
   QImage mask(pixels.size(), QImage::Format_Alpha8);
   if (mask.isNull()) {
@@ -934,6 +979,11 @@ TextRaster TextRaster::plan(const QString& text, Kind kind, const FCPXMLGenerato
 }
 
 void TextRaster::draw(QPainter& painter) const {
+  const double far = std::numeric_limits<double>::max() / 4;
+  draw(painter, QRectF(-far, -far, 2 * far, 2 * far));
+}
+
+void TextRaster::draw(QPainter& painter, const QRectF& visible) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   // Passes of one text in one font share its layout: most lines draw an
@@ -945,14 +995,33 @@ void TextRaster::draw(QPainter& painter) const {
       laid = layOut(pass.text, pass.font, drawingRect.width(), pass.formats);
       laidFor = &pass;
     }
-    QList<QGlyphRun> runs;
-    if (pass.ranges.empty())
-      runs = laid.layout->glyphRuns();
-    else
-      for (const auto& [from, length] : pass.ranges) runs += laid.layout->glyphRuns(from, length);
-    drawPass(painter, pass, glyphsOf(runs), drawingRect, size, scale);
+    const QList<QGlyphRun> runs = glyphRunsOf(*laid.layout, pass.ranges);
+    // Only the glyphs whose ink can reach what is seen are drawn.
+    const double reach = reachOf(pass);
+    const QRectF near = visible.adjusted(-reach, -reach, reach, reach).translated(-drawingRect.topLeft());
+    drawPass(painter, pass, glyphsOf(runs, near), drawingRect, size, scale, visible);
   }
   painter.restore();
+}
+
+TextRaster::Part TextRaster::renderPart(const QRectF& visible) const {
+  const QRectF all(QPointF(0, 0), size);
+  if (visible.contains(all)) return {render(), QPointF(0, 0), true};
+  const QSize pixels(std::max(1, static_cast<int>(std::ceil(size.width() * scale))),
+                     std::max(1, static_cast<int>(std::ceil(size.height() * scale))));
+  const QRectF seen = visible & all;
+  const QRect area = QRectF(seen.topLeft() * scale, seen.size() * scale).toAlignedRect() & QRect(QPoint(0, 0), pixels);
+  if (seen.isEmpty() || area.isEmpty()) return {};
+  Part part{QImage(area.size(), QImage::Format_ARGB32_Premultiplied), QPointF(area.topLeft()) / scale, false};
+  if (part.image.isNull()) return {};
+  part.image.fill(Qt::transparent);
+  QPainter painter(&part.image);
+  painter.translate(-area.topLeft());
+  painter.scale(scale, scale);
+  draw(painter, QRectF(part.origin, QSizeF(area.size()) / scale));
+  painter.end();
+  part.image.setDevicePixelRatio(scale);
+  return part;
 }
 
 QImage TextRaster::render() const {

@@ -74,6 +74,22 @@ struct TextRaster {
   // Draws the passes onto a painter whose unit is one point, the picture's
   // top-left corner at the origin.
   void draw(QPainter& painter) const;
+
+  // What is seen of the picture inside `visible` (points of the picture; a
+  // frame, a canvas): render()'s pixels there, however long the text, with
+  // only the glyphs that reach it laid out and rasterised. In whole pixels;
+  // its top-left corner `origin` points into the picture. The whole
+  // picture, as render() gives it, when it lies inside `visible`; a null
+  // image when none of it does or it cannot be allocated.
+  struct Part {
+    QImage image;
+    QPointF origin;
+    bool whole = false;
+  };
+  Part renderPart(const QRectF& visible) const;
+  // draw() of what can reach `visible` (points of the picture), in the same
+  // pixels there.
+  void draw(QPainter& painter, const QRectF& visible) const;
 };
 
 }  // namespace vorlane

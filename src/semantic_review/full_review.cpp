@@ -20,6 +20,8 @@
 #include <exception>
 #include <future>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 namespace vorlane {
 
@@ -35,12 +37,20 @@ double uptime() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A window naming a line that is not in the list throws std::out_of_range.
+const SubtitleItem& windowLine(const std::vector<SubtitleItem>& items, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+    throw std::out_of_range("review window names line " + std::to_string(index) + " of " +
+                            std::to_string(items.size()));
+  return items[static_cast<std::size_t>(index)];
+}
+
 double paddedStart(const std::vector<SubtitleItem>& items, const std::vector<int>& window) {
-  return std::max(0.0, items[static_cast<std::size_t>(window.front())].start - kPadding);
+  return std::max(0.0, windowLine(items, window.front()).start - kPadding);
 }
 
 double paddedEnd(const std::vector<SubtitleItem>& items, const std::vector<int>& window) {
-  return items[static_cast<std::size_t>(window.back())].end + kPadding;
+  return windowLine(items, window.back()).end + kPadding;
 }
 
 // VORL_HYBRID_MAX_GROUPS as a positive whole number (optional sign, digits only);

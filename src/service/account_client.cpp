@@ -4,13 +4,12 @@
 #include "core/json_coding.h"
 #include "core/notification_center.h"
 #include "core/updater_version.h"
+#include "core/when_finished.h"
 #include "service/account_session.h"
 #include "service/reply_reading.h"
 #include "service/service_logging.h"
 
 #include <QHostAddress>
-#include <QPromise>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -235,12 +234,8 @@ QFuture<json> AccountClient::postJSONAsync(const QString& path, const json& body
                                            const std::shared_ptr<CancellationToken>& cancellation) {
   HTTPClientSession* target = &session;
   // The error reaches the future's reader as thrown, not wrapped.
-  return QtConcurrent::run([path, body, accessToken, requestID, target, cancellation](QPromise<json>& promise) {
-    try {
-      promise.addResult(postJSON(path, body, accessToken, requestID, *target, cancellation));
-    } catch (...) {
-      promise.setException(std::current_exception());
-    }
+  return runOnPool([path, body, accessToken, requestID, target, cancellation] {
+    return postJSON(path, body, accessToken, requestID, *target, cancellation);
   });
 }
 

@@ -1,5 +1,7 @@
 #include "service/http_client_session.h"
 
+#include "platform/threads/thread_hand_off.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -52,6 +54,7 @@ class HTTPClientSession::Worker {
     QObject::connect(&thread_, &QThread::finished, &context_, [this] {
       delete manager_;
       manager_ = nullptr;
+      handOff::release(&thread_);  // the thread's last work, for the one that waits for it
     });
     thread_.start();
   }
@@ -59,6 +62,7 @@ class HTTPClientSession::Worker {
   ~Worker() {
     thread_.quit();
     thread_.wait();
+    handOff::acquire(&thread_);
   }
 
   void setObserver(std::function<void(const Request&)> observer) {
@@ -86,7 +90,8 @@ class HTTPClientSession::Worker {
         std::erase(worker.pending_, pending);
       }
     } unlisted{*this, pending};
-    QMetaObject::invokeMethod(&context_, [this, request, pending] { start(request, pending); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&context_, handOff::marked([this, request, pending] { start(request, pending); }),
+                              Qt::QueuedConnection);
 
     std::unique_lock lock(pending->lock);
     pending->done.wait(lock, CancellationToken::stopToken(cancellation), [&] { return pending->finished; });
@@ -115,7 +120,7 @@ class HTTPClientSession::Worker {
  private:
   void abort(const std::shared_ptr<Pending>& pending) {
     QMetaObject::invokeMethod(
-        &context_, [pending] { if (pending->reply) pending->reply->abort(); }, Qt::QueuedConnection);
+        &context_, handOff::marked([pending] { if (pending->reply) pending->reply->abort(); }), Qt::QueuedConnection);
   }
 
   QNetworkAccessManager& manager() {
@@ -168,17 +173,18 @@ class HTTPClientSession::Worker {
       // reply's own queued start makes; this call is queued behind it.
       QMetaObject::invokeMethod(
           reply, [reply] { reply->setReadBufferSize(kReadBlockBytes); }, Qt::QueuedConnection);
-      QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, [reply, stopIfOver] {
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (announced.isValid()) stopIfOver(announced.toLongLong(), false);
-      });
-      QObject::connect(reply, &QIODevice::readyRead, &context_, [reply, pending, stopIfOver] {
-        if (pending->overLimit || pending->errorBodyCut) return;
-        pending->body += reply->readAll();
-        stopIfOver(pending->body.size(), true);
-      });
+      QObject::connect(reply, &QNetworkReply::metaDataChanged, &context_, handOff::marked([reply, stopIfOver] {
+                         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+                         if (announced.isValid()) stopIfOver(announced.toLongLong(), false);
+                       }));
+      QObject::connect(reply, &QIODevice::readyRead, &context_, handOff::marked([reply, pending, stopIfOver] {
+                         if (pending->overLimit || pending->errorBodyCut) return;
+                         pending->body += reply->readAll();
+                         stopIfOver(pending->body.size(), true);
+                       }));
     }
-    QObject::connect(reply, &QNetworkReply::finished, &context_, [reply, pending] {
+    // Qt's network thread may free these calls' copies: each is marked.
+    QObject::connect(reply, &QNetworkReply::finished, &context_, handOff::marked([reply, pending] {
       Response response;
       std::optional<TransportError> error;
       const QNetworkReply::NetworkError code = reply->error();
@@ -203,7 +209,7 @@ class HTTPClientSession::Worker {
       pending->error = std::move(error);
       pending->finished = true;
       pending->done.notify_all();
-    });
+    }));
   }
 
   Options options_;

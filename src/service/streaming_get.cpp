@@ -1,5 +1,6 @@
 #include "service/streaming_get.h"
 
+#include "platform/threads/thread_hand_off.h"
 #include "service/http_client_session.h"
 
 #include <QEventLoop>
@@ -64,7 +65,7 @@ bool StreamingGet::run(const QNetworkRequest& request, const Handlers& handlers,
   std::optional<CancellationToken::Callback> wake;
   if (cancellation) {
     wake.emplace(cancellation->stopToken(), std::function<void()>([reply] {
-                   QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+                   QMetaObject::invokeMethod(reply, handOff::marked([reply] { reply->abort(); }), Qt::QueuedConnection);
                  }));
   }
   if (!reply->isFinished()) loop.exec();

@@ -9,7 +9,6 @@
 #include <QPromise>
 #include <QRandomGenerator>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -72,12 +71,12 @@ void UserNotificationController::Task::finish(bool result) {
 UserNotificationController::Dependencies UserNotificationController::Dependencies::standard() {
   Dependencies d;
   d.fetchPage = [](const Session& session, bool unreadOnly, const QString& cursor) {
-    return QtConcurrent::run([session, unreadOnly, cursor] {
+    return runOnPool([session, unreadOnly, cursor] {
       return UserNotificationClient::fetch(pageSize, cursor, unreadOnly, session);
     });
   };
   d.confirmRead = [](const Session& session, const QStringList& ids) {
-    return QtConcurrent::run([session, ids] { UserNotificationClient::markRead(ids, session); });
+    return runOnPool([session, ids] { UserNotificationClient::markRead(ids, session); });
   };
   d.currentSession = [] { return AccountSession::current(); };
   // The service offers no identity request: a session learns its user id at
@@ -106,7 +105,7 @@ UserNotificationController::Dependencies UserNotificationController::Dependencie
     // Kept alive by the timer's connection; a cancel hops to the timer's thread.
     auto onCancel = std::make_shared<CancellationToken::Callback>(
         CancellationToken::stopToken(token), std::function<void()>([timer, complete] {
-          QMetaObject::invokeMethod(timer, [complete] { complete(true); }, Qt::QueuedConnection);
+          QMetaObject::invokeMethod(timer, handOff::marked([complete] { complete(true); }), Qt::QueuedConnection);
         }));
     QObject::connect(timer, &QObject::destroyed, [onCancel] {});
     timer->start(static_cast<int>(std::llround(std::max(0.0, seconds) * 1000)));

@@ -5,7 +5,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
@@ -42,7 +41,7 @@ class WorkerTasks {
       std::lock_guard held(state_->lock);
       state_->running.push_back(token);
     }
-    return QtConcurrent::run([state = state_, token, work = std::move(work)] {
+    return runOnPool([state = state_, token, work = std::move(work)] {
       const Finished finished{state, token};
       return work(token);
     });

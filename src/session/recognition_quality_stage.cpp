@@ -2,6 +2,7 @@
 // subtitles, proofreading with retries, the proofread wording applied line
 // by line, and the audio review of doubtful lines.
 
+#include "core/coalesced_post.h"
 #include "session/project_session.h"
 #include "session/proofread_reply.h"
 #include "session/recognition_run.h"
@@ -42,16 +43,19 @@ void RecognitionRun::afterRecognitionStage() {
   session->setProgressLabel(QStringLiteral("审 校 字 幕"));
 
   const QPointer<ProjectSession> guard(session);
-  BurnedSubtitleOCR::Progress progress = [guard](double fraction) {
-    postToMainThread<ProjectSession>(guard, [fraction](ProjectSession& s) { s.applyCorrectionProgress(fraction); });
-  };
+  // Reported per frame read: the newest at most every 50 ms, all before the result.
+  const auto shown = CoalescedPost<double>::create([guard](const double& fraction) {
+    if (ProjectSession* s = guard.data()) s->applyCorrectionProgress(fraction);
+  });
+  BurnedSubtitleOCR::Progress progress = [shown](double fraction) { shown->post(fraction); };
   // New characters are written in the task's script where a line's own doesn't tell.
   auto work = [media = captured_.mediaURL, items = workingItems_, progress = std::move(progress),
                task = captured_.task, variant = session->zhVariant()] {
     return BurnedSubtitleOCR::correct(media, items, progress, task, variant);
   };
   runOffMainThread(session, std::move(work),
-                   [self = shared_from_this()](const Outcome<std::vector<BurnedSubtitleOCR::Change>>& outcome) {
+                   [self = shared_from_this(), shown](const Outcome<std::vector<BurnedSubtitleOCR::Change>>& outcome) {
+                     shown->finish();
                      if (outcome.error) return self->fail(outcome.error);
                      self->afterBurnedSubtitleCorrection(*outcome.value);
                    });

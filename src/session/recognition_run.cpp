@@ -1,6 +1,7 @@
 #include "session/recognition_run.h"
 
 #include "core/application_resources.h"
+#include "core/coalesced_post.h"
 #include "core/script_reader.h"
 #include "engines/sense_voice_runner.h"
 #include "engines/whisper_runner.h"
@@ -336,23 +337,27 @@ void RecognitionRun::recognize() {
   call.pauseGate = session->pauseGate;
   call.cancel = captured_.task;
   const QPointer<ProjectSession> guard(session);
-  call.onPhase = [guard](const PipelinePhase& phase) {
-    postToMainThread<ProjectSession>(guard, [phase](ProjectSession& s) {
-      switch (phase.kind) {
-        case PipelinePhase::Kind::extracting:
-          return s.applyPhaseProgress(ProjectSession::ProcessingPhase::readingMedia, phase.fraction);
-        case PipelinePhase::Kind::transcribing:
-          return s.applyPhaseProgress(ProjectSession::ProcessingPhase::recognizingSpeech, phase.fraction);
-        case PipelinePhase::Kind::aligning:
-          return s.applyPhaseProgress(ProjectSession::ProcessingPhase::qualityReview, 0);
-      }
-    });
-  };
+  // A recogniser reports each line it prints: the window shows the newest at
+  // most every 50 ms, and all of it before the result.
+  const auto progress = CoalescedPost<PipelinePhase>::create([guard](const PipelinePhase& phase) {
+    ProjectSession* s = guard.data();
+    if (!s) return;
+    switch (phase.kind) {
+      case PipelinePhase::Kind::extracting:
+        return s->applyPhaseProgress(ProjectSession::ProcessingPhase::readingMedia, phase.fraction);
+      case PipelinePhase::Kind::transcribing:
+        return s->applyPhaseProgress(ProjectSession::ProcessingPhase::recognizingSpeech, phase.fraction);
+      case PipelinePhase::Kind::aligning:
+        return s->applyPhaseProgress(ProjectSession::ProcessingPhase::qualityReview, 0);
+    }
+  });
+  call.onPhase = [progress](const PipelinePhase& phase) { progress->post(phase); };
   auto driver = session->services().recognize ? session->services().recognize
                                               : std::function<PipelineProcessResult(const RecognitionCall&)>(
                                                     &processWithPipeline);
   runOffMainThread(session, [driver, call] { return driver(call); },
-                   [self = shared_from_this()](const Outcome<PipelineProcessResult>& outcome) {
+                   [self = shared_from_this(), progress](const Outcome<PipelineProcessResult>& outcome) {
+                     progress->finish();
                      if (outcome.error) return self->fail(outcome.error);
                      self->afterRecognition(*outcome.value);
                    });

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <optional>
@@ -34,7 +33,7 @@ QThreadPool& sessionWorkers();
 template <class Work, class Then>
 void runOffMainThread(QObject* context, Work work, Then then) {
   using T = std::invoke_result_t<Work&>;
-  const QFuture<Outcome<T>> job = QtConcurrent::run(&sessionWorkers(), [work = std::move(work)]() mutable {
+  const QFuture<Outcome<T>> job = runOnPool(sessionWorkers(), [work = std::move(work)]() mutable {
     Outcome<T> outcome;
     try {
       outcome.value.emplace(work());

@@ -19,7 +19,6 @@
 
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <set>
@@ -367,7 +366,7 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
   };
   const std::shared_ptr<CancellationToken> token = exportTask;
   const QString destination = *chosen;
-  const QFuture<std::optional<QString>> exported = QtConcurrent::run([request, token]() -> std::optional<QString> {
+  const QFuture<std::optional<QString>> exported = runOnPool([request, token]() -> std::optional<QString> {
     try {
       SubtitleVideoExporter::export_(request, token);
       return std::nullopt;

@@ -103,21 +103,36 @@ void ProjectSession::applyReviewedItems(const std::vector<SubtitleItem>& lines, 
                        a.styleOverride != b.styleOverride || a.charStyles != b.charStyles;
   }
 
-  bool consistent = true;
-  if (english_ && reviewDraftTranslationSources_) {
-    const QStringList& translated = *english_;
-    const auto& sources = *reviewDraftTranslationSources_;
-    consistent = static_cast<std::size_t>(translated.size()) == n && sources.size() == n;
-    for (std::size_t i = 0; consistent && i < n; ++i) {
-      if (isBlank(translated[static_cast<qsizetype>(i)])) continue;
-      consistent = sources[i] && TextUtil::strip(*sources[i]) == cleaned[i].text;
+  // Each line keeps its translation while its Chinese is the one the
+  // translation was made (or typed) for; a line whose Chinese changed since
+  // loses its own, and only its own.
+  const std::optional<std::vector<std::optional<QString>>>& sources = reviewDraftTranslationSources_;
+  const bool sourcedPerLine = sources && sources->size() == n;
+  const auto keptFor = [&](QStringList list) {
+    for (std::size_t i = 0; sourcedPerLine && i < n; ++i) {
+      QString& translation = list[static_cast<qsizetype>(i)];
+      if (isBlank(translation)) continue;
+      const std::optional<QString>& source = (*sources)[i];
+      if (!source || TextUtil::strip(*source) != cleaned[i].text) translation.clear();
+    }
+    return list;
+  };
+  bool lineForLine = true;
+  if (english_ && sources) {
+    if (static_cast<std::size_t>(english_->size()) != n || !sourcedPerLine) {
+      // Nothing tells which translation is whose.
+      lineForLine = false;
+      setEnglish(std::nullopt);
+      clearExportResults();
+    } else if (QStringList kept = keptFor(*english_); kept != *english_) {
+      setEnglish(std::move(kept));
+      clearExportResults();
     }
   }
-  if (!consistent) {
-    setEnglish(std::nullopt);
-    clearExportResults();
-  } else if (textChanged) {
-    setEnglish(translations && static_cast<std::size_t>(translations->size()) == n ? translations : std::nullopt);
+  if (lineForLine && textChanged) {
+    setEnglish(translations && static_cast<std::size_t>(translations->size()) == n
+                   ? std::optional<QStringList>(keptFor(*translations))
+                   : std::nullopt);
   }
 
   // The confirmed texts, taken before the lines move into items.

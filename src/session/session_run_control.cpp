@@ -80,7 +80,7 @@ void ProjectSession::postCompletionNotification() {
   Notifier* notifier = services_.notifier ? services_.notifier : &SystemNotifier::shared();
   const QString identifier = QStringLiteral("task-") + id_.toString(QUuid::WithoutBraces).toUpper();
   // The bus call may wait on the notification server: never on this thread.
-  QtConcurrent::run(&sessionWorkers(), [notifier, identifier] {
+  runOnPool(sessionWorkers(), [notifier, identifier] {
     notifier->post(identifier, QStringLiteral("Vorlane"), QStringLiteral("字幕已生成，可以开始校对或导出。"));
   });
 }

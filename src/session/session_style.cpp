@@ -10,7 +10,6 @@
 #include "core/when_finished.h"
 #include "export/subtitle_vertical_position.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -286,7 +285,7 @@ void ProjectSession::requestPreviewFrame(double time) {
   // The frame comes back on this object's thread, and not at all once the
   // session is gone.
   using Sample = std::optional<MediaProbe::FrameSample>;
-  whenFinished(this, QtConcurrent::run([url, target, fps] { return MediaProbe::frameSample(url, target, fps, 0); }),
+  whenFinished(this, runOnPool([url, target, fps] { return MediaProbe::frameSample(url, target, fps, 0); }),
                [this, token](const QFuture<Sample>& done) {
                  if (done.resultCount() == 0) return;
                  const Sample sample = done.result();

@@ -11,6 +11,8 @@ BusyState& BusyState::shared() {
 }
 
 void BusyState::setWork(const QUuid& task, std::optional<Work> what) {
+  const bool wasActive = activeTasks.contains(task);
+  const std::optional<Work> was = work.contains(task) ? std::optional(work.value(task)) : std::nullopt;
   if (what) {
     activeTasks.insert(task);
     work.insert(task, *what);
@@ -18,6 +20,7 @@ void BusyState::setWork(const QUuid& task, std::optional<Work> what) {
     activeTasks.remove(task);
     work.remove(task);
   }
+  if (wasActive != what.has_value() || was != what) Q_EMIT changed();
 }
 
 std::optional<BusyState::Work> BusyState::leadingWork() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QUuid>
 
@@ -9,9 +10,11 @@
 namespace vorlane {
 
 // The tasks that are working (processing, translating or exporting). Quitting,
-// closing the window and installing an update ask first while it is not empty.
-// Main thread only; never saved.
-class BusyState {
+// closing the window and installing an update ask first while it is not empty,
+// and a question asked follows what it says. Main thread only; never saved.
+class BusyState : public QObject {
+  Q_OBJECT
+
  public:
   // What a working task is doing, so the question before quitting can say
   // what would be lost.
@@ -24,7 +27,8 @@ class BusyState {
   // The work of each active task; a task missing here makes subtitles.
   QHash<QUuid, Work> work;
 
-  // Marks the task working at `what`, or idle (none).
+  // Marks the task working at `what`, or idle (none); changed() follows
+  // when that is news.
   void setWork(const QUuid& task, std::optional<Work> what);
   // The work the question names while tasks run: making subtitles first,
   // then a video export, a subtitle export, a translation. None when idle.
@@ -33,6 +37,10 @@ class BusyState {
   BusyState() = default;
   BusyState(const BusyState&) = delete;
   BusyState& operator=(const BusyState&) = delete;
+
+ Q_SIGNALS:
+  // A task started or ended its work, or moved to other work.
+  void changed();
 };
 
 }  // namespace vorlane

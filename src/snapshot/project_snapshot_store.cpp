@@ -18,8 +18,10 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <pthread.h>
@@ -154,31 +156,49 @@ QString ProjectSnapshotStore::workspaceURL(const QString& accountKey) const {
 std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::load(const QString& accountKey, Use use) {
   const QString path = workspaceURL(accountKey);
   {
-    // The account's latest work, which its file does not hold yet.
+    // The account's latest work, which its file does not hold yet (tasks
+    // that came back from a file kept unread included).
     std::lock_guard lock(mutex_);
-    if (const auto it = unsaved_.find(path); it != unsaved_.end()) return it->second;
+    if (const auto it = unsaved_.find(path); it != unsaved_.end()) {
+      if (use == Use::rebuild) returning_.erase(path);
+      return it->second;
+    }
   }
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   // No file yet (an account's first start): nothing to read, nothing failed.
   if (found.status == RecordFile::Status::missing) {
     std::lock_guard lock(mutex_);
     readable_.erase(path);
-    if (use == Use::rebuild) kept_.erase(path);
+    if (use == Use::rebuild) {
+      kept_.erase(path);
+      returning_.erase(path);
+    }
     return std::nullopt;
   }
+  std::optional<ProjectWorkspaceSnapshot> snapshot = decodeOrKeep(path, found);
+  if (!snapshot) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  // A file kept unread stays kept until a workspace is made from it: the
+  // one in memory was made without it.
+  if (use == Use::look && kept_.count(path) > 0) return snapshot;
+  readable_.insert(path);
+  kept_.erase(path);
+  loadFailed_.erase(path);
+  // The workspace made from the file has every task it holds.
+  if (use == Use::rebuild) returning_.erase(path);
+  return snapshot;
+}
+
+std::optional<ProjectWorkspaceSnapshot> ProjectSnapshotStore::decodeOrKeep(const QString& path, RecordFile found) {
   std::optional<int> newerVersion;
   QString failure = found.reason();
   if (found.status == RecordFile::Status::read) {
     try {
-      ProjectWorkspaceSnapshot snapshot = decodeFile(found.bytes, newerVersion);
-      std::lock_guard lock(mutex_);
-      // A file kept unread stays kept until a workspace is made from it:
-      // the one in memory was made without it.
-      if (use == Use::look && kept_.count(path) > 0) return snapshot;
-      readable_.insert(path);
-      kept_.erase(path);
-      loadFailed_.erase(path);
-      return snapshot;
+      return decodeFile(found.bytes, newerVersion);
+    } catch (const std::bad_alloc&) {
+      // Too large for the memory there is, not damaged: kept where it is.
+      found = RecordFile::unreadable(ENOMEM);
+      failure = found.reason();
     } catch (const std::exception& e) {
       failure = errorText(e);
     }
@@ -204,6 +224,98 @@ bool ProjectSnapshotStore::keptUnreadable(const QString& accountKey) {
   return kept_.count(path) > 0;
 }
 
+bool ProjectSnapshotStore::hasKeptFile(const QString& accountKey) {
+  const QString path = workspaceURL(accountKey);
+  std::lock_guard lock(mutex_);
+  return kept_.count(path) > 0 || returning_.count(path) > 0;
+}
+
+std::optional<KeptWorkspaceJoin> ProjectSnapshotStore::bringBackKept(const ProjectWorkspaceSnapshot& current,
+                                                                     const QString& accountKey) {
+  const QString path = workspaceURL(accountKey);
+  std::optional<KeptWorkspaceJoin> join;
+  onWriter([&] {
+    bool kept = false;
+    {
+      std::lock_guard lock(mutex_);
+      kept = kept_.count(path) > 0;
+    }
+    QString whatToDo;
+    if (kept && !lookAgain(path, whatToDo)) return;
+    join = joinReturning(current, path);
+    // Taken in by the workspace now: its next snapshots hold them.
+    std::lock_guard lock(mutex_);
+    returning_.erase(path);
+  });
+  return join;
+}
+
+bool ProjectSnapshotStore::lookAgain(const QString& path, QString& whatToDo) {
+  const RecordFile found = readRecordFile(path);
+  if (found.status == RecordFile::Status::unreadable) {
+    whatToDo = found.whatToDo();
+    return false;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    kept_.erase(path);
+  }
+  // What was told of the file kept unread is over, whatever it holds now.
+  SaveFailures::shared().recordReadAgain(SaveFailures::Kind::workspace, path);
+  if (found.status == RecordFile::Status::missing) return true;
+  std::optional<ProjectWorkspaceSnapshot> content = decodeOrKeep(path, found);
+  if (content) {
+    qCInfo(lcProjectSnapshots).noquote()
+        << QStringLiteral("Vorlane 项目快照已能读取，其中的任务与本次的合并保存: %1").arg(path);
+  }
+  std::lock_guard lock(mutex_);
+  if (!content) {
+    // Damaged, or of a newer version: set aside (the path is free), or kept.
+    if (kept_.count(path) == 0) return true;
+    whatToDo = whatToDoWithAnUnmovableRecord();
+    return false;
+  }
+  readable_.insert(path);
+  loadFailed_.erase(path);
+  returning_.insert_or_assign(path, *std::move(content));
+  return true;
+}
+
+std::optional<KeptWorkspaceJoin> ProjectSnapshotStore::joinReturning(const ProjectWorkspaceSnapshot& snapshot,
+                                                                     const QString& path) {
+  std::optional<KeptWorkspaceJoin> join;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = returning_.find(path);
+    if (it == returning_.end()) return std::nullopt;
+    join = joinKeptWorkspace(it->second, snapshot);
+    if (join->clashing.empty()) return join;
+    // Found once, at the first join, while the file is still the one read:
+    // it goes aside whole, and its other tasks still come back.
+    std::vector<ProjectSessionSnapshot>& sessions = it->second.sessions;
+    sessions.erase(std::remove_if(sessions.begin(), sessions.end(),
+                                  [&](const ProjectSessionSnapshot& s) {
+                                    return std::find(join->clashing.begin(), join->clashing.end(), s.id) !=
+                                           join->clashing.end();
+                                  }),
+                   sessions.end());
+  }
+  if (const std::optional<QString> aside = setAsideUnreadableFile(path)) {
+    qCWarning(lcProjectSnapshots).noquote()
+        << QStringLiteral("Vorlane 项目快照中有与本次冲突的任务，原文件已另存为: %1").arg(*aside);
+    SaveFailures::shared().recordNotJoined(SaveFailures::Kind::workspace, path, *aside);
+    std::lock_guard lock(mutex_);
+    readable_.erase(path);
+  } else {
+    // Never written over with those tasks lost: kept, and looked at again.
+    qCWarning(lcProjectSnapshots).noquote()
+        << QStringLiteral("Vorlane 项目快照中有与本次冲突的任务，也无法另存，不会覆盖: %1").arg(path);
+    std::lock_guard lock(mutex_);
+    kept_.insert(path);
+  }
+  return join;
+}
+
 bool ProjectSnapshotStore::keepUnusable(const QString& path, const RecordFile& found) {
   // The workspace starts blank; what the file held is kept for the user.
   if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::workspace, path, found)) {
@@ -217,7 +329,7 @@ bool ProjectSnapshotStore::keepUnusable(const QString& path, const RecordFile& f
 }
 
 void ProjectSnapshotStore::save(ProjectWorkspaceSnapshot snapshot, const QString& accountKey) {
-  enqueue({std::move(snapshot), workspaceURL(accountKey), nullptr});
+  enqueue({std::move(snapshot), workspaceURL(accountKey), nullptr, {}});
 }
 
 std::optional<QString> ProjectSnapshotStore::saveSynchronously(ProjectWorkspaceSnapshot snapshot,
@@ -231,7 +343,7 @@ std::optional<QString> ProjectSnapshotStore::writeSynchronously(ProjectWorkspace
   if (std::this_thread::get_id() == writer_.get_id()) return write(std::move(snapshot), path);
   std::promise<std::optional<QString>> done;
   std::future<std::optional<QString>> finished = done.get_future();
-  enqueue({std::move(snapshot), path, &done});
+  enqueue({std::move(snapshot), path, &done, {}});
   return finished.get();
 }
 
@@ -252,8 +364,8 @@ void ProjectSnapshotStore::run() {
     jobs_.pop_front();
     lock.unlock();
     std::optional<QString> failure;
-    if (job.unsavedOnes) {
-      writeUnsavedOnes();
+    if (job.work) {
+      job.work();
     } else {
       failure = write(std::move(job.snapshot), job.path);
     }
@@ -276,13 +388,15 @@ bool ProjectSnapshotStore::setAsideIfUnreadable(const QString& path) {
     std::lock_guard lock(mutex_);
     if (loadFailed_.count(path) == 0 && S_ISREG(st.st_mode) && writtenWholeHere(path)) return true;
   }
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return true;
   if (found.status == RecordFile::Status::read) {
     std::optional<int> newerVersion;
     try {
       (void)decodeFile(found.bytes, newerVersion);
       return true;
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
     } catch (const std::exception&) {
     }
   }
@@ -306,9 +420,22 @@ std::optional<QString> ProjectSnapshotStore::write(ProjectWorkspaceSnapshot snap
   const QString folder = QFileInfo(path).absolutePath();
   if (const std::optional<QString> reason = makeFolders(folder))
     return fail(QStringLiteral("无法创建文件夹 %1（%2）").arg(folder, *reason), *reason);
-  // A file there that could not be read is never written over.
-  if (!setAsideIfUnreadable(path))
-    return fail(QStringLiteral("不能覆盖无法读取的快照 %1").arg(path), QStringLiteral("原有项目文件无法读取，未覆盖"));
+  // A file there that could not be read is never written over; looked at
+  // again, once it reads, its tasks are written with this snapshot's.
+  bool kept = false;
+  {
+    std::lock_guard lock(mutex_);
+    kept = kept_.count(path) > 0;
+  }
+  QString whatToDo;
+  if (!kept || lookAgain(path, whatToDo)) {
+    if (const std::optional<KeptWorkspaceJoin> join = joinReturning(snapshot, path)) join->into(snapshot);
+  }
+  if (!setAsideIfUnreadable(path)) {
+    if (whatToDo.isEmpty()) whatToDo = QStringLiteral("请检查文件权限");
+    return fail(QStringLiteral("不能覆盖无法读取的快照 %1").arg(path),
+                QStringLiteral("原有项目文件无法读取，未覆盖（%1）").arg(whatToDo));
+  }
 
   for (const std::string& field : replaceUnwritableValues(snapshot))
     qCWarning(lcProjectSnapshots).noquote()
@@ -348,19 +475,20 @@ bool ProjectSnapshotStore::saveUnsaved() {
     std::lock_guard lock(mutex_);
     if (unsaved_.empty()) return true;
   }
-  if (std::this_thread::get_id() == writer_.get_id()) {
-    writeUnsavedOnes();
-  } else {
-    std::promise<std::optional<QString>> done;
-    std::future<std::optional<QString>> finished = done.get_future();
-    Job job;
-    job.done = &done;
-    job.unsavedOnes = true;
-    enqueue(std::move(job));
-    finished.wait();
-  }
+  onWriter([this] { writeUnsavedOnes(); });
   std::lock_guard lock(mutex_);
   return unsaved_.empty();
+}
+
+void ProjectSnapshotStore::onWriter(const std::function<void()>& work) {
+  if (std::this_thread::get_id() == writer_.get_id()) return work();
+  std::promise<std::optional<QString>> done;
+  std::future<std::optional<QString>> finished = done.get_future();
+  Job job;
+  job.done = &done;
+  job.work = work;
+  enqueue(std::move(job));
+  finished.wait();
 }
 
 void ProjectSnapshotStore::writeUnsavedOnes() {

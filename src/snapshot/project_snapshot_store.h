@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/record_file.h"
+#include "snapshot/kept_workspace_join.h"
 #include "snapshot/project_workspace_snapshot.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -30,10 +32,12 @@ namespace vorlane {
 // before a write over it, to "workspace.json.unreadable-" + the UTC time
 // (yyyyMMddTHHmmssZ); one that cannot be read (no permission, a read error,
 // not a regular file), or cannot be moved, is kept where it is and every
-// write over it is refused. Both are told once to SaveFailures. A file that
-// this store wrote whole and that has not changed since is known readable
-// without reading it (an extended attribute records it), unless its last
-// load failed.
+// write over it is refused until it can be read: each write looks at it
+// again, and once it reads, its tasks join the snapshot written (and come
+// back to the workspace through bringBackKept). All of it is told once to
+// SaveFailures. A file that this store wrote whole and that has not changed
+// since is known readable without reading it (an extended attribute records
+// it), unless its last load failed.
 class ProjectSnapshotStore {
  public:
   static constexpr const char* queueLabel = "com.vorlane.project-snapshots";
@@ -71,6 +75,16 @@ class ProjectSnapshotStore {
   // Whether the account's file is there but could not be read (or moved
   // aside) when last loaded: it is kept, and no write replaces it.
   bool keptUnreadable(const QString& accountKey);
+  // Whether the account's file was kept unread in this run and its tasks
+  // have not come back to a workspace yet.
+  bool hasKeptFile(const QString& accountKey);
+  // Looks again at the account's file kept unread (after the writes
+  // requested before): once it reads, the tasks it holds that `current`
+  // lacks, for the workspace to take in before it saves; none while it still
+  // cannot be read, or when nothing of it comes back (it is gone, or did
+  // not decode and was set aside). A clash (a task in both, told apart) sets
+  // the file aside and is told; this run's task stays.
+  std::optional<KeptWorkspaceJoin> bringBackKept(const ProjectWorkspaceSnapshot& current, const QString& accountKey);
   // Writes again, one after the other, every snapshot whose write failed
   // (any account); true when none is left unsaved.
   bool saveUnsaved();
@@ -96,12 +110,14 @@ class ProjectSnapshotStore {
     ProjectWorkspaceSnapshot snapshot;
     QString path;
     std::promise<std::optional<QString>>* done = nullptr;
-    // Instead of the snapshot: every snapshot whose write failed, as they
-    // are when the job runs (later writes have replaced or saved them).
-    bool unsavedOnes = false;
+    // Instead of the write: work that must come after the writes requested
+    // before it.
+    std::function<void()> work;
   };
 
   void enqueue(Job job);
+  // Runs `work` on the writer after every write requested before, and waits.
+  void onWriter(const std::function<void()>& work);
   std::optional<QString> writeSynchronously(ProjectWorkspaceSnapshot snapshot, const QString& path);
   // On the writer thread.
   void writeUnsavedOnes();
@@ -112,6 +128,17 @@ class ProjectSnapshotStore {
   // Sets aside or keeps a file that could not be used, and tells it; true
   // when the path is free.
   bool keepUnusable(const QString& path, const RecordFile& found);
+  // The workspace in what was read at the path (read or unreadable); none
+  // when there is none, which is logged and, by keepUnusable, told.
+  std::optional<ProjectWorkspaceSnapshot> decodeOrKeep(const QString& path, RecordFile found);
+  // On the writer: a file kept unread, read again. True when the path is
+  // free to be written (it reads, and its content waits in returning_; it
+  // is gone; it did not decode and was set aside); else what the user can
+  // do about it.
+  bool lookAgain(const QString& path, QString& whatToDo);
+  // On the writer: the returning tasks of the path (joinKeptWorkspace), with
+  // a clash set aside and told; none when nothing waits.
+  std::optional<KeptWorkspaceJoin> joinReturning(const ProjectWorkspaceSnapshot& snapshot, const QString& path);
 
   QString baseURL_;
 
@@ -125,6 +152,9 @@ class ProjectSnapshotStore {
   std::set<QString> kept_;
   // Files whose last load failed.
   std::set<QString> loadFailed_;
+  // Files kept unread that read at last: what they hold, joined to every
+  // write of the file until a workspace takes it in or is rebuilt from it.
+  std::map<QString, ProjectWorkspaceSnapshot> returning_;
   // By file: the newest snapshot whose write failed.
   std::map<QString, ProjectWorkspaceSnapshot> unsaved_;
   std::thread writer_;

@@ -12,5 +12,6 @@ const QString WorkspaceNotifications::workspaceEnterFloatingRequested =
 const QString WorkspaceNotifications::workspaceRestoreRequested = QStringLiteral("workspaceRestoreRequested");
 const QString WorkspaceNotifications::accountCenterRequested = QStringLiteral("accountCenterRequested");
 const QString WorkspaceNotifications::workspaceSaveRequested = QStringLiteral("workspaceSaveRequested");
+const QString WorkspaceNotifications::workspaceWorkAbandoned = QStringLiteral("workspaceWorkAbandoned");
 
 }  // namespace vorlane

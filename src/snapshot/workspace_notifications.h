@@ -18,6 +18,9 @@ struct WorkspaceNotifications {
   // The workspace saves at once; posted only once no work is running or the
   // user chose to abandon it.
   static const QString workspaceSaveRequested;
+  // The user gave up the running work to quit or close: every task's work
+  // stops at once, so nothing of it (an export's file) is finished after.
+  static const QString workspaceWorkAbandoned;
 };
 
 }  // namespace vorlane

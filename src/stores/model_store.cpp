@@ -11,7 +11,9 @@
 #include <QDebug>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <mutex>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
@@ -93,10 +95,14 @@ const QString kUndecodable = QStringLiteral("内容无法识别");
 }  // namespace
 
 std::map<QString, ModelStore::InstalledEntry> ModelStore::readInstalled(const QString& manifestPath) {
-  const RecordFile found = readRecordFile(manifestPath);
+  RecordFile found = readRecordFile(manifestPath);
   if (found.status == RecordFile::Status::missing) return {};
   if (found.status == RecordFile::Status::read) {
-    if (auto entries = decodeInstalled(found.bytes)) return *std::move(entries);
+    try {
+      if (auto entries = decodeInstalled(found.bytes)) return *std::move(entries);
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
+    }
   }
   // Read as nothing installed, so the models are offered again as to a new
   // user; the user is told why, once.

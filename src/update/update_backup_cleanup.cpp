@@ -2,13 +2,13 @@
 
 #include "core/application_resources.h"
 #include "core/user_defaults.h"
+#include "core/when_finished.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QThread>
-#include <QtConcurrent>
 
 #include <filesystem>
 #include <optional>
@@ -62,7 +62,7 @@ std::optional<QFuture<void>> backgroundCleanup;
 QFuture<void> cleanupPreviousBackupInBackground() {
   const QMutexLocker lock(&backgroundCleanupMutex);
   if (!backgroundCleanup) {
-    backgroundCleanup = QtConcurrent::run([] {
+    backgroundCleanup = runOnPool([] {
       QThread::currentThread()->setPriority(QThread::LowPriority);
       cleanupPreviousBackup();
       QThread::currentThread()->setPriority(QThread::NormalPriority);
@@ -79,6 +79,7 @@ void waitForBackgroundCleanup() {
     running = *backgroundCleanup;
   }
   running.waitForFinished();
+  takeOver(running);
 }
 
 }  // namespace vorlane::Updater

@@ -57,7 +57,7 @@ bool isCancellation(const std::exception_ptr& error) {
 // Runs blocking work on a worker and hands its end to the main thread.
 template <class T>
 void runOffMainThread(std::function<T()> work, UpdateController::Completion<T> done) {
-  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
+  runOnPool([work = std::move(work), done = std::move(done)] {
     std::optional<T> value;
     std::exception_ptr error;
     try {
@@ -67,7 +67,8 @@ void runOffMainThread(std::function<T()> work, UpdateController::Completion<T> d
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [done, value = std::move(value), error]() mutable { done(value ? std::move(*value) : T{}, error); },
+        handOff::marked(
+            [done, value = std::move(value), error]() mutable { done(value ? std::move(*value) : T{}, error); }),
         Qt::QueuedConnection);
   });
 }

@@ -123,6 +123,8 @@ void TaskWorkspace::installObservers() {
                                             [this](const QString& name, const QVariant&) {
                                               if (name == WorkspaceNotifications::workspaceSaveRequested)
                                                 saveNow(false);
+                                              else if (name == WorkspaceNotifications::workspaceWorkAbandoned)
+                                                abandonWork();
                                               else if (name == AccountClient::accountChanged)
                                                 switchAccount(currentAccountKey());
                                             }));
@@ -486,6 +488,7 @@ void TaskWorkspace::scheduleSave(bool allowEmptyOverwrite) {
       delay,
       [this, allowEmptyOverwrite] {
         firstUnsavedChange_.reset();
+        takeBackKeptTasks();
         ProjectWorkspaceSnapshot snapshot = makeSnapshot();
         if (shouldWrite(snapshot, accountKey_, allowEmptyOverwrite))
           snapshotStore_.save(std::move(snapshot), accountKey_);
@@ -493,10 +496,15 @@ void TaskWorkspace::scheduleSave(bool allowEmptyOverwrite) {
       this);
 }
 
+void TaskWorkspace::abandonWork() {
+  for (const Session& s : sessions_) s->abandonWork();
+}
+
 void TaskWorkspace::saveNow(bool allowEmptyOverwrite) {
   if (localE2ETest()) return;
   pendingSave_.cancel();
   firstUnsavedChange_.reset();
+  takeBackKeptTasks();
   ProjectWorkspaceSnapshot snapshot = makeSnapshot();
   if (shouldWrite(snapshot, accountKey_, allowEmptyOverwrite))
     snapshotStore_.saveSynchronously(std::move(snapshot), accountKey_);
@@ -537,9 +545,8 @@ TaskWorkspace::Restored TaskWorkspace::restore(const std::optional<ProjectWorksp
   const QDateTime cutoff = now().addSecs(-trashRetentionSeconds);
   std::vector<QUuid> live;
   for (const ProjectSessionSnapshot& stored : snapshot->sessions) {
-    if (stored.deletedAt && *stored.deletedAt < cutoff) continue;  // out of the trash for good
-    Session s = makeSession(stored.id, stored.createdAt.value_or(stored.updatedAt));
-    s->restore(stored);
+    Session s = restoredSession(stored, cutoff);
+    if (!s) continue;
     if (!s->deletedAt()) live.push_back(s->id());
     result.sessions.push_back(std::move(s));
   }
@@ -564,6 +571,41 @@ TaskWorkspace::Restored TaskWorkspace::restore(const std::optional<ProjectWorksp
                                         snapshot->selectedID) != result.openSessionIDs.end();
   result.selectedID = selectedIsOpen ? snapshot->selectedID : result.openSessionIDs.front();
   return result;
+}
+
+TaskWorkspace::Session TaskWorkspace::restoredSession(const ProjectSessionSnapshot& stored,
+                                                     const QDateTime& cutoff) const {
+  if (stored.deletedAt && *stored.deletedAt < cutoff) return nullptr;  // out of the trash for good
+  Session s = makeSession(stored.id, stored.createdAt.value_or(stored.updatedAt));
+  s->restore(stored);
+  return s;
+}
+
+void TaskWorkspace::takeBackKeptTasks() {
+  if (!snapshotStore_.hasKeptFile(accountKey_)) return;
+  const std::optional<KeptWorkspaceJoin> join = snapshotStore_.bringBackKept(makeSnapshot(), accountKey_);
+  if (!join || join->returning.empty()) return;
+  const QDateTime cutoff = now().addSecs(-trashRetentionSeconds);
+  std::vector<Session> sessions = sessions_;
+  std::vector<Session> returning;
+  for (const ProjectSessionSnapshot& stored : join->returning) {
+    if (Session s = restoredSession(stored, cutoff)) returning.push_back(std::move(s));
+  }
+  if (returning.empty()) return;
+  sessions.insert(sessions.end(), returning.begin(), returning.end());
+  // Their tabs open after this run's, as far as the tab limit allows; the
+  // selection stays on what the user works on.
+  std::vector<QUuid> tabs = openSessionIDs_;
+  for (const QUuid& id : join->returningTabs) {
+    if (tabs.size() >= static_cast<size_t>(tabLimit)) break;
+    const auto found = std::find_if(returning.begin(), returning.end(), [&](const Session& s) { return s->id() == id; });
+    if (found != returning.end() && !(*found)->deletedAt() && std::find(tabs.begin(), tabs.end(), id) == tabs.end())
+      tabs.push_back(id);
+  }
+  setSessions(std::move(sessions));
+  setOpenSessionIDs(std::move(tabs));
+  for (const Session& s : returning) observe(s);
+  publish();
 }
 
 void TaskWorkspace::replaceWorkspace(const std::optional<ProjectWorkspaceSnapshot>& snapshot) {

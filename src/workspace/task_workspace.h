@@ -121,6 +121,8 @@ class TaskWorkspace : public QObject {
   void emptyTrash();
   void deletePermanently(ProjectSession* session);
   void removeAllTasks();
+  // Every task's work stops at once: the user gave it up to quit or close.
+  void abandonWork();
 
   // Saving and rebuilding.
   void observe(const Session& session);
@@ -149,6 +151,12 @@ class TaskWorkspace : public QObject {
 
   Session makeSession(const QUuid& id, const QDateTime& createdAt) const;
   Session newSession() const;
+  // A stored task as a task; none when it left the trash for good before
+  // the cut-off.
+  Session restoredSession(const ProjectSessionSnapshot& stored, const QDateTime& cutoff) const;
+  // The account's file could not be read when this workspace was made: once
+  // it reads, its tasks join this workspace's (saved with them next).
+  void takeBackKeptTasks();
   void add(const Session& session);
   void removeSessions(const std::function<bool(const ProjectSession&)>& gone);
   void removeTab(const QUuid& id);

@@ -166,7 +166,8 @@ TEST(WorkspaceSoftGlass, GlassFlagChangesOnlyBaseAndSheen) {
     const double outline = skin == AppSkin::business ? 0.34 : 0.22;
     EXPECT_EQ(plain.outline->colors, std::vector{rgb(0.42, 0.48, 0.58, outline)});
   }
-  const GlassLayer* glow = findLayer(workspaceSoftGlassLook(AppSkin::business, false), Kind::glow, 1);
+  const SoftGlassSurfaceLook business = workspaceSoftGlassLook(AppSkin::business, false);
+  const GlassLayer* glow = findLayer(business, Kind::glow, 1);
   EXPECT_EQ(glow->colors, std::vector{rgb(0.5, 0.5, 0.51, 0.16)});
   EXPECT_EQ(glow->frame, QSizeF(0.52, 0.76));
   EXPECT_EQ(glow->blur, 64);

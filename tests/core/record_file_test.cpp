@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,29 +51,32 @@ TEST(RecordFile, WhatIsThereDecidesWhetherItIsReadMissingOrKept) {
   ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
   ASSERT_EQ(::chmod(QFile::encodeName(at("secret")).constData(), 0), 0);
 
+  const QString kNotAFile = QStringLiteral("请移走占住这个位置的文件夹或特殊文件");
   const struct {
     const char* name;
     Status status;
     QByteArray bytes;
     QString reason;
+    QString whatToDo;
   } table[] = {
-      {"plain", Status::read, "{\"a\":1}", {}},
-      {"empty", Status::read, "", {}},
-      {"link", Status::read, "{\"a\":1}", {}},
-      {"missing", Status::missing, {}, {}},
-      {"dangling", Status::missing, {}, {}},
-      {"plain/under a file", Status::missing, {}, {}},
-      {"secret", Status::unreadable, {}, QStringLiteral("没有读取权限")},
-      {"folder", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"fifo", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"socket", Status::unreadable, {}, QStringLiteral("不是普通文件")},
-      {"device", Status::unreadable, {}, QStringLiteral("不是普通文件")},
+      {"plain", Status::read, "{\"a\":1}", {}, {}},
+      {"empty", Status::read, "", {}, {}},
+      {"link", Status::read, "{\"a\":1}", {}, {}},
+      {"missing", Status::missing, {}, {}, {}},
+      {"dangling", Status::missing, {}, {}, {}},
+      {"plain/under a file", Status::missing, {}, {}, {}},
+      {"secret", Status::unreadable, {}, QStringLiteral("没有读取权限"), QStringLiteral("请检查文件权限")},
+      {"folder", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"fifo", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"socket", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
+      {"device", Status::unreadable, {}, QStringLiteral("不是普通文件"), kNotAFile},
   };
   // In a child: a read that blocks ends it (and fails the row) instead of the test.
   const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] {
     for (size_t i = 0; i < std::size(table); ++i) {
       const RecordFile found = readRecordFile(at(table[i].name));
-      if (found.status != table[i].status || found.bytes != table[i].bytes || found.reason() != table[i].reason)
+      if (found.status != table[i].status || found.bytes != table[i].bytes || found.reason() != table[i].reason ||
+          found.whatToDo() != table[i].whatToDo)
         return int(i) + 1;
     }
     return 0;
@@ -81,6 +85,41 @@ TEST(RecordFile, WhatIsThereDecidesWhetherItIsReadMissingOrKept) {
   if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
   ASSERT_NE(*code, -1) << "a read blocked";
   EXPECT_EQ(*code, 0) << "the row that read wrongly: " << (*code > 0 ? table[*code - 1].name : "");
+}
+
+// A file larger than any record (a damaged disk, a file put there by
+// mistake, a sparse file of 100 GB) is never read into memory: it is
+// unreadable, so kept, and says why. One at the limit is still read.
+TEST(RecordFile, AFileLargerThanAnyRecordIsKeptUnread) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    qint64 size;
+    Status status;
+  } table[] = {
+      {"at the limit", kRecordFileSizeLimit, Status::read},
+      {"one byte over", kRecordFileSizeLimit + 1, Status::unreadable},
+      {"100 GB", qint64(100) << 30, Status::unreadable},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.name);
+    const QString path = dir.filePath(QString::fromLatin1(row.name));
+    {
+      // Sparse: no disk space is used.
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(file.resize(row.size));
+    }
+    const RecordFile found = readRecordFile(path);
+    EXPECT_EQ(found.status, row.status);
+    if (row.status == Status::read) {
+      EXPECT_EQ(found.bytes.size(), row.size);
+    } else {
+      EXPECT_TRUE(found.bytes.isEmpty());
+      EXPECT_EQ(found.reason(), QStringLiteral("文件大于 256 MB"));
+    }
+    EXPECT_EQ(QFileInfo(path).size(), row.size) << "the file was changed";
+  }
 }
 
 }  // namespace

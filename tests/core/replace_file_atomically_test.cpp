@@ -3,11 +3,13 @@
 // temporary, and says so; temporaries left by a killed writer are cleared by
 // the next write into the folder, but never one that a live writer holds.
 
+#include "core/cancellation_token.h"
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
 #include "core/user_defaults.h"
 
 #include "support/failing_writes.h"
+#include "support/writer_step_hook.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +83,27 @@ TEST(ReplaceFileAtomically, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     const QStringList before = folderEntries(dir.path());
     const int code = test::runWithFileSizeLimit(kLimit, [&] { return saver.saveReportsFailure(path) ? 0 : 1; });
     EXPECT_EQ(code, 0) << "the failure was not reported";
+    EXPECT_EQ(fileBytes(path), kOld);
+    EXPECT_EQ(folderEntries(dir.path()), before);
+  }
+}
+
+// Given up at any step, even while the written file is synced (a slow disk
+// takes long), the writer puts nothing in place and leaves no temporary.
+TEST(ReplaceFileAtomically, AWriteGivenUpAtAnyStepPutsNothingInPlace) {
+  for (const char* step : {"created", "write", "fsync", "close", "rename"}) {
+    SCOPED_TRACE(step);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("video.mp4"));
+    put(path, kOld);
+    const QStringList before = folderEntries(dir.path());
+    const auto cancel = CancellationToken::create();
+    const test::WriterStepHook hook([&](const WriterStep& at) {
+      if (at.name == step) cancel->cancel();
+      return 0;
+    });
+    EXPECT_THROW(replaceFileAtomically(path, [](TemporaryFile& file) { file.write({std::string_view(kNew.constData(), size_t(kNew.size()))}); }, cancel),
+                 CancellationError);
     EXPECT_EQ(fileBytes(path), kOld);
     EXPECT_EQ(folderEntries(dir.path()), before);
   }

@@ -86,20 +86,22 @@ TEST(SaveFailures, ARecordThatCouldNotBeReadIsToldOnceByItsFileName) {
     QString path;
     QString reason;
     std::optional<QString> aside;
+    QString whatToDo;
     QString line;
   } table[] = {
-      {Kind::workspace, kA, {}, kA + QStringLiteral(".unreadable-20250101T000000Z"),
+      {Kind::workspace, kA, {}, kA + QStringLiteral(".unreadable-20250101T000000Z"), {},
        QStringLiteral("项目文件无法读取，已另存为 workspace.json.unreadable-20250101T000000Z；已从空白工作区开始")},
-      {Kind::glossary, kGlossary, QStringLiteral("没有读取权限"), std::nullopt,
-       QStringLiteral("词库文件 glossary.json 无法读取（没有读取权限）：已保留原文件，不会覆盖它；已从空词库开始")},
+      {Kind::glossary, kGlossary, QStringLiteral("没有读取权限"), std::nullopt, QStringLiteral("请检查文件权限"),
+       QStringLiteral("词库文件 glossary.json 无法读取（没有读取权限）：已保留原文件，不会覆盖它；已从空词库开始。"
+                      "请检查文件权限，改好后修改会与原文件合并保存")},
       {Kind::settings, QStringLiteral("/home/u/.config/Vorlane/Vorlane.json"), QStringLiteral("不是普通文件"), std::nullopt,
-       QStringLiteral("设置文件 Vorlane.json 无法读取（不是普通文件）：已保留原文件，不会覆盖它；已恢复默认设置")},
+       {}, QStringLiteral("设置文件 Vorlane.json 无法读取（不是普通文件）：已保留原文件，不会覆盖它；已恢复默认设置")},
       {Kind::models, QStringLiteral("/home/u/.local/share/Vorlane/models/installed.json"), QStringLiteral("内容无法识别"),
-       std::nullopt, QStringLiteral("模型记录 installed.json 无法读取（内容无法识别）：识别模型需要重新下载")},
+       std::nullopt, {}, QStringLiteral("模型记录 installed.json 无法读取（内容无法识别）：识别模型需要重新下载")},
   };
   for (const auto& row : table) {
-    failures.recordNotUsed(row.kind, row.path, row.reason, row.aside);
-    failures.recordNotUsed(row.kind, row.path, row.reason, row.aside);
+    failures.recordNotUsed(row.kind, row.path, row.reason, row.aside, row.whatToDo);
+    failures.recordNotUsed(row.kind, row.path, row.reason, row.aside, row.whatToDo);
   }
   QStringList expected;
   for (const auto& row : table) expected << row.line;
@@ -108,8 +110,31 @@ TEST(SaveFailures, ARecordThatCouldNotBeReadIsToldOnceByItsFileName) {
   failures.dismissNotice();
   EXPECT_TRUE(failures.notice().isEmpty());
   // Read again (the guard looks at the workspace before each save): not told again.
-  failures.recordNotUsed(Kind::glossary, kGlossary, QStringLiteral("没有读取权限"), std::nullopt);
+  failures.recordNotUsed(Kind::glossary, kGlossary, QStringLiteral("没有读取权限"), std::nullopt, QStringLiteral("请检查文件权限"));
   EXPECT_TRUE(failures.notice().isEmpty());
+}
+
+// A record kept unread that reads again: what was told of it is over, that
+// file's alone; one that cannot be joined says where its bytes went.
+TEST(SaveFailures, ARecordReadAgainIsNoLongerToldAndOneNotJoinedSaysWhereItWent) {
+  SaveFailures failures;
+  int changed = 0;
+  QObject::connect(&failures, &SaveFailures::changed, [&] { ++changed; });
+  failures.recordNotUsed(Kind::glossary, kGlossary, QStringLiteral("没有读取权限"), std::nullopt, QStringLiteral("请检查文件权限"));
+  failures.recordNotUsed(Kind::workspace, kA, QStringLiteral("没有读取权限"), std::nullopt, QStringLiteral("请检查文件权限"));
+  ASSERT_EQ(failures.notice().split(u'\n').size(), 2);
+  const int told = changed;
+  failures.recordReadAgain(Kind::glossary, kGlossary);
+  EXPECT_EQ(changed, told + 1);
+  EXPECT_FALSE(failures.notice().contains(QStringLiteral("glossary.json")));
+  EXPECT_TRUE(failures.notice().contains(QStringLiteral("workspace.json")));
+  failures.recordReadAgain(Kind::glossary, kGlossary);
+  EXPECT_EQ(changed, told + 1) << "nothing left to take back";
+
+  failures.recordReadAgain(Kind::workspace, kA);
+  failures.recordNotJoined(Kind::workspace, kA, kA + QStringLiteral(".unreadable-20250101T000000Z"));
+  EXPECT_EQ(failures.notice(), QStringLiteral("项目文件 workspace.json 中有与本次修改冲突的内容，未能合并：原文件已另存为 "
+                                              "workspace.json.unreadable-20250101T000000Z"));
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ TEST(UserDefaultsUnreadable, ChangesWaitInMemoryAndJoinTheFileOnceItCanBeRead) {
 
 // A FIFO where the file should be is never written over: what the program
 // notes by itself fails unasked about; a change of the user's is what the
-// quit question names, until a save succeeds.
+// quit question names, with what to do about the file, until a save
+// succeeds.
 TEST(UserDefaultsUnreadable, AFailedSaveTellsWhetherItHeldTheUsersChanges) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("Vorlane.json"));
@@ -73,7 +74,7 @@ TEST(UserDefaultsUnreadable, AFailedSaveTellsWhetherItHeldTheUsersChanges) {
 
   defaults.set(QStringLiteral("uiSkin"), QStringLiteral("forest"));
   EXPECT_TRUE(failures.hasUnsavedChanges());
-  EXPECT_EQ(failures.unsavedChanges(), QStringLiteral("原有设置文件无法读取，未覆盖，设置未能保存（Vorlane.json）"));
+  EXPECT_EQ(failures.unsavedChanges(), QStringLiteral("原有设置文件无法读取，未覆盖（请移走占住这个位置的文件夹或特殊文件），设置未能保存（Vorlane.json）"));
   // A later note of the program's leaves the user's change unsaved all the same.
   defaults.set(QStringLiteral("vorl.didPromoteUnifiedWorkbenchWindowV2"), true, SaveFailures::Changes::programs);
   EXPECT_TRUE(failures.hasUnsavedChanges());

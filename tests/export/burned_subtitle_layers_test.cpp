@@ -2,6 +2,7 @@
 // the pictures the QPainter renderer draws from it.
 
 #include "export/burned_subtitle_layers.h"
+#include "export/subtitle_font_preview.h"
 #include "export/subtitle_horizontal_layout.h"
 #include "support/gui_application.h"
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -350,6 +352,103 @@ TEST_F(BurnedSubtitles, PicturesWrittenStraightAreThePaintersPixels) {
     EXPECT_NE(straight, ground);  // the line is drawn
     EXPECT_EQ(straight, painted);
   }
+}
+
+// What is seen of a line (a frame cutting through its wrapped text) is
+// drawn alone, with only the glyphs that reach it, in the pixels the whole
+// picture has there: for shadows blurred at each resolution, outlines, and
+// cuts at odd points; a line inside the frame is the whole picture.
+TEST_F(BurnedSubtitles, WhatIsSeenOfALineIsDrawnAloneInTheWholePicturesPixels) {
+  struct Row {
+    const char* name;
+    int glowRadius;  // 0: the soft shadow
+    bool outline;
+    int size;
+  };
+  const Row rows[] = {
+      {"glow blurred at a quarter", 8, true, 40},
+      {"glow blurred at a half", 5, false, 30},
+      {"glow blurred at full size", 2, true, 24},
+      {"soft shadow", 0, false, 36},
+      {"soft shadow and outline", 0, true, 28},
+      {"spans and key terms", 0, false, 0},
+  };
+  QString text;
+  for (int i = 0; i < 12; ++i) text += u"今天我们在这里讨论字幕的长度与画面的关系，"_s;
+  // Also a preview line whose passes draw ranges: coloured and enlarged
+  // characters across the lines, highlighted key terms.
+  SubtitleFontPreview spanned;
+  spanned.text = text;
+  spanned.fontSize = 30;
+  spanned.glowEnabled = true;
+  spanned.glowRadius = 6;
+  spanned.charStyles = {CharStyleSpan(15, 40, 1.3, FCPXMLGenerator::FontColor(1, 0, 0, 1)),
+                        CharStyleSpan(150, 60, std::nullopt, FCPXMLGenerator::FontColor(0, 1, 0, 1))};
+  spanned.emphasisTerms = {u"字幕"_s};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Style style;
+    style.glowEnabled = row.glowRadius > 0;
+    style.glowRadius = row.glowRadius;
+    style.glowColor = {0.12, 0.86, 0.96, 0.92};
+    style.zhStrokeEnabled = row.outline;
+    style.zhSize = row.size;
+    const TextRaster plan = row.size > 0 ? TextRaster::plan(text, TextRaster::Kind::chinese, style, 330)
+                                         : subtitlePreviewRaster(spanned, 330, 2);
+    const QImage whole = plan.render();
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_GT(plan.size.height(), 300) << "the text is not several lines";
+    const QRectF cuts[] = {
+        QRectF(0, plan.size.height() / 3 + 0.3, plan.size.width(), 97.6),  // across the middle
+        QRectF(41.5, -20, 150.25, 133),                                   // the top, from the side
+        QRectF(-5, plan.size.height() - 88.8, 400, 200),                  // the bottom, past the edges
+    };
+    for (const QRectF& visible : cuts) {
+      SCOPED_TRACE(QStringLiteral("%1, %2 %3 × %4").arg(visible.x()).arg(visible.y()).arg(visible.width()).arg(visible.height()).toStdString());
+      const TextRaster::Part part = plan.renderPart(visible);
+      ASSERT_FALSE(part.image.isNull());
+      EXPECT_FALSE(part.whole);
+      EXPECT_EQ(part.image.devicePixelRatio(), plan.scale);
+      const QPoint corner = (part.origin * plan.scale).toPoint();
+      EXPECT_EQ(QPointF(corner) / plan.scale, part.origin) << "not at whole pixels";
+      // It covers what is seen of the picture and no more.
+      const QRect seen = QRectF((visible & QRectF(QPointF(0, 0), plan.size)).topLeft() * plan.scale,
+                                (visible & QRectF(QPointF(0, 0), plan.size)).size() * plan.scale)
+                             .toAlignedRect() &
+                         whole.rect();
+      EXPECT_EQ(QRect(corner, part.image.size()), seen);
+      QImage expected = whole.copy(QRect(corner, part.image.size()));
+      expected.setDevicePixelRatio(plan.scale);
+      EXPECT_TRUE(part.image == expected) << "the part differs from the whole picture there";
+      EXPECT_GT(coverage(part.image).opaque, 0);
+    }
+    // Inside the frame: the whole picture, as render() gives it.
+    const TextRaster::Part all = plan.renderPart(QRectF(-10, -10, plan.size.width() + 20, plan.size.height() + 20));
+    EXPECT_TRUE(all.whole);
+    EXPECT_EQ(all.origin, QPointF(0, 0));
+    EXPECT_TRUE(all.image == whole);
+    // Off it: nothing.
+    EXPECT_TRUE(plan.renderPart(QRectF(0, plan.size.height() + 5, 100, 100)).image.isNull());
+  }
+}
+
+// A cue of a megabyte wraps into thousands of lines: what a frame shows of
+// it is a frame-sized picture, not one of hundreds of megabytes.
+TEST_F(BurnedSubtitles, ALineOfAMegabyteIsRasterisedOnlyWhereItIsSeen) {
+  QString text;
+  while (text.size() < 350000) text += u"今天我们在这里讨论字幕的长度与画面的关系，"_s;
+  Style style;
+  style.glowEnabled = true;
+  style.glowRadius = 8;
+  style.zhStrokeEnabled = true;
+  const TextRaster plan = TextRaster::plan(text, TextRaster::Kind::chinese, style, 1000);
+  ASSERT_GT(plan.size.height(), 100000);
+  const QRectF frame(0, plan.size.height() / 2, 1920, 1080);
+  const TextRaster::Part part = plan.renderPart(frame);
+  ASSERT_FALSE(part.image.isNull());
+  EXPECT_LE(part.image.width(), std::ceil(plan.size.width() * plan.scale));
+  EXPECT_LE(part.image.height(), 1080 * plan.scale + 1);
+  EXPECT_GT(coverage(part.image).opaque, 1000);
 }
 
 }  // namespace

@@ -122,6 +122,31 @@ TEST_F(SubtitleVideoExporterTest, BurnsTheLineInsideItsTimeOnlyInEveryFormat) {
   }
 }
 
+// A cue of a megabyte wraps far past the frame: only what the frame shows
+// of it is drawn, and it is drawn where the whole would be, filling the
+// frame from top to bottom.
+TEST_F(SubtitleVideoExporterTest, ALineTallerThanTheFrameIsBurnedWhereTheFrameShowsIt) {
+  const QString source = makeBlackVideo(path("black.mp4"), 320, 180, 2);
+  const QString output = path("out.mp4");
+  Exporter::Request request = lineRequest(source, output, Exporter::Format::mp4);
+  // 21 characters of three bytes each: 16,700 times is a megabyte.
+  const QString sentence = QStringLiteral("今天我们在这里讨论字幕的长度与画面的关系，");
+  const QString text = sentence.repeated((1 << 20) / (3 * sentence.size()) + 1);
+  request.items.front().text = text;
+  request.style.zhSize = 24;
+  Exporter::export_(request);
+
+  const QByteArray frame = greyFrame(output, 1.0, 320, 180);
+  ASSERT_EQ(frame.size(), 320 * 180);
+  // Text in every band of rows across the frame.
+  for (int band = 0; band < 4; ++band) {
+    SCOPED_TRACE(band);
+    EXPECT_GT(brightPixels(frame.mid(band * 45 * 320, 45 * 320)), 100);
+  }
+  EXPECT_EQ(brightPixels(greyFrame(output, 0.2, 320, 180)), 0);
+  EXPECT_TRUE(leftovers().isEmpty());
+}
+
 // A burned-in copy is for a player, a media server or a shared folder: it
 // gets the mode the umask allows, and a replaced one keeps its own.
 TEST_F(SubtitleVideoExporterTest, TheCopyFollowsTheUmaskOrKeepsTheModeItReplaces) {

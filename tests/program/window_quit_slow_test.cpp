@@ -146,10 +146,7 @@ TEST_F(WindowQuit, ClosingTheWindowWhileSubtitlesAreMadeAsksAndGivingUpEndsTheRu
   ASSERT_TRUE(program_.signIn());
   const QString media = program_.makeCodedMedia("talk", 3.0, false);
   ASSERT_FALSE(media.isEmpty());
-  ASSERT_TRUE(program_.clickButton("音频 / 视频"));
-  ASSERT_TRUE(program_.answerFileDialog(media));
-  if (program_.waitFor(button("知道了"), 5s)) ASSERT_TRUE(program_.clickButton("知道了"));
-  ASSERT_TRUE(program_.clickButton("生成字幕"));
+  ASSERT_TRUE(program_.startRecognising(media));
   ASSERT_TRUE(program_.waitFor(button("暂停"), 60s)) << program_.notFound("the processing screen").message();
   ASSERT_TRUE(program_.waitUntil([&] { return !recognisers().isEmpty(); }, 60s)) << "no recogniser started";
 

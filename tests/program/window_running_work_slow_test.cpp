@@ -1,7 +1,13 @@
 // Closing the window while a video with burned-in subtitles is exported:
 // the question names the export that runs (not the making of subtitles,
 // which is done), keeping it lets the export go on, and giving up ends the
-// export and the program without leaving a video or a part of one behind.
+// export at once, before the window goes, without leaving a video or a part
+// of one behind. An export that ends while the question is open takes the
+// question with it: nothing is left to lose, and the window closes.
+//
+// The export is held where a slow disk holds it, in the sync of its
+// finished file, until the test lets it go: nothing races the export's
+// length.
 
 #include "support/program/program_under_test.h"
 
@@ -17,13 +23,18 @@ using namespace std::chrono_literals;
 namespace AccessibleRole = test::AccessibleRole;
 using test::AccessibleTree;
 using test::button;
-using test::named;
 using test::ProgramUnderTest;
 
 class WindowRunningWork : public ::testing::Test {
  protected:
-  // Long enough that the export is still running when the window is closed.
-  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(90.0)); }
+  void SetUp() override {
+    ASSERT_TRUE(program_.startOnAFinishedTask(4.0));
+    // Held from the export's last step until the test lets it go.
+    ASSERT_TRUE(program_.holdExportSyncs());
+    ASSERT_TRUE(program_.exportVideoUnderItsProposedName());
+    ASSERT_TRUE(program_.waitForHeldExportSync(120s)) << program_.notFound("the export at its last step").message();
+    ASSERT_TRUE(program_.find(button("取消导出"))) << "the export is not running";
+  }
 
   // The question's texts as the window shows them.
   QStringList questionTexts() {
@@ -35,17 +46,19 @@ class WindowRunningWork : public ::testing::Test {
     return found;
   }
 
+  // The video and anything of its writing (a temporary) in the folder.
   QStringList leftInTheFolder() {
     return QDir(program_.files()).entryList({"*_带字幕.*", ".vorl-export-*"}, QDir::Files | QDir::Hidden);
   }
 
-  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}}, {}}};
+  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6}},
+                             {},
+                             {},
+                             std::nullopt,
+                             /*heldExportSyncs=*/true}};
 };
 
 TEST_F(WindowRunningWork, ClosingDuringAVideoExportAsksAboutTheExportAndGivingUpLeavesNoVideo) {
-  ASSERT_TRUE(program_.exportVideoUnderItsProposedName());
-  ASSERT_TRUE(program_.waitFor(button("取消导出"), 60s)) << program_.notFound("the running export").message();
-
   // Kept: the export goes on.
   ASSERT_TRUE(program_.closeWindow());
   ASSERT_TRUE(program_.waitFor(button("继续导出"), 10s)) << program_.notFound("the question").message();
@@ -59,11 +72,29 @@ TEST_F(WindowRunningWork, ClosingDuringAVideoExportAsksAboutTheExportAndGivingUp
   EXPECT_TRUE(program_.running());
   EXPECT_TRUE(program_.find(button("取消导出"))) << "the export stopped";
 
-  // Given up: the export ends with the program, and nothing of it stays.
+  // Given up: the export is cancelled at the answer, so when the disk then
+  // lets the file go, nothing is put in place.
   ASSERT_TRUE(program_.closeWindow());
   ASSERT_TRUE(program_.clickButton("放弃并关闭")) << program_.notFound("the question").message();
+  program_.releaseExportSyncs();
   EXPECT_EQ(program_.waitForEnd(30s), 0) << program_.errors().toStdString();
   EXPECT_TRUE(leftInTheFolder().isEmpty()) << leftInTheFolder().join(", ").toStdString();
+}
+
+TEST_F(WindowRunningWork, AnExportThatEndsWhileTheQuestionIsOpenTakesTheQuestionAndTheWindowCloses) {
+  ASSERT_TRUE(program_.closeWindow());
+  ASSERT_TRUE(program_.waitFor(button("继续导出"), 10s)) << program_.notFound("the question").message();
+  EXPECT_TRUE(questionTexts().contains("视频还在导出中"));
+
+  // The export finishes underneath: the question no longer claims it runs,
+  // and the close the user asked for goes on with the video in place.
+  program_.releaseExportSyncs();
+  EXPECT_TRUE(program_.gone(button("继续导出"), 30s)) << "the question still says the export runs";
+  EXPECT_EQ(program_.waitForEnd(30s), 0) << program_.errors().toStdString();
+  const QStringList left = leftInTheFolder();
+  ASSERT_EQ(left.size(), 1) << left.join(", ").toStdString();
+  EXPECT_TRUE(left[0].endsWith("_带字幕.mp4")) << left[0].toStdString();
+  EXPECT_GT(QFileInfo(program_.files(left[0])).size(), 0);
 }
 
 }  // namespace

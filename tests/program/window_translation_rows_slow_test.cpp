@@ -2,9 +2,14 @@
 // its window: every row, the first one included, shows its translation
 // after a relaunch; a line whose Chinese changed by "全部替换" after it was
 // translated reads as still to be translated, as the timeline says, in the
-// running task and after a relaunch, and replacing back makes it current.
+// running task and after a relaunch, and replacing back makes it current;
+// confirming the Chinese after one line changed keeps every other line's
+// translation, a typed one included, and only the changed line loses its own.
 
 #include "support/program/program_under_test.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -18,9 +23,10 @@ using test::button;
 using test::named;
 using test::ProgramUnderTest;
 
-class WindowTranslationRows : public ::testing::Test {
+class TranslationWindow : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(5.0)); }
+  TranslationWindow(QList<test::CodedWord> speech, double seconds) : program_({std::move(speech), {}}), seconds_(seconds) {}
+  void SetUp() override { ASSERT_TRUE(program_.startOnAFinishedTask(seconds_)); }
 
   AccessibleTree& tree() { return program_.tree(); }
 
@@ -76,8 +82,25 @@ class WindowTranslationRows : public ::testing::Test {
 
   bool becomes(const std::function<bool()>& condition) { return program_.waitUntil(condition, 10s); }
 
-  ProgramUnderTest program_{{{{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6},
-                              {"我们", 3.0, 3.4}, {"讨论", 3.4, 3.9}, {"Alpha", 3.9, 4.5}}, {}}};
+  ProgramUnderTest program_;
+  double seconds_;
+};
+
+class WindowTranslationRows : public TranslationWindow {
+ protected:
+  WindowTranslationRows()
+      : TranslationWindow({{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 1.6, 2.0}, {"开会", 2.0, 2.6},
+                           {"我们", 3.0, 3.4}, {"讨论", 3.4, 3.9}, {"Alpha", 3.9, 4.5}},
+                          5.0) {}
+};
+
+// Three sentences, a long pause after each: three lines.
+class WindowTranslationsKept : public TranslationWindow {
+ protected:
+  WindowTranslationsKept()
+      : TranslationWindow({{"大家", 0.5, 0.9}, {"好", 0.9, 1.2}, {"今天", 3.0, 3.4}, {"开会", 3.4, 4.0},
+                           {"我们", 6.0, 6.4}, {"讨论", 6.4, 6.9}, {"Alpha", 6.9, 7.5}},
+                          9.0) {}
 };
 
 TEST_F(WindowTranslationRows, EveryRowTheFirstOneIncludedShowsItsTranslationAfterARelaunch) {
@@ -117,6 +140,39 @@ TEST_F(WindowTranslationRows, AReplacedLineReadsItsTranslationAsStaleUntilItsWor
   EXPECT_TRUE(becomes([&] { return marks() == QStringList({"", ""}); })) << marks().join('|').toStdString();
   EXPECT_TRUE(program_.gone(named("待生成译文", AccessibleRole::label), 5s));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+}
+
+TEST_F(WindowTranslationsKept, ConfirmingAfterOneChangedLineKeepsTheOtherTranslationsAndATypedOne) {
+  ASSERT_TRUE(translate());
+  const QStringList translated{"大家好", "今天开会", "我们讨论Alpha"};
+  ASSERT_TRUE(becomes([&] { return translations() == translated; })) << translations().join('|').toStdString();
+
+  // Back to editing: the first line's translation typed by hand, one
+  // character added to the second line's Chinese.
+  ASSERT_TRUE(program_.clickButton("修改中文"));
+  ASSERT_TRUE(program_.waitFor(button("确认中文"))) << program_.notFound("the editable Chinese").message();
+  const auto first = translationFields().value(0);
+  program_.input().click(tree().extents(first).center());
+  program_.input().key("ctrl+a");
+  program_.input().key("BackSpace");
+  program_.input().type("Hello all");
+  ASSERT_TRUE(becomes([&] { return translations().value(0) == "Hello all"; })) << translations().join('|').toStdString();
+  ASSERT_TRUE(program_.typeIntoLine(1, "x"));
+
+  ASSERT_TRUE(program_.clickButton("确认中文"));
+  ASSERT_TRUE(program_.waitFor(button("修改中文"))) << program_.notFound("the confirmed Chinese").message();
+  EXPECT_TRUE(becomes([&] { return translations() == QStringList({"Hello all", "", "我们讨论Alpha"}); }))
+      << translations().join('|').toStdString();
+  // The changed line, the current one, is still to be translated, as the
+  // preview says; the others are current.
+  EXPECT_TRUE(program_.waitFor(named("尚未生成英语", AccessibleRole::label), 5s))
+      << program_.notFound("the preview of the untranslated line").message();
+  EXPECT_TRUE(becomes([&] { return marks() == QStringList({"", "", ""}); })) << marks().join('|').toStdString();
+
+  ASSERT_EQ(program_.stop(), 0) << program_.errors().toStdString();
+  QStringList saved;
+  for (const QJsonValue& line : program_.savedTask()["english"].toArray()) saved << line.toString();
+  EXPECT_EQ(saved, QStringList({"Hello all", "", "我们讨论Alpha"}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 namespace vorlane {
@@ -136,7 +137,7 @@ TEST_F(FullReviewTest, TimeLimitsAndRanges) {
   const std::vector<std::vector<int>> three{{0}, {1}, {2}};
   EXPECT_DOUBLE_EQ(WhisperRunner::reviewTimeLimit(three, items, false), 570.0);
   EXPECT_DOUBLE_EQ(WhisperRunner::reviewTimeLimit(three, items, true), 210.0);
-  EXPECT_DOUBLE_EQ(WhisperRunner::reviewTimeLimit({{3}}, {SubtitleItem(u("丁"), 1, 1)}, true), 90.0);  // 36 s
+  EXPECT_DOUBLE_EQ(WhisperRunner::reviewTimeLimit({{0}}, {SubtitleItem(u("丁"), 1, 1)}, true), 90.0);  // 36 s
   EXPECT_DOUBLE_EQ(WhisperRunner::reviewTimeLimit(std::vector<std::vector<int>>(80, {0}), items, false), 1800.0);
 
   const auto ranges = WhisperRunner::reviewRanges({{3}, {}, {0, 1}}, items);
@@ -144,6 +145,14 @@ TEST_F(FullReviewTest, TimeLimitsAndRanges) {
   EXPECT_EQ(ranges[0], (Range{0.0, 2.4}));  // a first line at 0.4 s starts the range at 0
   EXPECT_FALSE(ranges[1].has_value());
   EXPECT_EQ(ranges[2], (Range{0.0, 35.0}));
+
+  // A window naming a line the list does not have is refused, never read past the list.
+  const std::vector<SubtitleItem> one{SubtitleItem(u("丁"), 1, 2)};
+  for (const std::vector<int>& bad : {std::vector<int>{1}, std::vector<int>{0, 1}, std::vector<int>{-1, 0}}) {
+    EXPECT_THROW(WhisperRunner::reviewTimeLimit({bad}, one, true), std::out_of_range) << bad.size();
+    EXPECT_THROW(WhisperRunner::reviewRanges({{0}, bad}, one), std::out_of_range) << bad.size();
+  }
+  EXPECT_THROW(WhisperRunner::reviewTimeLimit({{0}}, {}, true), std::out_of_range);
 }
 
 TEST_F(FullReviewTest, GroupCap) {

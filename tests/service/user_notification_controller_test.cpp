@@ -10,6 +10,7 @@
 #include <QTimeZone>
 
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace vorlane {
@@ -794,12 +795,14 @@ class NotificationServiceState {
 };
 
 TEST_F(NotificationControllerOnServiceTest, SignInHistoryMarkPollAndSignOut) {
-  NotificationServiceState state;
-  state.add("n1", "2026-01-01T00:00:00Z");
-  state.add("n2", "2026-01-02T00:00:00Z");
-  state.add("n3", "2026-01-03T00:00:00Z", true);
-  service_.scriptHandler("/v1/notifications", [&](const auto& r) { return state.page(r); });
-  service_.scriptHandler("/v1/notifications/read", [&](const auto& r) { return state.read(r); });
+  // Shared with the service's handlers: a poll still being answered on the
+  // service's thread when the test ends reads it after this scope.
+  const auto state = std::make_shared<NotificationServiceState>();
+  state->add("n1", "2026-01-01T00:00:00Z");
+  state->add("n2", "2026-01-02T00:00:00Z");
+  state->add("n3", "2026-01-03T00:00:00Z", true);
+  service_.scriptHandler("/v1/notifications", [state](const auto& r) { return state->page(r); });
+  service_.scriptHandler("/v1/notifications/read", [state](const auto& r) { return state->read(r); });
 
   const PrivateTemporaryFolder folder = PrivateTemporaryFolder::create(test::uniqueName("vorlane-notifications"));
   UserDefaults defaults(folder.filePath(QStringLiteral("defaults.json")));
@@ -834,7 +837,7 @@ TEST_F(NotificationControllerOnServiceTest, SignInHistoryMarkPollAndSignOut) {
   EXPECT_EQ(c.unreadCount(), 1);
 
   // A poll pass brings a new one to the top of the window.
-  state.add("n4", "2026-01-04T00:00:00Z");
+  state->add("n4", "2026-01-04T00:00:00Z");
   c.startPolling();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (sleeps.empty() && std::chrono::steady_clock::now() < deadline) QCoreApplication::processEvents();

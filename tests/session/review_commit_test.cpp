@@ -178,11 +178,18 @@ TEST_F(ReviewCommitTest, TranslationsTravelOnlyWhileTheyBelongToTheirLines) {
   ASSERT_TRUE(commit({line(u"一"_s, 0, 1), line(u"二"_s, 1, 2)}));
   EXPECT_EQ(session->english(), (QStringList{u"one"_s, u"two"_s}));
 
-  // A line edited without re-translating: the recorded source no longer
-  // matches, so every translation goes and the export state is cleared.
+  // A line edited without re-translating: its recorded source no longer
+  // matches, so its translation goes, the other line's stays, and the
+  // export state is cleared.
+  ASSERT_TRUE(commit({line(u"一"_s, 0, 1), line(u"改"_s, 1, 2)}, true, QStringList{u"one"_s, u"two"_s}));
+  EXPECT_EQ(session->english(), (QStringList{u"one"_s, QString()}));
+  EXPECT_TRUE(session->exportedURLs().isEmpty());
+
+  // Translations that are not line for line with the lines: none is kept.
+  session->setEnglish(QStringList{u"one"_s, u"two"_s, u"three"_s});
+  session->setReviewDraftTranslationSources(std::vector<std::optional<QString>>{u"一"_s, u"改"_s});
   ASSERT_TRUE(commit({line(u"一"_s, 0, 1), line(u"改"_s, 1, 2)}, true, QStringList{u"one"_s, u"two"_s}));
   EXPECT_FALSE(session->english().has_value());
-  EXPECT_TRUE(session->exportedURLs().isEmpty());
 
   // Consistent sources, changed text: the translations handed in are taken
   // when there is one per line, none otherwise.

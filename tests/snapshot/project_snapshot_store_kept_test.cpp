@@ -80,46 +80,57 @@ TEST(ProjectSnapshotStoreKept, AFileChangedWithItsSizeAndTimeKeptIsSetAsideAtThe
 }
 
 // A file the program could not read: the workspace in memory was made
-// without it, so nothing replaces it in this run, even once it can be read
-// again; the next start reads it and saves over it as usual.
-TEST(ProjectSnapshotStoreKept, AFileThatCouldNotBeReadIsNotReplacedInThatRunEvenOnceReadable) {
-  QTemporaryDir dir;
-  const QString base = dir.filePath(QStringLiteral("projects"));
-  const QString path = ProjectSnapshotStore(base).workspaceURL(kKey);
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-  // Read here: the source tree may be closed to the ordinary user.
-  const QByteArray golden = test::goldenWorkspaceBytes();
-  ASSERT_FALSE(golden.isEmpty());
-  {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(golden);
+// without it. The empty-overwrite guard's look changes nothing; once it can
+// be read, the next save writes this run's tasks and the file's together.
+// A task in both under one id with other content cannot be joined: this
+// run's is written, and the file, as it was, is set aside and told.
+TEST(ProjectSnapshotStoreKept, AFileThatCouldNotBeReadIsJoinedByTheNextSaveOnceReadable) {
+  for (const bool clash : {false, true}) {
+    SCOPED_TRACE(clash ? "a task told apart" : "the same task in both");
+    SaveFailures::shared().clear(SaveFailures::Kind::workspace);
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("projects"));
+    const QString path = ProjectSnapshotStore(base).workspaceURL(kKey);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    // Read here: the source tree may be closed to the ordinary user.
+    const QByteArray golden = test::goldenWorkspaceBytes();
+    ASSERT_FALSE(golden.isEmpty());
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(golden);
+    }
+    ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0), 0);
+    const ProjectWorkspaceSnapshot file = test::goldenWorkspace();
+    // This run: the file's first task (as a copy of the file would have it,
+    // or changed), and none of its second.
+    ProjectWorkspaceSnapshot run = file;
+    run.sessions.pop_back();
+    if (clash) run.sessions.front().projectName = QStringLiteral("本次改过");
+    const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] {
+      ProjectSnapshotStore store(base);
+      if (store.load(kKey) || !store.keptUnreadable(kKey)) return 1;
+      if (::chmod(name.constData(), 0600) != 0) return 2;
+      if (!store.load(kKey, ProjectSnapshotStore::Use::look) || !store.keptUnreadable(kKey)) return 3;
+      if (store.saveSynchronously(run, kKey)) return 4;
+      const std::optional<ProjectWorkspaceSnapshot> saved = ProjectSnapshotStore(base).load(kKey);
+      if (!saved || saved->sessions.size() != file.sessions.size()) return 5;
+      if (saved->sessions.front().projectName != run.sessions.front().projectName) return 6;
+      if (saved->sessions.back().id != file.sessions.back().id) return 7;
+      const QStringList aside = setAside(path);
+      if (aside.size() != (clash ? 1 : 0)) return 8;
+      if (clash && test::fileBytes(QFileInfo(path).absolutePath() + u'/' + aside[0]) != golden) return 9;
+      const QString notice = SaveFailures::shared().notice();
+      if (clash != notice.contains(QStringLiteral("未能合并"))) return 10;
+      if (clash && !notice.contains(aside[0])) return 11;
+      if (notice.contains(QStringLiteral("无法读取（没有读取权限）"))) return 12;
+      return 0;
+    });
+    if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
+    EXPECT_EQ(*code, 0);
   }
-  ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
-  const QByteArray name = QFile::encodeName(path);
-  ASSERT_EQ(::chmod(name.constData(), 0), 0);
-  ProjectWorkspaceSnapshot other = test::goldenWorkspace();
-  other.sessions.pop_back();
-  const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] {
-    ProjectSnapshotStore store(base);
-    if (store.load(kKey) || !store.keptUnreadable(kKey)) return 1;
-    // Readable again: the empty-overwrite guard's look changes nothing.
-    if (::chmod(name.constData(), 0600) != 0) return 2;
-    if (!store.load(kKey, ProjectSnapshotStore::Use::look) || !store.keptUnreadable(kKey)) return 3;
-    const std::optional<QString> refused = store.saveSynchronously(other, kKey);
-    if (!refused || !SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace, path)) return 4;
-    // What could not be saved is what the account holds in this run.
-    const std::optional<ProjectWorkspaceSnapshot> held = store.load(kKey);
-    if (!held || held->sessions.size() != other.sessions.size()) return 5;
-    if (test::fileBytes(path) != golden) return 6;
-    // The next start makes its workspace from the file and may save over it.
-    ProjectSnapshotStore next(base);
-    if (!next.load(kKey) || next.keptUnreadable(kKey)) return 7;
-    return next.saveSynchronously(other, kKey) ? 8 : 0;
-  });
-  if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
-  EXPECT_EQ(*code, 0);
-  EXPECT_EQ(ProjectSnapshotStore(base).load(kKey)->sessions.size(), other.sessions.size());
 }
 
 // A snapshot whose write failed is the account's latest work: a later load

@@ -333,13 +333,16 @@ TEST_F(ProjectSnapshotStoreTest, AFailedWriteKeepsTheOldFileAndReturnsTheReason)
     const QStringList entries = folderEntries(path);
     EXPECT_EQ(failing([&] {
       const std::optional<QString> reason = store.write(larger(), path);
-      return reason && !reason->isEmpty() && SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace) ? 0 : 1;
+      return reason && !reason->isEmpty() && SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace, path)
+                 ? 0
+                 : 1;
     }), 0) << "the failure was not returned";
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(folderEntries(path), entries);
-    // Written whole once the room is there, and no longer shown as failed.
+    // Written whole once the room is there, and no longer shown as failed (the
+    // failures other cases of this program left for their own files stay theirs).
     EXPECT_EQ(store.write(larger(), path), std::nullopt);
-    EXPECT_FALSE(SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace));
+    EXPECT_FALSE(SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace, path));
   };
   {
     SCOPED_TRACE("a file size limit");

@@ -8,23 +8,11 @@
 #include "workspace_fixture.h"
 
 #include "platform/process/child_process.h"
+#include "support/sanitizer_reports.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-
-#include <atomic>
-
-namespace {
-
-std::atomic<int> reports{0};
-
-}  // namespace
-
-#if defined(__SANITIZE_THREAD__)
-// Called by the sanitizer for every report it prints.
-extern "C" void __tsan_on_report(const void*) { reports.fetch_add(1); }
-#endif
 
 namespace vorlane {
 namespace {
@@ -39,7 +27,7 @@ TEST(ProjectSnapshotStoreWriter, StoresMadeInTurnAfterAChildProcessRanAreOrdered
 
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const int before = reports.load();
+  const int before = test::threadSanitizerReports();
   // The same stack place each time: each store's writer ends before the next begins.
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
@@ -48,7 +36,7 @@ TEST(ProjectSnapshotStoreWriter, StoresMadeInTurnAfterAChildProcessRanAreOrdered
     EXPECT_TRUE(store.load(QStringLiteral("local")));
     store.save(test::goldenWorkspace(), QStringLiteral("local"));
   }
-  EXPECT_EQ(reports.load(), before) << "the sanitizer reported the writer thread";
+  EXPECT_EQ(test::threadSanitizerReports(), before) << "the sanitizer reported the writer thread";
 }
 
 }  // namespace

@@ -96,5 +96,33 @@ TEST(BusyStateSet, OneSharedSetThatStartsEmpty) {
   busy.activeTasks.remove(task);
 }
 
+// What follows the working tasks (an open question about them) hears of
+// each change, and only of changes.
+TEST(BusyStateSet, TellsEachChangeOfTheWorkingTasks) {
+  using Work = BusyState::Work;
+  BusyState& busy = BusyState::shared();
+  int changes = 0;
+  const QMetaObject::Connection counted = QObject::connect(&busy, &BusyState::changed, [&] { ++changes; });
+  const QUuid task = QUuid::createUuid();
+  const struct {
+    const char* step;
+    std::optional<Work> work;
+    int changes;
+  } steps[] = {
+      {"starts exporting", Work::videoExport, 1},
+      {"exports still", Work::videoExport, 1},
+      {"translates instead", Work::translation, 2},
+      {"ends", std::nullopt, 3},
+      {"ends again", std::nullopt, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    busy.setWork(task, step.work);
+    EXPECT_EQ(changes, step.changes);
+    EXPECT_EQ(busy.activeTasks.contains(task), step.work.has_value());
+  }
+  QObject::disconnect(counted);
+}
+
 }  // namespace
 }  // namespace vorlane

@@ -1,6 +1,7 @@
 #include "support/fake_service.h"
 
 #include "platform/process/private_temporary_folder.h"
+#include "platform/threads/thread_hand_off.h"
 #include "support/test_paths.h"
 
 #include <QAbstractHttpServer>
@@ -212,18 +213,15 @@ class FakeService::Impl {
     thread_.start();
     server_ = new Server(*this);
     server_->moveToThread(&thread_);
-    QMetaObject::invokeMethod(
-        server_,
-        [this] {
-          if (options_.https) server_->sslSetup(certificate_, key_);
-          port_ = server_->listen(QHostAddress::LocalHost, 0);
-        },
-        Qt::BlockingQueuedConnection);
+    onServerThread([this] {
+      if (options_.https) server_->sslSetup(certificate_, key_);
+      port_ = server_->listen(QHostAddress::LocalHost, 0);
+    });
     if (port_ == 0) throw std::runtime_error("fake service could not listen on 127.0.0.1");
   }
 
   ~Impl() {
-    QMetaObject::invokeMethod(server_, [this] { delete server_; }, Qt::BlockingQueuedConnection);
+    onServerThread([this] { delete server_; });
     thread_.quit();
     thread_.wait();
   }
@@ -278,19 +276,31 @@ class FakeService::Impl {
   void releaseHeld() {
     // Taken on the server's thread: a request already recorded (and seen by
     // waitForRequests) has then been held too.
+    onServerThread([this] {
+      std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
+      {
+        std::lock_guard lock(lock_);
+        held.swap(held_);
+      }
+      for (const auto& [socket, reply] : held) {
+        if (socket) answer(socket, reply, streamed_);
+      }
+    });
+  }
+
+  // Runs `call` on the server's thread and waits for it. Qt's blocking call
+  // orders both ways, unseen by ThreadSanitizer: the hand-offs are marked.
+  template <class Call>
+  void onServerThread(Call call) {
+    const char returned = 0;
     QMetaObject::invokeMethod(
         server_,
-        [this] {
-          std::vector<std::pair<QPointer<QTcpSocket>, Reply>> held;
-          {
-            std::lock_guard lock(lock_);
-            held.swap(held_);
-          }
-          for (const auto& [socket, reply] : held) {
-            if (socket) answer(socket, reply, streamed_);
-          }
-        },
+        handOff::marked([&] {
+          call();
+          handOff::release(&returned);
+        }),
         Qt::BlockingQueuedConnection);
+    handOff::acquire(&returned);
   }
 
   Options options_;

@@ -6,7 +6,9 @@
 #include <QFile>
 
 #include <grp.h>
+#include <linux/capability.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,36 @@ std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<
       body);
   if (code == kCannotAct) return std::nullopt;
   return code;
+}
+
+namespace {
+
+// Reading files whatever their modes, searching folders whatever their
+// modes, and acting on files as their owner.
+constexpr int kFilePowers[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
+}  // namespace
+
+bool dropRootsFilePowers() {
+  if (::geteuid() != 0) return true;
+  for (const int power : kFilePowers)
+    if (::prctl(PR_CAPBSET_DROP, power, 0, 0, 0) != 0) return false;
+  return true;
+}
+
+bool withoutRootsFilePowers(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("CapEff:")) continue;
+    bool ok = false;
+    const qulonglong effective = line.mid(7).trimmed().toULongLong(&ok, 16);
+    if (!ok) return false;
+    for (const int power : kFilePowers)
+      if (effective & (1ULL << power)) return false;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace vorlane::test

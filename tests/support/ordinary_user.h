@@ -35,4 +35,14 @@ bool giveToOrdinaryUser(const QString& folder);
 std::optional<int> runAsOrdinaryUser(const QString& folder, const std::function<int()>& body,
                                      std::chrono::seconds limit = std::chrono::seconds(30));
 
+// For a child about to start a program that must reach the test's X server
+// and session bus, which admit only the test's own user: under root, takes
+// away for good (from the bounding set, so the program never has them)
+// root's powers to pass over file modes and owners, so the program reads and
+// writes only what a process of an ordinary user owning the files could.
+// Nothing to do for another user. False when they could not be dropped.
+bool dropRootsFilePowers();
+// Whether the running process `pid` is without those powers.
+bool withoutRootsFilePowers(qint64 pid);
+
 }  // namespace vorlane::test

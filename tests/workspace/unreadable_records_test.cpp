@@ -3,7 +3,9 @@
 // Run as an ordinary user (a child that dropped root's powers where the test
 // runs as root), a save never writes over what could not be read: the file
 // keeps its bytes (or, damaged, is kept aside beside a new one), the failure
-// is returned, and the window's notice names the file. Nothing blocks.
+// is returned, and the window's notice names the file. Nothing blocks. Once
+// the user has given the file its mode back, the next save keeps both what
+// the file held and what was changed meanwhile.
 
 #include "core/replace_file_atomically.h"
 #include "core/save_failures.h"
@@ -227,6 +229,144 @@ TEST(UnreadableRecords, ASaveNeverWritesOverARecordItCouldNotRead) {
         EXPECT_EQ(test::fileBytes(QFileInfo(path).absolutePath() + u'/' + aside[0]), bytes) << "the damaged bytes are kept";
       }
     }
+  }
+}
+
+// The workspace and the glossary as the user finds them after fixing what
+// the notice said: what the file held and what this run changed, together.
+struct Fixable {
+  const char* name;
+  std::function<QString(const QString& base)> path;
+  QByteArray content;
+  // Run in the child: starts on the unreadable file, changes something, has
+  // the mode given back (`fix`), saves again and checks what was saved.
+  std::function<int(const QString& base, const std::function<bool()>& fix)> changeFixAndSave;
+};
+
+// The child's answers, besides kAsExpected.
+constexpr int kNotRefused = 10;
+constexpr int kNoAdvice = 11;
+constexpr int kNotFixed = 12;
+constexpr int kFailureStays = 13;
+constexpr int kOldContentLost = 14;
+constexpr int kNewContentLost = 15;
+constexpr int kStillTold = 16;
+
+// The notice and the failure say what to do about a file that cannot be read.
+bool advised(const QString& path) {
+  return SaveFailures::shared().notice().contains(QStringLiteral("请检查文件权限")) &&
+         SaveFailures::shared().failures().contains(QStringLiteral("请检查文件权限")) &&
+         SaveFailures::shared().hasFailure() && SaveFailures::shared().notice().contains(QFileInfo(path).fileName());
+}
+
+QStringList termsOf(const std::vector<GlossaryStore::Entry>& entries) {
+  QStringList terms;
+  for (const auto& entry : entries) terms << entry.term + u'/' + GlossaryStore::toString(entry.source);
+  return terms;
+}
+
+QStringList changesOf(const std::vector<GlossaryStore::Change>& changes) {
+  QStringList out;
+  for (const auto& change : changes) out << change.term + (change.deleted ? QStringLiteral("-") : QStringLiteral("+"));
+  return out;
+}
+
+QStringList tasksOf(const ProjectWorkspaceSnapshot& workspace) {
+  QStringList names;
+  for (const auto& task : workspace.sessions) names << task.projectName.value_or(QString());
+  return names;
+}
+
+const std::vector<Fixable>& fixables() {
+  static const std::vector<Fixable> all = {
+      {"glossary",
+       [](const QString& base) { return GlossaryStore(QStringLiteral("local"), base).fileURL(QStringLiteral("local")); },
+       R"({"cursor":"c7","entries":[{"source":"manual","term":"维兰德"},{"source":"manual","term":"旧词"},)"
+       R"({"source":"learned","term":"临时"}],"pending":[{"deleted":false,"id":"6F2D1C4B-0E3A-4A51-9B7C-2D8E5F6A7B8C",)"
+       R"("source":"manual","term":"维兰德"}]})",
+       [](const QString& base, const std::function<bool()>& fix) {
+         GlossaryStore store(QStringLiteral("local"), base);
+         const QString path = store.fileURL(QStringLiteral("local"));
+         store.add(QStringLiteral("Zorvex"), GlossaryStore::Source::manual);
+         store.add(QStringLiteral("临时"), GlossaryStore::Source::manual);
+         store.remove({QStringLiteral("临时")});
+         if (!store.hasUnsavedChanges()) return kNotRefused;
+         if (!advised(path)) return kNoAdvice;
+         if (!fix()) return kNotFixed;
+         // The next edit saves: the file's terms, this run's, and this run's
+         // word on the terms it touched (旧词 added again, 临时 removed).
+         store.add(QStringLiteral("旧词"), GlossaryStore::Source::replace);
+         if (store.hasUnsavedChanges() || SaveFailures::shared().hasFailure(SaveFailures::Kind::glossary, path))
+           return kFailureStays;
+         const QStringList expected{QStringLiteral("维兰德/manual"), QStringLiteral("Zorvex/manual"),
+                                    QStringLiteral("旧词/replace")};
+         const GlossaryStore::Snapshot saved = GlossaryStore(QStringLiteral("local"), base).snapshot();
+         if (!termsOf(saved.entries).contains(QStringLiteral("维兰德/manual"))) return kOldContentLost;
+         if (termsOf(saved.entries) != expected || termsOf(store.entries()) != expected) return kNewContentLost;
+         if (changesOf(saved.pending) != QStringList({QStringLiteral("维兰德+"), QStringLiteral("Zorvex+"),
+                                                     QStringLiteral("临时-"), QStringLiteral("旧词+")}))
+           return kNewContentLost;
+         if (saved.cursor != QStringLiteral("c7")) return kOldContentLost;
+         if (SaveFailures::shared().notice().contains(QStringLiteral("glossary.json"))) return kStillTold;
+         return kAsExpected;
+       }},
+      {"workspace",
+       [](const QString& base) { return ProjectSnapshotStore(base + QStringLiteral("/projects")).workspaceURL(QStringLiteral("local")); },
+       ProjectSnapshotStore::encode(workspaceWithATask()),
+       [](const QString& base, const std::function<bool()>& fix) {
+         ProjectSnapshotStore store(base + QStringLiteral("/projects"));
+         const QString path = store.workspaceURL(QStringLiteral("local"));
+         if (store.load(QStringLiteral("local"))) return kSavedWrongly;
+         // This run's task, made without the file's.
+         ProjectWorkspaceSnapshot run = workspaceWithATask();
+         run.sessions.front().id = QUuid::createUuid();
+         run.sessions.front().projectName = QStringLiteral("新任务");
+         run.openSessionIDs = std::vector<QUuid>{run.sessions.front().id};
+         run.selectedID = run.sessions.front().id;
+         if (!store.saveSynchronously(run, QStringLiteral("local"))) return kNotRefused;
+         if (!advised(path)) return kNoAdvice;
+         if (!fix()) return kNotFixed;
+         // The quit question's retry.
+         if (!store.saveUnsaved() || SaveFailures::shared().hasFailure(SaveFailures::Kind::workspace, path))
+           return kFailureStays;
+         const std::optional<ProjectWorkspaceSnapshot> saved = ProjectSnapshotStore(store.baseURL()).load(QStringLiteral("local"));
+         if (!saved || !tasksOf(*saved).contains(QStringLiteral("访谈"))) return kOldContentLost;
+         if (tasksOf(*saved) != QStringList({QStringLiteral("新任务"), QStringLiteral("访谈")})) return kNewContentLost;
+         if (saved->openSessionIDs->size() != 2 || saved->selectedID != run.selectedID) return kNewContentLost;
+         // The workspace takes the file's task in before it saves again.
+         const std::optional<KeptWorkspaceJoin> back = store.bringBackKept(run, QStringLiteral("local"));
+         if (!back || back->returning.size() != 1 || back->returning.front().projectName != QStringLiteral("访谈"))
+           return kOldContentLost;
+         if (store.hasKeptFile(QStringLiteral("local"))) return kStillTold;
+         if (SaveFailures::shared().notice().contains(QStringLiteral("workspace.json"))) return kStillTold;
+         return kAsExpected;
+       }},
+  };
+  return all;
+}
+
+TEST(UnreadableRecords, OnceTheUserFixesTheModeTheNextSaveKeepsTheOldAndTheNew) {
+  for (const Fixable& store : fixables()) {
+    SCOPED_TRACE(store.name);
+    SaveFailures::shared().clear(SaveFailures::Kind::workspace);
+    SaveFailures::shared().clear(SaveFailures::Kind::glossary);
+    QTemporaryDir dir;
+    const QString path = store.path(dir.path());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_EQ(file.write(store.content), store.content.size());
+    }
+    ASSERT_TRUE(test::giveToOrdinaryUser(dir.path()));
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(::chmod(name.constData(), 0), 0);
+    // The user's own fix, as the notice asks: the file is theirs to chmod.
+    const auto fix = [&] { return ::chmod(name.constData(), 0600) == 0; };
+    const std::optional<int> code = test::runAsOrdinaryUser(dir.path(), [&] { return store.changeFixAndSave(dir.path(), fix); });
+    if (!code) GTEST_SKIP() << "cannot act as an ordinary user here";
+    EXPECT_EQ(*code, kAsExpected) << "10: not refused, 11: no advice, 12: not fixed, 13: the failure stays, "
+                                     "14: the old content lost, 15: the new one lost, 16: still told";
   }
 }
 

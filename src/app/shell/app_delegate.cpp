@@ -90,7 +90,8 @@ bool askRetryUnsavedWork() {
   alert.setWindowModality(Qt::ApplicationModal);
   alert.setTextFormat(Qt::PlainText);
   alert.setText(QStringLiteral("修改未能保存"));
-  alert.setInformativeText(SaveFailures::shared().unsavedChanges() + QStringLiteral("\n现在退出会丢掉未保存的修改。"));
+  alert.setInformativeText(SaveFailures::shared().unsavedChanges() +
+                           QStringLiteral("\n问题解决后点“再试一次”即可保存；现在退出会丢掉未保存的修改。"));
   QPushButton* retry = alert.addButton(QStringLiteral("再试一次"), QMessageBox::AcceptRole);
   QPushButton* quit = alert.addButton(QStringLiteral("仍然退出"), QMessageBox::DestructiveRole);
   alert.setDefaultButton(retry);
@@ -107,6 +108,11 @@ AppDelegate::AppDelegate(Options options, QObject* parent) : QObject(parent), op
   if (!options_.requestWorkspaceSave) {
     options_.requestWorkspaceSave = [] {
       NotificationCenter::shared().post(WorkspaceNotifications::workspaceSaveRequested);
+    };
+  }
+  if (!options_.abandonRunningWork) {
+    options_.abandonRunningWork = [] {
+      NotificationCenter::shared().post(WorkspaceNotifications::workspaceWorkAbandoned);
     };
   }
   // Every kind counts (the workspace, the glossary and the settings), but
@@ -137,7 +143,12 @@ AppDelegate* AppDelegate::current() { return currentDelegate.data(); }
 bool AppDelegate::confirmAbandonRunningWork() { return options_.prompter(); }
 
 bool AppDelegate::applicationShouldTerminate() {
-  if (options_.hasRunningWork() && !confirmAbandonRunningWork()) return false;
+  if (options_.hasRunningWork()) {
+    if (!confirmAbandonRunningWork()) return false;
+    // Now, not when the program's objects go: an export that could still
+    // finish in between would leave the video the user gave up.
+    options_.abandonRunningWork();
+  }
   options_.requestWorkspaceSave();
   while (options_.workUnsaved() && options_.retryUnsavedPrompter()) options_.requestWorkspaceSave();
   return true;

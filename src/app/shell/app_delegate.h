@@ -51,6 +51,10 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
     // Empty: posts workspaceSaveRequested (synchronously: the saves have run
     // on return; every store tries again what it could not save).
     std::function<void()> requestWorkspaceSave;
+    // Stops the running work the user gave up. Empty: posts
+    // workspaceWorkAbandoned (synchronously: every task's work is cancelled
+    // on return).
+    std::function<void()> abandonRunningWork;
     // Whether a save of the user's work failed: the workspace, the glossary
     // or the settings. Empty: SaveFailures::shared() says so.
     std::function<bool()> workUnsaved;
@@ -76,7 +80,8 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
   bool confirmAbandonRunningWork();
 
   // The quit guard and the close guard, the same steps: while work runs and the
-  // user keeps it, false with nothing posted; otherwise the save request is
+  // user keeps it, false with nothing posted; work the user gives up stops
+  // at once (an export is never finished after it); then the save request is
   // posted and the answer is true, unless a save of the user's work failed
   // (of any kind): then the user is asked to try again (the save is posted
   // again) or to quit anyway.

@@ -1,5 +1,7 @@
 #include "platform/keychain/keychain.h"
 
+#include "platform/threads/thread_hand_off.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -39,7 +41,9 @@ class Keychain::Worker {
   Result perform(Kind kind, const QString& service, const QString& account, const QByteArray& secret) {
     auto pending = std::make_shared<Pending>();
     const bool queued = QMetaObject::invokeMethod(
-        &context_, [this, kind, service, account, secret, pending] { start(kind, service, account, secret, pending); },
+        &context_,
+        handOff::marked(
+            [this, kind, service, account, secret, pending] { start(kind, service, account, secret, pending); }),
         Qt::QueuedConnection);
     if (!queued) return {Status::failed, {}, QStringLiteral("keyring thread unavailable")};
     std::unique_lock lock(pending->lock);

@@ -7,12 +7,11 @@
 #include <omp.h>
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 
 namespace vorlane {
 namespace {
@@ -27,15 +26,18 @@ QString dataName(const QString& tag) {
 }
 
 void quieten(tesseract::TessBaseAPI& api) {
-  // Tesseract writes its own diagnostics to standard error by default.
-  api.SetVariable("debug_file", "/dev/null");
+  // Tesseract writes its own diagnostics to standard error by default. Where
+  // they go is one setting of the whole process, read by every recogniser's
+  // thread: it is written once, before the first recogniser that needs it.
+  static const bool quiet = api.SetVariable("debug_file", "/dev/null");
+  (void)quiet;
 }
 
 // Whether Tesseract can load the data for `name`; asked once per name and process.
 bool hasData(const QString& name) {
-  static QMutex mutex;
+  static std::mutex mutex;
   static QHash<QString, bool> known;
-  QMutexLocker lock(&mutex);
+  const std::lock_guard lock(mutex);
   const auto it = known.constFind(name);
   if (it != known.constEnd()) return *it;
   tesseract::TessBaseAPI probe;
@@ -116,7 +118,6 @@ tesseract::TessBaseAPI* recognizerFor(const QString& languages) {
     current.api.reset();
     return nullptr;
   }
-  quieten(*current.api);
   current.languages = languages;
   return current.api.get();
 }

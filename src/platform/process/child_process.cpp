@@ -1,6 +1,8 @@
 #include "platform/process/child_process.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
 #include <QProcess>
 
 #include <fcntl.h>
@@ -22,6 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Q_LOGGING_CATEGORY(lcChildProcess, "vorlane.process", QtInfoMsg)
+
+// More lines than a recogniser prints for an hour of speech.
+constexpr qint64 kManyStderrLines = 100000;
+
 // Moves a descriptor above the standard three so that the child's dup2 onto 1 and 2
 // can never overwrite one of ours.
 int aboveStandardDescriptors(int fd) {
@@ -32,6 +39,18 @@ int aboveStandardDescriptors(int fd) {
 }
 
 QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+// The length of the bytes without a UTF-8 sequence that the end cuts short.
+qsizetype utf8CharacterEnd(const QByteArray& bytes) {
+  qsizetype end = bytes.size();
+  qsizetype lead = end;
+  // At most three continuation bytes follow a lead byte.
+  while (lead > 0 && end - lead < 4 && (uchar(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return end;
+  const auto first = uchar(bytes[lead - 1]);
+  const qsizetype length = first < 0x80 ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+  return end - (lead - 1) < length ? lead - 1 : end;
+}
 
 int openPidFd(qint64 pid) {
 #ifdef SYS_pidfd_open
@@ -234,6 +253,16 @@ void ChildProcess::reap() {
   readerShouldStop_ = true;
   if (reader_.joinable()) reader_.join();
   closeFd(stderrRead_);
+  // A flood of lines (or of one line) is one entry of the log, not thousands.
+  const qint64 lines = stderrLines_.load(), cut = cutStderrLines_.load();
+  const QString name = QFileInfo(options_.program).fileName();
+  if (cut > 0 || lines > kManyStderrLines)
+    qCInfo(lcChildProcess, "%s wrote %lld lines on standard error, %lld of them cut at %lld bytes",
+           qUtf8Printable(name), static_cast<long long>(lines), static_cast<long long>(cut),
+           static_cast<long long>(kMaxStderrLineBytes));
+  else
+    qCDebug(lcChildProcess, "%s wrote %lld lines on standard error", qUtf8Printable(name),
+            static_cast<long long>(lines));
 }
 
 bool ChildProcess::hasExited() {
@@ -320,21 +349,31 @@ void ChildProcess::readStderr() {
 }
 
 void ChildProcess::deliverLines(const char* data, size_t size) {
-  if (!options_.onStderrLine) return;
-  // What is kept from earlier reads holds no line feed: search only the new bytes, so a
-  // long line arriving in many reads is not scanned again at every read.
-  const qsizetype searchFrom = lineBuffer_.size();
-  lineBuffer_.append(data, qsizetype(size));
-  qsizetype from = 0;
-  for (qsizetype lf; (lf = lineBuffer_.indexOf('\n', std::max(from, searchFrom))) >= 0; from = lf + 1) {
-    const QString line = QString::fromUtf8(lineBuffer_.constData() + from, lf - from);
-    try {
-      options_.onStderrLine(line);
-    } catch (...) {
-      // A failing handler must not take the reader (and the process) down.
+  // Each new byte is looked at once: the kept part of a line holds no line feed.
+  const char* const end = data + size;
+  for (const char* from = data; from < end;) {
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', size_t(end - from)));
+    const qsizetype piece = (lf != nullptr ? lf : end) - from;
+    if (options_.onStderrLine)
+      lineBuffer_.append(from, std::min(piece, std::max<qsizetype>(0, kMaxStderrLineBytes - lineBuffer_.size())));
+    lineLength_ += piece;
+    if (lf == nullptr) break;
+    ++stderrLines_;
+    if (lineLength_ > kMaxStderrLineBytes) {
+      ++cutStderrLines_;
+      lineBuffer_.truncate(utf8CharacterEnd(lineBuffer_));
     }
+    if (options_.onStderrLine) {
+      try {
+        options_.onStderrLine(QString::fromUtf8(lineBuffer_));
+      } catch (...) {
+        // A failing handler must not take the reader (and the process) down.
+      }
+    }
+    lineBuffer_.resize(0);
+    lineLength_ = 0;
+    from = lf + 1;
   }
-  lineBuffer_.remove(0, from);
 }
 
 void ChildProcess::closeFd(int& fd) {

@@ -34,7 +34,10 @@ class ChildProcessError : public Error {
 // - Standard error is drained by a reader thread of its own, so a chatty child never
 //   blocks; it is split into lines at line feeds (bytes of a line that arrive in
 //   several reads are joined first, so a character split between reads stays whole)
-//   and each complete line is handed to the line handler on that reader thread.
+//   and each complete line is handed to the line handler on that reader thread. A
+//   line is kept up to kMaxStderrLineBytes (cut at a character's end; the rest is
+//   dropped), so a child that never ends its line cannot fill the memory; the lines
+//   and the cut ones are counted, and the counts go to the log when the child ends.
 // - Standard input is the null device; the child leads a process group of its own, so
 //   suspend, resume and stop reach anything it starts.
 // - suspend(), resume(), terminate() and kill() may be called from any thread. They
@@ -63,6 +66,9 @@ class ChildProcess {
   };
 
   static constexpr int kPollIntervalMs = 50;
+  // Far longer than any line the recognisers print (progress, model information
+  // and error messages are under a kilobyte).
+  static constexpr qsizetype kMaxStderrLineBytes = 16 * 1024;
   static constexpr int kDefaultStopGraceMs = 2000;
 
   explicit ChildProcess(Options options);
@@ -105,6 +111,10 @@ class ChildProcess {
   int exitStatus() const;
   bool killedBySignal() const;
   QByteArray standardError() const;
+  // The complete standard-error lines read, and those of them cut at
+  // kMaxStderrLineBytes. Final once the child has ended.
+  qint64 stderrLineCount() const { return stderrLines_.load(); }
+  qint64 cutStderrLineCount() const { return cutStderrLines_.load(); }
 
  private:
   enum class State { NotStarted, Running, Exited };
@@ -133,6 +143,9 @@ class ChildProcess {
   std::thread reader_;
   std::atomic<bool> readerShouldStop_{false};
   QByteArray lineBuffer_;                 // reader thread only
+  qint64 lineLength_ = 0;                 // reader thread only: the bytes of that line so far
+  std::atomic<qint64> stderrLines_{0};
+  std::atomic<qint64> cutStderrLines_{0};
   mutable std::mutex stderrMutex_;        // guards collected_
   QByteArray collected_;
 };

@@ -10,7 +10,6 @@
 #include <QFuture>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <nlohmann/json.hpp>
 
@@ -184,7 +183,7 @@ void AppGlossary::performSync(const std::shared_ptr<CancellationToken>& token) {
       return describe(e);
     }
   };
-  const QFuture<std::optional<QString>> synced = QtConcurrent::run(&workers_, std::move(sync));
+  const QFuture<std::optional<QString>> synced = runOnPool(workers_, std::move(sync));
   whenFinished(this, synced, [this](const QFuture<std::optional<QString>>& ended) {
     if (ended.resultCount() == 0) return;
     setSyncError(ended.result().value_or(QString()));

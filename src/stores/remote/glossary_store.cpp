@@ -21,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 namespace vorlane {
 
@@ -230,41 +232,129 @@ QString GlossaryStore::fileURL(const QString& account) const {
   return baseURL_ + u'/' + QString::fromLatin1(digest.toHex()) + QStringLiteral("/glossary.json");
 }
 
+namespace {
+
+// The file's snapshot; none when its bytes are not one.
+// Damaged content is nullopt; std::bad_alloc passes on (too large for the
+// memory there is is not damage: the file is kept, not set aside).
+std::optional<GlossaryStore::Snapshot> decodeFile(const QByteArray& bytes) {
+  try {
+    const json j = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
+    return j.get<GlossaryStore::Snapshot>();
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// What could not be read may still be the user's work: kept aside (true),
+// or, where it cannot be moved, never written over (false).
+bool keepUnusable(const QString& path, const RecordFile& found) {
+  if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::glossary, path, found)) {
+    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，已另存为: %1").arg(*aside);
+    return true;
+  }
+  qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，不会覆盖: %1").arg(path);
+  return false;
+}
+
+// The file that could not be read when this run started, read at last, with
+// what the run did meanwhile: a term this run changed (added or removed)
+// is as this run left it; the file's other terms stay, in its order, before
+// the terms this run brought; the file's pending changes of terms this run
+// did not touch wait to be sent with this run's. The file's cursor is kept:
+// it is the older position, so the next exchange brings again what this run
+// may already hold (applying it twice changes nothing) and what the file
+// missed.
+GlossaryStore::Snapshot joinedWithKept(GlossaryStore::Snapshot file, const GlossaryStore::Snapshot& run) {
+  QSet<QString> touched;
+  for (const GlossaryStore::Change& change : run.pending) touched.insert(change.term);
+  QSet<QString> listed;
+  std::vector<GlossaryStore::Entry> entries;
+  entries.reserve(file.entries.size() + run.entries.size());
+  for (GlossaryStore::Entry& entry : file.entries) {
+    if (touched.contains(entry.term) || listed.contains(entry.term)) continue;
+    listed.insert(entry.term);
+    entries.push_back(std::move(entry));
+  }
+  for (const GlossaryStore::Entry& entry : run.entries) {
+    if (listed.contains(entry.term)) continue;
+    listed.insert(entry.term);
+    entries.push_back(entry);
+  }
+  std::vector<GlossaryStore::Change> pending;
+  pending.reserve(file.pending.size() + run.pending.size());
+  for (GlossaryStore::Change& change : file.pending)
+    if (!touched.contains(change.term)) pending.push_back(std::move(change));
+  pending.insert(pending.end(), run.pending.begin(), run.pending.end());
+  return {std::move(entries), std::move(pending), std::move(file.cursor)};
+}
+
+}  // namespace
+
 void GlossaryStore::load() {
   snapshot_ = Snapshot{};
   fileKept_ = false;
   unsaved_ = false;
   usersUnsaved_ = false;
   const QString path = fileURL(account_);
-  const RecordFile found = readRecordFile(path);
+  RecordFile found = readRecordFile(path);
   if (found.status == RecordFile::Status::missing) return;
   if (found.status == RecordFile::Status::read) {
-    const json j = json::parse(found.bytes.constData(), found.bytes.constData() + found.bytes.size(), nullptr, false);
     try {
-      if (j.is_discarded()) throw JSONCodingError(JSONCodingError::Problem::typeMismatch, "glossary.json");
-      snapshot_ = j.get<Snapshot>();
-      return;
-    } catch (const std::exception&) {
-      snapshot_ = Snapshot{};
+      if (std::optional<Snapshot> stored = decodeFile(found.bytes)) {
+        snapshot_ = *std::move(stored);
+        return;
+      }
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
+    }
     }
   }
-  // What could not be read may still be the user's work: kept aside, or,
-  // where it cannot be moved, never written over.
-  if (const std::optional<QString> aside = keepUnusableRecord(SaveFailures::Kind::glossary, path, found)) {
-    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，已另存为: %1").arg(*aside);
-  } else {
-    qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件无法读取，不会覆盖: %1").arg(path);
-    fileKept_ = true;
-  }
+  fileKept_ = !keepUnusable(path, found);
 }
 
-bool GlossaryStore::saveTo(const QString& path, const Snapshot& snapshot, bool kept, SaveFailures::Changes whose) {
+bool GlossaryStore::takeBackKept(const QString& path, Snapshot& snapshot, QString& whatToDo) {
+  RecordFile found = readRecordFile(path);
+  std::optional<Snapshot> stored;
+  if (found.status == RecordFile::Status::read) {
+    try {
+      stored = decodeFile(found.bytes);
+    } catch (const std::bad_alloc&) {
+      found = RecordFile::unreadable(ENOMEM);
+    }
+  }
+  if (found.status == RecordFile::Status::unreadable) {
+    whatToDo = found.whatToDo();
+    return false;
+  }
+  // What was told of the file kept unread is over, whatever it holds now.
+  SaveFailures::shared().recordReadAgain(SaveFailures::Kind::glossary, path);
+  if (found.status == RecordFile::Status::missing) return true;
+  if (stored) {
+    qCInfo(lcGlossary).noquote() << QStringLiteral("Vorlane 词库文件已能读取，其中的词与本次的合并保存: %1").arg(path);
+    snapshot = joinedWithKept(*std::move(stored), snapshot);
+    return true;
+  }
+  if (keepUnusable(path, found)) return true;
+  whatToDo = whatToDoWithAnUnmovableRecord();
+  return false;
+}
+
+bool GlossaryStore::saveTo(const QString& path, Snapshot& snapshot, bool& kept, SaveFailures::Changes whose) {
   const auto fail = [&](const QString& why, const QString& reason) {
     qCWarning(lcGlossary).noquote() << QStringLiteral("Vorlane 词库保存失败: %1").arg(why);
     SaveFailures::shared().failed(SaveFailures::Kind::glossary, path, reason, {}, whose);
     return false;
   };
-  if (kept) return fail(QStringLiteral("原有词库文件无法读取，不会覆盖 %1").arg(path), QStringLiteral("原有词库文件无法读取，未覆盖"));
+  QString whatToDo;
+  if (kept) kept = !takeBackKept(path, snapshot, whatToDo);
+  if (kept) {
+    return fail(QStringLiteral("原有词库文件无法读取，不会覆盖 %1").arg(path),
+                QStringLiteral("原有词库文件无法读取，未覆盖（%1）").arg(whatToDo));
+  }
   QString failure;
   if (!makeAccountFolder(QFileInfo(path).absolutePath(), failure)) return fail(failure, QStringLiteral("无法创建词库文件夹"));
   const QByteArray bytes = encodeSnapshot(snapshot);

@@ -27,9 +27,12 @@ namespace vorlane {
 // saved at once and also kept as a pending change until the service has
 // acknowledged it. A file that does not decode is set aside when it is
 // loaded; one that cannot be read (no permission, not a regular file) is
-// never written over. Both are told once to SaveFailures, as is every save
-// that fails (per file: it stays in memory until a save works). Safe from any thread: one non-recursive lock guards
-// everything, and no operation holding it calls another public one.
+// never written over: each save looks at it again, and once it reads, its
+// terms and this run's changes are brought together and saved. All of it is
+// told once to SaveFailures, as is every save that fails (per file: it stays
+// in memory until a save works). Safe from any thread: one non-recursive
+// lock guards everything, and no operation holding it calls another public
+// one.
 class GlossaryStore {
  public:
   enum class Source { manual, replace, learned };
@@ -127,10 +130,14 @@ class GlossaryStore {
   void load();
   // Writes the current account's file; unsaved_ tells whether that failed.
   void save();
-  // Writes a snapshot to its file, or tells why it could not (kept: the file
-  // there could not be read and is never written over).
-  bool saveTo(const QString& path, const Snapshot& snapshot, bool kept,
+  // Writes a snapshot to its file, or tells why it could not. kept: the file
+  // there could not be read and is never written over; it is looked at
+  // again first, and once it reads, its content joins `snapshot`.
+  bool saveTo(const QString& path, Snapshot& snapshot, bool& kept,
               SaveFailures::Changes whose = SaveFailures::Changes::users);
+  // The file kept unread, looked at again: true when the path is free (its
+  // content, once it reads, joined to `snapshot`); else what the user can do.
+  static bool takeBackKept(const QString& path, Snapshot& snapshot, QString& whatToDo);
   void recordChanges(std::vector<Change> changes);
 
   QString account_;

@@ -6,7 +6,6 @@
 
 #include <QFuture>
 #include <QPointer>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
@@ -89,7 +88,7 @@ void ModelController::fail(const QString& description) {
 void ModelController::startSync() {
   if (syncing_) return;
   syncing_ = true;
-  const auto fetching = QtConcurrent::run([]() -> Outcome<std::vector<RemoteModel>> {
+  const auto fetching = runOnPool([]() -> Outcome<std::vector<RemoteModel>> {
     try {
       return ModelStoreClient::fetchManifest();
     } catch (const std::exception& e) {
@@ -135,7 +134,7 @@ void ModelController::downloadNext(std::shared_ptr<std::vector<RemoteModel>> lis
   QPointer<ModelController> self(this);
   const ModelStoreClient::DownloadOptions options = options_;
   const std::shared_ptr<CancellationToken> stop = stop_;
-  const auto downloading = QtConcurrent::run([model, options, stop, self, index, count]() -> Outcome<bool> {
+  const auto downloading = runOnPool([model, options, stop, self, index, count]() -> Outcome<bool> {
     try {
       ModelStoreClient::download(
           model,

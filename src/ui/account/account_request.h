@@ -9,7 +9,6 @@
 
 #include <QFuture>
 #include <QObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <functional>
@@ -32,7 +31,7 @@ struct RequestOutcome<void> {
 
 template <class T>
 void runAccountRequest(QObject* context, std::function<T()> work, std::function<void(RequestOutcome<T>)> done) {
-  QFuture<RequestOutcome<T>> future = QtConcurrent::run([work = std::move(work)] {
+  QFuture<RequestOutcome<T>> future = runOnPool([work = std::move(work)] {
     RequestOutcome<T> outcome;
     try {
       if constexpr (std::is_void_v<T>) {

@@ -119,7 +119,7 @@ QStringList EmphasisTerms::emphasisTerms(const QString& text) {
   pending_.insert(text);
   QPointer<EmphasisTerms> self(this);
   const Extract extract = extract_;
-  worker_->start([self, extract, text] {
+  runOnPool(*worker_, [self, extract, text] {
     const QStringList terms = extract(text);
     postToMainThread<EmphasisTerms>(self, [terms, text](EmphasisTerms& owner) {
       owner.publishEmphasisTerms(terms, text);

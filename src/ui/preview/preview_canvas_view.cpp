@@ -259,6 +259,15 @@ const PreviewSubtitleBlock& PreviewCanvasView::block() const {
   return *block_;
 }
 
+QRectF PreviewCanvasView::blockRect() const {
+  const QRectF padded = block().padded;
+  if (canvasSize_.isEmpty()) return padded;
+  // Past the edges by more than a handle's reach: what is cut off never shows.
+  constexpr double beyond = 24;
+  const QRectF reach = QRectF(QPointF(0, 0), canvasSize_).adjusted(-beyond, -beyond, beyond, beyond);
+  return padded.intersects(reach) ? padded & reach : padded;
+}
+
 const std::vector<PreviewOverlayLine>& PreviewCanvasView::overlayLines() const {
   if (!overlayLines_) overlayLines_ = session_ ? layOutPreviewOverlayLines(inputs()) : std::vector<PreviewOverlayLine>{};
   return *overlayLines_;

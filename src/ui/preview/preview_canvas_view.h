@@ -179,7 +179,10 @@ class PreviewCanvasView : public QObject {
   double canvasScale() const;
   const PreviewSubtitleBlock& block() const;
   const std::vector<PreviewOverlayLine>& overlayLines() const;
-  QRectF blockRect() const { return block().padded; }
+  // The block as the drag view covers it: on the canvas and a little past its
+  // edges, however tall its text (a view of a longer line would be a picture
+  // of thousands of lines that nobody sees).
+  QRectF blockRect() const;
   double blockX() const { return blockRect().x(); }
   double blockY() const { return blockRect().y(); }
   double blockWidth() const { return blockRect().width(); }

@@ -24,9 +24,10 @@ void PreviewSubtitleOverlayItem::setCanvas(PreviewCanvasView* canvas) {
 }
 
 void PreviewSubtitleOverlayItem::paintLine(QPainter& painter, const PreviewTextLine& line, double pixelRatio) {
-  const QImage& picture = SubtitleLineCache::shared().picture(line.line, line.frameWidth, pixelRatio);
-  const TextRaster plan = subtitlePreviewRaster(line.line, line.frameWidth, pixelRatio);
-  painter.drawImage(line.textOrigin - plan.drawingRect.topLeft(), picture);
+  // Only what falls on the canvas is drawn, however long the line.
+  const SubtitleLineCache::Seen& seen = SubtitleLineCache::shared().picture(
+      line.line, line.frameWidth, pixelRatio, boundingRect().translated(-line.textOrigin));
+  if (!seen.image.isNull()) painter.drawImage(line.textOrigin + seen.origin, seen.image);
 }
 
 void PreviewSubtitleOverlayItem::paint(QPainter* painter) {

@@ -19,16 +19,42 @@ SubtitleLineCache& SubtitleLineCache::shared() {
 }
 
 const QImage& SubtitleLineCache::picture(const SubtitleFontPreview& line, double maxWidth, double scale) {
+  return entry(line, maxWidth, scale, std::nullopt).seen.image;
+}
+
+const SubtitleLineCache::Seen& SubtitleLineCache::picture(const SubtitleFontPreview& line, double maxWidth,
+                                                          double scale, const QRectF& visible) {
+  return entry(line, maxWidth, scale, visible).seen;
+}
+
+SubtitleLineCache::Entry& SubtitleLineCache::entry(const SubtitleFontPreview& line, double maxWidth, double scale,
+                                                   const std::optional<QRectF>& visible) {
+  // A whole picture serves every view that holds it; a part, the view it was made for.
+  const auto serves = [&](const Entry& e) {
+    return e.whole ? !visible || visible->contains(e.area) : visible && *visible == e.area;
+  };
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-    if (it->maxWidth == maxWidth && it->scale == scale && it->line == line) {
+    if (it->maxWidth == maxWidth && it->scale == scale && serves(*it) && it->line == line) {
       entries_.splice(entries_.begin(), entries_, it);
-      return entries_.front().picture;
+      return entries_.front();
     }
   }
   ++renderCount_;
   if (entries_.size() >= capacity) entries_.pop_back();
-  entries_.push_front({line, maxWidth, scale, subtitlePreviewRaster(line, maxWidth, scale).render()});
-  return entries_.front().picture;
+  const TextRaster raster = subtitlePreviewRaster(line, maxWidth, scale);
+  const QPointF corner = raster.drawingRect.topLeft();
+  const QRectF all = QRectF(QPointF(0, 0), raster.size).translated(-corner);
+  Entry made{line, maxWidth, scale, all, true, {}};
+  if (!visible || visible->contains(all)) {
+    made.seen = {raster.render(), -corner};
+  } else {
+    const TextRaster::Part part = raster.renderPart(visible->translated(corner));
+    made.area = *visible;
+    made.whole = false;
+    made.seen = {part.image, part.origin - corner};
+  }
+  entries_.push_front(std::move(made));
+  return entries_.front();
 }
 
 SubtitleFontPreviewItem::SubtitleFontPreviewItem(QQuickItem* parent) : QQuickPaintedItem(parent) {

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <list>
+#include <optional>
 
 namespace vorlane {
 
@@ -26,6 +27,16 @@ class SubtitleLineCache {
   static SubtitleLineCache& shared();
 
   const QImage& picture(const SubtitleFontPreview& line, double maxWidth, double scale);
+
+  // What is seen of the line's picture inside `visible`, a rectangle in
+  // points from the corner of its text area (a canvas the line is drawn on):
+  // only that much is rasterised, however long the line. The image's corner
+  // lies `origin` points from the text area's corner.
+  struct Seen {
+    QImage image;
+    QPointF origin;
+  };
+  const Seen& picture(const SubtitleFontPreview& line, double maxWidth, double scale, const QRectF& visible);
   int renderCount() const { return renderCount_; }
 
  private:
@@ -33,8 +44,13 @@ class SubtitleLineCache {
     SubtitleFontPreview line;
     double maxWidth = 0;
     double scale = 1;
-    QImage picture;
+    // The picture's own rectangle from its text area's corner; for a part,
+    // the visible rectangle it was made for.
+    QRectF area;
+    bool whole = true;
+    Seen seen;
   };
+  Entry& entry(const SubtitleFontPreview& line, double maxWidth, double scale, const std::optional<QRectF>& visible);
   static constexpr std::size_t capacity = 96;
   std::list<Entry> entries_;  // most recent first
   int renderCount_ = 0;

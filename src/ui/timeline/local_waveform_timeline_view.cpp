@@ -4,7 +4,6 @@
 
 #include "core/when_finished.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +102,7 @@ QFuture<void> LocalWaveformTimelineView::loadSamples() {
   const QString path = path_;
   const Window window = window_;
   return whenFinishedThen(
-      this, QtConcurrent::run([path, window] { return readLocalWaveformPeaks(path, window.lower, window.upper); }),
+      this, runOnPool([path, window] { return readLocalWaveformPeaks(path, window.lower, window.upper); }),
       [this](const std::vector<double>& peaks) {
         samples_ = QList<qreal>(peaks.begin(), peaks.end());
         Q_EMIT samplesChanged();

@@ -352,8 +352,9 @@ void ChineseSubtitleReviewView::commitDrafts(bool confirmChinese) {
   session_.setReviewDraftTranslationSources(std::move(translationSources));
   if (session_.english() != kept.translations) session_.setEnglish(kept.translations);
 
-  const bool handOn = kept.translations && kept.translations->size() == kept.drafts.size() &&
-                      translationsMatchSources(kept.drafts, *kept.translations);
+  // Line for line: the commit keeps each translation its line's Chinese
+  // still answers to, and drops only the others.
+  const bool handOn = kept.translations && kept.translations->size() == kept.drafts.size();
   session_.applyReviewedItems(items, sourceIndices, confirmChinese,
                               handOn ? kept.translations : std::optional<QStringList>());
   setDrafts(std::move(kept.drafts));

@@ -1,8 +1,6 @@
 #include "ui/workbench/subtitle_review_draft.h"
 
-#include "core/text_util.h"
 #include "platform/transform/characters.h"
-#include "session/project_session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,15 +171,6 @@ RemovedDrafts insertDraft(SubtitleReviewDraft draft, qsizetype index, SubtitleRe
   drafts.insert(index, std::move(draft));
   result.drafts = std::move(drafts);
   return result;
-}
-
-bool translationsMatchSources(const SubtitleReviewDrafts& drafts, const QStringList& translations) {
-  const qsizetype pairs = std::min(drafts.size(), translations.size());
-  for (qsizetype i = 0; i < pairs; ++i) {
-    if (TextUtil::strip(translations[i]).isEmpty()) continue;
-    if (!ProjectSession::translationMadeFor(drafts[i].translationSourceText(), drafts[i].text())) return false;
-  }
-  return true;
 }
 
 bool sameStagedItem(const SubtitleItem& a, const SubtitleItem& b) {

@@ -116,11 +116,6 @@ RemovedDrafts removingDrafts(const QSet<QUuid>& ids, const SubtitleReviewDrafts&
 RemovedDrafts insertDraft(SubtitleReviewDraft draft, qsizetype index, SubtitleReviewDrafts drafts,
                           std::optional<QStringList> translations);
 
-// Whether translations still belong to their lines: every pair (up to the
-// shorter list) has a blank translation, or a recorded source text that,
-// trimmed, is the line's text, trimmed.
-bool translationsMatchSources(const SubtitleReviewDrafts& drafts, const QStringList& translations);
-
 // Staged forms compared as the overlay sync does: text, exact times, track,
 // own style and spans.
 bool sameStagedItem(const SubtitleItem& a, const SubtitleItem& b);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vorlane {
@@ -71,31 +72,33 @@ struct GuardCase {
   bool running;
   bool abandon;
   bool proceeds;
-  int asked;
-  int saves;
+  // What one guard does, in order.
+  std::vector<std::string> steps;
 };
 
-TEST(AppDelegateGuards, AskOnlyWhileWorkRunsAndSaveWheneverTheyGoOn) {
+TEST(AppDelegateGuards, AskOnlyWhileWorkRunsStopWhatIsGivenUpAndSaveWheneverTheyGoOn) {
   const std::vector<GuardCase> cases = {
-      {"nothing running", false, false, true, 0, 1},
-      {"running, keep working", true, false, false, 1, 0},
-      {"running, abandon", true, true, true, 1, 1},
+      {"nothing running", false, false, true, {"save"}},
+      {"running, keep working", true, false, false, {"ask"}},
+      // Stopped before the save and before the window goes.
+      {"running, abandon", true, true, true, {"ask", "stop the work", "save"}},
   };
   for (const GuardCase& c : cases) {
-    int asked = 0;
-    int saves = 0;
+    std::vector<std::string> steps;
     AppDelegate::Options options;
     options.prompter = [&] {
-      ++asked;
+      steps.push_back("ask");
       return c.abandon;
     };
     options.hasRunningWork = [&] { return c.running; };
-    options.requestWorkspaceSave = [&] { ++saves; };
+    options.requestWorkspaceSave = [&] { steps.push_back("save"); };
+    options.abandonRunningWork = [&] { steps.push_back("stop the work"); };
     AppDelegate delegate(options);
     EXPECT_EQ(delegate.applicationShouldTerminate(), c.proceeds) << c.name;
+    EXPECT_EQ(steps, c.steps) << c.name;
+    steps.clear();
     EXPECT_EQ(delegate.windowShouldClose(), c.proceeds) << c.name;
-    EXPECT_EQ(asked, 2 * c.asked) << c.name;
-    EXPECT_EQ(saves, 2 * c.saves) << c.name;
+    EXPECT_EQ(steps, c.steps) << c.name;
     // The update controller hears the same answer through the installed question.
     EXPECT_EQ(AppDelegate::current(), &delegate);
     EXPECT_TRUE(RunningWorkQuestion::isInstalled());

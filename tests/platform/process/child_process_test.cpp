@@ -29,6 +29,25 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 using test::processState;
 
+// The lines a child's handler was given on its reader thread.
+class CollectedLines {
+ public:
+  ChildProcess::LineHandler handler() {
+    return [this](const QString& line) {
+      std::lock_guard lock(mutex_);
+      lines_.append(line);
+    };
+  }
+  QStringList lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  QStringList lines_;
+};
+
 // The fake recogniser installed as whisper-cli in the test's own folder, with a model
 // file whose scenario each test writes.
 class ChildProcessTest : public ::testing::Test {
@@ -185,19 +204,54 @@ TEST_F(ChildProcessTest, StandardErrorLinesAreJoinedAcrossReadsAndDeliveredOnAno
   }
 }
 
+// A child that prints a line without end (a stuck progress bar, binary
+// garbage) cannot fill the reader's memory: each line is kept up to the
+// bound, cut where a character ends, and the lines and cut lines counted.
+TEST_F(ChildProcessTest, AnOverlongStandardErrorLineIsCutAtACharacterAndCounted) {
+  constexpr qsizetype bound = ChildProcess::kMaxStderrLineBytes;
+  // n letters x on standard error.
+  const auto xs = [](qsizetype n) { return QStringLiteral("head -c %1 /dev/zero | tr '\\0' x >&2").arg(n); };
+  struct Case {
+    const char* name;
+    QString script;
+    QStringList lines;
+    qint64 cut;
+  };
+  const Case cases[] = {
+      {"a megabyte in one line, then a short one", xs(1 << 20) + QStringLiteral("; printf '\\nnext\\n' >&2"),
+       {QString(bound, u'x'), QStringLiteral("next")}, 1},
+      {"exactly the bound", xs(bound) + QStringLiteral("; printf '\\n' >&2"), {QString(bound, u'x')}, 0},
+      {"the bound inside a character", xs(bound - 1) + QStringLiteral("; printf '\\344\\275\\240yy\\n' >&2"),
+       {QString(bound - 1, u'x')}, 1},
+      {"a character ending at the bound", xs(bound - 3) + QStringLiteral("; printf '\\344\\275\\240yy\\n' >&2"),
+       {QString(bound - 3, u'x') + QStringLiteral("你")}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool handled : {true, false}) {
+      SCOPED_TRACE(handled ? "with a line handler" : "counted only");
+      CollectedLines got;
+      auto options = shell(c.script);
+      if (handled) options.onStderrLine = got.handler();
+      ChildProcess child(std::move(options));
+      child.start();
+      ASSERT_TRUE(child.waitForExit(20000));
+      EXPECT_EQ(child.stderrLineCount(), c.lines.size());
+      EXPECT_EQ(child.cutStderrLineCount(), c.cut);
+      if (handled) EXPECT_EQ(got.lines(), c.lines);
+    }
+  }
+}
+
 TEST_F(ChildProcessTest, FakeRecogniserProgressSplitInsideACharacterArrivesWhole) {
-  QStringList got;
-  std::mutex m;
+  CollectedLines collected;
   auto options = fake({{"splitStderr", true}, {"stderrLines", QJsonArray{QStringLiteral("加载模型：完成")}}},
                       {"-pp"});
-  options.onStderrLine = [&](const QString& line) {
-    std::lock_guard lock(m);
-    got.append(line);
-  };
+  options.onStderrLine = collected.handler();
   ChildProcess child(std::move(options));
   child.start();
   ASSERT_TRUE(child.waitForExit(20000));
-  std::lock_guard lock(m);
+  const QStringList got = collected.lines();
   ASSERT_GE(got.size(), 21);
   EXPECT_EQ(got.first(), QStringLiteral("加载模型：完成"));
   EXPECT_TRUE(got.contains(QStringLiteral("whisper_print_progress_callback: progress =  50%")));

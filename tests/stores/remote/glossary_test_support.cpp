@@ -61,29 +61,29 @@ json GlossaryTest::file(const GlossaryStore& store, const QString& account) cons
 
 FakeGlossaryService::FakeGlossaryService(FakeService& service) {
   service.scriptHandler(QStringLiteral("/v1/glossary/sync"),
-                        [this](const FakeService::Recorded& request) { return answer(request); });
+                        [ledger = ledger_](const FakeService::Recorded& request) { return ledger->answer(request); });
 }
 
 void FakeGlossaryService::add(const std::string& token, State state) {
-  std::lock_guard held(lock_);
-  byToken_[token].push_back(std::move(state));
+  std::lock_guard held(ledger_->lock);
+  ledger_->byToken[token].push_back(std::move(state));
 }
 
 std::vector<FakeGlossaryService::State> FakeGlossaryService::states(const std::string& token) const {
-  std::lock_guard held(lock_);
-  const auto it = byToken_.find(token);
-  return it == byToken_.end() ? std::vector<State>{} : it->second;
+  std::lock_guard held(ledger_->lock);
+  const auto it = ledger_->byToken.find(token);
+  return it == ledger_->byToken.end() ? std::vector<State>{} : it->second;
 }
 
-FakeService::Reply FakeGlossaryService::answer(const FakeService::Recorded& request) {
+FakeService::Reply FakeGlossaryService::Ledger::answer(const FakeService::Recorded& request) {
   const auto authorization = request.header("Authorization");
   if (!authorization || !authorization->startsWith("Bearer ")) {
     return FakeService::Reply::json(401, {{"error", "未登录"}});
   }
   const std::string token = authorization->mid(7).toStdString();
   const json body = request.json();
-  std::lock_guard held(lock_);
-  std::vector<State>& states = byToken_[token];
+  std::lock_guard held(lock);
+  std::vector<State>& states = byToken[token];
   size_t since = 0;
   if (body.contains("since")) since = std::stoul(body["since"].get<std::string>());
   json terms = json::array();
@@ -94,8 +94,8 @@ FakeService::Reply FakeGlossaryService::answer(const FakeService::Recorded& requ
     states.push_back({change["term"], change["source"], change["deleted"]});
   }
   FakeService::Reply reply = FakeService::Reply::json(200, {{"terms", terms}, {"cursor", std::to_string(states.size())}});
-  if (holdNext_) {
-    holdNext_ = false;
+  if (holdNext) {
+    holdNext = false;
     return reply.held();
   }
   return reply;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -52,16 +53,21 @@ class FakeGlossaryService {
   std::vector<State> states(const std::string& token) const;
   // The next reply waits for FakeService::releaseHeld().
   void holdNext() {
-    std::lock_guard held(lock_);
-    holdNext_ = true;
+    std::lock_guard held(ledger_->lock);
+    ledger_->holdNext = true;
   }
 
  private:
-  FakeService::Reply answer(const FakeService::Recorded& request);
+  // Shared with the service's handler, which may still answer on the
+  // service's thread after this object is gone.
+  struct Ledger {
+    std::mutex lock;
+    std::map<std::string, std::vector<State>> byToken;
+    bool holdNext = false;
+    FakeService::Reply answer(const FakeService::Recorded& request);
+  };
 
-  mutable std::mutex lock_;
-  std::map<std::string, std::vector<State>> byToken_;
-  bool holdNext_ = false;
+  std::shared_ptr<Ledger> ledger_ = std::make_shared<Ledger>();
 };
 
 }  // namespace vorlane::test

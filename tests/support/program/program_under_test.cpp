@@ -3,6 +3,7 @@
 #include "support/account_stand_in.h"
 #include "support/echo_service.h"
 #include "support/media_fixtures.h"
+#include "support/ordinary_user.h"
 #include "support/private_session_bus.h"
 #include "support/private_test_home.h"
 #include "support/recognition_resources.h"
@@ -54,6 +55,8 @@ void turn() {
 
 }  // namespace
 
+ProgramUnderTest::ProgramUnderTest() : ProgramUnderTest(Options{}) {}
+
 ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options)) {
   // Our own X server, large enough for the window's largest sizes, and a
   // connection to it for pictures.
@@ -90,6 +93,8 @@ ProgramUnderTest::ProgramUnderTest(Options options) : options_(std::move(options
 }
 
 ProgramUnderTest::~ProgramUnderTest() {
+  // A held export would keep the program from ending.
+  if (options_.heldExportSyncs) releaseExportSyncs();
   if (running()) stop();
   tree_.reset();
   if (windowManager_ && windowManager_->state() != QProcess::NotRunning) {
@@ -98,6 +103,20 @@ ProgramUnderTest::~ProgramUnderTest() {
     windowManager_->waitForFinished(2000);
   }
 }
+
+bool ProgramUnderTest::holdExportSyncs() {
+  if (!options_.heldExportSyncs) return false;
+  QDir().mkpath(home(QStringLiteral("held-sync")));
+  QFile::remove(home(QStringLiteral("held-sync/held")));
+  QFile hold(home(QStringLiteral("held-sync/hold")));
+  return hold.open(QIODevice::WriteOnly);
+}
+
+bool ProgramUnderTest::waitForHeldExportSync(std::chrono::milliseconds limit) {
+  return waitUntil([&] { return QFileInfo::exists(home(QStringLiteral("held-sync/held"))); }, limit);
+}
+
+void ProgramUnderTest::releaseExportSyncs() { QFile::remove(home(QStringLiteral("held-sync/hold"))); }
 
 QString ProgramUnderTest::home(const QString& relative) const {
   return relative.isEmpty() ? home_->path() : home_->filePath(relative);
@@ -197,6 +216,17 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
   environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(options_.scaleFactor.value_or(1)));
+  if (options_.heldExportSyncs) {
+    QDir().mkpath(home(QStringLiteral("held-sync")));
+    environment.insert(QStringLiteral("VORLANE_HELD_SYNC"), home(QStringLiteral("held-sync")));
+    const QString preloaded = environment.value(QStringLiteral("LD_PRELOAD"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VORLANE_HELD_SYNC) +
+                                                         (preloaded.isEmpty() ? QString() : u' ' + preloaded));
+    // A sanitized program finds its runtime after the preloaded library.
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + u':') + QStringLiteral("verify_asan_link_order=0"));
+  }
   for (const auto& [name, value] : options_.environment) environment.insert(name, value);
 
   program_ = std::make_unique<QProcess>();
@@ -204,8 +234,10 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   program_->setWorkingDirectory(home());
   program_->setStandardOutputFile(home(QStringLiteral("program.out")));
   program_->setStandardErrorFile(home(QStringLiteral("program.err")));
-  program_->setChildProcessModifier([limit = options_.fileSizeLimit] {
+  program_->setChildProcessModifier([limit = options_.fileSizeLimit, ordinary = options_.ordinaryUser] {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Checked once the program runs: a modifier cannot fail the start.
+    if (ordinary) dropRootsFilePowers();
     rlimit size{};
     if (limit && ::getrlimit(RLIMIT_FSIZE, &size) == 0) {
       size.rlim_cur = std::min(rlim_t(*limit), size.rlim_max);
@@ -214,6 +246,8 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   });
   program_->start(programPath(), {});
   if (!program_->waitForStarted(10000)) return ::testing::AssertionFailure() << "the program did not start";
+  if (options_.ordinaryUser && !withoutRootsFilePowers(program_->processId()))
+    return ::testing::AssertionFailure() << "the program still has root's powers over file modes";
 
   QElapsedTimer clock;
   clock.start();
@@ -552,19 +586,19 @@ QString ProgramUnderTest::errorAlertMessage(const QString& start) {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramUnderTest::typeIntoTheFirstLine(const QString& text) {
+::testing::AssertionResult ProgramUnderTest::typeIntoLine(int row, const QString& text) {
   Query line;
   line.name = QStringLiteral("中文字幕");
   const QList<Node> lines = findAllTopToBottom(line);
-  if (lines.isEmpty()) return notFound(QStringLiteral("the lines"));
-  const Node first = lines.at(0);
-  input_->click(tree_->extents(first).center());
-  if (!waitUntil([&] { return tree_->hasState(first, AccessibleState::selected); }, std::chrono::seconds(5)))
+  if (lines.size() <= row) return notFound(QStringLiteral("line %1").arg(row + 1));
+  const Node chosen = lines.at(row);
+  input_->click(tree_->extents(chosen).center());
+  if (!waitUntil([&] { return tree_->hasState(chosen, AccessibleState::selected); }, std::chrono::seconds(5)))
     return ::testing::AssertionFailure() << "the line was not selected";
   input_->key(QStringLiteral("End"));
   input_->type(text);
-  if (!waitUntil([&] { return tree_->text(first).endsWith(text); }, std::chrono::seconds(5)))
-    return ::testing::AssertionFailure() << "typed text not shown: " << tree_->text(first).toStdString();
+  if (!waitUntil([&] { return tree_->text(chosen).endsWith(text); }, std::chrono::seconds(5)))
+    return ::testing::AssertionFailure() << "typed text not shown: " << tree_->text(chosen).toStdString();
   return ::testing::AssertionSuccess();
 }
 
@@ -587,14 +621,18 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   return query;
 }
 
-::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+::testing::AssertionResult ProgramUnderTest::startRecognising(const QString& media) {
   if (auto clicked = clickButton(QStringLiteral("音频 / 视频")); !clicked) return clicked;
   if (auto chosen = answerFileDialog(media); !chosen) return chosen;
   // The first task shows a one-time hint about parallel tasks.
   if (waitFor(button(QStringLiteral("知道了")), 5s)) {
     if (auto clicked = clickButton(QStringLiteral("知道了")); !clicked) return clicked;
   }
-  if (auto clicked = clickButton(QStringLiteral("生成字幕")); !clicked) return clicked;
+  return clickButton(QStringLiteral("生成字幕"));
+}
+
+::testing::AssertionResult ProgramUnderTest::recognise(const QString& media) {
+  if (auto started = startRecognising(media); !started) return started;
   if (!waitFor(button(QStringLiteral("导出")), 240s)) return notFound(QStringLiteral("the result screen"));
   return ::testing::AssertionSuccess();
 }

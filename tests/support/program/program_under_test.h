@@ -48,9 +48,19 @@ class ProgramUnderTest {
     // The program's scale factor (QT_SCALE_FACTOR; none: 1); places read
     // from its window are screen pixels all the same.
     std::optional<double> scaleFactor;
+    // The program's disk writes out exports as slowly as holdExportSyncs()
+    // says (tests/fixtures/held_sync, preloaded into it).
+    bool heldExportSyncs = false;
+    // Files as an ordinary user meets them: a mode that refuses the owner
+    // refuses the program (under root, it runs without root's powers over
+    // file modes; support/ordinary_user.h).
+    bool ordinaryUser = false;
   };
 
-  explicit ProgramUnderTest(Options options = {});
+  // Overloaded, not defaulted: Options' member initializers are not known
+  // inside the class.
+  ProgramUnderTest();
+  explicit ProgramUnderTest(Options options);
   ~ProgramUnderTest();
   ProgramUnderTest(const ProgramUnderTest&) = delete;
   ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
@@ -70,6 +80,14 @@ class ProgramUnderTest {
   // Sets the largest file the running program may write (RLIMIT_FSIZE's
   // soft limit) to `bytes`; none: no limit below the hard one.
   bool limitFileSize(std::optional<qint64> bytes);
+
+  // With heldExportSyncs: from now on the sync of an export's finished
+  // temporary file waits (a slow disk), until releaseExportSyncs().
+  bool holdExportSyncs();
+  // Whether an export has reached its held sync, waiting up to the limit.
+  bool waitForHeldExportSync(std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // Lets every held sync go on.
+  void releaseExportSyncs();
 
   FakeService& service() { return *service_; }
   AccessibleTree& tree() { return *tree_; }
@@ -147,8 +165,10 @@ class ProgramUnderTest {
 
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
-  // From the import screen: chooses the media in its slot, starts the
-  // recognition and waits for the result screen.
+  // From the import screen: chooses the media in its slot and starts the
+  // recognition.
+  ::testing::AssertionResult startRecognising(const QString& media);
+  // The same, then waits for the result screen.
   ::testing::AssertionResult recognise(const QString& media);
   // Starts, signs in and recognises a coded video of this length ("talk"),
   // ending on the result screen.
@@ -169,8 +189,10 @@ class ProgramUnderTest {
   // On the result screen: confirms the Chinese and has it translated (the
   // stand-in service translates a line into its Chinese).
   ::testing::AssertionResult confirmAndTranslate();
-  // Clicks the first line, types at its end and waits until the line shows it.
-  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text);
+  // Clicks the line (0 the first, top to bottom), types at its end and waits
+  // until the line shows it.
+  ::testing::AssertionResult typeIntoLine(int row, const QString& text);
+  ::testing::AssertionResult typeIntoTheFirstLine(const QString& text) { return typeIntoLine(0, text); }
   // The first node under the application that matches; none at once.
   std::optional<Node> find(const Query& query);
   // Every match, top to bottom as the window shows them (the tree keeps

@@ -111,6 +111,26 @@ TEST_F(PreviewCanvasTest, OverlayTable) {
   EXPECT_FALSE(canvas().block().second);
 }
 
+// The drag view covers the block only on the canvas and a little past it:
+// a line taller than any canvas (thousands of wrapped lines) would
+// otherwise make it a picture of hundreds of megabytes that nobody sees.
+TEST_F(PreviewCanvasTest, TheDragViewOfALineTallerThanTheCanvasStaysByTheCanvas) {
+  showLandscape(960);
+  const QRectF frame(0, 0, 960, 540);
+  setLines({SubtitleItem(u"一行短字幕"_s, 0, 2)});
+  const QRectF shortBlock(canvas().blockX(), canvas().blockY(), canvas().blockWidth(), canvas().blockHeight());
+  EXPECT_EQ(shortBlock, canvas().block().padded) << "a block on the canvas is covered whole";
+
+  QString text;
+  while (text.size() < 20000) text += u"今天我们在这里讨论字幕的长度与画面的关系，"_s;
+  setLines({SubtitleItem(text, 0, 2)});
+  const QRectF padded = canvas().block().padded;
+  ASSERT_GT(padded.height(), 20 * frame.height());
+  const QRectF covered(canvas().blockX(), canvas().blockY(), canvas().blockWidth(), canvas().blockHeight());
+  EXPECT_TRUE(frame.adjusted(-24, -24, 24, 24).contains(covered)) << "covered past the canvas";
+  EXPECT_TRUE(covered.contains(frame & padded)) << "what is seen of the block is not covered";
+}
+
 TEST_F(PreviewCanvasTest, ShownLineTextsAndSpans) {
   showLandscape(960);
   SubtitleItem styled(u"带样式的字幕"_s, 0, 2);

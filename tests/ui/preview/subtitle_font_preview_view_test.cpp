@@ -92,3 +92,42 @@ Item {
   EXPECT_DOUBLE_EQ(line->implicitHeight(), same.implicitHeight());
   EXPECT_GT(line->implicitWidth(), 0);
 }
+
+// What a canvas sees of a line: the whole picture while the line lies on
+// it, drawn once however the line moves over it; of a line taller than
+// the canvas, only the part on it, drawn again only when that part changes.
+TEST(SubtitleFontPreviewView, TheCacheDrawsWhatTheCanvasSeesOfALine) {
+  test::ViewFixture view(QSize(100, 100));
+  SubtitleLineCache& cache = SubtitleLineCache::shared();
+  SubtitleFontPreview line;
+  line.text = u"画布上看得见的字幕"_s;
+  line.fontSize = 32;
+  line.glowEnabled = true;
+  line.glowRadius = 6;
+  const QImage& whole = cache.picture(line, 400, 2);
+  const TextRaster plan = subtitlePreviewRaster(line, 400, 2);
+  const int rendered = cache.renderCount();
+  for (const QRectF& canvas : {QRectF(-300, -200, 1200, 700), QRectF(-100, -90, 1000, 500)}) {
+    const SubtitleLineCache::Seen& seen = cache.picture(line, 400, 2, canvas);
+    EXPECT_TRUE(seen.image == whole);
+    EXPECT_EQ(seen.origin, -plan.drawingRect.topLeft());
+  }
+  EXPECT_EQ(cache.renderCount(), rendered) << "a line moved over the canvas was drawn again";
+
+  QString text;
+  while (text.size() < 6000) text += u"今天我们在这里讨论字幕的长度与画面的关系，"_s;
+  line.text = text;
+  const TextRaster tall = subtitlePreviewRaster(line, 400, 2);
+  ASSERT_GT(tall.size.height(), 5000);
+  const QRectF canvas(-200, 1500, 800, 450);
+  const SubtitleLineCache::Seen seen = cache.picture(line, 400, 2, canvas);
+  ASSERT_FALSE(seen.image.isNull());
+  EXPECT_LE(seen.image.width() / 2, 800);
+  EXPECT_LE(seen.image.height() / 2, 451);
+  EXPECT_NEAR(seen.origin.y(), 1500, 0.5);
+  const int afterPart = cache.renderCount();
+  cache.picture(line, 400, 2, canvas);
+  EXPECT_EQ(cache.renderCount(), afterPart);
+  cache.picture(line, 400, 2, canvas.translated(0, 300));
+  EXPECT_EQ(cache.renderCount(), afterPart + 1);
+}

@@ -105,6 +105,55 @@ TEST_F(RunningWorkDialog, NamesTheWorkThatRuns) {
   }
 }
 
+// Calls `act` with the alert once it shows.
+void onNextAlert(std::function<void(QMessageBox&)> act) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [act = std::move(act), weak = std::weak_ptr(poll)] {
+    auto* alert = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (alert == nullptr) {
+      if (auto again = weak.lock()) QTimer::singleShot(10, [again] { (*again)(); });
+      return;
+    }
+    act(*alert);
+  };
+  QTimer::singleShot(10, [poll] { (*poll)(); });
+}
+
+// The question follows the work it names: work that ends while it is open
+// takes it away (nothing is left to lose: the close goes on), and while
+// other work still runs it names that instead.
+TEST_F(RunningWorkDialog, FollowsTheWorkItNames) {
+  using Work = BusyState::Work;
+  const QUuid exporting = QUuid::createUuid();
+  BusyState::shared().setWork(exporting, Work::videoExport);
+  bool shown = false;
+  onNextAlert([&](QMessageBox& alert) {
+    shown = alert.text() == QStringLiteral("视频还在导出中");
+    BusyState::shared().setWork(exporting, std::nullopt);
+  });
+  EXPECT_TRUE(askAbandonRunningWork()) << "the close did not go on";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  const QUuid recognising = QUuid::createUuid();
+  BusyState::shared().setWork(recognising, Work::subtitles);
+  BusyState::shared().setWork(exporting, Work::videoExport);
+  Answer before, after;
+  onNextAlert([&](QMessageBox& alert) {
+    before.text = alert.text();
+    BusyState::shared().setWork(recognising, std::nullopt);
+    after.text = alert.text();
+    after.informative = alert.informativeText();
+    for (QAbstractButton* b : alert.buttons()) after.buttons << b->text();
+    alert.findChild<QPushButton*>(QStringLiteral("keepRunningWork"))->click();
+  });
+  EXPECT_FALSE(askAbandonRunningWork());
+  EXPECT_EQ(before.text, QStringLiteral("字幕还在生成中"));
+  EXPECT_EQ(after.text, QStringLiteral("视频还在导出中"));
+  EXPECT_EQ(after.informative, QStringLiteral("现在关闭会中止视频导出，已导出的部分不会保留，确定要关闭吗？"));
+  EXPECT_EQ(after.buttons, (QStringList{QStringLiteral("继续导出"), QStringLiteral("放弃并关闭")}));
+}
+
 TEST_F(RunningWorkDialog, TheControllerAsksTheInstalledQuestion) {
   // Without a shell nobody is asked and the work may go.
   EXPECT_TRUE(UpdateController::defaultConfirmAbandon());

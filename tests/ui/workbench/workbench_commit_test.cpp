@@ -1,5 +1,7 @@
 #include "workbench_test_support.h"
 
+#include "ui/editor/subtitle_line_commands.h"
+
 #include <gtest/gtest.h>
 
 using namespace vorlane;
@@ -24,18 +26,6 @@ class WorkbenchCommitTest : public test::WorkbenchTest {
   }
 };
 
-TEST(TranslationsMatchSources, BlankTranslationsPassAndEditedLinesFail) {
-  SubtitleReviewDraft made(u"你好"_s, 0, 1, 0);
-  made.setTranslationSourceText(u" 你好 "_s);
-  SubtitleReviewDraft edited(u"世界"_s, 1, 2, 1);
-  edited.setTranslationSourceText(u"世间"_s);
-  SubtitleReviewDraft unsourced(u"再见"_s, 2, 3, 2);
-  EXPECT_TRUE(translationsMatchSources({made, unsourced}, {u"hello"_s, u"  "_s}));
-  EXPECT_FALSE(translationsMatchSources({made, edited}, {u"hello"_s, u"world"_s}));
-  EXPECT_FALSE(translationsMatchSources({unsourced}, {u"bye"_s}));
-  EXPECT_TRUE(translationsMatchSources({made, edited}, {u"hello"_s}));  // stops at the shorter list
-}
-
 TEST_F(WorkbenchCommitTest, BlankLinesGoWithTheirTranslationsAndTheRestStaysAligned) {
   auto& view = openTranslated();
   setText(view, 1, u"，。"_s);
@@ -51,12 +41,33 @@ TEST_F(WorkbenchCommitTest, BlankLinesGoWithTheirTranslationsAndTheRestStaysAlig
   EXPECT_EQ(session().english(), QStringList{u"three"_s});
 }
 
-TEST_F(WorkbenchCommitTest, ALineEditedAfterTranslationHandsOnNoTranslations) {
-  auto& view = openTranslated();
-  setText(view, 1, u"改"_s);
+// A commit after edits keeps every translation whose line's Chinese is the
+// one it was made or typed for: a typed translation, the untouched lines and
+// a merge of two current lines keep theirs; an edited line and the first
+// half of a split lose only their own.
+TEST_F(WorkbenchCommitTest, OnlyTheLinesWhoseChineseChangedLoseTheirTranslations) {
+  session().setItems({line(u"一"_s, 0, 1), line(u"二"_s, 1, 2), line(u"三"_s, 2, 3), line(u"四"_s, 3, 4),
+                      line(u"五"_s, 4, 5), line(u"六六"_s, 5, 6)});
+  session().setEnglish(QStringList{u"one"_s, u"two"_s, u"three"_s, u"four"_s, u"five"_s, u"six"_s});
+  session().setChineseConfirmed(true);
+  auto& view = open();
+  SubtitleLineCommands& commands = SubtitleLineCommands::of(view);
+  commands.setTranslationText(u"One, typed"_s, 0);
+  SubtitleReviewDrafts drafts = view.drafts();
+  drafts[1].setText(u"二二"_s);
+  view.setDrafts(drafts);
+  commands.mergeWithPrevious(view.drafts()[4].id());  // 四 and 五, both current
+  commands.splitDraft(view.drafts()[4].id(), 1);       // 六六 → 六 | 六
+  ASSERT_EQ(view.drafts().size(), 6);
   view.commitDrafts(true);
-  ASSERT_FALSE(session().errorMessage().has_value());
-  EXPECT_FALSE(session().english().has_value());
+  ASSERT_FALSE(session().errorMessage().has_value()) << session().errorMessage()->toStdString();
+  EXPECT_EQ(session().english(),
+            (QStringList{u"One, typed"_s, QString(), u"three"_s, u"four five"_s, QString(), QString()}));
+  EXPECT_TRUE(session().chineseConfirmed());
+  // Rebased: every translation left is its line's own, and a second commit keeps them.
+  for (const SubtitleReviewDraft& draft : view.drafts()) EXPECT_EQ(draft.translationSourceText(), draft.text());
+  view.commitDrafts(true);
+  EXPECT_EQ(session().english()->at(0), u"One, typed"_s);
 }
 
 TEST_F(WorkbenchCommitTest, AnEmptyTranslationWithoutASourceDoesNotBlockTheOthers) {
