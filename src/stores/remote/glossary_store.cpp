@@ -311,7 +311,6 @@ void GlossaryStore::load() {
     } catch (const std::bad_alloc&) {
       found = RecordFile::unreadable(ENOMEM);
     }
-    }
   }
   fileKept_ = !keepUnusable(path, found);
 }
