@@ -45,9 +45,6 @@ class ProgramUnderTest {
     // The largest file the program may write (RLIMIT_FSIZE's soft limit), in
     // bytes; none: as for the test.
     std::optional<qint64> fileSizeLimit;
-    // The program's scale factor (QT_SCALE_FACTOR; none: 1); places read
-    // from its window are screen pixels all the same.
-    std::optional<double> scaleFactor;
     // The program's disk writes out exports as slowly as holdExportSyncs()
     // says (tests/fixtures/held_sync, preloaded into it).
     bool heldExportSyncs = false;
@@ -55,6 +52,9 @@ class ProgramUnderTest {
     // refuses the program (under root, it runs without root's powers over
     // file modes; support/ordinary_user.h).
     bool ordinaryUser = false;
+    // The program's scale factor (QT_SCALE_FACTOR; none: 1); places read
+    // from its window are screen pixels all the same.
+    std::optional<double> scaleFactor;
   };
 
   // Overloaded, not defaulted: Options' member initializers are not known
