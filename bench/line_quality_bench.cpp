@@ -6,14 +6,19 @@
 // line_quality_sentences_fresh.txt, written apart from the first set and
 // from the tests, with compounds, abbreviations before their verbs and time
 // phrases whose words the dictionary tags otherwise than the rules first
-// took them. Each path runs on each set ("/project", "/fresh"):
+// took them, and the 36 of line_quality_sentences_phrases.txt, written apart
+// from both, with a time word before its clock time, a degree adverb before
+// an adjective with 地, 各 before its bound word, a verb before its short
+// object, foreign names with their middle dot and lists of 不 questions.
+// Each path runs on each set ("/project", "/fresh", "/phrases"):
 // - script: SentenceSplitter::split with the default line budget (18, 18);
 // - segmenter: SpeechSegmenter::segment with its default options on
 //   recogniser-like words (0.22 s a character, punctuation attached);
 // - no script: Pipeline::realign without a script on the same words, and on
 //   the words with their Chinese punctuation removed.
 // Each run prints breaks inside spans, lines wider than 16 and 22, orphan
-// lines (fewer than 4 letters, digits or ideographs), characters lost or
+// lines (fewer than 4 letters, digits or ideographs; of them, those of one
+// or two), characters lost or
 // changed (clause and sentence marks aside), and the sentences whose lines differ when the whole set is cut as
 // one recording instead of sentence by sentence. It prints figures and
 // asserts none. With LINE_QUALITY_PRINT set it also prints the sentences
@@ -49,6 +54,7 @@ using Sentence = test::MarkedSentence;
 
 constexpr const char* kProjectSet = "line_quality_sentences.txt";
 constexpr const char* kFreshSet = "line_quality_sentences_fresh.txt";
+constexpr const char* kPhraseSet = "line_quality_sentences_phrases.txt";
 
 const std::vector<Sentence>& sentences(const char* name) {
   static std::map<std::string, std::vector<Sentence>> sets;
@@ -87,6 +93,7 @@ struct Figures {
   int over16 = 0;
   int over22 = 0;
   int orphans = 0;
+  int short2 = 0;          // lines of one or two letters, digits or ideographs
   int lost = 0;            // input characters (spaces between words included) missing from the lines
   int dependent = 0;       // sentences cut differently inside the whole set
 };
@@ -174,6 +181,7 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
         ++f.over22;
         if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  wide: %s\n", qPrintable(line));
       }
+      if (TextUtil::alignmentLen(line) <= 2) ++f.short2;
       if (TextUtil::alignmentLen(line) < 4) {
         ++f.orphans;
         if (qEnvironmentVariableIsSet("LINE_QUALITY_PRINT")) std::printf("  orphan: %s\n", qPrintable(lines.join(u" / ")));
@@ -217,14 +225,16 @@ Figures measure(const std::vector<Sentence>& list, const Cutter& cut) {
 }
 
 void report(benchmark::State& state, const char* path, const char* set, const Figures& f) {
-  const std::string name = std::string(set == kFreshSet ? "fresh" : "project") + ": " + path;
-  std::printf("%-35s lines %4d  breaks %4d  in spans %3d  over 16 %3d  over 22 %3d  orphans %3d  lost %3d  "
+  const std::string name = std::string(set == kFreshSet ? "fresh" : set == kPhraseSet ? "phrases" : "project") + ": " + path;
+  std::printf("%-35s lines %4d  breaks %4d  in spans %3d  over 16 %3d  over 22 %3d  orphans %3d (1-2: %2d)  lost %3d  "
               "differ in recording %3d\n",
-              name.c_str(), f.lines, f.breaks, f.breaksInSpans, f.over16, f.over22, f.orphans, f.lost, f.dependent);
+              name.c_str(), f.lines, f.breaks, f.breaksInSpans, f.over16, f.over22, f.orphans, f.short2, f.lost,
+              f.dependent);
   state.counters["breaks_in_spans"] = f.breaksInSpans;
   state.counters["over_16"] = f.over16;
   state.counters["over_22"] = f.over22;
   state.counters["orphans"] = f.orphans;
+  state.counters["lines_of_1_or_2"] = f.short2;
   state.counters["lost"] = f.lost;
   state.counters["differ"] = f.dependent;
 }
@@ -260,18 +270,21 @@ void BM_LineQualityScript(benchmark::State& state, const char* set) {
 }
 BENCHMARK_CAPTURE(BM_LineQualityScript, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LineQualityScript, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityScript, phrases, kPhraseSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LineQualitySegmenter(benchmark::State& state, const char* set) {
   for (auto _ : state) report(state, "segmenter (defaults)", set, measure(sentences(set), segmenter));
 }
 BENCHMARK_CAPTURE(BM_LineQualitySegmenter, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LineQualitySegmenter, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualitySegmenter, phrases, kPhraseSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LineQualityNoScript(benchmark::State& state, const char* set) {
   for (auto _ : state) report(state, "no script (realign)", set, measure(sentences(set), noScript));
 }
 BENCHMARK_CAPTURE(BM_LineQualityNoScript, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LineQualityNoScript, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScript, phrases, kPhraseSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state, const char* set) {
   std::vector<Sentence> bare;
@@ -280,5 +293,6 @@ void BM_LineQualityNoScriptUnpunctuated(benchmark::State& state, const char* set
 }
 BENCHMARK_CAPTURE(BM_LineQualityNoScriptUnpunctuated, project, kProjectSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LineQualityNoScriptUnpunctuated, fresh, kFreshSet)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LineQualityNoScriptUnpunctuated, phrases, kPhraseSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -131,6 +131,18 @@ NumberSymbol numberSymbolRole(QStringView before, QStringView c, QStringView aft
   return NumberSymbol::none;
 }
 
+bool isNameJoiner(QStringView c) {
+  return c.size() == 1 && (c.front() == QChar(0x00B7) || c.front() == QChar(0x30FB) || c.front() == QChar(0x2027));
+}
+
+bool isOpeningMark(QStringView c) {
+  if (c.isEmpty()) return false;
+  const auto category = QChar::category(c.front().isHighSurrogate() && c.size() > 1
+                                            ? QChar::surrogateToUcs4(c[0], c[1])
+                                            : static_cast<char32_t>(c.front().unicode()));
+  return category == QChar::Punctuation_Open || category == QChar::Punctuation_InitialQuote;
+}
+
 bool isPunctuationScalar(char32_t s) { return (U_GET_GC_MASK(static_cast<UChar32>(s)) & U_GC_P_MASK) != 0; }
 
 bool isWhitespaceScalar(char32_t s) {
@@ -174,15 +186,17 @@ const QStringList& trailingParticles() {
   return list;
 }
 
+// The pronouns of a person. 它 names a thing or an animal, never a person,
+// and stays as recognised.
 const QStringList& thirdPersonPronouns() {
-  static const QStringList list{QStringLiteral("他"), QStringLiteral("她"), QStringLiteral("它")};
+  static const QStringList list{QStringLiteral("他"), QStringLiteral("她")};
   return list;
 }
 
 const QStringList& pronounProtectingWords() {
   static const QStringList list{QStringLiteral("其他"), QStringLiteral("他人"), QStringLiteral("他乡"), QStringLiteral("他国"), QStringLiteral("他日"), QStringLiteral("他处"),
                                 QStringLiteral("他者"), QStringLiteral("他山"), QStringLiteral("吉他"), QStringLiteral("利他"), QStringLiteral("排他"), QStringLiteral("无他"),
-                                QStringLiteral("它们"), QStringLiteral("其它"), QStringLiteral("他律"), QStringLiteral("自他")};
+                                QStringLiteral("他律"), QStringLiteral("自他")};
   return list;
 }
 

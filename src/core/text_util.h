@@ -49,6 +49,13 @@ bool isAsciiAlphanumericCharacter(QStringView character);
 // its neighbour.
 enum class NumberSymbol { none, infix, suffix, prefix };
 NumberSymbol numberSymbolRole(QStringView before, QStringView character, QStringView after);
+// The middle dot that joins the parts of a foreign name (玛丽·居里), in the
+// three forms text holds it: U+00B7, U+30FB and U+2027. Part of the name:
+// never dropped and never a place to cut.
+bool isNameJoiner(QStringView character);
+// A mark that opens what follows it: an opening bracket or quotation mark
+// of any script (general category Ps or Pi).
+bool isOpeningMark(QStringView character);
 
 // --- word lists, in their order of use ---
 
@@ -58,7 +65,7 @@ const QStringList& thirdPersonPronouns();
 const QStringList& pronounProtectingWords();
 const QStringList& displaySeparatorMarks();
 
-// The pronoun recognised 他/她/它 are unified to: 她. A constant expression,
+// The pronoun recognised 他/她 are unified to: 她. A constant expression,
 // so it is safe to use from any static initialiser.
 inline constexpr QChar defaultThirdPersonPronoun{0x5979};
 
@@ -110,7 +117,8 @@ bool isMostlyTraditional(const QString& text);
 
 // --- normalisation ---
 
-// Every 他/她/它 outside the protecting words (其他, 它们, ...) becomes pronoun.
+// Every 他/她 outside the protecting words (其他, 吉他, ...) becomes pronoun;
+// 它 and 它们 stay as they are.
 QString normalizingThirdPersonPronoun(const QString& text, const QString& pronoun = QString(defaultThirdPersonPronoun));
 // Per line: one leading filler before a comma and one trailing particle removed.
 QString removingUninformativeFillers(const QString& text);

@@ -1,5 +1,6 @@
 #include "core/audio_extractor.h"
 #include "core/cancellation_token.h"
+#include "engines/chunk_seam.h"
 #include "engines/sense_voice_runner.h"
 #include "platform/process/private_temporary_folder.h"
 #include "platform/transform/characters.h"
@@ -259,6 +260,7 @@ SenseVoiceRunner::Candidate SenseVoiceRunner::transcribeCandidate(const QString&
         }
       }
     }
+    const std::size_t firstOfChunk = words.size();
     const qsizetype timed = std::min<qsizetype>(p.tokens.size(), static_cast<qsizetype>(p.timestamps.size()));
     for (qsizetype j = 0; j < timed; ++j) {
       const QString t = p.tokens.at(j).trimmed();
@@ -271,6 +273,8 @@ SenseVoiceRunner::Candidate SenseVoiceRunner::transcribeCandidate(const QString&
       const double end = std::min(std::max(start + 0.01, std::min(start + 0.45, next)), chunkEnd);
       words.emplace_back(t, start, end);
     }
+    // The chunks touch: a word cut by the seam is heard on both sides of it.
+    if (i > 0) ChunkSeam::joinWordCutBySeam(words, firstOfChunk, offset);
     report(0.08 + 0.92 * static_cast<double>(i + 1) / static_cast<double>(chunks.size()));
   }
   words = removeFullStopsBeforeParticles(words);

@@ -5,6 +5,7 @@
 
 #include "core/audio_extractor.h"
 #include "core/text_util.h"
+#include "engines/chunk_seam.h"
 #include "platform/process/private_temporary_folder.h"
 #include "platform/transform/characters.h"
 
@@ -302,9 +303,14 @@ std::vector<TimedWord> WhisperRunner::decodeChunks(const SourceAudio* sharedSour
       runWhisper(arguments, dtwRecoveryEnabled(), std::nullopt, onLine);
       stats_.decodeSeconds += secondsSince(started);
 
+      const std::size_t firstOfChunk = words.size();
       appendWords(words, recognised,
                   parseWhisperJSON(readRecognizerJSON(outputBase + QStringLiteral(".json"), *stderrTail),
                                    padded[i].start, config_.maxPerChar));
+      // Chunks that touch (a long region cut in pieces): a word cut by the seam is heard on both sides.
+      if (i > 0 && padded[i].start <= padded[i - 1].end) {
+        ChunkSeam::joinWordCutBySeam(words, firstOfChunk, padded[i].start);
+      }
       done += speech;
       if (progress) progress(done / std::max(totalSpeech, 1.0));
     }
@@ -362,10 +368,12 @@ std::vector<TimedWord> WhisperRunner::decodeChunks(const SourceAudio* sharedSour
   runWhisper(arguments, dtwRecoveryEnabled(), timeout, onLine);
   stats_.decodeSeconds += secondsSince(started);
 
-  for (const auto& r : records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const std::size_t firstOfChunk = words.size();
     appendWords(words, recognised,
-                parseWhisperJSON(readRecognizerJSON(r.path + QStringLiteral(".json"), *stderrTail), r.start,
-                                 config_.maxPerChar));
+                parseWhisperJSON(readRecognizerJSON(records[i].path + QStringLiteral(".json"), *stderrTail),
+                                 records[i].start, config_.maxPerChar));
+    if (i > 0 && padded[i].start <= padded[i - 1].end) ChunkSeam::joinWordCutBySeam(words, firstOfChunk, padded[i].start);
   }
   if (progress) progress(1.0);
   return words;

@@ -193,7 +193,9 @@ TEST(TextUtilPronoun, ReplacesOutsideProtectingWords) {
     QString out;
   } cases[] = {
       {u"他说其他人"_s, u"她"_s, u"她说其他人"_s},
-      {u"它们和它"_s, u"她"_s, u"它们和她"_s},
+      {u"它们和它"_s, u"她"_s, u"它们和它"_s},  // 它 names no person
+      {u"它被认为是下一代技术"_s, u"她"_s, u"它被认为是下一代技术"_s},
+      {u"他说它很好"_s, u"她"_s, u"她说它很好"_s},
       {u"吉他他弹"_s, u"她"_s, u"吉他她弹"_s},
       {u"其他他人"_s, u"她"_s, u"其他他人"_s},  // overlapping words protect both
       {u"她和他"_s, u"他"_s, u"他和他"_s},

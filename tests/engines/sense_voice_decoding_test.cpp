@@ -216,6 +216,33 @@ TEST(SenseVoiceDecoding, TimesTokensFromTheirChunkAndDropsChunkEndPunctuation) {
   EXPECT_DOUBLE_EQ(progress.back(), 1.0);
 }
 
+TEST(SenseVoiceDecoding, AWordCutByTheSeamBetweenTwoChunksIsOneWord) {
+  // 问 is spoken from 59.82 s to 60.04 s, over the seam between chunks 1
+  // and 2: both chunks hear it. 态 of 固态 is spoken over the seam at 30 s.
+  test::FakeSenseVoiceRuntime runtime;
+  ASSERT_TRUE(runtime.ok());
+  const Medium medium(runtime,
+                      {{"固", 29.7, 29.9}, {"态", 29.9, 30.06}, {"电池", 30.06, 30.46},
+                       {"为了", 58.9, 59.3}, {"解决", 59.3, 59.62}, {"这个", 59.62, 59.82}, {"问", 59.82, 60.04},
+                       {"题", 60.04, 60.3}, {"谢", 89.8, 89.99}, {"谢", 90.0, 90.2}},
+                      91);
+  ASSERT_TRUE(medium.ok());
+  SenseVoiceRunner runner(runtime.config());
+  const auto candidate = runner.transcribeCandidate(medium.path(), 91, {});
+  EXPECT_EQ(texts(candidate.words).join(QString()), QStringLiteral("固态电池为了解决这个问题谢谢"))
+      << "two syllables at a seam, each spoken in full, stay two: " << texts(candidate.words).join('|').toStdString();
+  for (const TimedWord& w : candidate.words) {
+    if (w.text == u"问") {
+      EXPECT_NEAR(w.start, 59.82, 1e-9);
+      EXPECT_NEAR(w.end, 60.04, 1e-9);
+    }
+    if (w.text == u"态") {
+      EXPECT_NEAR(w.start, 29.9, 1e-9);
+      EXPECT_NEAR(w.end, 30.06, 1e-9);
+    }
+  }
+}
+
 TEST(SenseVoiceDecoding, RedecodesChunksWithSuspectDigitsWithoutNormalisation) {
   test::FakeSenseVoiceRuntime runtime;
   ASSERT_TRUE(runtime.ok());

@@ -152,6 +152,28 @@ TEST_F(WhisperDecodeTest, WordsAreInSourceTimeWithTheirPromptsAndProgressInBothM
   }
 }
 
+TEST_F(WhisperDecodeTest, AWordCutByTheSeamOfTwoTouchingChunksIsOneWord) {
+  // A long region cut in two at 3.0 s: 问 is spoken over the seam and heard
+  // by both chunks, 问 to 3.0 s and 问 from 3.0 s to 3.04 s.
+  const QList<test::CodedWord> speech = {{"你好", 2.0, 2.6}, {"问", 2.9, 3.04}, {"题", 3.04, 3.5}};
+  ASSERT_TRUE(test::writeCodedWav(wav_, speech, kDuration));
+  whisperScenario({{"script", test::codedScript(speech)}});
+  for (const bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "persistent" : "per chunk");
+    std::optional<ScopedVariable> mode;
+    if (persistent) mode.emplace("VORL_PERSISTENT_WHISPER", "1");
+    const auto runner = makeRunner();
+    std::vector<TimedWord> words;
+    const RunOutcome o = capture([&] {
+      words = runner->decodeChunks(wav_, std::vector<Region>{{1.0, 3.0}, {3.0, 5.0}}, {}, kDuration);
+    });
+    ASSERT_TRUE(o.ok) << o.error << " " << o.message.toStdString();
+    QString text;
+    for (const TimedWord& w : words) text += w.text;
+    EXPECT_EQ(text, QStringLiteral("你好问题"));
+  }
+}
+
 TEST_F(WhisperDecodeTest, SettingsShapeTheArgumentLists) {
   const QString prompt = WhisperRunner::Config::defaultPrompt();
   const QString accurate = path("models/ggml-large-v3-q5_0.bin");

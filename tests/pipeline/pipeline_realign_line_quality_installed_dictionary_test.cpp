@@ -15,6 +15,7 @@
 #include "platform/language/task_words.h"
 #include "platform/language/word_dictionary.h"
 #include "segmentation/line_quality_cases.h"
+#include "segmentation/word_breaker/line_edges.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,99 @@ TEST(RealignLineKinds, AnUnpunctuatedSentenceIsCutTheSameAloneAndInsideARecordin
                   expected.join(QStringLiteral(" / ")).toStdString())
             << name << ", " << c.kind << ": " << order.join(QStringLiteral(" + ")).toStdString();
       }
+    }
+  }
+}
+
+// Words as SenseVoice gives them: one a character, every mark a word of its
+// own, 0.2 s an ideograph and a few hundredths a mark.
+std::vector<TimedWord> characterWords(const QString& text) {
+  std::vector<TimedWord> out;
+  double t = 0;
+  for (const QString& ch : graphemeClusters(text)) {
+    const double length = TextUtil::containsSubtitleContent(ch) ? 0.2 : 0.04;
+    out.emplace_back(ch, t, t + length, 0.9);
+    t += length;
+  }
+  return out;
+}
+
+QStringList chainLines(const std::vector<TimedWord>& words, std::optional<Pipeline::LineBudget> budget) {
+  return test::lineTexts(Pipeline::realign(QString(), words, Pipeline::AlignMode::hybrid, Pipeline::ZhVariant::auto_,
+                                           budget, Pipeline::Ablation::full, 0, false)
+                             .items);
+}
+
+// The four kinds of phrase through the no-script chain, at its default
+// budget and at a 1280-pixel video's (16/20) and narrower: the span stays
+// whole, nothing is lost, no line holds only one or two characters.
+TEST(RealignPhraseKinds, EachKindStaysWholeInTheNoScriptChain) {
+  for (const test::LineQualityCase& c : test::phraseKindCases()) {
+    const auto s = test::unmark(c.marked);
+    for (const auto& budget : {std::optional<Pipeline::LineBudget>{}, std::optional{Pipeline::LineBudget{16, 20}},
+                               std::optional{Pipeline::LineBudget{12, 14}}}) {
+      for (const auto& sentence : {s, test::withoutPunctuation(s)}) {
+        for (const auto& words : {test::recognisedWords(sentence.text), characterWords(sentence.text)}) {
+          const QStringList lines = chainLines(words, budget);
+          SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(budget ? budget->hardMax : 18) + ": " +
+                       lines.join(QStringLiteral(" / ")).toStdString());
+          EXPECT_EQ(test::brokenSpans(sentence, lines), std::vector<std::string>{});
+          EXPECT_EQ(test::lostCharacters(sentence.text, lines), std::vector<std::string>{});
+          for (const QString& line : lines) EXPECT_FALSE(WordBreaker::isOrphanLine(line)) << line.toStdString();
+        }
+      }
+    }
+  }
+}
+
+// Names with their middle dot, lists of 不 questions and marks no rule is
+// written for: every character stays in the chain's lines, a 、 between two
+// questions included, whether the recogniser gives the marks inside its
+// words or as words of their own.
+TEST(RealignPhraseKinds, TheNoScriptChainLosesNoCharacter) {
+  for (const char* text : test::keptMarkSentences()) {
+    const QString t = QString::fromUtf8(text);
+    for (const auto& words : {test::recognisedWords(t), characterWords(t), test::wordByWord(t)}) {
+      for (const auto& budget : {std::optional<Pipeline::LineBudget>{}, std::optional{Pipeline::LineBudget{10, 12}}}) {
+        const QStringList lines = chainLines(words, budget);
+        EXPECT_EQ(test::lostCharacters(t, lines), std::vector<std::string>{}) << lines.join(u'|').toStdString();
+      }
+    }
+  }
+}
+
+// Sentences whose comma leaves a short opening clause, at a 1280-pixel
+// video's budget (16/20): the chain cuts where no line is left with only one
+// or two characters, at the comma where the rest fits one line.
+TEST(RealignPhraseKinds, NoOrphanWhereTheSentenceCanBeCutAtItsComma) {
+  const QString battery = QStringLiteral("过去十年里，锂电池的能量密度提高了将近一倍。");
+  EXPECT_EQ(chainLines(characterWords(battery), Pipeline::LineBudget{16, 20}),
+            (QStringList{QStringLiteral("过去十年里"), QStringLiteral("锂电池的能量密度提高了将近一倍")}));
+  for (const char* text : {"过去十年里，锂电池的能量密度提高了将近一倍。", "这几年来，这种材料的价格已经下降了百分之八十以上。",
+                           "到了今年，我们公司的销售额已经超过了一个亿。", "说实话，这部电影比我想象的还要好看得多。"}) {
+    const QString t = QString::fromUtf8(text);
+    for (const auto& words : {characterWords(t), test::recognisedWords(t)}) {
+      const QStringList lines = chainLines(words, Pipeline::LineBudget{16, 20});
+      EXPECT_EQ(test::lostCharacters(t, lines), std::vector<std::string>{});
+      for (const QString& line : lines) {
+        EXPECT_FALSE(WordBreaker::isOrphanLine(line)) << lines.join(QStringLiteral(" / ")).toStdString();
+      }
+    }
+  }
+}
+
+// A sentence without punctuation whose last word the search would leave
+// alone (点 | 赞) and whose only cut that keeps it is before two characters
+// the suffix test takes for a compound's head (下面): the chain cuts there,
+// at its default budget, rather than leave a line of one character.
+TEST(RealignPhraseKinds, NoOrphanWhereAnUnpunctuatedSentenceCanBeCutBeforeASuffixLikeWord) {
+  const QString t = QStringLiteral("她在朋友圈里写道今天是我最开心的一天下面很多人都在点赞");
+  for (const auto& words : {test::recognisedWords(t), characterWords(t)}) {
+    const QStringList lines = chainLines(words, std::nullopt);
+    EXPECT_EQ(test::lostCharacters(t, lines), std::vector<std::string>{});
+    for (const QString& line : lines) {
+      EXPECT_FALSE(WordBreaker::isOrphanLine(line)) << lines.join(QStringLiteral(" / ")).toStdString();
+      EXPECT_LE(test::lineWidth(line), 18) << lines.join(QStringLiteral(" / ")).toStdString();
     }
   }
 }

@@ -22,21 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::CodedWord;
-using test::named;
 using test::ProgramUnderTest;
 
-// Words as the recogniser returns them, one after the other from 0.4 s,
-// 0.2 s a character and a short pause after a clause mark.
-QList<CodedWord> spoken(const QStringList& words) {
-  QList<CodedWord> out;
-  double t = 0.4;
-  for (const QString& word : words) {
-    const int characters = static_cast<int>(TextUtil::alignmentText(word).size());
-    out.append({word, t, t + 0.2 * characters});
-    t += 0.2 * characters + (TextUtil::containsSubtitleContent(word.right(1)) ? 0.02 : 0.35);
-  }
-  return out;
-}
+QList<CodedWord> spoken(const QStringList& words) { return ProgramUnderTest::spokenWords(words); }
 
 // Starts the program and signs in; the WAV (in the test's files) that the
 // fixture recognisers hear as the program's speech, with a second of
@@ -51,12 +39,7 @@ QList<CodedWord> spoken(const QStringList& words) {
   return ::testing::AssertionSuccess();
 }
 
-// The texts of the review list's lines, top to bottom.
-QStringList lineTexts(ProgramUnderTest& program) {
-  QStringList texts;
-  for (const auto& node : program.findAllTopToBottom(named("中文字幕"))) texts.append(program.tree().text(node));
-  return texts;
-}
+QStringList lineTexts(ProgramUnderTest& program) { return program.reviewLineTexts(); }
 
 class WindowLinesOfASmallVideo : public ::testing::Test {
  protected:
@@ -101,8 +84,7 @@ TEST_F(WindowLinesOfASmallVideo, LinesEndBetweenTheWordsTheRecogniserHeard) {
   expectWholeWords(shown, false);
   EXPECT_EQ(shown.mid(0, 2), (QStringList{"首先", "语音识别"}));
   EXPECT_EQ(program_.stop(), 0) << program_.errors().toStdString();
-  QStringList saved;
-  for (const auto& item : program_.savedTask()["items"].toArray()) saved.append(item.toObject()["text"].toString());
+  const QStringList saved = program_.savedLineTexts();
   expectWholeWords(saved, true);
   EXPECT_EQ(saved.mid(0, shown.size()), shown);
 }

@@ -18,12 +18,15 @@
 #include "platform/language/word_dictionary.h"
 #include "platform/language/word_tokenizer.h"
 #include "segmentation/word_breaker/legal_boundary.h"
+#include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_boundaries.h"
 
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace vorlane {
 namespace {
@@ -166,6 +169,150 @@ TEST(LineKindsDictionaryClasses, TheTightUnitTestTakesTheClassesTheDictionaryGiv
   };
   for (const auto& [left, right, tight] : pairs) {
     EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;
+  }
+}
+
+// The four kinds of phrase, on every path that cuts lines from text or
+// words, at the segmenter's shipped defaults and at narrower budgets: the
+// span stays whole, no line is wider than the hard maximum, none holds only
+// one or two characters, and nothing is lost.
+TEST(LineKindsPhrases, EachKindStaysWholeOnEveryPath) {
+  struct Budget {
+    int target;
+    int hardMax;
+    int mergeMax;
+  };
+  const SpeechSegmenter::Options shipped;
+  for (const test::LineQualityCase& c : test::phraseKindCases()) {
+    SCOPED_TRACE(c.kind);
+    const auto s = unmark(c.marked);
+    const auto bare = test::withoutPunctuation(s);
+    for (const Budget& b : {Budget{shipped.target, shipped.hardMax, shipped.mergeLimit()}, Budget{18, 18, 18},
+                            Budget{12, 14, 14}, Budget{10, 12, 12}}) {
+      const std::string budget = std::to_string(b.target) + "/" + std::to_string(b.hardMax);
+      std::vector<std::pair<std::string, QStringList>> paths = {
+          {"script", SentenceSplitter::split(s.text, b.target, b.hardMax)},
+          {"optimizer", SemanticBoundaryOptimizer::split(bare.text, b.target, b.hardMax)},
+      };
+      SpeechSegmenter::Options options;
+      options.target = b.target;
+      options.hardMax = b.hardMax;
+      options.mergeMax = b.mergeMax;
+      for (const auto& words : {test::recognisedWords(s.text), test::wordByWord(s.text)}) {
+        const auto items = SpeechSegmenter::segment(words, options);
+        paths.emplace_back("segmenter", test::lineTexts(items));
+        paths.emplace_back("re-cut", test::lineTexts(
+                                         ReviewedSubtitleResegmenter::split(items, words, b.target, b.hardMax, {}, true,
+                                                                            QString())
+                                             .items));
+      }
+      paths.emplace_back("unpunctuated segmenter",
+                         test::lineTexts(SpeechSegmenter::segment(test::recognisedWords(bare.text), options)));
+      for (const auto& [path, lines] : paths) {
+        const bool punctuated = path.find("unpunctuated") == std::string::npos && path != "optimizer";
+        // The optimizer leaves a sentence with no cut worth making whole up to four columns wider, never past 22.
+        const int widest = path == "optimizer" ? std::max(b.hardMax, std::min(b.hardMax + 4, 22)) : b.hardMax;
+        expectWholeSpans(punctuated ? s : bare, lines, std::max(widest, b.mergeMax), path + " " + budget);
+        for (const QString& line : lines) {
+          EXPECT_FALSE(WordBreaker::isOrphanLine(line)) << path << " " << budget << ": "
+                                                        << lines.join(QStringLiteral(" / ")).toStdString();
+        }
+      }
+    }
+  }
+}
+
+// The segmenter's search would leave the last two characters of the
+// sentence alone at a 1280-pixel video's budget (16/20); it cuts at the
+// comma, after which the rest fits one line, whether the recogniser gives
+// the marks inside its words or as words of their own.
+TEST(LineKindsPhrases, TheSegmenterLeavesNoOrphanWhereTheCommaCuts) {
+  const QString text = QStringLiteral("过去十年里，锂电池的能量密度提高了将近一倍。");
+  SpeechSegmenter::Options options;
+  options.target = 16;
+  options.hardMax = 20;
+  options.mergeMax = 20;
+  std::vector<TimedWord> characters;
+  double t = 0;
+  for (const QString& ch : graphemeClusters(text)) {
+    characters.emplace_back(ch, t, t + 0.2, 0.9);
+    t += 0.2;
+  }
+  for (const auto& words : {characters, test::recognisedWords(text)}) {
+    EXPECT_EQ(test::lineTexts(SpeechSegmenter::segment(words, options)),
+              (QStringList{QStringLiteral("过去十年里，"), QStringLiteral("锂电池的能量密度提高了将近一倍。")}));
+  }
+}
+
+// The tight-unit test takes each kind by the classes of its words, on words
+// its rules were not written for, and leaves alone what only looks alike.
+TEST(LineKindsPhrases, TheTightUnitTestTakesEachKindByItsClasses) {
+  const auto q = [](const char* t) { return QString::fromUtf8(t); };
+  for (const test::LineQualityCase& c : test::phraseKindCases()) {
+    const auto s = unmark(c.marked);
+    const auto [from, to] = s.spans.front();
+    const WordBreaker::BoundarySet words = WordBreaker::boundaries(s.text);
+    for (int b = from + 1; b < to; ++b) {
+      if (!words.count(b)) continue;
+      const QString left = s.chars.mid(0, b).join(QString());
+      const QString right = s.chars.mid(b).join(QString());
+      EXPECT_TRUE(WordBreaker::splitsTightUnit(left, right)) << c.kind << ": " << left.toStdString() << " | "
+                                                             << right.toStdString();
+    }
+  }
+  const std::vector<std::tuple<const char*, const char*, bool>> pairs = {
+      {"我们约好了明天晚上", "八点在门口见", true},   // a time word and the clock time
+      {"火车要到凌晨", "五点半才开", true},
+      {"他到了下午", "三个人一起走的", false},    // a number that tells no time
+      {"我们约在", "七点见面", false},            // no time word before it
+      {"会议定在三点", "半开始", true},            // a clock time keeps its fraction
+      {"他总是非常", "耐心地讲解", true},          // a degree adverb and its 地-adverbial
+      {"她十分", "认真", true},                    // a degree word the dictionary files as a numeral
+      {"他考了十分", "大家都笑了", false},
+      {"来自各", "大医院的专家", true},            // a determiner that binds the word after it
+      {"每", "一个人都有份", true},
+      {"各位", "请注意", false},                   // a word of its own
+      {"他在家", "写报告", false},
+      {"他在家写", "报告", true},                  // a verb of one character and its short object
+      {"不能陪", "你出去了", true},
+      {"问题的关键是", "时间", false},             // a copula takes no object of its own
+      {"他说", "今天不来了", false},
+      {"我们正在招一个懂", "网站设计的人", false},  // an object that opens a compound
+      {"吃得饱", "不饱", true},                    // an A-not-A question
+      {"交通方便", "不方便", true},
+      {"我觉得", "不太好", false},
+      {"她穿得", "暖不暖", true},                  // the complement 得 opens
+  };
+  for (const auto& [left, right, tight] : pairs) {
+    EXPECT_EQ(WordBreaker::splitsTightUnit(q(left), q(right)), tight) << left << " | " << right;
+  }
+}
+
+// Names with their middle dot, lists of 不 questions and marks the rules
+// have no rule for keep every character where it stands on the splitter's
+// and the segmenter's paths (the no-script chain: the realign tests).
+TEST(LineKindsMarks, EveryCharacterStaysOnEveryPath) {
+  for (const char* text : test::keptMarkSentences()) {
+    const QString t = QString::fromUtf8(text);
+    SCOPED_TRACE(text);
+    for (const auto& [target, hardMax] : {std::pair{18, 18}, std::pair{10, 12}}) {
+      const QStringList split = SentenceSplitter::split(t, target, hardMax);
+      EXPECT_EQ(test::lostCharacters(t, split), std::vector<std::string>{}) << split.join(u'|').toStdString();
+      SpeechSegmenter::Options options;
+      options.target = target;
+      options.hardMax = hardMax;
+      for (const auto& words : {test::recognisedWords(t), test::wordByWord(t)}) {
+        const QStringList lines = test::lineTexts(SpeechSegmenter::segment(words, options));
+        EXPECT_EQ(lines.join(QString()), t) << "segmenter " << target << "/" << hardMax;
+        for (const QString& line : lines) {
+          for (const QChar dot : {QChar(0x00B7), QChar(0x30FB), QChar(0x2027)}) {
+            EXPECT_FALSE(line.startsWith(dot) || line.endsWith(dot)) << line.toStdString();
+          }
+        }
+      }
+    }
+    const QStringList shipped = test::lineTexts(SpeechSegmenter::segment(test::recognisedWords(t)));
+    EXPECT_EQ(shipped.join(QString()), t) << "segmenter with its shipped defaults";
   }
 }
 

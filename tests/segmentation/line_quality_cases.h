@@ -111,6 +111,90 @@ inline const std::vector<DictionaryClassCase>& dictionaryClassCases() {
   return cases;
 }
 
+// Four kinds of phrase a subtitler never breaks, kept whole by the classes
+// of their words, each in sentences of its own (the span in braces): a time
+// word and the clock time after it, a degree adverb and the adjective or
+// the 地-adverbial after it, a determiner that never stands alone (各, 每)
+// and the word it binds, a verb of one character and its short object.
+inline const std::vector<LineQualityCase>& phraseKindCases() {
+  static const std::vector<LineQualityCase> cases = {
+      {"clock time", "老板临时通知我们明天{早上七点}就到公司开会，谁都不许迟到。"},
+      {"clock time", "这趟航班要到{凌晨四点}才能落地，你们就别在机场等我了。"},
+      {"clock time", "小区门口的超市每天{晚上十点半}关门，现在过去还来得及。"},
+      {"clock time", "我们家一般都是{中午十二点}吃午饭，晚饭要稍微晚一点。"},
+      {"clock time", "上个周末他一个人在家一直睡到{下午两点}才起床。"},
+      {"clock time", "体育馆的那场篮球比赛改到了周六{傍晚六点}开始。"},
+      {"degree adverb", "小李{非常仔细地}核对了每一张发票，一张都没有漏掉。"},
+      {"degree adverb", "奶奶{特别小心地}把那只受伤的小鸟放进了纸盒里。"},
+      {"degree adverb", "他{十分礼貌地}向每一位客人打招呼，大家都很喜欢他。"},
+      {"degree adverb", "孩子们{很兴奋地}围着新来的老师问这问那，一刻也不停。"},
+      {"degree adverb", "她{格外认真地}准备了这次的发言稿，前前后后改了好几遍。"},
+      {"degree adverb", "这位司机{相当熟练地}把车停进了那个很窄的车位里。"},
+      {"bound word", "这次的编程比赛吸引了{各大高校}的学生前来报名参加。"},
+      {"bound word", "{各位乘客}请注意，列车马上就要到达终点站了，请带好行李。"},
+      {"bound word", "{各部门}的负责人今天下午三点到三楼的会议室开会。"},
+      {"bound word", "去年冬天{各地区}都采取了不同的办法来应对这场寒潮。"},
+      {"bound word", "{每一位}参加活动的小朋友都能领到一份精心准备的礼物。"},
+      {"bound word", "这家快递公司在{各省份}都设立了自己的分拣中心。"},
+      {"short object", "我妈妈每个星期天都会带我去商场{买衣服}，一逛就是一下午。"},
+      {"short object", "他一个人在宿舍里{修电脑}，修了整整一个晚上才修好。"},
+      {"short object", "这几天我们实验室的同学都在忙着{做实验}，连饭都顾不上吃。"},
+      {"short object", "爸爸每天下班都要先去学校{接孩子}，所以总是最后一个到家。"},
+      {"short object", "我每个月月底都要去银行{交房租}，顺便把水电费也交了。"},
+      {"short object", "她每天早上起来第一件事就是给自己{煮咖啡}，雷打不动。"},
+  };
+  return cases;
+}
+
+// Foreign names with their middle dot (in the three forms text holds it),
+// lists of 不 questions, and marks the line rules have no rule for: every
+// path keeps every character where it stands.
+inline const std::vector<const char*>& keptMarkSentences() {
+  static const std::vector<const char*> sentences = {
+      "我小时候最崇拜的科学家就是玛丽·居里，她两次获得了诺贝尔奖。",
+      "列奥纳多·达·芬奇不仅是画家，还是一位了不起的发明家。",
+      "这次音乐会演奏的全是路德维希・凡・贝多芬的作品。",
+      "我们文学课上读了欧内斯特‧海明威的小说，大家都很喜欢。",
+      "奶奶每次打电话都要问我吃得饱不饱、睡得好不好、工作累不累。",
+      "刚搬家的时候我最担心的是邻居好不好相处、房租贵不贵。",
+      "我们团队平时用C++和C#写程序——效率高，出错也少。",
+      "他在会上说了一句“慢慢来，别着急”，大家都笑了。",
+  };
+  return sentences;
+}
+
+// The characters of the text that the lines leave out, each as the
+// character and its offset: the lines are walked over the text, a clause or
+// sentence mark the lines end without, a space at a line edge and a mark a
+// chain adds (，。) are no loss, nor is 他 written 她 by the chain's
+// pronoun clean-up; any other character missing is.
+inline std::vector<std::string> lostCharacters(const QString& text, const QStringList& lines) {
+  const QStringList in = graphemeClusters(text);
+  const auto lineEndMark = [](const QString& c) { return QStringLiteral("，。！？；：、…").contains(c) || c == u" "; };
+  const auto same = [](const QString& a, const QString& b) { return a == b || (a == u"他" && b == u"她"); };
+  std::vector<std::string> lost;
+  qsizetype at = 0;
+  for (const QString& line : lines) {
+    for (const QString& c : graphemeClusters(line)) {
+      qsizetype found = -1;
+      for (qsizetype j = at; j < in.size() && j < at + 4; ++j) {
+        if (same(in[j], c)) {
+          found = j;
+          break;
+        }
+      }
+      if (found < 0) continue;  // a mark the chain added
+      for (qsizetype j = at; j < found; ++j) lost.push_back(in[j].toStdString() + " at " + std::to_string(j));
+      at = found + 1;
+    }
+    while (at < in.size() && lineEndMark(in[at])) ++at;
+  }
+  for (qsizetype j = at; j < in.size(); ++j) {
+    if (!lineEndMark(in[j])) lost.push_back(in[j].toStdString() + " at " + std::to_string(j));
+  }
+  return lost;
+}
+
 // Recogniser-like words that follow the tokenizer's words (a recogniser
 // returns 识别 and 翻译 whole), each with the punctuation after it; 0.2 s a
 // character, a short pause after a clause mark and a longer one after a stop.

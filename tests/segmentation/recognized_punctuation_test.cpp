@@ -45,6 +45,10 @@ TEST_F(RecognizedPunctuationTest, CopiesMarksAfterTheirLetters) {
       {"no letters in the line", "……", {{q("你好."), 0, 1}}, "……"},
       {"word just outside the window", "你好", {{q("你好."), 2.19, 2.5}}, "你好"},
       {"word just inside the window", "你好", {{q("你好."), 2.18, 2.5}}, "你好。|"},
+      {"after the symbol of a word", "他用C#我用C++", {{q("他用C#,"), 0, 1}, {q("我用C++."), 1, 2}}, "他用C#，|我用C++。|"},
+      {"after a dash", "他们——我们", {{q("他们——,"), 0, 1}, {q("我们"), 1, 2}}, "他们——，|我们"},
+      {"never inside a name", "玛丽·居里来了", {{q("玛丽,"), 0, 1}, {q("居里来了."), 1, 2}}, "玛丽·居里来了。|"},
+      {"before an opening mark", "他说“好”", {{q("他说,"), 0, 1}, {q("好."), 1, 2}}, "他说，|“好”。|"},
   };
   for (const Case& c : cases) EXPECT_EQ(transferred(c.text, c.words).toStdString(), c.expected) << c.name;
 }

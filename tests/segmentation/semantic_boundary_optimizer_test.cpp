@@ -137,7 +137,12 @@ TEST_F(OptimizerTest, CommaBreaks) {
 TEST_F(OptimizerTest, GreedyLinesAlwaysMakeProgress) {
   EXPECT_EQ(show(greedyLines(q("一二三四五六七八"), {}, 4)), "一二三四/五六七八");
   EXPECT_EQ(show(greedyLines(q("一二三四五六七八"), {}, 0)), "一/二/三/四/五/六/七/八");
-  EXPECT_EQ(show(greedyLines(q("一二三四五六七八"), {2, 6}, 4)), "一二/三四五六/七八") << "the last good cut wins";
+  EXPECT_EQ(show(greedyLines(q("一二三四五六七八九十"), {3, 7}, 5)), "一二三/四五六七/八九十") << "the last good cut wins";
+  // A line of two characters that its neighbour cannot take shares out the
+  // two lines more evenly, at a legal cut the search did not allow; the last
+  // two stay alone, as five characters make no two lines of three within four.
+  EXPECT_EQ(show(greedyLines(q("一二三四五六七八"), {2, 6}, 4)), "一二三/四五六/七八");
+  EXPECT_EQ(show(greedyLines(q("一二三四五六七"), {5}, 5)), "一二三/四五六七") << "not 一二三四五/六七";
   EXPECT_TRUE(greedyLines(QString(), {}, 4).isEmpty());
   EXPECT_EQ(show(greedyLines(q("ab cd"), {}, 1)), "ab/cd") << "trimmed; widths of half a unit";
 }

@@ -302,6 +302,62 @@ TEST_F(SpeechSegmenterTest, LegalBoundaryOfTheStreamMatchesThePlainText) {
   EXPECT_EQ(differences, 0);
 }
 
+TEST_F(SpeechSegmenterTest, EveryMarkIsKeptWhereItStands) {
+  // Marks the stream has no rule for stay with the character before them,
+  // or with the one after them where they open something; the lines hold
+  // every character of the words, in order.
+  const std::vector<std::vector<const char*>> cases = {
+      {"玛丽·居里", "是", "一位", "科学家"},
+      {"玛丽", "·", "居里", "是", "一位", "科学家"},
+      {"列奥纳多·达·芬奇", "画了", "很多", "画"},
+      {"艾萨克", "・", "牛顿"},
+      {"查尔斯‧狄更斯", "写的", "小说"},
+      {"他们", "用", "C#", "和", "C++", "写", "程序"},
+      {"我们", "用它们", "——", "效率", "很高"},
+      {"他说", "\"", "我", "回来", "了", "\"", "然后", "进屋"},
+      {"这个", "(", "注", ")", "是", "后来", "加的"},
+      {"〈", "序言", "〉", "写得", "很好"},
+      {"#", "话题", "是", "旅行"},
+      {"AT&T", "和", "Wi-Fi", "都", "可以"},
+  };
+  for (const auto& list : cases) {
+    std::vector<TimedWord> words;
+    QString input;
+    double t = 0;
+    for (const char* w : list) {
+      words.emplace_back(q(w), t, t + 0.3);
+      input += q(w);
+      t += 0.3;
+    }
+    QString joined;
+    for (const auto& item : SpeechSegmenter::segment(words)) joined += item.text;
+    EXPECT_EQ(joined, input);
+  }
+}
+
+TEST_F(SpeechSegmenterTest, TheMiddleDotOfANameIsNoPlaceToCut) {
+  // Lines of eight characters at most over fourteen characters with a name
+  // joiner at every place: no line begins or ends with it, whatever its form.
+  Options narrow;
+  narrow.target = 6;
+  narrow.hardMax = 8;
+  narrow.mergeMax = 8;
+  for (const char* dot : {"·", "・", "‧"}) {
+    for (int at = 2; at <= 12; ++at) {
+      QString text = q("甲乙丙丁戊己庚辛壬癸子丑寅卯");
+      text.insert(at, q(dot));
+      const auto items = SpeechSegmenter::segment(characters(text), narrow);
+      QString joined;
+      for (const auto& item : items) {
+        EXPECT_FALSE(item.text.startsWith(q(dot)) || item.text.endsWith(q(dot))) << item.text.toStdString();
+        joined += item.text;
+      }
+      EXPECT_EQ(joined, text);
+      EXPECT_GT(items.size(), 1u) << text.toStdString();
+    }
+  }
+}
+
 TEST_F(SpeechSegmenterTest, LineMerging) {
   const auto part = [](const char* text, double start, double end, bool hard = false) {
     Part p;
@@ -330,6 +386,17 @@ TEST_F(SpeechSegmenterTest, LineMerging) {
   EXPECT_EQ(texts(mergeLines({part("《我们的", 0, 1), part("故事》", 5, 6, true), part("……", 7, 8, true)}, options)),
             std::vector<std::string>{"《我们的故事》"});
   EXPECT_TRUE(mergeLines({}, options).empty());
+
+  // A line of one or two characters joins its neighbour across a clause mark
+  // where the joined line fits, never across a sentence end.
+  EXPECT_EQ(texts(mergeLines({part("她说：", 0, 0.6), part("“我不是不想帮你，", 1.2, 3)}, options)),
+            std::vector<std::string>{"她说：“我不是不想帮你，"});
+  EXPECT_EQ(texts(mergeLines({part("他回头喊道：", 0, 1.2), part("“快走！”", 1.8, 2.2)}, options)),
+            std::vector<std::string>{"他回头喊道：“快走！”"});
+  EXPECT_EQ(mergeLines({part("好的。", 0, 0.6), part("我们走吧", 0.7, 1.5, true)}, options).size(), 2u);
+  EXPECT_EQ(mergeLines({part("我们今天去公园玩，", 0, 2), part("好吗", 2.9, 3.3, true)}, options).size(), 2u);
+  EXPECT_EQ(mergeLines({part("甲乙丙丁戊己壬癸子丑寅卯辰巳午未申酉戌亥，", 0, 4), part("金木", 4.1, 4.5)}, options).size(), 2u)
+      << "the joined line would be too wide";
 
   // A merge after a space between Latin words keeps the space.
   Part later = part("York", 1.1, 1.5);

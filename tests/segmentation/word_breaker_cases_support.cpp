@@ -46,6 +46,9 @@ void checkBoundaryCases() {
       {"我们是人", 3, "before the suffix character 人"},
       {"三次", 1, "次 after a numeral"},
       {"三代人", 1, "代 after a numeral"},
+      {"玛丽·居里", 2, "before ·"},
+      {"艾萨克・牛顿", 4, "after ・"},
+      {"查尔斯‧狄更斯", 3, "before ‧"},
   };
   for (const auto& c : never) {
     EXPECT_EQ(WordBreaker::boundaries(q(c.text)).count(c.offset), 0u)
@@ -144,6 +147,12 @@ void checkLegalBoundaryCases() {
       {"我们使用工具", 3, false, "inside 使用"},
       {"为什么把它", 3, false, "么 before 把"},
       {"在《三体》里", 5, false, "a closing bracket before 里"},
+      {"玛丽·居里", 2, false, "before the middle dot of a name"},
+      {"玛丽·居里", 3, false, "after the middle dot of a name"},
+      {"艾萨克・牛顿", 3, false, "before the katakana middle dot"},
+      {"艾萨克・牛顿", 4, false, "after the katakana middle dot"},
+      {"查尔斯‧狄更斯", 3, false, "before the hyphenation point"},
+      {"查尔斯‧狄更斯", 4, false, "after the hyphenation point"},
       {"A4上", 2, false, "a Latin letter or digit before a position character"},
       {"他们", 0, true, "offset 0"},
       {"他们", 2, true, "the end"},

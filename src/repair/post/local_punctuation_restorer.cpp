@@ -54,6 +54,12 @@ struct Exploded {
   std::vector<bool> marked;
 };
 
+bool isClosingMark(const QString& ch) {
+  const auto category = QChar::category(firstScalar(ch));
+  return category == QChar::Punctuation_Close || category == QChar::Punctuation_FinalQuote || ch == u"\"" ||
+         ch == u"'";
+}
+
 Exploded explode(const std::vector<TimedWord>& words) {
   Exploded out;
   // A space that stood between two ASCII letters or digits ("New York",
@@ -64,7 +70,8 @@ Exploded explode(const std::vector<TimedWord>& words) {
   QStringList flat;
   for (const TimedWord& word : words) flat += graphemeClusters(word.text);
   qsizetype g = 0;
-  QString prefix;  // a sign or currency symbol waiting for its number
+  QString prefix;  // a sign, a currency symbol or an opening mark waiting for its character
+  int asciiQuotes = 0;  // straight double quotes so far: an even count before one opens a quotation
   for (const TimedWord& word : words) {
     QStringList characters;
     std::vector<bool> spaceBefore;
@@ -86,8 +93,7 @@ Exploded explode(const std::vector<TimedWord>& words) {
       characters.append(ch);
       if (hasAlphanumericScalar(ch)) ++c;
     }
-    if (c == 0 && std::all_of(roles.begin(), roles.end(), [](auto r) { return r == TextUtil::NumberSymbol::none; }))
-      continue;
+    // A word of marks alone gives no character, yet its marks are kept with their neighbours below.
     const double step = std::max(word.end - word.start, 0.0) / std::max(c, 1);
     int k = 0;
     for (qsizetype i = 0; i < characters.size(); ++i) {
@@ -105,12 +111,29 @@ Exploded explode(const std::vector<TimedWord>& words) {
       } else if (role != TextUtil::NumberSymbol::none && !out.characters.empty()) {
         // Part of the number before it (38.6, 12.5%): it stays with that digit.
         out.characters.back().text += ch;
-      } else if (ch.size() == 1 && kKeptMarks.contains(ch.at(0)) && !out.characters.empty()) {
+      } else if (ch.size() == 1 && kKeptMarks.contains(ch.at(0))) {
+        if (out.characters.empty()) continue;
         out.characters.back().text += ch;
         out.marked.back() = true;
+      } else {
+        // Any other mark stays where it stands: one that opens something
+        // (a bracket, a quotation mark) with the character after it, any
+        // other with the one before it. A character that ends in a mark
+        // other than a closing one (the middle dot of 玛丽·居里, a dash)
+        // takes no comma after it.
+        const bool opens = TextUtil::isOpeningMark(ch) || (ch == u"\"" && asciiQuotes % 2 == 0);
+        if (ch == u"\"") ++asciiQuotes;
+        if (opens || out.characters.empty()) {
+          prefix += ch;
+        } else {
+          out.characters.back().text += ch;
+          if (!isClosingMark(ch)) out.marked.back() = true;
+        }
       }
     }
   }
+  // Marks after the last character stay with it.
+  if (!prefix.isEmpty() && !out.characters.empty()) out.characters.back().text += prefix;
   return out;
 }
 

@@ -319,7 +319,7 @@ QStringList greedyLines(const QString& text, const std::set<int>& allowed, int h
   const CharacterText chars(text);
   const int n = chars.count();
   const WordBreaker::BoundarySet words = WordBreaker::boundaries(text);
-  QStringList lines;
+  std::vector<int> cuts = {0};
   int start = 0;
   while (start < n) {
     int lastGood = -1;
@@ -346,10 +346,72 @@ QStringList greedyLines(const QString& text, const std::set<int>& allowed, int h
     }
     if (end <= 0 && lastFit > start) end = WordBreaker::leastBadCut(text, start, lastFit, words);
     end = std::clamp(end, start + 1, n);
-    lines.append(trimmed(chars.mid(start, end)));
+    cuts.push_back(end);
     start = end;
   }
+  cuts = withoutOrphanLines(text, std::move(cuts), hardMax);
+  QStringList lines;
+  for (std::size_t k = 1; k < cuts.size(); ++k) lines.append(trimmed(chars.mid(cuts[k - 1], cuts[k])));
   return lines;
+}
+
+std::vector<int> withoutOrphanLines(const QString& text, std::vector<int> cuts, int hardMax) {
+  if (cuts.size() < 3) return cuts;
+  const CharacterText chars(text);
+  const auto line = [&](int from, int to) { return chars.mid(from, to); };
+  const auto fits = [&](int from, int to) { return measure(trimmed(line(from, to))) <= hardMax; };
+  std::optional<WordBreaker::BoundarySet> words;
+  // The most even cut of characters from ..< to into two lines within
+  // hardMax, neither an orphan, outside a tight unit and a 、-list: one the
+  // search admits if there is one, else a legal one that leaves no phrase
+  // open on either side, else any legal one.
+  enum class Kind { admitted, phrase, legal };
+  const auto evenCut = [&](int from, int to) -> std::optional<int> {
+    if (!words) words = WordBreaker::boundaries(text);
+    for (const Kind kind : {Kind::admitted, Kind::phrase, Kind::legal}) {
+      std::optional<int> best;
+      double bestShorter = -1;
+      for (int c = from + 1; c < to; ++c) {
+        if (words->count(c) == 0 || !fits(from, c) || !fits(c, to)) continue;
+        if (WordBreaker::isOrphanLine(line(from, c)) || WordBreaker::isOrphanLine(line(c, to))) continue;
+        if (!WordBreaker::isLegalBoundary(text, c) || WordBreaker::splitsTightUnit(line(from, c), chars.right(c)) ||
+            WordBreaker::cutsEnumeration(chars.left(c), chars.right(c), hardMax)) {
+          continue;
+        }
+        if (kind == Kind::admitted && !isAcceptableBreak(text, c)) continue;
+        if (kind == Kind::phrase &&
+            (WordBreaker::hasIncompleteEnding(line(from, c)) || WordBreaker::hasDependentBeginning(line(c, to)))) {
+          continue;
+        }
+        const double shorter = std::min(measure(trimmed(line(from, c))), measure(trimmed(line(c, to))));
+        if (shorter > bestShorter) {
+          bestShorter = shorter;
+          best = c;
+        }
+      }
+      if (best) return best;
+    }
+    return std::nullopt;
+  };
+  for (std::size_t k = 1; k < cuts.size(); ++k) {
+    if (!WordBreaker::isOrphanLine(line(cuts[k - 1], cuts[k]))) continue;
+    // Joined with the line before or after it where that fits, else the two
+    // shared out more evenly.
+    const bool hasBefore = k >= 2;
+    const bool hasAfter = k + 1 < cuts.size();
+    if (hasBefore && fits(cuts[k - 2], cuts[k])) {
+      cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(k - 1));
+      --k;
+    } else if (hasAfter && fits(cuts[k - 1], cuts[k + 1])) {
+      cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(k));
+      --k;
+    } else if (const auto c = hasBefore ? evenCut(cuts[k - 2], cuts[k]) : std::nullopt) {
+      cuts[k - 1] = *c;
+    } else if (const auto c = hasAfter ? evenCut(cuts[k - 1], cuts[k + 1]) : std::nullopt) {
+      cuts[k] = *c;
+    }
+  }
+  return cuts;
 }
 
 namespace detail {

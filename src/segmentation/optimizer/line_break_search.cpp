@@ -25,6 +25,9 @@ namespace {
 constexpr QStringView kShortcutBlockers = u"，,。！？!?；;：:、";
 constexpr QStringView kBreakMarks = u"，,、：:；;";
 constexpr QStringView kClauseMarks = u"，,：:；;";
+// A sentence the search leaves whole for want of a cut worth making is never
+// wider than this: the hard maximum of the shipped line budget.
+constexpr int kLongestShortcutLine = 22;
 
 const QStringList& timeUnits() {
   static const QStringList list = wordList(u"年 月 日 度 秒 分钟 小时");
@@ -131,7 +134,9 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
   // narrow budget, whose lines hold few more than six characters, four
   // columns are most of a line and fewer characters are worth a line.
   const int shortest = std::clamp(hardMax - 6, 1, 6);
-  const int slack = std::clamp(hardMax - 8, 0, 4);
+  // Never past the longest line of the shipped budget (22), nor past a
+  // wider hard maximum.
+  const int slack = std::min(std::clamp(hardMax - 8, 0, 4), std::max(0, kLongestShortcutLine - hardMax));
   const bool hasBlocker = std::any_of(text.begin(), text.end(), [](QChar c) { return kShortcutBlockers.contains(c); });
   const bool hasInnerPosition =
       std::any_of(positions.begin(), positions.end(), [&](int p) { return p >= shortest && n - p >= shortest; });
@@ -252,9 +257,12 @@ QStringList searchLines(Sentence& s, int target, int hardMax, const PreferredBou
     ranges.emplace_back(positions[static_cast<std::size_t>(qi)], positions[static_cast<std::size_t>(pi)]);
     pi = qi;
   }
+  std::vector<int> cuts = {0};
+  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) cuts.push_back(it->second);
+  cuts = withoutOrphanLines(text, std::move(cuts), hardMax);
   QStringList lines;
-  for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
-    const QString line = trimmed(s.mid(it->first, it->second));
+  for (std::size_t k = 1; k < cuts.size(); ++k) {
+    const QString line = trimmed(s.mid(cuts[k - 1], cuts[k]));
     if (TextUtil::containsSubtitleContent(line)) lines.append(line);
   }
   return lines;

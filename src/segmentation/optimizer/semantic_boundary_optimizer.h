@@ -77,5 +77,12 @@ std::vector<int> commaBreaks(int from, int to, const QStringList& characters, co
 // that fits, else at the last character that fits (at least one character).
 QStringList greedyLines(const QString& text, const std::set<int>& allowed, int hardMax);
 
+// The cut offsets of lines of the text (ascending, 0 first and the character
+// count last) with no line of one or two letters, digits or ideographs where
+// a neighbour can take it: joined to the line before or after it where the
+// joined line fits hardMax, else the two cut more evenly, at a cut the
+// search admits or else a legal word boundary outside a tight unit.
+std::vector<int> withoutOrphanLines(const QString& text, std::vector<int> cuts, int hardMax);
+
 }  // namespace SemanticBoundaryOptimizer
 }  // namespace vorlane

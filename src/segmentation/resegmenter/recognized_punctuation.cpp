@@ -96,22 +96,32 @@ QString transferredText(const QString& T, double s, double e, const std::vector<
   }
   if (!any) return T;
 
+  // Marks wait past what holds on to the character before them: closing
+  // quotes, the symbols of a number (3.95%) and any other mark that is
+  // neither punctuation of its own nor an opening one (C#, 它们——).
+  const auto staysBefore = [&](qsizetype i) {
+    const QString& character = C[i];
+    if (isOneOf(character, kClosingMarks) || isNumberMark(C, i)) return true;
+    return !isLetterOrDigit(character) && !TextUtil::isWhitespaceCharacter(character) &&
+           !transferableMark(character) && !TextUtil::isOpeningMark(character) && !TextUtil::isNameJoiner(character) &&
+           character != detail::kCopiedMarkSeparator;
+  };
   QString out;
   out.reserve(T.size() + 8);
   QStringList pending;
   int k = 0;
   for (qsizetype i = 0; i < C.size(); ++i) {
     const QString& character = C[i];
-    // Marks wait past closing quotes and the symbols of a number (3.95%).
-    const bool staysBefore = isOneOf(character, kClosingMarks) || isNumberMark(C, i);
-    if (!pending.isEmpty() && !staysBefore) writeMarks(out, pending);
+    if (!pending.isEmpty() && !staysBefore(i)) writeMarks(out, pending);
     out += character;
     if (!isLetterOrDigit(character)) continue;
     const QStringList& marks = marksAt[static_cast<std::size_t>(k++)];
     if (marks.isEmpty()) continue;
     qsizetype j = i + 1;
-    while (j < C.size() && (isOneOf(C[j], kClosingMarks) || isNumberMark(C, j))) ++j;
+    while (j < C.size() && staysBefore(j)) ++j;
     if (j < C.size() && transferableMark(C[j])) continue;  // the text has punctuation there already
+    // The parts of a name joined by its middle dot take no mark between them.
+    if (j < C.size() && TextUtil::isNameJoiner(C[j])) continue;
     pending = marks;
   }
   writeMarks(out, pending);

@@ -25,6 +25,7 @@ namespace detail {
 namespace {
 
 constexpr int kRightContext = 40;  // characters after a cut that the phrase tests read
+using WordBreaker::kOrphanCharacters;
 
 int width(const QString& text) { return TextUtil::subtitleDisplayLength(text); }
 
@@ -302,6 +303,22 @@ class CutRules {
       return names->count(at) != 0;
     };
 
+    // A cut the search may take: a word boundary that keeps its neighbours,
+    // a list and a tight unit together; with startsAtSuffix, also one before
+    // two characters whose second is a bound suffix (效率, and 下面 alike).
+    const auto mayCut = [&](int pos, bool legalOnly, bool startsAtSuffix = false) {
+      if (!isWordBoundary(pos) || run_.keepsTogether(pos)) return false;
+      if ((legalOnly && !run_.isLegalBoundary(pos)) || cutsList(pos)) return false;
+      const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
+      if ((!startsAtSuffix && WordBreaker::startsWithProtectedModifier(rest)) ||
+          WordBreaker::splitsProtectedModifier(run_.plainRange(start, pos), rest)) {
+        return false;
+      }
+      // The tokens are of the plain characters: a mark between two words is a seam they do not show.
+      return !(run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty() &&
+               WordBreaker::splitsTightUnit(tokens, pos - start, startsName));
+    };
+
     int bestPos = -1;
     double bestScore = -std::numeric_limits<double>::infinity();
     // Legal cuts first; only a line with none of them is cut where the legal
@@ -310,27 +327,22 @@ class CutRules {
     const int from = hi < lo ? start + 1 : lo;
     for (const bool legalOnly : {true, false}) {
       for (int pos = from; pos <= hi; ++pos) {
-        if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
         if (pos >= lo && !clauseCandidates.empty() &&
             !std::binary_search(clauseCandidates.begin(), clauseCandidates.end(), pos)) {
           continue;
         }
-        if ((legalOnly && !run_.isLegalBoundary(pos)) || cutsList(pos)) continue;
-        const QString l = run_.plainRange(start, pos);
-        const QString rest = run_.plainRange(pos, contextEnd(pos, kRightContext));
-        if (WordBreaker::startsWithProtectedModifier(rest) || WordBreaker::splitsProtectedModifier(l, rest)) continue;
-        // The tokens are of the plain characters: a mark between two words is a seam they do not show.
-        if (run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty() &&
-            WordBreaker::splitsTightUnit(tokens, pos - start, startsName)) {
-          continue;
-        }
-        const double score = scoreAt(pos, l, rest);
+        if (!mayCut(pos, legalOnly)) continue;
+        const double score =
+            scoreAt(pos, run_.plainRange(start, pos), run_.plainRange(pos, contextEnd(pos, kRightContext)));
         if (score > bestScore) {
           bestScore = score;
           bestPos = pos;
         }
       }
-      if (bestPos >= 0) return bestPos - 1;
+      if (bestPos >= 0) {
+        if (const auto even = instead(bestPos, lo, mayCut)) return *even - 1;
+        return bestPos - 1;
+      }
     }
     // Nothing scored: the last word boundary that keeps its neighbours
     // together, outside a 、-list and between a noun and the noun or verbal
@@ -353,7 +365,11 @@ class CutRules {
     for (const bool wholeUnits : {true, false}) {
       for (int pos = hi; pos > start; --pos) {
         if (!isWordBoundary(pos) || run_.keepsTogether(pos)) continue;
-        if (wholeUnits && (cutsList(pos) || splitsCompound(pos))) continue;
+        if (wholeUnits && (cutsList(pos) || splitsCompound(pos) ||
+                           (run_.trailing[static_cast<std::size_t>(pos - 1)].isEmpty() &&
+                            WordBreaker::splitsTightUnit(tokens, pos - start, startsName)))) {
+          continue;
+        }
         return pos - 1;
       }
     }
@@ -361,6 +377,58 @@ class CutRules {
     const int inside = start + WordBreaker::leastBadCut(run_.plainRange(start, contextEnd(hi, 8)), 0, hi - start, {});
     if (inside > start && inside <= hi && !run_.keepsTogether(inside)) return inside - 1;
     return i;
+  }
+
+  // A line shorter than the search's shortest that the line merging would
+  // join to the line before it, inside their sentence.
+  bool joinsTheLineBefore(const QString& line) const {
+    if (run_.parts.empty() || run_.sentenceStart[static_cast<std::size_t>(run_.lineStart)]) return false;
+    return width(run_.parts.back().item.text + line) <= run_.options.mergeLimit();
+  }
+
+  // The letters, digits and ideographs of characters a ..< b.
+  int contentCount(int a, int b) const { return TextUtil::alignmentLen(run_.plainRange(a, b)); }
+
+  // A cut before pos that leaves the rest of its sentence an orphan (one or
+  // two characters) is traded for one that cuts what the line and the rest
+  // hold into two lines within the hard maximum: at the sentence's
+  // punctuation when one does, else at the best phrase boundary by the
+  // search's own score; away from punctuation a line shorter than the
+  // search's shortest (lo) only where no merging takes it into the line
+  // before. The suffix test's guess (效率, yet also 下面 after 的一天) yields
+  // to any other cut but not to the orphan. None when pos leaves no orphan
+  // or nothing else fits.
+  template <typename MayCut>
+  std::optional<int> instead(int pos, int lo, const MayCut& mayCut) {
+    const int start = run_.lineStart;
+    const int stop = sentenceStop_[static_cast<std::size_t>(pos)];
+    const int left = contentCount(pos, stop);
+    if (left == 0 || left > kOrphanCharacters) return std::nullopt;
+    std::optional<int> best;
+    int bestKind = -1;  // 2 at the sentence's punctuation, 0 elsewhere
+    double bestScore = -std::numeric_limits<double>::infinity();
+    for (int p = start + 1; p < pos; ++p) {
+      if (contentCount(start, p) <= kOrphanCharacters || contentCount(p, stop) <= kOrphanCharacters) continue;
+      if (width(run_.textRange(p, stop)) > run_.options.hardMax || !mayCut(p, true, true)) continue;
+      const int kind = run_.clauseEnd[static_cast<std::size_t>(p - 1)] ? 2 : 0;
+      if (kind < bestKind || (kind < 2 && p < lo && joinsTheLineBefore(run_.textRange(start, p)))) continue;
+      // No phrase left open and no disposal construction torn; a cut the
+      // other unit tests refuse loses to any cut they take, yet beats the orphan.
+      const QString l = run_.plainRange(start, p);
+      if (WordBreaker::hasIncompleteEnding(l) ||
+          WordBreaker::breaksSemanticUnitUnconditionally(run_.textRange(start, p),
+                                                         run_.textRange(p, contextEnd(p, kRightContext)))) {
+        continue;
+      }
+      const QString rest = run_.plainRange(p, contextEnd(p, kRightContext));
+      const double score = scoreAt(p, l, rest) - (WordBreaker::startsWithProtectedModifier(rest) ? 1000 : 0);
+      if (kind > bestKind || score > bestScore) {
+        best = p;
+        bestKind = kind;
+        bestScore = score;
+      }
+    }
+    return best;
   }
 
   double scoreAt(int pos, const QString& l, const QString& rest) {

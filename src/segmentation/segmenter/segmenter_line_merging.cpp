@@ -5,6 +5,7 @@
 #include "core/text_util.h"
 #include "platform/transform/characters.h"
 #include "segmentation/segmenter/speech_segmenter_run.h"
+#include "segmentation/word_breaker/line_edges.h"
 #include "segmentation/word_breaker/phrase_cut_predicates.h"
 #include "segmentation/word_breaker/semantic_cut_predicates.h"
 #include "segmentation/word_breaker/word_breaker_text.h"
@@ -70,6 +71,15 @@ std::vector<SubtitleItem> mergeLines(const std::vector<Part>& parts, const Optio
 
     if (WordBreaker::splitsProtectedModifier(lt, qt) && !lastEndsWithClauseMark && !leavesLiOpen(lt, qt) &&
         wc <= options.mergeLimit()) {
+      mergeInto(last, line);
+      continue;
+    }
+
+    // A line of one or two characters joins its neighbour inside their
+    // sentence, across a clause mark too, where the joined line fits
+    // (她说： | “我不是不想帮你，, 他回头喊道： | “快走！”).
+    if ((WordBreaker::isOrphanLine(lt) || WordBreaker::isOrphanLine(qt)) && !q.hardProtectedStart &&
+        !WordBreaker::detail::containsAny(lt, sentenceMarks()) && wc <= options.mergeLimit()) {
       mergeInto(last, line);
       continue;
     }

@@ -137,6 +137,7 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
     glued.push_back(false);
   };
   bool swallowedEnd = false;  // a sentence-end mark inside the open short bracket
+  int asciiQuotes = 0;        // straight double quotes so far: an even count before one opens a quotation
 
   // The stream holds at most one character per UTF-16 unit of the words:
   // reserved once, its arrays are not copied as they grow.
@@ -262,8 +263,31 @@ void Run::buildStream(const std::vector<TimedWord>& words) {
           afterSentence = true;
         }
         spaceSeen = false;
+      } else if (TextUtil::isNameJoiner(ch)) {
+        // Part of the name it joins (玛丽·居里): a character of the line that no cut separates from either side.
+        if (!c.empty()) glued.back() = true;
+        append(ch, st, et, confidence, false);
+        glued.back() = true;
+        spaceSeen = false;
       } else if (isPunctuationOrSymbol(ch)) {
-        // dropped; the space seen before it still counts
+        // A mark with no rule of its own stays where it stands: one that
+        // opens something (a bracket, a quotation mark) goes with what
+        // follows it, any other with the character before it.
+        const bool opens = TextUtil::isOpeningMark(ch) || (ch == u"\"" && asciiQuotes % 2 == 0);
+        if (ch == u"\"") ++asciiQuotes;
+        if (opens || c.empty()) {
+          if (afterSentence) {
+            sentenceStarts.push_back(static_cast<int>(c.size()));
+            afterSentence = false;
+          }
+          append(ch, st, et, confidence, false);
+          glued.back() = true;
+          spaceSeen = false;
+        } else {
+          // A space before it between two ASCII words is kept with it ("A - B").
+          if (spaceSeen && TextUtil::isAsciiAlphanumericCharacter(c.back().ch)) trailing.back() += u' ';
+          trailing.back() += ch;
+        }
       } else {
         if (afterSentence) {
           sentenceStarts.push_back(static_cast<int>(c.size()));

@@ -197,8 +197,10 @@ class Splitter {
       bool natural = false;
       if (endsWithOneOf(current, kPackingMarks)) {
         const QString body = withoutLastCharacter(current);
+        // A clause of one or two characters (“快走！”) is no line of its own where it fits.
         natural = measured(body) >= 5 && !WordBreaker::hasIncompleteEnding(body) &&
-                  !WordBreaker::hasDependentBeginning(clause) && !hasCharacterPrefix(clause, QStringLiteral("、"));
+                  !WordBreaker::hasDependentBeginning(clause) && !hasCharacterPrefix(clause, QStringLiteral("、")) &&
+                  !WordBreaker::isOrphanLine(clause);
       }
       if (!natural && measured(current + clause) <= hardMax_) {
         current += clause;

@@ -224,6 +224,11 @@ bool hasDependentBeginning(const QString& raw) {
 
 bool hasClosingCadence(const QString& text) { return endsWithAny(trimmed(text), closingCadenceEndings()); }
 
+bool isOrphanLine(const QString& text) {
+  const int content = TextUtil::alignmentLen(text);
+  return content > 0 && content <= kOrphanCharacters;
+}
+
 double clauseCompleteness(const QString& raw) {
   const QString text = trimmed(raw);
   if (characterCount(text) < 2) return -8.0;

@@ -30,6 +30,12 @@ bool hasClosingCadence(const QString& text);
 // of fewer than two characters or without words.
 double clauseCompleteness(const QString& text);
 
+// A line of at most this many letters, digits or ideographs (一倍, “快走！”)
+// stands alone only where its sentence cannot be cut otherwise.
+inline constexpr int kOrphanCharacters = 2;
+// The text holds some letter, digit or ideograph, and at most kOrphanCharacters.
+bool isOrphanLine(const QString& text);
+
 namespace detail {
 // What clauseCompleteness reads of the words of a trimmed text.
 struct ClauseWords {

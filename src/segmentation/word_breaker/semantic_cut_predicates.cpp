@@ -290,10 +290,40 @@ bool isVerbalNoun(const LexicalTagger::LexicalToken& t) {
 }
 
 // Words that modify a verb as adverbs do although the dictionary files them
-// elsewhere (基本完成).
+// elsewhere (基本完成), the degree words among them as numerals, a noun and
+// a pronoun (十分认真, 有点累, 多么美).
 const QStringList& adverbialWords() {
-  static const QStringList list = wordList(u"基本");
+  static const QStringList list = wordList(u"基本 十分 万分 有点 多么");
   return list;
+}
+
+// Determiners that never stand alone: they bind the word after them (各大城市, 每一位, 某地).
+constexpr QStringView kBoundDeterminers = u"各每某诸";
+// Verbs of one character that take no object of their own: a copula, an
+// auxiliary or a verb of saying before the clause it introduces.
+constexpr QStringView kNoObjectVerbs = u"是在有要会能说";
+// What follows a clock time and belongs to it (四点半, 三点一刻, 五点多).
+const QStringList& clockFractions() {
+  static const QStringList list = wordList(u"半 一刻 三刻 多 整 钟");
+  return list;
+}
+
+// A number that tells the time of day (七点, 九点半, 六点钟), alone or before
+// the 点 the tokenizer keeps apart from a digit run (7 点).
+bool isClockTime(const std::vector<LexicalTagger::LexicalToken>& tokens, std::size_t k) {
+  const auto& t = tokens[k];
+  if (t.tag != LexicalClass::number || !isNumeral(firstCharacter(t.token.text))) return false;
+  if (t.token.text.contains(u'点')) return true;
+  return k + 1 < tokens.size() && tokens[k + 1].token.start == t.token.end() && tokens[k + 1].token.text == u"点";
+}
+
+// A time word, or a word that ends in one (今天下午, 每天晚上, 下周一, which the
+// dictionary files as a name, an idiom, a fixed expression).
+bool endsWithTimeWord(const LexicalTagger::LexicalToken& t) {
+  if (isTimeWord(t)) return true;
+  if (t.token.length <= 2) return false;
+  const std::string tag = dictionary().tagOf(lastCharacters(t.token.text, 2));
+  return !tag.empty() && tag.front() == 't';
 }
 
 }  // namespace
@@ -330,11 +360,53 @@ bool splitsTightUnit(const std::vector<LexicalTagger::LexicalToken>& tokens, int
   }
   // Two time words name one time (明天上午, 去年年底, 周五下午), and so does a
   // word that names a day or a year before one (每天早上, 第二天上午).
-  if ((isTimeWord(prev) || namesAPeriod(prev)) && isTimeWord(next)) return true;
-  // An adverb stays with the verb or adjective it modifies (逐步回落, 同比增长).
-  if ((prev.tag == LexicalClass::adverb || containsWord(adverbialWords(), prev.token.text) || isAdverbialWord(prev)) &&
-      (next.tag == LexicalClass::verb || next.tag == LexicalClass::adjective)) {
+  if (isTimeWord(next) && (endsWithTimeWord(prev) || namesAPeriod(prev))) return true;
+  // A time word and the clock time after it name one time (晚上七点, 凌晨两点,
+  // 半夜一点), and a clock time keeps its fraction (四点半).
+  if (isClockTime(tokens, nextIndex) && (endsWithTimeWord(prev) || namesAPeriod(prev))) return true;
+  if (isClockTime(tokens, prevIndex) && containsWord(clockFractions(), next.token.text)) return true;
+  // An adverb stays with the verb or adjective it modifies (逐步回落, 同比增长,
+  // 十分认真), and with the word it makes an adverbial of with 地 (很耐心地,
+  // 相当熟练地, which the dictionary takes for nouns).
+  const bool adverb =
+      prev.tag == LexicalClass::adverb || containsWord(adverbialWords(), prev.token.text) || isAdverbialWord(prev);
+  if (adverb && (next.tag == LexicalClass::verb || next.tag == LexicalClass::adjective)) return true;
+  if (adverb && next.token.text != u"地" &&
+      (hasCharacterSuffix(next.token.text, QStringLiteral("地")) ||
+       (nextIndex + 1 < tokens.size() && touching(nextIndex) && tokens[nextIndex + 1].token.text == u"地"))) {
     return true;
+  }
+  // An A-not-A question is one word (吃得饱 | 不饱, 方便 | 不方便), and a verb
+  // keeps the complement its 得 opens (穿得 | 暖, 跑得 | 快).
+  if (hasCharacterPrefix(next.token.text, QStringLiteral("不"))) {
+    const QString after = next.token.length > 1 ? next.token.text.mid(1, 1)
+                          : nextIndex + 1 < tokens.size() && touching(nextIndex)
+                              ? firstCharacter(tokens[nextIndex + 1].token.text)
+                              : QString();
+    if (!after.isEmpty() &&
+        (after == firstCharacter(prev.token.text) || after == lastCharacter(prev.token.text))) {
+      return true;
+    }
+  }
+  if (prev.token.text == u"得" && beforePrev != nullptr && beforePrev->tag == LexicalClass::verb &&
+      (next.tag == LexicalClass::adjective || next.tag == LexicalClass::verb)) {
+    return true;
+  }
+  // A determiner that never stands alone binds the word after it (各 | 大城市,
+  // 每 | 一位), and so does one made of it before a noun (各位 | 家长, 每个 | 孩子).
+  if (prev.tag == LexicalClass::determiner && isOneOf(firstCharacter(prev.token.text), kBoundDeterminers) &&
+      (prev.token.length == 1 || next.tag == LexicalClass::noun)) {
+    return true;
+  }
+  // A verb of one character keeps its short object, a noun, a pronoun or a
+  // verbal noun (写 | 报告, 陪 | 你, 做 | 实验): it never ends a line alone. An
+  // object that opens a compound (懂 | 网站设计) is no short one.
+  if (prev.tag == LexicalClass::verb && isSingleIdeograph(prev) && !isOneOf(prev.token.text, kNoObjectVerbs) &&
+      (next.tag == LexicalClass::noun || next.tag == LexicalClass::pronoun || isVerbalNoun(next)) &&
+      next.token.length <= 2) {
+    const bool compound = nextIndex + 1 < tokens.size() && touching(nextIndex) &&
+                          (tokens[nextIndex + 1].tag == LexicalClass::noun || isVerbalNoun(tokens[nextIndex + 1]));
+    if (!compound) return true;
   }
   // A noun and the verbal noun after it name one activity (用户调查, 经济发展).
   if (prev.tag == LexicalClass::noun && isVerbalNoun(next)) return true;

@@ -83,8 +83,10 @@ bool isAsciiLetterOrDigit(QStringView character) {
 
 QStringView numeralCharacterSet() { return u"零一二三四五六七八九十百千万两几第"; }
 QStringView suffixCharacterSet() { return u"潮率感性化度值界圈族派色热症论者员型式制后前内外边面弟人法商学"; }
-QStringView nonBeginningCharacterSet() { return u"》」』）)”’]】·。，、；：！？…了过着的地得们"; }
-QStringView nonEndingCharacterSet() { return u"《「『（(“‘[【·"; }
+// The middle dot of a foreign name stands in both, in its three forms
+// (玛丽·居里, 艾萨克・牛顿, 查尔斯‧狄更斯).
+QStringView nonBeginningCharacterSet() { return u"》」』）)”’]】·\u30FB\u2027。，、；：！？…了过着的地得们"; }
+QStringView nonEndingCharacterSet() { return u"《「『（(“‘[【·\u30FB\u2027"; }
 QStringView clausePunctuationSet() { return u"，,。！？!?；;：:"; }
 
 const QStringList& unsplittableTwoCharacterWords() {

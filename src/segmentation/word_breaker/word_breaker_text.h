@@ -64,8 +64,8 @@ bool isAsciiLetterOrDigit(QStringView character);
 
 QStringView numeralCharacterSet();      // 零一二三四五六七八九十百千万两几第
 QStringView suffixCharacterSet();       // 31 characters that stay with the word before them
-QStringView nonBeginningCharacterSet(); // 25 characters that may not begin a line
-QStringView nonEndingCharacterSet();    // 10 characters that may not end a line
+QStringView nonBeginningCharacterSet(); // 27 characters that may not begin a line
+QStringView nonEndingCharacterSet();    // 12 characters that may not end a line
 const QStringList& unsplittableTwoCharacterWords();  // 使用, 面对, ...
 QStringView clausePunctuationSet();     // ，,。！？!?；;：:
 

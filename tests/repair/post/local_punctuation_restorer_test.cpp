@@ -91,8 +91,8 @@ TEST_F(LocalPunctuationRestorerTest, QualificationAndExplosion) {
     EXPECT_EQ(!sameWords(out, c.input), c.restored) << c.name;
   }
 
-  // A two-character word shares its time and confidence; a lone full stop
-  // is lost with its mark; 、 and … stay on the preceding character.
+  // A two-character word shares its time and confidence; a lone full stop,
+  // 、 and … stay on the preceding character.
   std::vector<TimedWord> words = {TimedWord(q("你好"), 1.0, 2.0, 0.7), TimedWord(q("。"), 2.0, 2.1, 0.9),
                                   TimedWord(q("我们、"), 2.1, 2.5), TimedWord(q("去…玩"), 2.5, 3.1),
                                   TimedWord(ideographs(4), 3.1, 3.5)};
@@ -101,7 +101,7 @@ TEST_F(LocalPunctuationRestorerTest, QualificationAndExplosion) {
   EXPECT_EQ(out[0].text, q("你"));
   EXPECT_DOUBLE_EQ(out[0].start, 1.0);
   EXPECT_DOUBLE_EQ(out[0].end, 1.5);
-  EXPECT_EQ(out[1].text, q("好")) << "the lone full stop brings no mark";
+  EXPECT_EQ(out[1].text, q("好。")) << "the lone full stop stays";
   EXPECT_DOUBLE_EQ(out[1].start, 1.5);
   EXPECT_DOUBLE_EQ(out[1].end, 2.0);
   EXPECT_EQ(out[0].confidence, 0.7);
@@ -213,6 +213,51 @@ TEST_F(LocalPunctuationRestorerTest, NumberSymbolsAndSpacesBetweenWordsSurvive) 
     text.remove(u'。');
     EXPECT_TRUE(text.contains(q(c.kept))) << text.toStdString();
   }
+}
+
+TEST_F(LocalPunctuationRestorerTest, EveryMarkStaysWhereItStands) {
+  // No pause and no boundary: the restorer only ends the words with a full
+  // stop, and every mark of the words is in its place, whether it comes
+  // inside a word or as a word of its own.
+  const std::vector<std::vector<const char*>> cases = {
+      {"我们今天学习了", "玛丽·居里", "的故事和她的贡献"},
+      {"我们今天学习了玛丽", "·", "居里的故事和她的贡献"},
+      {"博物馆展出了", "列奥纳多·达·芬奇", "的几份手稿"},
+      {"历史课讲了艾萨克", "・", "牛顿的生平大家听得很认真"},
+      {"这本书讲的是查尔斯‧狄更斯", "年轻时候的经历写得非常感人"},
+      {"家长们最担心的是孩子吃得饱不饱", "、", "睡得好不好"},
+      {"我最近在看", "《", "三体", "》", "这本小说写得很好"},
+      {"我们平时都用它们", "——", "效率很高而且很方便"},
+      {"他最喜欢的编程语言是", "C#", "平时写代码都用它"},
+      {"他一进门就大声说", "\"", "我回来了", "\"", "然后就进屋去了"},
+      {"“", "这个问题很难回答”他想了很久才说出来"},
+  };
+  for (const auto& texts : cases) {
+    std::vector<TimedWord> words;
+    QString input;
+    double t = 0;
+    for (const char* w : texts) {
+      const QString text = q(w);
+      const double length = 0.2 * std::max(1, TextUtil::alignmentLen(text));
+      words.emplace_back(text, t, t + length, 0.9);
+      input += text;
+      t += length;
+    }
+    const auto out = restore(words, noBoundaries());
+    ASSERT_GT(out.size(), words.size()) << input.toStdString();
+    EXPECT_EQ(joinedTexts(out), input + q("。"));
+  }
+
+  // A boundary and a pause right after a middle dot give no comma there:
+  // the dot joins the parts of one name.
+  std::vector<TimedWord> words = perCharacter(q("我们学习玛丽·居里的故事和贡献"));
+  for (std::size_t i = 7; i < words.size(); ++i) {
+    words[i].start += 0.5;
+    words[i].end += 0.5;
+  }
+  Services boundaryAfterTheDot = noBoundaries();
+  boundaryAfterTheDot.semanticBoundaries = [](const QString&, int, int) { return std::set<int>{6}; };
+  EXPECT_EQ(joinedTexts(restore(words, boundaryAfterTheDot)), q("我们学习玛丽·居里的故事和贡献。"));
 }
 
 TEST_F(LocalPunctuationRestorerTest, SpacesBetweenLatinWordsSurvive) {

@@ -134,6 +134,32 @@ QStringList ProgramUnderTest::openedLinks() const {
 
 QJsonObject ProgramUnderTest::savedTask(int index) const { return savedTasks().at(index).toObject(); }
 
+QStringList ProgramUnderTest::savedLineTexts(int task) const {
+  QStringList texts;
+  for (const auto& item : savedTask(task)["items"].toArray()) texts.append(item.toObject()["text"].toString());
+  return texts;
+}
+
+QList<CodedWord> ProgramUnderTest::spokenWords(const QStringList& words, double from) {
+  const auto isContent = [](uint c) { return QChar::isLetterOrNumber(static_cast<char32_t>(c)); };
+  QList<CodedWord> out;
+  double t = from;
+  for (const QString& word : words) {
+    const QList<uint> scalars = word.toUcs4();
+    const auto characters = std::count_if(scalars.begin(), scalars.end(), isContent);
+    out.append({word, t, t + 0.2 * static_cast<double>(characters)});
+    const bool endsInMark = !scalars.isEmpty() && !isContent(scalars.back());
+    t += 0.2 * static_cast<double>(characters) + (endsInMark ? 0.35 : 0.02);
+  }
+  return out;
+}
+
+QStringList ProgramUnderTest::reviewLineTexts() {
+  QStringList texts;
+  for (const auto& node : findAllTopToBottom(named(QStringLiteral("中文字幕")))) texts.append(tree_->text(node));
+  return texts;
+}
+
 QJsonArray ProgramUnderTest::savedTasks() const { return savedWorkspace()["sessions"].toArray(); }
 
 QJsonObject ProgramUnderTest::savedWorkspace() const {

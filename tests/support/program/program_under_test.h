@@ -200,6 +200,14 @@ class ProgramUnderTest {
   QList<Node> findAllTopToBottom(const Query& query);
   // A button query by its whole name.
   static Query button(const QString& name);
+  // Words as the recogniser returns them, one after the other from `from`
+  // seconds: 0.2 s a letter, digit or ideograph, and a short pause after a
+  // word that ends in a mark.
+  static QList<CodedWord> spokenWords(const QStringList& words, double from = 0.4);
+  // The texts of the review list's lines, top to bottom.
+  QStringList reviewLineTexts();
+  // The texts of a saved task's lines (read once the program has ended).
+  QStringList savedLineTexts(int task = 0) const;
 
  private:
   Options options_;
