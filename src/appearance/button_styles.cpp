@@ -205,7 +205,7 @@ ConfirmButtonLook confirmButtonLook(AppSkin skin, bool enabled, bool pressed, bo
     }
     look.border = skinTranslucentTint(skin);
   } else if (forest) {
-    look.label = Qt::white;
+    look.label = skinOnAccentInk(skin);
     look.body = {Color::forestPink(), Color::forestPinkDeep()};
     look.border = at(Color::forestBlush(), 0.42);
   } else if (business) {

@@ -45,6 +45,7 @@ class QmlSkin : public QObject {
   Q_PROPERTY(QColor chipInk READ chipInk NOTIFY changed)
   Q_PROPERTY(QColor deepAccent READ deepAccent NOTIFY changed)
   Q_PROPERTY(QColor accentStrong READ accentStrong NOTIFY changed)
+  Q_PROPERTY(QColor onAccentInk READ onAccentInk NOTIFY changed)
   Q_PROPERTY(QColor glassHoverFill READ glassHoverFill NOTIFY changed)
   Q_PROPERTY(QColor translucentTint READ translucentTint NOTIFY changed)
   Q_PROPERTY(QColor shadow READ shadow NOTIFY changed)
@@ -96,6 +97,7 @@ class QmlSkin : public QObject {
   QColor chipInk() const { return skinChipInk(); }
   QColor deepAccent() const { return skinDeepAccent(); }
   QColor accentStrong() const { return skinAccentStrong(); }
+  QColor onAccentInk() const { return skinOnAccentInk(); }
   QColor glassHoverFill() const { return skinGlassHoverFill(); }
   QColor translucentTint() const { return skinTranslucentTint(); }
   QColor shadow() const { return skinShadow(); }

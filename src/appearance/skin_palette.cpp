@@ -62,6 +62,7 @@ VORLANE_SKIN_COLOR(skinChipFill, Color::forestDeep3(), rgb(0.88, 0.88, 0.89), rg
 VORLANE_SKIN_COLOR(skinChipInk, Color::forestMintLight(), rgb(0.18, 0.52, 0.98), rgb(0.18, 0.52, 0.98))
 VORLANE_SKIN_COLOR(skinDeepAccent, rgb(0.055, 0.31, 0.22), rgb(0.04, 0.34, 0.88), rgb(0.1, 0.38, 0.27))
 VORLANE_SKIN_COLOR(skinAccentStrong, Color::forestPink(), rgb(0.08, 0.43, 0.96), rgb(0.045, 0.31, 0.245))
+VORLANE_SKIN_COLOR(skinOnAccentInk, Color::forestDeep1(), white(), white())
 VORLANE_SKIN_COLOR(skinGlassHoverFill, Color::forestDeep6(), at(white(), 0.92), at(white(), 0.76))
 VORLANE_SKIN_COLOR(skinTranslucentTint, at(Color::forestMint(), 0.24), at(rgb(0.3, 0.33, 0.4), 0.22), skinHairline(skin))
 VORLANE_SKIN_COLOR(skinShadow, at(rgb(0.1, 0.13, 0.18), 0.34), at(rgb(0.1, 0.13, 0.18), 0.2),

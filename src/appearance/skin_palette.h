@@ -51,6 +51,9 @@ QColor skinChipInk();
 QColor skinDeepAccent();
 // The strong accent of primary actions (opaque).
 QColor skinAccentStrong();
+// The ink of a text on an accent fill: white, but on the forest skin's pink,
+// where white does not read (below 3:1), its deepest green.
+QColor skinOnAccentInk();
 // Behind the workspace window's content, where no surface covers it.
 QColor skinWorkspaceWindow();
 // The glass fill of a hovered glass control.
@@ -78,6 +81,7 @@ QColor skinChipFill(AppSkin skin);
 QColor skinChipInk(AppSkin skin);
 QColor skinDeepAccent(AppSkin skin);
 QColor skinAccentStrong(AppSkin skin);
+QColor skinOnAccentInk(AppSkin skin);
 QColor skinGlassHoverFill(AppSkin skin);
 QColor skinTranslucentTint(AppSkin skin);
 QColor skinShadow(AppSkin skin);

@@ -5,8 +5,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace vorlane {
+
+namespace {
+
+// The line's times clamped to the video; none for a line outside it or of
+// 0.001 s or less.
+std::optional<std::pair<double, double>> shownTimes(const SubtitleItem& item, double duration) {
+  const double start = std::max(0.0, std::min(item.start, duration));
+  const double end = std::max(start, std::min(item.end, duration));
+  if (!(end - start > 0.001)) return std::nullopt;
+  return std::pair{start, end};
+}
+
+// Canvas rectangles (y down) of one block as layer frames (y up from the
+// bottom), the block moved so that it never leaves the canvas: its bottom
+// edge stays in when it is too tall.
+class LayerPlacement {
+ public:
+  LayerPlacement(const QRectF& stack, double canvasHeight) : canvasHeight_(canvasHeight) {
+    const double top = std::min(std::max(stack.top(), 0.0), canvasHeight - std::min(stack.height(), canvasHeight));
+    shift_ = top - stack.top();
+  }
+  QRectF frame(const QRectF& down) const {
+    return QRectF(down.x(), canvasHeight_ - (down.y() + shift_) - down.height(), down.width(), down.height());
+  }
+
+ private:
+  double canvasHeight_;
+  double shift_ = 0;
+};
+
+BurnedSubtitleLayer pictureLayer(BurnedSubtitleLayer::Kind kind, const SubtitleBlockLine& line,
+                                 const LayerPlacement& placement, double pixelsPerPoint,
+                                 const std::pair<double, double>& times) {
+  BurnedSubtitleLayer layer;
+  layer.kind = kind;
+  const TextRaster raster = subtitlePreviewRaster(line.line, line.frameWidth, pixelsPerPoint);
+  layer.frame = placement.frame(QRectF(line.textOrigin - raster.drawingRect.topLeft(), raster.size));
+  layer.raster = raster;
+  std::tie(layer.start, layer.end) = times;
+  return layer;
+}
+
+}  // namespace
 
 std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::plan(const std::vector<SubtitleItem>& items,
                                                             const std::optional<QStringList>& english,
@@ -16,9 +61,8 @@ std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::plan(const std::vector<Su
   std::vector<BurnedSubtitleLayer> layers;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const SubtitleItem& item = items[i];
-    const double start = std::max(0.0, std::min(item.start, duration));
-    const double end = std::max(start, std::min(item.end, duration));
-    if (!(end - start > 0.001)) continue;
+    const auto times = shownTimes(item, duration);
+    if (!times) continue;
     // Laid out and drawn as the preview draws the line: its own style, its
     // character spans, at the preview's position.
     SubtitleBlockInputs in;
@@ -32,37 +76,41 @@ std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::plan(const std::vector<Su
     in.posY = SubtitleVerticalPosition::clampedPosY(in.style.posY.value_or(SubtitleVerticalPosition::defaultPosY(bilingual)),
                                                     style, bilingual, static_cast<int>(std::lround(canvasHeight)));
     const SubtitleBlock block = layOutSubtitleBlock(in);
-
-    // The block never leaves the canvas; its bottom edge stays in when it is too tall.
-    const QRectF& stack = block.stack;
-    const double top = std::min(std::max(stack.top(), 0.0), canvasHeight - std::min(stack.height(), canvasHeight));
-    const double shift = top - stack.top();
-    // Canvas rectangles (y down) as layer frames (y up from the bottom).
-    const auto upFrom = [&](const QRectF& down) {
-      return QRectF(down.x(), canvasHeight - (down.y() + shift) - down.height(), down.width(), down.height());
-    };
+    const LayerPlacement placement(block.stack, canvasHeight);
     if (block.box) {
       BurnedSubtitleLayer plate;
       plate.kind = BurnedSubtitleLayer::Kind::background;
-      plate.frame = upFrom(block.box->rect);
+      plate.frame = placement.frame(block.box->rect);
       plate.backgroundColor = block.box->color;
       plate.cornerRadius = block.box->cornerRadius;
-      plate.start = start;
-      plate.end = end;
+      std::tie(plate.start, plate.end) = *times;
       layers.push_back(plate);
     }
-    const auto picture = [&](BurnedSubtitleLayer::Kind kind, const SubtitleBlockLine& line) {
-      BurnedSubtitleLayer layer;
-      layer.kind = kind;
-      const TextRaster raster = subtitlePreviewRaster(line.line, line.frameWidth, pixelsPerPoint);
-      layer.frame = upFrom(QRectF(line.textOrigin - raster.drawingRect.topLeft(), raster.size));
-      layer.raster = raster;
-      layer.start = start;
-      layer.end = end;
-      layers.push_back(std::move(layer));
-    };
-    picture(BurnedSubtitleLayer::Kind::chinese, block.chinese);
-    if (block.second) picture(BurnedSubtitleLayer::Kind::second, *block.second);
+    layers.push_back(pictureLayer(BurnedSubtitleLayer::Kind::chinese, block.chinese, placement, pixelsPerPoint, *times));
+    if (block.second)
+      layers.push_back(pictureLayer(BurnedSubtitleLayer::Kind::second, *block.second, placement, pixelsPerPoint, *times));
+  }
+  return layers;
+}
+
+std::vector<BurnedSubtitleLayer> BurnedSubtitleLayers::planOverlays(const std::vector<SubtitleItem>& overlays,
+                                                                    const FCPXMLGenerator::Style& style,
+                                                                    bool bilingual, double canvasWidth,
+                                                                    double canvasHeight, double duration,
+                                                                    double pixelsPerPoint) {
+  std::vector<BurnedSubtitleLayer> layers;
+  for (const SubtitleItem& item : overlays) {
+    const auto times = shownTimes(item, duration);
+    if (!times) continue;
+    SubtitleBlockInputs in;
+    in.chinese = item.text;
+    in.style = item.styleOverride ? *item.styleOverride : style;
+    in.charStyles = item.charStyles;
+    in.exportSize = QSizeF(canvasWidth, canvasHeight);
+    in.posY = SubtitleVerticalPosition::resolvedPosY(in.style, bilingual, static_cast<int>(std::lround(canvasHeight)));
+    const SubtitleBlockLine line = layOutSubtitleLine(in);
+    const LayerPlacement placement(QRectF(line.textOrigin, QSizeF(line.frameWidth, line.height)), canvasHeight);
+    layers.push_back(pictureLayer(BurnedSubtitleLayer::Kind::chinese, line, placement, pixelsPerPoint, *times));
   }
   return layers;
 }

@@ -42,6 +42,16 @@ struct BurnedSubtitleLayers {
                                                const FCPXMLGenerator::Style& style, double canvasWidth,
                                                double canvasHeight, double duration, double pixelsPerPoint = 1);
 
+  // The overlay track's lines, each drawn alone as the preview draws it: in
+  // its own style (the export's when it has none), with its character
+  // spans, no plate and no second line, at its own style's place (limited
+  // by that style's sizes), kept inside the canvas. The video draws them
+  // under the main lines, as the preview does.
+  static std::vector<BurnedSubtitleLayer> planOverlays(const std::vector<SubtitleItem>& overlays,
+                                                       const FCPXMLGenerator::Style& style, bool bilingual,
+                                                       double canvasWidth, double canvasHeight, double duration,
+                                                       double pixelsPerPoint = 1);
+
   // The opacity at time t of a line shown from start to end in a video of
   // the duration: 0 outside, fading in and out over a quarter of the line
   // but at most 0.06 s, linear between the keyframes.

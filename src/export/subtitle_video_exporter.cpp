@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <iterator>
 #include <map>
 
 namespace vorlane {
@@ -192,9 +193,14 @@ void SubtitleVideoExporter::encode(const Request& request, TemporaryFile& output
     english = request.english;
   // Pictures at the video's own resolution, at least one pixel per point.
   const double pixelsPerPoint = std::max(1.0, std::max(render.width() / canvas.width(), render.height() / canvas.height()));
-  Compositor compositor(BurnedSubtitleLayers::plan(preparedLines(request.items), english, request.style, canvas.width(),
-                                                   canvas.height(), duration, pixelsPerPoint),
-                        canvas, render, duration);
+  // The overlay lines first: drawn under the main lines.
+  std::vector<BurnedSubtitleLayer> layers =
+      BurnedSubtitleLayers::planOverlays(request.overlays, request.style, english.has_value(), canvas.width(),
+                                         canvas.height(), duration, pixelsPerPoint);
+  std::vector<BurnedSubtitleLayer> mainLines = BurnedSubtitleLayers::plan(
+      preparedLines(request.items), english, request.style, canvas.width(), canvas.height(), duration, pixelsPerPoint);
+  layers.insert(layers.end(), std::make_move_iterator(mainLines.begin()), std::make_move_iterator(mainLines.end()));
+  Compositor compositor(std::move(layers), canvas, render, duration);
 
   media::VideoExportRequest session;
   session.output.writeAt = [&output](const uint8_t* data, size_t size, int64_t offset) {

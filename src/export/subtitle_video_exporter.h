@@ -56,6 +56,8 @@ class SubtitleVideoExporter {
     QString outputPath;
     std::vector<SubtitleItem> items;
     std::optional<QStringList> english;  // used only with one line per item
+    // The overlay track's lines, drawn alone under the main lines.
+    std::vector<SubtitleItem> overlays;
     FCPXMLGenerator::Style style;
     std::optional<QSizeF> canvasSize;
     Format format = Format::mp4;

@@ -21,6 +21,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <set>
 
 namespace vorlane {
 namespace {
@@ -65,6 +66,19 @@ std::vector<SubtitleItem> shiftedOverlays(const std::vector<SubtitleItem>& overl
     if (item.end > item.start) shifted.push_back(std::move(item));
   }
   return shifted;
+}
+
+// What the success notice adds when the files of this format leave the
+// overlay lines out: SRT, WebVTT and ASS hold the main track alone.
+QString overlaysLeftOutNote(const std::vector<SubtitleItem>& overlays, Format format) {
+  if (overlays.empty() || format == Format::fcpxml) return {};
+  std::set<int> tracks;
+  for (const SubtitleItem& item : overlays) tracks.insert(item.track);
+  QStringList names;
+  for (int track : tracks) names << QString::number(track);
+  return QStringLiteral("；字幕轨 %1 的 %2 条字幕只保存在 FCPXML 和带字幕视频中")
+      .arg(names.join(QStringLiteral("、")))
+      .arg(overlays.size());
 }
 
 }  // namespace
@@ -247,8 +261,9 @@ void ProjectSession::exportSubtitles(const ExportSelection& selection, PipelineI
     updated.completedStages.insert(PipelineQualityReport::Stage::outputVerification);
     setReport(std::move(updated));
   }
-  showExportSuccess(written, written.size() > firstTrackCount ? QStringLiteral("字幕导出成功（含 AI 优化轨与原始识别轨）")
-                                                               : QStringLiteral("字幕导出成功"));
+  const QString done = written.size() > firstTrackCount ? QStringLiteral("字幕导出成功（含 AI 优化轨与原始识别轨）")
+                                                        : QStringLiteral("字幕导出成功");
+  showExportSuccess(written, done + overlaysLeftOutNote(settings.overlays, selection.format));
 }
 
 std::optional<std::vector<PipelineOutputs>> ProjectSession::exportSubtitleBatch(const SubtitleFileExportBatch& batch) {
@@ -336,6 +351,9 @@ void ProjectSession::exportVideo(const PipelineInputs& inputs, const std::functi
   request.outputPath = *chosen;
   request.items = items_;
   request.english = secondLanguageLinesForExport();
+  // The overlay track as the preview shows it: burned in, unlike in the
+  // subtitle files other than FCPXML.
+  request.overlays = overlayItems_;
   request.style = style_;
   request.canvasSize = QSizeF(*mediaInfo->width, *mediaInfo->height);
   request.format = format;

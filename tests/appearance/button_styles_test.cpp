@@ -240,7 +240,8 @@ TEST(ConfirmButtonLook, DisabledBusinessIsQuietGlass) {
 
 TEST(ConfirmButtonLook, EnabledForestIsPinkWithAHoverGlow) {
   const ConfirmButtonLook rest = confirmButtonLook(AppSkin::forest, true, false, false);
-  EXPECT_EQ(rest.label, QColor(Qt::white));
+  // Dark on the pink: white reads below 3:1 there.
+  EXPECT_EQ(rest.label, Color::forestDeep1());
   EXPECT_EQ(rest.body[0], Color::forestPink());
   EXPECT_EQ(rest.body[1], Color::forestPinkDeep());
   EXPECT_EQ(rest.border, at(Color::forestBlush(), 0.42));

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace vorlane;
@@ -75,6 +77,7 @@ TEST_F(PaletteTest, EveryFunctionUnderEverySkin) {
       {"skinChipInk", skinChipInk, rgb(0.18, 0.52, 0.98), rgb(0.18, 0.52, 0.98), Color::forestMintLight()},
       {"skinDeepAccent", skinDeepAccent, rgb(0.1, 0.38, 0.27), rgb(0.04, 0.34, 0.88), rgb(0.055, 0.31, 0.22)},
       {"skinAccentStrong", skinAccentStrong, rgb(0.045, 0.31, 0.245), rgb(0.08, 0.43, 0.96), Color::forestPink()},
+      {"skinOnAccentInk", skinOnAccentInk, white(1), white(1), Color::forestDeep1()},
       {"skinGlassHoverFill", skinGlassHoverFill, white(0.76), white(0.92), Color::forestDeep6()},
       {"skinTranslucentTint", skinTranslucentTint, rgb(0.1, 0.38, 0.27, 0.46), rgb(0.3, 0.33, 0.4, 0.22),
        rgb(0.56, 0.8, 0.69, 0.24)},
@@ -111,6 +114,23 @@ TEST_F(PaletteTest, EveryFunctionUnderEverySkin) {
   EXPECT_EQ(skinPositiveInk(), skinLinkInk());
   // The skin-taking form does not read the skin in force.
   EXPECT_EQ(skinGlassFill(AppSkin::mint, 0.78, 0.96), white(0.96));
+}
+
+// Text on the accent fills of the two skins the window offers reads at
+// 4.5:1 or better (the usual rule for text of its size).
+TEST(SkinPalette, TextOnTheAccentReads) {
+  const auto luminance = [](QColor c) {
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+  };
+  const auto contrast = [&](QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  for (AppSkin skin : {AppSkin(AppSkin::business), AppSkin(AppSkin::forest)})
+    for (const QColor& fill : {skinAccent(skin), skinAccentStrong(skin)})
+      EXPECT_GE(contrast(skinOnAccentInk(skin), fill), 4.5) << skin.rawValue().toStdString() << ' '
+                                                            << fill.name().toStdString();
 }
 
 TEST(AppFont, NamesByWeightAndDrawsWithAnInstalledNotoFace) {

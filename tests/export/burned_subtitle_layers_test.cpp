@@ -128,6 +128,37 @@ TEST_F(BurnedSubtitles, EachLineHasItsOwnStyleAndSpans) {
   EXPECT_GT(r.drawingRect.height(), textArea(layers[0]).height() * 1.4);  // 80 px with a 1.5 × span
 }
 
+// Overlay-track lines as the preview draws them: alone (no plate, no second
+// line), in their own style at their own style's place, limited by that
+// style's sizes; shown only within the video.
+TEST_F(BurnedSubtitles, OverlayLinesAreDrawnAloneAtTheirOwnPlace) {
+  Style project;
+  project.backgroundEnabled = true;
+  Style own;
+  own.posY = 330;
+  own.zhSize = 80;
+  SubtitleItem high(u"叠加标题"_s, 1, 3, own, true, 3);
+  SubtitleItem plain(u"第二轨"_s, 2, 4, std::nullopt, true);
+  SubtitleItem far(u"很远"_s, 2, 4, std::nullopt, true);
+  Style off = project;
+  off.posY = 2000;
+  far.styleOverride = off;
+  const std::vector<SubtitleItem> overlays{high, plain, far, SubtitleItem(u"视频之后"_s, 12, 13, std::nullopt, true)};
+  for (const bool bilingual : {false, true}) {
+    const auto layers = BurnedSubtitleLayers::planOverlays(overlays, project, bilingual, 1920, 1080, 10);
+    ASSERT_EQ(layers.size(), 3u) << bilingual;
+    for (const BurnedSubtitleLayer& layer : layers) EXPECT_EQ(layer.kind, Kind::chinese);
+    EXPECT_DOUBLE_EQ(textArea(layers[0]).center().y(), 540 + 330);
+    EXPECT_EQ(layers[0].start, 1);
+    EXPECT_EQ(layers[0].end, 3);
+    // No position of its own: the project's default place, -300 or -340.
+    EXPECT_DOUBLE_EQ(textArea(layers[1]).center().y(), bilingual ? 240 : 200);
+    // Limited by its own style's sizes (and the second line's in a bilingual task).
+    const double limit = 540 - int((55 * 1.28 + (bilingual ? 40 * 1.28 + 8 : 0)) * 0.5) - 40;
+    EXPECT_DOUBLE_EQ(textArea(layers[2]).center().y(), 540 + limit);
+  }
+}
+
 TEST_F(BurnedSubtitles, BackgroundPlateIsThePreviewsBox) {
   Style style;
   style.backgroundEnabled = true;

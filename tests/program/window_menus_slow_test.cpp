@@ -68,20 +68,8 @@ class WindowMenus : public ::testing::Test {
     ASSERT_TRUE(program_.signIn());
   }
 
-  // Opens a menu of the menu bar and chooses an item. A click on the bar
-  // right after a menu closed may only take the bar out of its menu mode, so
-  // the title is clicked again when the menu does not show.
   ::testing::AssertionResult choose(const QString& menu, const QStringList& path) {
-    const auto title = program_.waitFor(named(menu, AccessibleRole::menuBar));
-    if (!title) return program_.notFound(menu);
-    const auto first = named(path.first(), AccessibleRole::menuItem);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      program_.input().click(program_.tree().extents(*title).center());
-      if (program_.waitFor(first, 2s)) break;
-    }
-    for (const QString& item : path)
-      if (auto clicked = program_.click(named(item, AccessibleRole::menuItem), 5s); !clicked) return clicked;
-    return ::testing::AssertionSuccess();
+    return program_.chooseFromMenu(menu, path);
   }
 
   QJsonObject settings() {

@@ -60,16 +60,7 @@ class TranslationWindow : public ::testing::Test {
     return found;
   }
 
-  // Confirms the Chinese and has it translated (the stand-in service
-  // translates a line into its Chinese).
-  ::testing::AssertionResult translate() {
-    if (auto clicked = program_.clickButton("确认中文"); !clicked) return clicked;
-    if (!program_.waitFor(button("修改中文"))) return program_.notFound("the confirmed Chinese");
-    if (auto clicked = program_.click(named("翻译", AccessibleRole::checkBox)); !clicked) return clicked;
-    if (auto clicked = program_.clickButton("生成译文"); !clicked) return clicked;
-    if (!program_.waitFor(button("重新生成"), 20s)) return program_.notFound("the translation");
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult translate() { return program_.confirmAndTranslate(); }
 
   ::testing::AssertionResult replaceAll(const QString& text, const QString& replacement) {
     if (auto clicked = program_.clickButton("查找/替换"); !clicked) return clicked;

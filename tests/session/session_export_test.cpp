@@ -264,6 +264,36 @@ TEST_F(SessionExportTest, TheRawTrackIsWrittenOnlyWhenItDiffers) {
   EXPECT_TRUE(QString::fromUtf8(rawFile.readAll()).contains(QStringLiteral("大家好呀")));
 }
 
+// SRT, WebVTT and ASS hold the main track alone: the notice of an export
+// that writes any of them names the overlay lines it left out and where
+// they are kept; an FCPXML alone holds them and says nothing more.
+TEST_F(SessionExportTest, TheNoticeSaysWhichOverlayLinesTheFilesLeaveOut) {
+  auto session = finishedTask();
+  SubtitleItem third = line("叠三", 2.5, 3);
+  third.track = 3;
+  session->setOverlayItems({line("叠一", 0, 1), line("叠二", 1, 2), third});
+  const QString note = QStringLiteral("；字幕轨 2、3 的 3 条字幕只保存在 FCPXML 和带字幕视频中");
+  const struct {
+    int row;
+    QString message;
+  } rows[] = {{kSrtRow, QStringLiteral("字幕导出成功") + note},
+              {kFcpxmlRow, QStringLiteral("字幕导出成功")},
+              {kAllRow, QStringLiteral("字幕导出成功") + note}};
+  int exports = 0;
+  for (const auto& row : rows) {
+    const QString name = QStringLiteral("导出%1").arg(++exports);
+    prompter_.formatAnswers = {Answer{row.row}};
+    prompter_.saveAnswers = {path(name)};
+    run(*session);
+    EXPECT_EQ(session->exportSuccessMessage(), row.message) << row.row;
+  }
+  session->setOverlayItems({third});
+  prompter_.formatAnswers = {Answer{kSrtRow}};
+  prompter_.saveAnswers = {path(QStringLiteral("导出4"))};
+  run(*session);
+  EXPECT_EQ(session->exportSuccessMessage(), QStringLiteral("字幕导出成功；字幕轨 3 的 1 条字幕只保存在 FCPXML 和带字幕视频中"));
+}
+
 TEST_F(SessionExportTest, ExistingFilesAreReplacedOnlyAfterOneConfirmation) {
   auto session = finishedTask();
   session->setSubtitleMode(Mode::bilingual);

@@ -23,10 +23,9 @@ ApplicationWindow {
     // The program's object is untyped here; a component loaded alone has none.
     readonly property string saveFailureNotice: window.app ? window.app.saveFailureNotice : "" // qmllint disable
 
+    // The minimum is the shell's: 960 × 595 where the screen holds it.
     width: 1560
     height: 968
-    minimumWidth: 960
-    minimumHeight: 595
     visible: true
     title: "Vorlane"
 

@@ -38,7 +38,9 @@ QSizeF fitInside(double width, const std::optional<QRectF>& visible) {
   }
   if (height > visible->height()) {
     height = visible->height();
-    width = std::max(height / ratio, AppDelegate::minimumFittedWidth);
+    // Never wider than the screen: a screen smaller than the minimum (a
+    // large scale factor) gets the whole visible area.
+    width = std::min(std::max(height / ratio, AppDelegate::minimumFittedWidth), visible->width());
   }
   return {width, height};
 }
@@ -217,7 +219,7 @@ void AppDelegate::configureWorkspaceWindow(QWindow& window) {
   window.raise();
   window.requestActivate();
   window.setSizeIncrement(QSize(1, 1));
-  window.setMinimumSize(QSize(int(minimumContentWidth), int(minimumContentHeight)));
+  window.setMinimumSize(workspaceMinimumContentSize(window));
 
   const QRectF frame = frameOf(window);
   const bool promoted = defaults().boolValue(QString::fromLatin1(promotedWindowKey)).value_or(false);
@@ -236,6 +238,7 @@ void AppDelegate::configureWorkspaceWindow(QWindow& window) {
 void AppDelegate::refitWorkspaceWindow() {
   QWindow* window = workspaceWindow_;
   if (window == nullptr || !isAdoptable(*window)) return;
+  window->setMinimumSize(workspaceMinimumContentSize(*window));
   if (window->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
   applyFrame(*window, fittedFrame(frameOf(*window), window->screen()));
 }

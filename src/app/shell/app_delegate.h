@@ -32,8 +32,9 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
  public:
   static constexpr double frameRatio = 0.62;
   static constexpr double minimumFittedWidth = 960;
-  static constexpr double minimumContentWidth = 960;
-  static constexpr double minimumContentHeight = 595;
+  // Where the screen has room (workspaceMinimumContentSize).
+  static constexpr double minimumContentWidth = kWorkspaceMinimumContentSize.width();
+  static constexpr double minimumContentHeight = kWorkspaceMinimumContentSize.height();
   static constexpr double enlargementWidth = 1560;
   static constexpr double enlargementHeight = 968;
   static constexpr double adoptionGuardWidth = 120;
@@ -97,12 +98,12 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
   // maximum width of 120 or less: a utility window).
   void adoptWorkspaceWindow(QWindow* window) override;
   QWindow* workspaceWindow() const { return workspaceWindow_; }
-  // The skin's background, a 960 × 595 minimum, the one-time enlargement and
-  // a frame fitted to the window's screen; a window that answers its own
+  // The skin's background, a 960 × 595 minimum (less on a screen that holds
+  // less), the one-time enlargement and a frame fitted to the window's screen; a window that answers its own
   // close request keeps doing so, any other gets the close guard.
   void configureWorkspaceWindow(QWindow& window);
-  // The workspace window fitted again to its screen (its screen or the
-  // screens' arrangement changed).
+  // The workspace window fitted again to its screen, its minimum too (its
+  // screen or the screens' arrangement changed).
   void refitWorkspaceWindow();
 
   // The size a configuration gives a window of `current` size: at least
@@ -110,13 +111,13 @@ class AppDelegate : public QObject, public WorkspaceWindowHost {
   // than 961 × 596.
   static QSizeF configuredSize(const QSizeF& current, bool promoted);
 
-  // `frame` fitted into `visible` at the 0.62 ratio, never narrower than 960;
-  // no visible area: unchanged.
+  // `frame` fitted into `visible` at the 0.62 ratio, never narrower than 960
+  // unless the visible area is; no visible area: unchanged.
   static QRectF fittedFrame(const QRectF& frame, const std::optional<QRectF>& visible);
   // The screen's available geometry; no screen: the primary screen's; none: unchanged.
   static QRectF fittedFrame(const QRectF& frame, QScreen* screen);
-  // The size a user resize ends at: at least 960 wide, 0.62 × width high, kept
-  // inside the visible area when there is one.
+  // The size a user resize ends at: at least 960 wide (or the visible width),
+  // 0.62 × width high, kept inside the visible area when there is one.
   static QSizeF ratioLockedSize(const QSizeF& proposed, const std::optional<QRectF>& visible);
   // The zoomed frame: the ratio-locked size centred on the default frame's centre.
   static QRectF zoomedFrame(const QRectF& defaultFrame, const std::optional<QRectF>& visible);

@@ -414,6 +414,7 @@ Item {
                 spacing: 18
                 CheckBox {
                     id: rememberBox
+                    palette.windowText: Qt.alpha(Skin.bodyInk, 0.96)
                     objectName: "vorl.account.remember"
                     text: "记住账号"
                     checked: screen.view.rememberAccount
@@ -424,6 +425,7 @@ Item {
                 }
                 CheckBox {
                     id: autoBox
+                    palette.windowText: Qt.alpha(Skin.bodyInk, 0.96)
                     objectName: "vorl.account.autoLogin"
                     text: "自动登录"
                     checked: screen.view.autoLogin
@@ -566,7 +568,7 @@ Item {
                             text: submitButton.text
                             font.pixelSize: 16
                             font.weight: Font.DemiBold
-                            color: "white"
+                            color: Skin.onAccentInk
                         }
                     }
                 }
@@ -656,7 +658,9 @@ Item {
 
     component LinkButton: AbstractButton {
         id: link
-        property color ink: Skin.accent
+        // The business skin's accent reads below 4.5:1 on its light page:
+        // its links take the deeper blue.
+        property color ink: Skin.business ? Skin.deepAccent : Skin.accent
         property real pixelSize: 12.5
         property string symbol: ""
         opacity: enabled ? 1 : 0.5

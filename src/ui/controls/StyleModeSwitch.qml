@@ -71,9 +71,10 @@ Item {
                     text: segment.modelData.title
                     font.pixelSize: 13
                     font.weight: segment.chosen ? Font.DemiBold : Font.Medium
+                    // The business skin's idle segment at 0.78 read below 4.5:1 on its track.
                     color: Skin.dark ? Qt.rgba(1, 1, 1, segment.chosen ? 1 : 0.78)
                                      : Qt.rgba(Skin.titleInk.r, Skin.titleInk.g, Skin.titleInk.b,
-                                               segment.chosen ? 0.94 : 0.78)
+                                               segment.chosen ? 0.94 : 0.9)
                 }
                 TapHandler { onTapped: modeSwitch.choose(segment.modelData.mode) }
             }

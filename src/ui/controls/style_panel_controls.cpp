@@ -81,9 +81,10 @@ ReviewChipButtonLook reviewChipButtonLook(AppSkin skin, bool selected, bool pres
   const bool active = selected || pressed;
   ReviewChipButtonLook look;
   if (active) {
-    look.label = forest ? QColor(Qt::white) : white(0.96);
+    // Dark on the forest skin's pink, white on a slate deep enough for it.
+    look.label = forest ? skinOnAccentInk(skin) : white(0.96);
     look.fill = forest ? (pressed ? Color::forestPinkDeep() : Color::forestPink())
-                       : (pressed ? rgb(0.25, 0.3, 0.38) : rgb(0.58, 0.63, 0.72));
+                       : (pressed ? rgb(0.25, 0.3, 0.38) : rgb(0.34, 0.39, 0.48));
     look.border = forest ? at(Color::forestPinkLight(), 0.86) : rgb(0.34, 0.39, 0.48, 0.86);
   } else {
     look.label = forest ? at(Color::forestMist(), 0.78) : at(skinTitleInk(skin), 0.82);

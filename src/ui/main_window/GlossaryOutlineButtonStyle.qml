@@ -20,7 +20,7 @@ Button {
                                                   : 0.72 + 0.2 * hovered.value
     readonly property color fillColor: prominent ? Skin.accentStrong : Skin.glassFill(Skin.skin, 0.78, 0.96)
     readonly property real labelOpacity: prominent ? (enabled ? 0.96 : 0.88) : 1
-    readonly property color labelColor: prominent ? Qt.rgba(1, 1, 1, labelOpacity) : Skin.titleInk
+    readonly property color labelColor: prominent ? Qt.alpha(Skin.onAccentInk, labelOpacity) : Skin.titleInk
     readonly property color borderColor: Skin.dark && !prominent
                                          ? Qt.rgba(Skin.forestMint.r, Skin.forestMint.g, Skin.forestMint.b,
                                                    0.2 + 0.14 * hovered.value)

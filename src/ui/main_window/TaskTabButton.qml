@@ -17,6 +17,9 @@ Item {
     readonly property bool hovering: hover.hovered
     readonly property bool forest: Skin.dark
     readonly property bool closeActive: hovering || selected
+    // The selected tab's ink: white on the business skin's slate, dark on
+    // the forest skin's pink.
+    readonly property color selectedInk: Skin.onAccentInk
 
     width: tabWidth
     height: 42
@@ -36,13 +39,13 @@ Item {
             orientation: Gradient.Horizontal
             GradientStop {
                 position: 0
-                color: tab.selected ? (tab.forest ? Qt.rgba(0.945, 0.44, 0.625, 0.94) : Qt.rgba(0.3, 0.34, 0.41, 0.82))
+                color: tab.selected ? (tab.forest ? Qt.rgba(0.945, 0.44, 0.625, 0.94) : Qt.rgba(0.2, 0.24, 0.3, 0.94))
                                     : tab.forest ? (tab.hovering ? Qt.rgba(0.15, 0.318, 0.256, 0.94) : Qt.rgba(0.09, 0.222, 0.176, 0.94))
                                                  : Qt.rgba(1, 1, 1, tab.hovering ? 0.48 : 0.3)
             }
             GradientStop {
                 position: 1
-                color: tab.selected ? (tab.forest ? Qt.rgba(0.78, 0.27, 0.47, 0.94) : Qt.rgba(0.54, 0.58, 0.66, 0.78))
+                color: tab.selected ? (tab.forest ? Qt.rgba(0.78, 0.27, 0.47, 0.94) : Qt.rgba(0.34, 0.39, 0.48, 0.94))
                                     : tab.forest ? (tab.hovering ? Qt.rgba(0.122, 0.272, 0.218, 0.94) : Qt.rgba(0.064, 0.172, 0.135, 0.94))
                                                  : Qt.rgba(1, 1, 1, tab.hovering ? 0.38 : 0.2)
             }
@@ -90,7 +93,7 @@ Item {
             text: tab.tabData.numberText ?? ""
             textFormat: Text.PlainText
             font: Skin.font(12.5, 600)
-            color: tab.selected ? Qt.rgba(1, 1, 1, 0.96) : Skin.titleInk
+            color: tab.selected ? Qt.alpha(tab.selectedInk, 0.96) : Skin.titleInk
         }
         Text {
             visible: tab.showsTitle
@@ -99,7 +102,7 @@ Item {
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
             font: Skin.font(11, tab.selected ? 500 : 400)
-            color: tab.selected ? Qt.rgba(1, 1, 1, 0.68) : Qt.alpha(Skin.bodyInk, tab.forest ? 0.86 : 0.84)
+            color: tab.selected ? Qt.alpha(tab.selectedInk, 0.86) : Qt.alpha(Skin.bodyInk, tab.forest ? 0.86 : 0.84)
         }
     }
 
@@ -123,7 +126,7 @@ Item {
                 anchors.centerIn: parent
                 name: "xmark"
                 size: 10.5
-                color: tab.selected ? Qt.rgba(1, 1, 1, 0.76) : Qt.alpha(Skin.bodyInk, tab.forest ? 0.86 : 0.84)
+                color: tab.selected ? Qt.alpha(tab.selectedInk, 0.86) : Qt.alpha(Skin.bodyInk, tab.forest ? 0.86 : 0.84)
             }
         }
     }

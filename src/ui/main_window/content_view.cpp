@@ -251,7 +251,7 @@ void ContentView::setOfferedHeight(double height) {
 void ContentView::setWindow(QWindow* window) {
   if (window == window_) return;
   window_ = window;
-  if (window != nullptr) window->setMinimumSize(QSize(int(minimumWidth), int(minimumHeight)));
+  if (window != nullptr) window->setMinimumSize(workspaceMinimumContentSize(*window));
   Q_EMIT windowChanged();
   adoption_.cancel();
   // A dialog's window is never the workspace window.

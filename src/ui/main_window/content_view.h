@@ -16,6 +16,7 @@
 #include "ui/main_window/workspace_layout.h"
 #include "ui/main_window/workspace_titlebar_chrome.h"
 #include "ui/main_window/workspace_top_bar.h"
+#include "ui/main_window/workspace_window_host.h"
 #include "workspace/task_workspace.h"
 
 #include <QColor>
@@ -90,8 +91,9 @@ class ContentView : public QObject, public QQmlParserStatus {
   Q_PROPERTY(bool floatingMode READ floatingMode NOTIFY floatingModeChanged)
 
  public:
-  static constexpr double minimumWidth = 960;
-  static constexpr double minimumHeight = 595;
+  // Where the screen has room (workspaceMinimumContentSize).
+  static constexpr double minimumWidth = kWorkspaceMinimumContentSize.width();
+  static constexpr double minimumHeight = kWorkspaceMinimumContentSize.height();
   static constexpr QSizeF designSize{1400, 868};
   static constexpr double topbarHeight = 44;
   static constexpr std::chrono::milliseconds floatingHideDelay{450};

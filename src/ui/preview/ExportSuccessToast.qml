@@ -3,7 +3,7 @@ import Vorlane.Appearance
 import Vorlane.Preview
 
 // The capsule that confirms a finished export: the session's message as
-// plain text after a check mark, white on the strong accent. It fades and
+// plain text after a check mark, on the strong accent in its ink. It fades and
 // grows in while `shown` and out after.
 Item {
     id: toast
@@ -42,14 +42,14 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             name: "checkmark.circle.fill"
             size: 13
-            color: "white"
+            color: Skin.onAccentInk
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: toast.message
             textFormat: Text.PlainText
             font: Skin.font(13, 600)
-            color: "white"
+            color: Skin.onAccentInk
         }
     }
 }

@@ -29,11 +29,13 @@ Item {
 
     readonly property string mode: canvas.contentModeName
     readonly property bool portrait: canvas.isPortraitCanvas
-    readonly property var fitted: canvas.fittedCanvasBox(width, height)
+    readonly property var fitted: canvas.fittedCanvasBox(width, height, canvas.playerBarBand)
     // combined: the canvas column and the panel column, by orientation.
     readonly property real columnHeight: portrait ? landscapeControlsHeight : landscapeCanvasHeight
     readonly property var combinedBox: canvas.fittedCanvasBox(portrait ? portraitCanvasWidth : landscapeCanvasWidth,
-                                                              columnHeight)
+                                                              columnHeight, canvas.playerBarBand)
+    // The picture's place, by mode.
+    readonly property var pictureBox: mode === "previewOnly" ? fitted : combinedBox
 
     readonly property bool showsCanvas: mode !== "styleOnly"
     readonly property bool showsActionBar: mode === "combined" && canvas.showsActions
@@ -41,11 +43,12 @@ Item {
 
     // One canvas: fitted in previewOnly, the first column in combined.
     Rectangle {
+        id: picture
         visible: view.showsCanvas
-        x: view.mode === "previewOnly" ? view.fitted[0] : 0
-        y: view.mode === "previewOnly" ? view.fitted[1] : 0
-        width: view.mode === "previewOnly" ? view.fitted[2] : view.combinedBox[2]
-        height: view.mode === "previewOnly" ? view.fitted[3] : view.combinedBox[3]
+        x: view.mode === "previewOnly" ? view.pictureBox[0] : 0
+        y: view.mode === "previewOnly" ? view.pictureBox[1] : 0
+        width: view.pictureBox[2]
+        height: view.pictureBox[3]
         radius: 12
         color: "transparent"
         clip: true
@@ -53,6 +56,15 @@ Item {
             anchors.fill: parent
             canvas: view.canvas
         }
+    }
+
+    // With a live player, its bar in the band below the picture.
+    PreviewPlayerBar {
+        visible: view.showsCanvas && view.canvas.livePlayer !== null
+        canvas: view.canvas
+        x: picture.x
+        y: picture.y + picture.height + view.canvas.playerBarGap
+        width: picture.width
     }
 
     Loader {
@@ -70,7 +82,7 @@ Item {
         objectName: "actionBar"
         visible: view.showsActionBar
         x: (view.combinedBox[2] - width) / 2
-        y: view.combinedBox[3] + 16
+        y: view.combinedBox[3] + view.canvas.playerBarBand + 16
         width: 240 * 2 + 24
         height: 46
 

@@ -218,11 +218,11 @@ QRectF PreviewCanvasView::fittedCanvas(QSize exportSize, double width, double he
 }
 
 QRectF PreviewCanvasView::fittedCanvas(double width, double height) const {
-  return fittedCanvas(exportCanvasSize(), width, height);
+  return fittedCanvas(exportCanvasSize(), width, height - playerBarBand());
 }
 
-QVariantList PreviewCanvasView::fittedCanvasBox(double width, double height) const {
-  const QRectF box = fittedCanvas(width, height);
+QVariantList PreviewCanvasView::fittedCanvasBox(double width, double height, double playerBarBand) const {
+  const QRectF box = fittedCanvas(exportCanvasSize(), width, height - playerBarBand);
   return {box.x(), box.y(), box.width(), box.height()};
 }
 

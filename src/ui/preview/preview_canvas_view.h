@@ -69,6 +69,11 @@ class PreviewCanvasView : public QObject {
   Q_PROPERTY(int exportWidth READ exportWidth NOTIFY exportSizeChanged)
   Q_PROPERTY(int exportHeight READ exportHeight NOTIFY exportSizeChanged)
   Q_PROPERTY(bool isPortraitCanvas READ isPortraitCanvas NOTIFY exportSizeChanged)
+  // The player bar lies under the picture, never over the subtitles: the
+  // room kept for it below the picture (0 without a live player).
+  Q_PROPERTY(double playerBarBand READ playerBarBand NOTIFY livePlayerChanged)
+  Q_PROPERTY(double playerBarHeight READ playerBarHeight CONSTANT)
+  Q_PROPERTY(double playerBarGap READ playerBarGap CONSTANT)
   Q_PROPERTY(double canvasScale READ canvasScale NOTIFY overlayChanged)
   Q_PROPERTY(double blockX READ blockX NOTIFY overlayChanged)
   Q_PROPERTY(double blockY READ blockY NOTIFY overlayChanged)
@@ -89,6 +94,10 @@ class PreviewCanvasView : public QObject {
   Q_ENUM(ContentMode)
 
   static constexpr std::chrono::milliseconds kPlayerControlsHideDelay{2500};
+  // The player bar: its 28-point button with 7 points above and below, and
+  // the gap between it and the picture above it.
+  static constexpr double kPlayerBarHeight = 42;
+  static constexpr double kPlayerBarGap = 8;
 
   explicit PreviewCanvasView(QObject* parent = nullptr);
   // With the scheduler and key-term source tests step (null: the program's).
@@ -156,9 +165,15 @@ class PreviewCanvasView : public QObject {
   // export's aspect ratio (at least 0.1), against the leading edge,
   // centred vertically.
   static QRectF fittedCanvas(QSize exportSize, double width, double height);
+  // The same for this canvas, with the player bar's band kept free below
+  // it; the canvas and the band together are centred vertically.
   QRectF fittedCanvas(double width, double height) const;
-  // The same, as a list [x, y, width, height] for QML.
-  Q_INVOKABLE QVariantList fittedCanvasBox(double width, double height) const;
+  double playerBarBand() const { return hasLivePlayer() ? kPlayerBarHeight + kPlayerBarGap : 0; }
+  double playerBarHeight() const { return kPlayerBarHeight; }
+  double playerBarGap() const { return kPlayerBarGap; }
+  // The same, as a list [x, y, width, height] for QML, which passes the
+  // band (playerBarBand) so that its binding follows it.
+  Q_INVOKABLE QVariantList fittedCanvasBox(double width, double height, double playerBarBand) const;
   // The canvas as the face laid it out; the scale follows its width.
   Q_INVOKABLE void setCanvasSize(double width, double height);
   double canvasScale() const;

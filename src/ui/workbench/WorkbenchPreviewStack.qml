@@ -38,10 +38,11 @@ Item {
 
     // Column layout.
     readonly property real columnHeight: WorkbenchStackGeometry.columnRegionHeight(height, footerHeight)
-    readonly property var column: WorkbenchStackGeometry.column(width, columnHeight, aspect)
+    readonly property var column: WorkbenchStackGeometry.column(width, columnHeight, aspect,
+                                                                 previewCanvas.playerBarBand)
     // Split layout.
     readonly property real bandHeight: WorkbenchStackGeometry.splitBandHeight(height, footerHeight)
-    readonly property var band: WorkbenchStackGeometry.split(width, bandHeight, aspect)
+    readonly property var band: WorkbenchStackGeometry.split(width, bandHeight, aspect, previewCanvas.playerBarBand)
 
     readonly property bool inspectorIsWide: split ? band.inspectorIsWide : column.inspectorIsWide
 

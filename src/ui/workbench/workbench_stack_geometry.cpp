@@ -19,21 +19,25 @@ double WorkbenchStackGeometry::aspect(QSize frame) {
   return std::max(double(frame.width()) / double(std::max(frame.height(), 1)), 0.1);
 }
 
-WorkbenchStackGeometry::Column WorkbenchStackGeometry::column(double width, double height, double aspect) {
+WorkbenchStackGeometry::Column WorkbenchStackGeometry::column(double width, double height, double aspect,
+                                                              double barBand) {
   Column c;
   c.availableHeight = std::max(height - kCardPadding, 0.0);
+  const double pictureHeight = std::max(c.availableHeight - barBand, 0.0);
   c.previewWidth =
-      std::max(std::min(width - (kCardPadding + kColumnSpacing + kRightColumnKeep), aspect * c.availableHeight), 0.0);
+      std::max(std::min(width - (kCardPadding + kColumnSpacing + kRightColumnKeep), aspect * pictureHeight), 0.0);
   c.rightWidth = std::max(width - c.previewWidth - kCardPadding - kColumnSpacing, 0.0);
   c.inspectorIsWide = std::max(c.rightWidth - kCardPadding, 0.0) >= kWideInspector;
   return c;
 }
 
-WorkbenchStackGeometry::Split WorkbenchStackGeometry::split(double width, double height, double aspect) {
+WorkbenchStackGeometry::Split WorkbenchStackGeometry::split(double width, double height, double aspect,
+                                                            double barBand) {
   Split s;
   s.contentWidth = std::max(width - kSplitChrome, 0.0);
   s.availableHeight = std::max(height - kCardPadding, 0.0);
-  s.previewWidth = std::max(std::min(s.contentWidth - kSplitInspectorKeep, aspect * s.availableHeight), 0.0);
+  const double pictureHeight = std::max(s.availableHeight - barBand, 0.0);
+  s.previewWidth = std::max(std::min(s.contentWidth - kSplitInspectorKeep, aspect * pictureHeight), 0.0);
   s.inspectorWidth = std::max(s.contentWidth - s.previewWidth, 0.0);
   s.inspectorIsWide = s.inspectorWidth >= kWideInspector;
   return s;
@@ -57,16 +61,16 @@ double WorkbenchStackGeometry::footerTop(bool split, double stackHeight, double 
   return kStackTopPadding + columnRegionHeight(stackHeight, footerHeight) + kColumnRegionBelow;
 }
 
-QVariantMap WorkbenchStackGeometryQml::column(double width, double height, double aspect) const {
-  const auto c = WorkbenchStackGeometry::column(width, height, aspect);
+QVariantMap WorkbenchStackGeometryQml::column(double width, double height, double aspect, double barBand) const {
+  const auto c = WorkbenchStackGeometry::column(width, height, aspect, barBand);
   return {{QStringLiteral("availableHeight"), c.availableHeight},
           {QStringLiteral("previewWidth"), c.previewWidth},
           {QStringLiteral("rightWidth"), c.rightWidth},
           {QStringLiteral("inspectorIsWide"), c.inspectorIsWide}};
 }
 
-QVariantMap WorkbenchStackGeometryQml::split(double width, double height, double aspect) const {
-  const auto s = WorkbenchStackGeometry::split(width, height, aspect);
+QVariantMap WorkbenchStackGeometryQml::split(double width, double height, double aspect, double barBand) const {
+  const auto s = WorkbenchStackGeometry::split(width, height, aspect, barBand);
   return {{QStringLiteral("contentWidth"), s.contentWidth},
           {QStringLiteral("availableHeight"), s.availableHeight},
           {QStringLiteral("previewWidth"), s.previewWidth},

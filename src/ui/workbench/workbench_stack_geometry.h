@@ -52,8 +52,10 @@ struct WorkbenchStackGeometry {
   // width ÷ max(height, 1), at least 0.1.
   static double aspect(QSize frame);
   static bool usesSplitLayout(QSize frame) { return !(frame.width() < frame.height()); }
-  static Column column(double width, double height, double aspect);
-  static Split split(double width, double height, double aspect);
+  // `barBand`: the height the preview keeps free under its picture for the
+  // player bar; the preview is as wide as the picture above it.
+  static Column column(double width, double height, double aspect, double barBand = 0);
+  static Split split(double width, double height, double aspect, double barBand = 0);
 
   // The split layout's top band and the column layout's region in a stack
   // `stackHeight` tall whose footer is `footerHeight` tall: what is left
@@ -71,8 +73,8 @@ class WorkbenchStackGeometryQml : public QObject {
 
  public:
   using QObject::QObject;
-  Q_INVOKABLE QVariantMap column(double width, double height, double aspect) const;
-  Q_INVOKABLE QVariantMap split(double width, double height, double aspect) const;
+  Q_INVOKABLE QVariantMap column(double width, double height, double aspect, double barBand) const;
+  Q_INVOKABLE QVariantMap split(double width, double height, double aspect, double barBand) const;
   Q_INVOKABLE double splitBandHeight(double stackHeight, double footerHeight) const {
     return WorkbenchStackGeometry::splitBandHeight(stackHeight, footerHeight);
   }

@@ -24,6 +24,10 @@ TEST(AppDelegateFrames, FittedFrameKeepsTheRatioInsideTheVisibleArea) {
       {"short screen", {100, 100, 1560, 968}, QRectF(0, 25, 1440, 875), {1440 - 875 / 0.62, 25, 875 / 0.62, 875}},
       {"small screen", {0, 0, 1560, 968}, QRectF(0, 0, 1024, 600), {0, 0, 600 / 0.62, 600}},
       {"lower than 595.2 keeps 960", {0, 0, 1200, 800}, QRectF(0, 0, 1280, 500), {0, 0, 960, 500}},
+      // A screen smaller than the minimum (1920 × 1080 at scale 2, less a
+      // panel): the whole visible area, never more.
+      {"narrower than 960", {0, 0, 1560, 968}, QRectF(0, 24, 960, 516), {0, 24, 960, 516}},
+      {"narrower than 960 and tall", {0, 0, 1560, 968}, QRectF(0, 0, 800, 1200), {0, 0, 800, 496}},
       {"refit without enlargement", {50, 40, 1200, 800}, QRectF(0, 0, 2560, 1415), {50, 40, 1200, 744}},
       {"never below 960 wide", {10, 10, 700, 400}, QRectF(0, 0, 2560, 1415), {10, 10, 960, 595.2}},
       {"pulled back inside", {2400, 1300, 1560, 968}, QRectF(0, 0, 2560, 1415), {1000, 1415 - 967.2, 1560, 967.2}},
@@ -50,6 +54,7 @@ TEST(AppDelegateFrames, ResizeAndZoomFollowTheRatio) {
       {{500, 900}, QRectF(0, 0, 2560, 1415), {960, 595.2}},
       {{3000, 900}, QRectF(0, 0, 2560, 1415), {1415 / 0.62, 1415}},
       {{3000, 900}, std::nullopt, {3000, 1860}},
+      {{1300, 900}, QRectF(0, 0, 960, 540), {960, 540}},
   };
   for (const SizeCase& c : cases) {
     const QSizeF size = AppDelegate::ratioLockedSize(c.proposed, c.visible);

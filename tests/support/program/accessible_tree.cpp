@@ -110,7 +110,9 @@ QRect AccessibleTree::extents(const Node& node) const {
   argument.beginStructure();
   argument >> x >> y >> width >> height;
   argument.endStructure();
-  return QRect(x, y, width, height);
+  if (scale_ == 1) return QRect(x, y, width, height);
+  const QPoint topLeft(qRound(x * scale_), qRound(y * scale_));
+  return QRect(topLeft, QPoint(qRound((x + width) * scale_), qRound((y + height) * scale_)) - QPoint(1, 1));
 }
 
 bool AccessibleTree::hasState(const Node& node, int state) const {

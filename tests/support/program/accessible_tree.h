@@ -73,6 +73,9 @@ class AccessibleTree {
   AccessibleTree& operator=(const AccessibleTree&) = delete;
 
   bool connected() const;
+  // Qt reports a scaled program's places in its own (logical) pixels: with
+  // the program's scale factor set here, extents() gives screen pixels.
+  void setScale(double scale) { scale_ = scale; }
 
   // The application registered under this name (its root node).
   std::optional<Node> application(const QString& name) const;
@@ -82,7 +85,7 @@ class AccessibleTree {
   quint32 role(const Node& node) const;
   QString roleName(const Node& node) const;
   QList<Node> children(const Node& node) const;
-  // Screen coordinates; empty when the node has no component.
+  // Screen pixels; empty when the node has no component.
   QRect extents(const Node& node) const;
   bool hasState(const Node& node, int state) const;
   // The whole text of a text node (labels, fields).
@@ -103,6 +106,7 @@ class AccessibleTree {
 
   QString connectionName_;
   std::optional<QDBusConnection> bus_;
+  double scale_ = 1;
 };
 
 // What a test usually looks for: a control by its whole name (and role).

@@ -170,14 +170,19 @@ QJsonObject ProgramUnderTest::savedWorkspace() const {
   return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture) {
+QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bool withPicture,
+                                         const QString& picture) {
   const QString wav = files(name + QStringLiteral(".wav"));
   if (!writeCodedWav(wav, options_.speech, seconds)) return {};
   if (!withPicture) return wav;
   // Lossless sound at the recognition rate keeps the coded samples exact.
   const QString video = files(name + QStringLiteral(".mkv"));
   runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-             QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(seconds), QStringLiteral("-i"), wav,
+             QStringLiteral("%1%2size=640x360:rate=25:duration=%3")
+                 .arg(picture.isEmpty() ? QStringLiteral("testsrc2") : picture,
+                      picture.isEmpty() ? QStringLiteral("=") : QStringLiteral(":"))
+                 .arg(seconds),
+             QStringLiteral("-i"), wav,
              QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("5"),
              QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-shortest"), video});
   return QFileInfo::exists(video) ? video : QString();
@@ -236,6 +241,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
       {"PIPEWIRE_REMOTE", home(QStringLiteral("no-sound-server"))},
   };
   for (const auto& [name, value] : settings) environment.insert(QString::fromLatin1(name), value);
+  environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(options_.scaleFactor.value_or(1)));
   if (options_.heldExportSyncs) {
     QDir().mkpath(home(QStringLiteral("held-sync")));
     environment.insert(QStringLiteral("VORLANE_HELD_SYNC"), home(QStringLiteral("held-sync")));
@@ -278,6 +284,7 @@ QString ProgramUnderTest::makeCodedMedia(const QString& name, double seconds, bo
   }
   tree_ = std::make_unique<AccessibleTree>(PrivateSessionBus::address());
   if (!tree_->connected()) return ::testing::AssertionFailure() << "no accessibility bus";
+  tree_->setScale(options_.scaleFactor.value_or(1));
   while (!(application_ = tree_->application(QStringLiteral("Vorlane")))) {
     if (!running() || clock.elapsed() > kStartTimeoutMs)
       return ::testing::AssertionFailure() << "the program never joined the accessibility bus; stderr:\n"
@@ -426,19 +433,22 @@ bool ProgramUnderTest::gone(const Query& query, std::chrono::milliseconds limit)
       box = now;
     }
   };
+  // Places are whole pixels of a layout in fractions of them: a node flush
+  // with its view's edge may read one pixel past it.
+  const auto inView = [&](const QRect& place) { return !viewport || viewport->adjusted(-1, -1, 1, 1).contains(place); };
   // Done only where the node still lies after a pause: a view that moved
   // meanwhile is scrolled and waited for again.
   for (int attempt = 0; attempt < 5; ++attempt) {
     rest();
-    for (int step = 0; viewport && step < 60 && !viewport->contains(box); ++step) {
+    for (int step = 0; viewport && step < 60 && !inView(box); ++step) {
       input_->wheel(viewport->center(), box.center().y() > viewport->center().y() ? 1 : -1);
       rest();
     }
-    if (viewport && !viewport->contains(box))
+    if (!inView(box))
       return ::testing::AssertionFailure() << what.toStdString() << " stays outside its scrolled view";
     QThread::msleep(1500);
     const QRect now = tree_->extents(*node);
-    if (now != box || (viewport && !viewport->contains(now))) {
+    if (now != box || !inView(now)) {
       box = now;
       continue;
     }
@@ -502,6 +512,21 @@ std::optional<QImage> ProgramUnderTest::steadyPicture(const QRect& area, std::ch
 }
 
 QString ProgramUnderTest::dump() { return application_ && tree_ ? tree_->dump(*application_) : QString(); }
+
+::testing::AssertionResult ProgramUnderTest::chooseFromMenu(const QString& menu, const QStringList& path) {
+  const std::optional<Node> title = waitFor(named(menu, AccessibleRole::menuBar));
+  if (!title) return notFound(menu);
+  // A click on the bar right after a menu closed may only take the bar out
+  // of its menu mode: the title is clicked again while the menu does not show.
+  const Query first = named(path.first(), AccessibleRole::menuItem);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    input_->click(tree_->extents(*title).center());
+    if (waitFor(first, 2s)) break;
+  }
+  for (const QString& item : path)
+    if (auto clicked = click(named(item, AccessibleRole::menuItem), 5s); !clicked) return clicked;
+  return ::testing::AssertionSuccess();
+}
 
 ::testing::AssertionResult ProgramUnderTest::signIn(const QString& email) {
   Query field;
@@ -578,6 +603,15 @@ QString ProgramUnderTest::errorAlertMessage(const QString& start) {
   return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramUnderTest::confirmAndTranslate() {
+  if (auto clicked = clickButton(QStringLiteral("确认中文")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("修改中文")))) return notFound(QStringLiteral("the confirmed Chinese"));
+  if (auto clicked = click(named(QStringLiteral("翻译"), AccessibleRole::checkBox)); !clicked) return clicked;
+  if (auto clicked = clickButton(QStringLiteral("生成译文")); !clicked) return clicked;
+  if (!waitFor(button(QStringLiteral("重新生成")), 20s)) return notFound(QStringLiteral("the translation"));
+  return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramUnderTest::typeIntoLine(int row, const QString& text) {
   Query line;
   line.name = QStringLiteral("中文字幕");
@@ -639,39 +673,56 @@ ProgramUnderTest::Query ProgramUnderTest::button(const QString& name) {
   const std::optional<Node> name = waitFor(field, 10s, shown);
   if (!name) return notFound(QStringLiteral("the file dialog's name field"));
   const QFileInfo file(path);
-  input_->click(tree_->extents(*name).center());
-  input_->key(QStringLiteral("ctrl+a"));
-  // The folder without a closing slash: the completer then offers only the
-  // folder itself, which the first Return may take.
-  input_->type(file.absolutePath());
-  Query item;
-  item.name = file.fileName();
-  std::optional<Node> listed;
-  for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+  // On a loaded machine the dialog may take a name half typed and say, in a
+  // notice of its own title, that it finds no such file: the notice is
+  // closed and the file picked again.
+  Query notice;
+  notice.role = AccessibleRole::alert;
+  notice.name = tree_->name(*shown);
+  Query noticeButton;
+  noticeButton.role = AccessibleRole::pushButton;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (const std::optional<Node> shownNotice = find(notice)) {
+      if (const std::optional<Node> ok = waitFor(noticeButton, 5s, shownNotice))
+        input_->click(tree_->extents(*ok).center());
+      gone(notice, 5s);
+    }
+    input_->click(tree_->extents(*name).center());
+    input_->key(QStringLiteral("ctrl+a"));
+    // The folder without a closing slash: the completer then offers only the
+    // folder itself, which the first Return may take.
+    input_->type(file.absolutePath());
+    Query item;
+    item.name = file.fileName();
+    std::optional<Node> listed;
+    for (int step = 0; step < 3 && !listed; ++step) {
+      input_->key(QStringLiteral("Return"));
+      listed = waitFor(item, 3s, shown);
+    }
+    if (!listed) return notFound(QStringLiteral("the file in the dialog's list"));
+    // Into the folder's list (just before the name field), then down it until
+    // the name field shows the file, as the dialog names what the list selects.
+    input_->key(QStringLiteral("shift+Tab"));
+    const int entries = int(QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    bool chosen = false;
+    for (int step = 0; step <= entries && !chosen; ++step) {
+      // Space selects the entry the focus marks, Down the next one.
+      input_->key(step == 0 ? QStringLiteral("space") : QStringLiteral("Down"));
+      chosen = waitUntil([&] { return tree_->text(*name) == file.fileName(); }, 1s);
+    }
+    if (!chosen) {
+      grabScreen().save(files(QStringLiteral("file-dialog.png")));
+      return ::testing::AssertionFailure() << "the name field reads " << tree_->text(*name).toStdString() << "\n"
+                                           << tree_->dump(*shown).toStdString();
+    }
     input_->key(QStringLiteral("Return"));
-    listed = waitFor(item, 3s, shown);
+    const auto closed = [&] { return !tree_->hasState(*shown, AccessibleState::showing); };
+    waitUntil([&] { return closed() || find(notice).has_value(); }, 20s);
+    if (closed()) return ::testing::AssertionSuccess();
+    if (!find(notice)) break;
   }
-  if (!listed) return notFound(QStringLiteral("the file in the dialog's list"));
-  // Into the folder's list (just before the name field), then down it until
-  // the name field shows the file, as the dialog names what the list selects.
-  input_->key(QStringLiteral("shift+Tab"));
-  const int entries = int(QDir(file.absolutePath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-  bool chosen = false;
-  for (int step = 0; step <= entries && !chosen; ++step) {
-    // Space selects the entry the focus marks, Down the next one.
-    input_->key(step == 0 ? QStringLiteral("space") : QStringLiteral("Down"));
-    chosen = waitUntil([&] { return tree_->text(*name) == file.fileName(); }, 1s);
-  }
-  if (!chosen) {
-    grabScreen().save(files(QStringLiteral("file-dialog.png")));
-    return ::testing::AssertionFailure() << "the name field reads " << tree_->text(*name).toStdString() << "\n"
-                                         << tree_->dump(*shown).toStdString();
-  }
-  input_->key(QStringLiteral("Return"));
-  if (!waitUntil([&] { return !tree_->hasState(*shown, AccessibleState::showing); }, 5s))
-    return ::testing::AssertionFailure() << "the file dialog stayed open for " << path.toStdString() << "\n"
-                                         << dump().toStdString();
-  return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the file dialog stayed open for " << path.toStdString() << "\n"
+                                       << dump().toStdString();
 }
 
 ::testing::AssertionResult ProgramUnderTest::answerFileDialog(const QString& path) {

@@ -52,6 +52,9 @@ class ProgramUnderTest {
     // refuses the program (under root, it runs without root's powers over
     // file modes; support/ordinary_user.h).
     bool ordinaryUser = false;
+    // The program's scale factor (QT_SCALE_FACTOR; none: 1); places read
+    // from its window are screen pixels all the same.
+    std::optional<double> scaleFactor;
   };
 
   // Overloaded, not defaulted: Options' member initializers are not known
@@ -102,9 +105,10 @@ class ProgramUnderTest {
   QJsonArray savedTasks() const;
   // The whole saved workspace file ("selectedID", "openSessionIDs", "sessions").
   QJsonObject savedWorkspace() const;
-  // A recording (WAV) or a video (MKV with a test picture) whose sound the
-  // fixture recognisers hear as the options' speech.
-  QString makeCodedMedia(const QString& name, double seconds, bool withPicture);
+  // A recording (WAV) or a video (MKV, 640 × 360, with a test picture or the
+  // picture of this lavfi source, "color=c=0x336699" for one) whose sound
+  // the fixture recognisers hear as the options' speech.
+  QString makeCodedMedia(const QString& name, double seconds, bool withPicture, const QString& picture = {});
 
   // The program's application node; none before start().
   std::optional<Node> application() const { return application_; }
@@ -155,6 +159,10 @@ class ProgramUnderTest {
   // A failure message naming what was looked for, with the tree and the log.
   ::testing::AssertionResult notFound(const QString& what);
 
+  // Opens a menu of the menu bar and chooses the items of `path` in turn
+  // (a submenu's title, then its item).
+  ::testing::AssertionResult chooseFromMenu(const QString& menu, const QStringList& path);
+
   // Signs in through the sign-in screen with the given e-mail.
   ::testing::AssertionResult signIn(const QString& email = QStringLiteral("user@example.com"));
   // From the import screen: chooses the media in its slot and starts the
@@ -178,6 +186,9 @@ class ProgramUnderTest {
   // On the result screen: the burned-in MP4 export, saved under the name the
   // dialog proposes (the task's name with "_带字幕.mp4").
   ::testing::AssertionResult exportVideoUnderItsProposedName();
+  // On the result screen: confirms the Chinese and has it translated (the
+  // stand-in service translates a line into its Chinese).
+  ::testing::AssertionResult confirmAndTranslate();
   // Clicks the line (0 the first, top to bottom), types at its end and waits
   // until the line shows it.
   ::testing::AssertionResult typeIntoLine(int row, const QString& text);

@@ -290,10 +290,18 @@ TEST_F(PreviewCanvasTest, TapLatchSelectionAndPlayback) {
 
 TEST_F(PreviewCanvasTest, PlayerBarHidesOnTheScheduler) {
   QObject player;
-  // Without a player nothing is ever scheduled.
+  // Without a player nothing is ever scheduled, and the picture has the
+  // whole offer.
   canvas().schedulePlayerControlsHide();
   EXPECT_EQ(scheduler_.pendingCount(), 0);
+  EXPECT_EQ(canvas().fittedCanvas(480, 320), QRectF(0, 25, 480, 270));
   canvas().setLivePlayer(&player);
+  // With one, the bar's band stays free under the picture: the picture
+  // fits the rest, and picture and band are centred together.
+  EXPECT_DOUBLE_EQ(canvas().playerBarBand(), PreviewCanvasView::kPlayerBarHeight + PreviewCanvasView::kPlayerBarGap);
+  EXPECT_EQ(canvas().fittedCanvas(480, 320), QRectF(0, 0, 480, 270));
+  EXPECT_EQ(canvas().fittedCanvas(480, 420), QRectF(0, 50, 480, 270));
+  EXPECT_EQ(canvas().fittedCanvas(480, 200), QRectF(0, 0, 150 * 16.0 / 9, 150));
   EXPECT_TRUE(canvas().playerControlsVisible());
   canvas().schedulePlayerControlsHide();  // leaving
   scheduler_.advance(std::chrono::milliseconds(2400));

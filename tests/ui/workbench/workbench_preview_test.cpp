@@ -59,6 +59,12 @@ TEST(WorkbenchStackGeometry, ColumnAndSplitArithmetic) {
   EXPECT_DOUBLE_EQ(column.availableHeight, 800);
   EXPECT_DOUBLE_EQ(column.previewWidth, 450);
   EXPECT_DOUBLE_EQ(column.rightWidth, 1600 - 450 - 46);
+  // A band kept under the picture for the player bar: the preview is as
+  // wide as the picture above it.
+  column = Geometry::column(1600, 828, 0.5625, 50);
+  EXPECT_DOUBLE_EQ(column.availableHeight, 800);
+  EXPECT_DOUBLE_EQ(column.previewWidth, 750 * 0.5625);
+  EXPECT_DOUBLE_EQ(column.rightWidth, 1600 - 750 * 0.5625 - 46);
   // Height below 28: nothing available, no preview.
   column = Geometry::column(1600, 20, 0.5625);
   EXPECT_EQ(column.availableHeight, 0);
@@ -73,6 +79,8 @@ TEST(WorkbenchStackGeometry, ColumnAndSplitArithmetic) {
   EXPECT_NEAR(split.previewWidth, 532 * 16.0 / 9, 1e-9);
   EXPECT_NEAR(split.inspectorWidth, 1758 - 532 * 16.0 / 9, 1e-9);
   EXPECT_TRUE(split.inspectorIsWide);
+  EXPECT_NEAR(Geometry::split(1800, 560, 16.0 / 9, 50).previewWidth, 482 * 16.0 / 9, 1e-9);
+  EXPECT_EQ(Geometry::split(1800, 60, 16.0 / 9, 50).previewWidth, 0);
   EXPECT_TRUE(Geometry::split(762, 560, 0).inspectorIsWide == (Geometry::split(762, 560, 0).inspectorWidth >= 720));
 
   // Heights 0 and 1 divide by 1; the aspect is never below 0.1; square is split.
